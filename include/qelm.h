@@ -1,0 +1,102 @@
+/* Batched arithmetic on small dense matrices and vectors of 32-bit and 64-bit
+ * floats. Every operation returns a QelResult; argument errors are reported
+ * before anything is written. */
+#ifndef QELM_H
+#define QELM_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define QELM_API __attribute__((visibility("default")))
+#else
+#define QELM_API
+#endif
+
+typedef enum QelResult {
+    qelOk = 0,
+    qelErrSmallPivot = -2,
+    qelErrBadSize = -6,
+    qelErrNullPointer = -8,
+    qelErrZeroDivisor = -10,
+    qelErrNotPositiveDefinite = -179,
+    qelErrBadStride = -182,
+    qelErrSingular = -195,
+    qelErrBadShift = -202,
+    qelErrBadCount = -203,
+    qelErrSizeMismatch = -204,
+    qelErrNoConvergence = -205
+} QelResult;
+
+typedef struct QelLibraryInfo {
+    int versionMajor;
+    int versionMinor;
+    int buildNumber;
+    int buildCode;
+    char cpuCode[4];
+    const char* libraryName;
+    const char* versionText;
+    const char* buildDate;
+} QelLibraryInfo;
+
+/* The library's constant information record; never null. */
+QELM_API const QelLibraryInfo* qelmGetLibVersion(void);
+
+/* Copy: vector arrays (va) or matrix arrays (ma) from one object form into
+ * another. The two letters name the source form, then the destination form:
+ * S strided, L object-pointer, P element-pointer. Elements move as raw words. */
+QELM_API QelResult qelmCopy_va_32f_SS(const float* src, int srcObjStride, int srcElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_SS(const double* src, int srcObjStride, int srcElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_SP(const float* src, int srcObjStride, int srcElemStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_SP(const double* src, int srcObjStride, int srcElemStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_SL(const float* src, int srcObjStride, int srcElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_SL(const double* src, int srcObjStride, int srcElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_LS(const float* const* src, int srcShift, int srcElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_LS(const double* const* src, int srcShift, int srcElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_PS(const float* const* src, int srcShift, int srcObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_PS(const double* const* src, int srcShift, int srcObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_LP(const float* const* src, int srcShift, int srcElemStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_LP(const double* const* src, int srcShift, int srcElemStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_LL(const float* const* src, int srcShift, int srcElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_LL(const double* const* src, int srcShift, int srcElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_PP(const float* const* src, int srcShift, int srcObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_PP(const double* const* src, int srcShift, int srcObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmCopy_va_32f_PL(const float* const* src, int srcShift, int srcObjStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_va_64f_PL(const double* const* src, int srcShift, int srcObjStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmCopy_ma_32f_SS(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_SS(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_SP(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_SP(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_SL(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_SL(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_LS(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_LS(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_PS(const float* const* src, int srcShift, int srcObjStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_PS(const double* const* src, int srcShift, int srcObjStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_LP(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_LP(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_LL(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_LL(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_PP(const float* const* src, int srcShift, int srcObjStride, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_PP(const double* const* src, int srcShift, int srcObjStride, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_32f_PL(const float* const* src, int srcShift, int srcObjStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmCopy_ma_64f_PL(const double* const* src, int srcShift, int srcObjStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+
+/* Identity fill, extraction and transposition. */
+/* @data-movement */
+
+/* Addition of single matrices, vectors, vector arrays and constants. */
+/* @add-vectors */
+
+/* Addition of single matrices (mm, tm, tt) and of matrix arrays. */
+/* @add-matrices */
+
+/* Products of single matrices. */
+/* @mul-matrices */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QELM_H */

@@ -1,0 +1,24 @@
+// Stand-in for the sibling core library: the thread count the library may use
+// and the size of the largest processor cache.
+#include <omp.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+#define CORE_API extern "C" __attribute__((visibility("default")))
+
+CORE_API int ownGetNumThreads(void) { return omp_get_max_threads(); }
+
+CORE_API int qelGetMaxCacheSizeB(std::int32_t* sizeBytes) {
+    if (sizeBytes == nullptr) return -8;
+    long best = 0;
+    for (int name : {_SC_LEVEL1_DCACHE_SIZE, _SC_LEVEL2_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE,
+                     _SC_LEVEL4_CACHE_SIZE}) {
+        const long v = sysconf(name);
+        if (v > best) best = v;
+    }
+    if (best > INT32_MAX) best = INT32_MAX;
+    *sizeBytes = static_cast<std::int32_t>(best);
+    return 0;
+}

@@ -1,0 +1,170 @@
+// The parallel split of array operations: one thread-count question, a static
+// balanced split into contiguous slices, one kernel call per thread.
+#pragma once
+#include <omp.h>
+#include <xmmintrin.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <type_traits>
+
+#include "core_api.h"
+#include "qelm.h"
+
+#if defined(__clang__) || defined(KMP_VERSION_MAJOR)
+#define QEL_HAVE_KMP_MALLOC 1
+#endif
+
+namespace qel {
+
+// Worker threads do not inherit the caller's SSE control state; each worker
+// runs its slice under the caller's rounding mode, flush-to-zero,
+// denormals-are-zero and exception masks, then gets its own state back.
+class FpControl {
+public:
+    static constexpr unsigned kFlags = 0x3Fu;  // sticky exception flags
+    static FpControl capture() { return FpControl{_mm_getcsr() & ~kFlags}; }
+    unsigned bits() const { return control_; }
+
+private:
+    explicit FpControl(unsigned c) : control_(c) {}
+    unsigned control_;
+};
+
+class FpScope {
+public:
+    explicit FpScope(FpControl c) : saved_(_mm_getcsr()) {
+        _mm_setcsr(c.bits() | (saved_ & FpControl::kFlags));
+    }
+    ~FpScope() { _mm_setcsr(saved_); }
+    FpScope(const FpScope&) = delete;
+    FpScope& operator=(const FpScope&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+// Slice of thread t in a team of T over `count` objects.
+struct Slice {
+    int first;
+    int count;
+};
+inline Slice sliceOf(int t, int chunk, int rem) {
+    if (t < rem) return {t * (chunk + 1), chunk + 1};
+    return {rem * (chunk + 1) + (t - rem) * chunk, chunk};
+}
+
+namespace detail {
+template <class R>
+inline void mergeStatus(R& shared, R s) {
+    if constexpr (!std::is_void_v<R>) {
+        if (s != qelOk) {
+#pragma omp critical
+            {
+                if (shared == qelOk) shared = s;
+            }
+        }
+    }
+}
+
+// The region itself: `n` threads requested, chunk and rem from the team size
+// actually started, then body(first, count[, t]) once per thread.
+template <class Body>
+QelResult runRegion(int n, int count, Body& body) {
+    using R = std::invoke_result_t<Body&, int, int, int>;
+    const FpControl fp = FpControl::capture();
+    int chunk = 0, rem = 0;
+    QelResult status = qelOk;
+#pragma omp parallel num_threads(n) shared(chunk, rem, status, body)
+    {
+#pragma omp master
+        {
+            const int team = omp_get_num_threads();
+            chunk = count / team;
+            rem = count % team;
+        }
+#pragma omp barrier
+        const int t = omp_get_thread_num();
+        const Slice s = sliceOf(t, chunk, rem);
+        FpScope scope(fp);
+        if constexpr (std::is_void_v<R>) {
+            body(s.first, s.count, t);
+        } else {
+            QelResult r = body(s.first, s.count, t);
+            mergeStatus<QelResult>(status, r);
+        }
+    }
+    return status;
+}
+}  // namespace detail
+
+// Asks the core library once. Below two threads, or with fewer objects than
+// threads, runs single(count) on the calling thread; otherwise runs
+// slice(first, n) on each thread. Either callable may return void or a
+// status; the first non-zero thread status is returned.
+template <class Single, class SliceFn>
+QelResult parallelSplit(int count, Single&& single, SliceFn&& slice) {
+    const int n = ownGetNumThreads();
+    if (n <= 1 || count < n) {
+        if constexpr (std::is_void_v<std::invoke_result_t<Single&, int>>) {
+            single(count);
+            return qelOk;
+        } else {
+            return single(count);
+        }
+    }
+    auto body = [&](int first, int cnt, int) { return slice(first, cnt); };
+    return detail::runRegion(n, count, body);
+}
+
+// The usual case: the same callable serves the whole array and each slice.
+template <class SliceFn>
+QelResult parallelSplit(int count, SliceFn&& slice) {
+    const int n = ownGetNumThreads();
+    if (n <= 1 || count < n) {
+        if constexpr (std::is_void_v<std::invoke_result_t<SliceFn&, int, int>>) {
+            slice(0, count);
+            return qelOk;
+        } else {
+            return slice(0, count);
+        }
+    }
+    auto body = [&](int first, int cnt, int) { return slice(first, cnt); };
+    return detail::runRegion(n, count, body);
+}
+
+// Scratch from the OpenMP runtime's allocator, one block for the whole team.
+inline void* scratchAlloc(std::size_t bytes) {
+#ifdef QEL_HAVE_KMP_MALLOC
+    return kmp_malloc(bytes);
+#else
+    return std::malloc(bytes);
+#endif
+}
+inline void scratchFree(void* p) {
+#ifdef QEL_HAVE_KMP_MALLOC
+    kmp_free(p);
+#else
+    std::free(p);
+#endif
+}
+
+// For drivers with per-thread scratch: the block holds `n` slices of
+// `bytesPerThread`, sized for the same n that is requested for the region;
+// thread t gets slice t. single(count) serves the single-thread path (the
+// caller's own buffer), and also a call whose scratch cannot be had.
+template <class Single, class SliceFn>
+QelResult parallelSplitScratch(int count, std::size_t bytesPerThread, Single&& single, SliceFn&& slice) {
+    const int n = ownGetNumThreads();
+    if (n <= 1 || count < n) return single(count);
+    char* block = static_cast<char*>(scratchAlloc(bytesPerThread * static_cast<std::size_t>(n)));
+    if (block == nullptr) return single(count);
+    auto body = [&](int first, int cnt, int t) {
+        return slice(first, cnt, static_cast<void*>(block + bytesPerThread * static_cast<std::size_t>(t)));
+    };
+    QelResult s = detail::runRegion(n, count, body);
+    scratchFree(block);
+    return s;
+}
+
+}  // namespace qel

@@ -1,0 +1,137 @@
+// Operand builders for tests: one set of values laid out in any object form,
+// with gaps between elements, rows and objects (and shuffled element pointers,
+// scattered objects) filled with a guard pattern that is checked afterwards.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+enum class Form { S, L, P };
+const char* formName(Form f);
+
+// A byte arena filled with a guard pattern. Element bytes are claimed; every
+// other byte must keep the pattern.
+class Arena {
+public:
+    static constexpr unsigned char kGuard = 0xA7;
+    Arena() = default;
+    explicit Arena(std::size_t bytes);
+    char* data() { return bytes_.data() + kLead; }
+    std::size_t size() const { return bytes_.size() - 2 * kLead; }
+    void claim(const void* p, std::size_t n);
+    bool intact() const { return firstDamage() < 0; }
+    // Offset (from data()) of the first changed guard byte, or -1.
+    long firstDamage() const;
+
+private:
+    static constexpr std::size_t kLead = 64;  // guard before and after the usable area
+    std::vector<char> bytes_;
+    std::vector<bool> claimed_;
+};
+
+// Layout options. Gaps are counted in elements.
+struct Gaps {
+    int elem = 0;       // extra elements between neighbouring elements of a row or vector
+    int row = 0;        // extra elements at the end of each row
+    int obj = 0;        // extra elements between objects
+    int shift = 0;      // shift of the pointer forms, in elements
+    int misalign = 0;   // offset of the whole layout from a 64-byte boundary, in elements
+    bool shuffle = true;  // element-pointer form: permute the element lanes
+    bool scatter = true;  // object-pointer form: objects out of order with gaps
+    unsigned seed = 1;
+};
+Gaps dense();
+
+// An array of `count` objects of height x width elements (vectors: height 1,
+// width len; constant arrays: 1 x 1) in one form:
+//   S: base + k*objStride + r*rowStride + c*elemStride
+//   L: ptrs[k] + shift + r*rowStride + c*elemStride
+//   P: ptrs[r*width + c] + shift + k*objStride
+template <class T>
+class Operand {
+public:
+    Operand(Form form, int count, int height, int width, Gaps g = {});
+
+    Form form;
+    int count, height, width;
+    T* base = nullptr;  // S form
+    int objStride = 0, rowStride = 0, elemStride = 0;
+    std::vector<T*> ptrs;  // L and P forms
+    int shift = 0;
+
+    T* const* pp() { return ptrs.data(); }
+    const T* const* cpp() const { return const_cast<const T* const*>(ptrs.data()); }
+
+    T* addr(int k, int r, int c) const;
+    T& at(int k, int r, int c) const { return *addr(k, r, c); }
+    T& at(int k, int i) const { return *addr(k, 0, i); }
+
+    void fill(const std::function<T(int k, int r, int c)>& f);
+    // Reproducible values in [-range, range], never exactly zero.
+    void fillRandom(unsigned seed, double range = 100.0);
+    // Every element in (k, r, c) order.
+    std::vector<T> values() const;
+    bool guardsIntact() const { return arena_.intact(); }
+    long firstDamage() const { return arena_.firstDamage(); }
+
+private:
+    Arena arena_;
+};
+
+extern template class Operand<float>;
+extern template class Operand<double>;
+
+// `bytes` usable bytes that end exactly where an inaccessible page begins:
+// reading or writing one byte past the end faults.
+class PageTail {
+public:
+    explicit PageTail(std::size_t bytes);
+    ~PageTail();
+    PageTail(const PageTail&) = delete;
+    PageTail& operator=(const PageTail&) = delete;
+    char* data() const { return end_ - bytes_; }
+    template <class T>
+    T* as() const { return reinterpret_cast<T*>(data()); }
+
+private:
+    char* map_ = nullptr;
+    std::size_t mapBytes_ = 0;
+    char* end_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+// Bit patterns and comparisons.
+template <class T>
+auto bits(T v) {
+    if constexpr (sizeof(T) == 4) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    } else {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        return b;
+    }
+}
+template <class T>
+T fromBits(decltype(bits(T{})) b) {
+    T v;
+    std::memcpy(&v, &b, sizeof(T));
+    return v;
+}
+template <class T>
+bool sameBits(T a, T b) { return bits(a) == bits(b); }
+// Distance in units in the last place (same-sign ordering); huge for NaN.
+template <class T>
+std::uint64_t ulpDistance(T a, T b);
+
+// Index of the first element whose bits differ, or -1.
+template <class T>
+long firstBitMismatch(const std::vector<T>& a, const std::vector<T>& b);
+
+}  // namespace qt
