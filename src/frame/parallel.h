@@ -11,7 +11,7 @@
 #include "core_api.h"
 #include "qelm.h"
 
-#if defined(__clang__) || defined(KMP_VERSION_MAJOR)
+#if defined(KMP_VERSION_MAJOR)
 #define QEL_HAVE_KMP_MALLOC 1
 #endif
 
