@@ -58,6 +58,47 @@ inline void moveWord(W& dst, const W& src) {
     std::memcpy(&dst, &src, sizeof(W));
 }
 
+// One matrix, element by element in row order.
+template <class S, class D>
+void copyObject(const S& s, const D& d, int width, int height) {
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) moveWord(d.at(r, c), s.at(r, c));
+}
+
+// Strided objects walk their rows by pointer; rows of adjacent elements move
+// as a forward run of words, which keeps the element order.
+template <int W, class T>
+void copyRows(const T* sr, Off srs, T* dr, Off drs, int height) {
+    for (int r = 0; r < height; ++r, sr = byteOffset(sr, srs), dr = byteOffset(dr, drs))
+        for (int c = 0; c < W; ++c) moveWord(dr[c], sr[c]);
+}
+
+template <class T>
+void copyObject(const MatS<const T>& s, const MatS<T>& d, int width, int height) {
+    const T* sr = s.base;
+    T* dr = d.base;
+    constexpr Off e = sizeof(T);
+    if (s.elemStride == e && d.elemStride == e) {
+        switch (width) {
+            case 3: return copyRows<3>(sr, s.rowStride, dr, d.rowStride, height);
+            case 4: return copyRows<4>(sr, s.rowStride, dr, d.rowStride, height);
+            case 5: return copyRows<5>(sr, s.rowStride, dr, d.rowStride, height);
+            case 6: return copyRows<6>(sr, s.rowStride, dr, d.rowStride, height);
+            default: break;
+        }
+    }
+    for (int r = 0; r < height; ++r, sr = byteOffset(sr, s.rowStride), dr = byteOffset(dr, d.rowStride)) {
+        if (s.elemStride == e && d.elemStride == e) {
+            for (int c = 0; c < width; ++c) moveWord(dr[c], sr[c]);
+        } else {
+            const T* sp = sr;
+            T* dp = dr;
+            for (int c = 0; c < width; ++c, sp = byteOffset(sp, s.elemStride), dp = byteOffset(dp, d.elemStride))
+                moveWord(*dp, *sp);
+        }
+    }
+}
+
 // Whole dense strided arrays that do not overlap move as one block; the bytes
 // are the same as the element-by-element order gives.
 template <class T, Kind K, class S, class D>
@@ -98,10 +139,11 @@ QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     const auto dv = d.view(width);
     for (int k = 0; k < count; ++k) {
         if constexpr (K == Kind::Mat) {
-            for (int r = 0; r < height; ++r)
-                for (int c = 0; c < width; ++c) moveWord(dv.at(k, r, c), sv.at(k, r, c));
+            copyObject(sv.object(k), dv.object(k), width, height);
         } else {
-            for (int i = 0; i < width; ++i) moveWord(dv.at(k, i), sv.at(k, i));
+            const auto so = sv.object(k);
+            const auto dob = dv.object(k);
+            for (int i = 0; i < width; ++i) moveWord(dob.at(i), so.at(i));
         }
     }
     return qelOk;

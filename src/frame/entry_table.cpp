@@ -15,9 +15,15 @@ static const QelLibraryInfo s_libVer = {
     7, 0, 205, 1031, {'h', '9', '\0', '\0'}, kLibraryName, kVersionText, kBuildDate,
 };
 
+// Slots carry no sanitizer padding, so they stay one contiguous table.
+#if defined(__clang__)
+#define QEL_SLOT_ATTR __attribute__((no_sanitize("address")))
+#else
+#define QEL_SLOT_ATTR
+#endif
 #define QELM_EXPORT(name) \
     extern const decltype(&::name) name##_arraddr; \
-    const decltype(&::name) name##_arraddr = &h9_##name;
+    QEL_SLOT_ATTR const decltype(&::name) name##_arraddr = &h9_##name;
 #define QELM_PENDING(name)
 #include "exports.def"
 #undef QELM_EXPORT

@@ -1,0 +1,268 @@
+// Copies between object forms: check precedence, bit-exact moves, untouched gaps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "operand.h"
+#include "qelm.h"
+
+namespace {
+
+using qt::Form;
+using qt::Operand;
+
+enum class Kind { Va, Ma };
+
+// One operand description as raw arguments, whatever its form.
+struct Desc {
+    Form form;
+    void* ptr;
+    int obj, row, elem, shift;
+};
+
+template <class T>
+Desc describe(Operand<T>& o) {
+    void* p = o.form == Form::S ? static_cast<void*>(o.base) : static_cast<void*>(o.ptrs.data());
+    return {o.form, p, o.objStride, o.rowStride, o.elemStride, o.shift};
+}
+
+using CopyFn = std::function<QelResult(const Desc& s, const Desc& d, int w, int h, int count)>;
+
+// Argument lists of each form.
+#define VA_SRC_S(T, d) static_cast<const T*>(d.ptr), d.obj, d.elem
+#define VA_SRC_L(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.elem
+#define VA_SRC_P(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.obj
+#define VA_DST_S(T, d) static_cast<T*>(d.ptr), d.obj, d.elem
+#define VA_DST_L(T, d) static_cast<T* const*>(d.ptr), d.shift, d.elem
+#define VA_DST_P(T, d) static_cast<T* const*>(d.ptr), d.shift, d.obj
+#define MA_SRC_S(T, d) static_cast<const T*>(d.ptr), d.obj, d.row, d.elem
+#define MA_SRC_L(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.row, d.elem
+#define MA_SRC_P(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.obj
+#define MA_DST_S(T, d) static_cast<T*>(d.ptr), d.obj, d.row, d.elem
+#define MA_DST_L(T, d) static_cast<T* const*>(d.ptr), d.shift, d.row, d.elem
+#define MA_DST_P(T, d) static_cast<T* const*>(d.ptr), d.shift, d.obj
+
+#define ENTRY(T, tn, SF, DF)                                                                        \
+    {"va_" #tn "_" #SF #DF, [](const Desc& s, const Desc& d, int w, int, int n) {                   \
+         return qelmCopy_va_##tn##_##SF##DF(VA_SRC_##SF(T, s), VA_DST_##DF(T, d), w, n);            \
+     }},                                                                                            \
+    {"ma_" #tn "_" #SF #DF, [](const Desc& s, const Desc& d, int w, int h, int n) {                 \
+         return qelmCopy_ma_##tn##_##SF##DF(MA_SRC_##SF(T, s), MA_DST_##DF(T, d), w, h, n);         \
+     }},
+#define PAIR(SF, DF) ENTRY(float, 32f, SF, DF) ENTRY(double, 64f, SF, DF)
+
+const std::map<std::string, CopyFn>& copies() {
+    static const std::map<std::string, CopyFn> m = {
+        PAIR(S, S) PAIR(S, P) PAIR(S, L) PAIR(L, S) PAIR(P, S) PAIR(L, P) PAIR(L, L) PAIR(P, P) PAIR(P, L)};
+    return m;
+}
+
+const char* kPairs[] = {"SS", "SP", "SL", "LS", "PS", "LP", "LL", "PP", "PL"};
+
+Form formOf(char c) { return c == 'S' ? Form::S : c == 'L' ? Form::L : Form::P; }
+
+std::string nameOf(Kind k, int bytes, const std::string& pair) {
+    return std::string(k == Kind::Va ? "va_" : "ma_") + (bytes == 4 ? "32f_" : "64f_") + pair;
+}
+
+// Values that must survive as bit patterns: payload NaNs, signalling NaNs,
+// signed zeros, denormals, infinities.
+template <class T>
+T special(int i) {
+    using B = decltype(qt::bits(T{}));
+    constexpr int mant = std::numeric_limits<T>::digits - 1;
+    const B exp = ((B{1} << (8 * sizeof(T) - 1 - mant)) - 1) << mant;
+    switch (i % 7) {
+        case 0: return qt::fromBits<T>(exp | 1);                    // signalling NaN
+        case 1: return qt::fromBits<T>(exp | (B{1} << (mant - 1)) | 0x55);  // quiet NaN with payload
+        case 2: return T(-0.0);
+        case 3: return std::numeric_limits<T>::denorm_min();
+        case 4: return -std::numeric_limits<T>::infinity();
+        default: return T(i) * T(1.25) - T(3);
+    }
+}
+
+template <class T>
+void roundTrip(Kind kind, const std::string& pair, int h, int w, int count) {
+    qt::Gaps gs;
+    gs.elem = 1;
+    gs.row = 2;
+    gs.obj = 3;
+    gs.shift = 2;
+    gs.seed = 7;
+    qt::Gaps gd = gs;
+    gd.elem = 2;
+    gd.shift = 1;
+    gd.misalign = 1;
+    gd.seed = 11;
+    Operand<T> src(formOf(pair[0]), count, h, w, gs);
+    Operand<T> dst(formOf(pair[1]), count, h, w, gd);
+    src.fill([&](int k, int r, int c) { return special<T>(k * 31 + r * 7 + c); });
+    const auto before = src.values();
+    const auto& fn = copies().at(nameOf(kind, sizeof(T), pair));
+    ASSERT_EQ(fn(describe(src), describe(dst), w, h, count), qelOk);
+    EXPECT_EQ(qt::firstBitMismatch(dst.values(), before), -1);
+    EXPECT_EQ(qt::firstBitMismatch(src.values(), before), -1);
+    EXPECT_TRUE(dst.guardsIntact()) << "gap written at byte " << dst.firstDamage();
+    EXPECT_TRUE(src.guardsIntact());
+}
+
+TEST(Copy, EveryFormPairMovesBitsAndKeepsGaps) {
+    for (const char* pair : kPairs) {
+        SCOPED_TRACE(pair);
+        for (int count : {1, 2, 5}) {
+            roundTrip<float>(Kind::Ma, pair, 3, 2, count);
+            roundTrip<double>(Kind::Ma, pair, 2, 4, count);
+            roundTrip<float>(Kind::Va, pair, 1, 5, count);
+            roundTrip<double>(Kind::Va, pair, 1, 3, count);
+        }
+    }
+}
+
+TEST(Copy, StridedToElementPointerAndBackRestoresEveryElement) {
+    Operand<float> a(Form::S, 4, 3, 3, {});
+    Operand<float> p(Form::P, 4, 3, 3, {});
+    Operand<float> b(Form::S, 4, 3, 3, {});
+    a.fillRandom(3);
+    ASSERT_EQ(qelmCopy_ma_32f_SP(a.base, a.objStride, a.rowStride, a.elemStride, p.pp(), p.shift, p.objStride, 3, 3, 4),
+              qelOk);
+    ASSERT_EQ(qelmCopy_ma_32f_PS(p.cpp(), p.shift, p.objStride, b.base, b.objStride, b.rowStride, b.elemStride, 3, 3, 4),
+              qelOk);
+    EXPECT_EQ(qt::firstBitMismatch(a.values(), b.values()), -1);
+}
+
+TEST(Copy, DenseArraysCopyWhole) {
+    // Dense strided arrays on both sides (the block path) give the same bytes.
+    Operand<double> a(Form::S, 50, 4, 4, qt::dense());
+    Operand<double> b(Form::S, 50, 4, 4, qt::dense());
+    a.fillRandom(5);
+    ASSERT_EQ(qelmCopy_ma_64f_SS(a.base, a.objStride, a.rowStride, a.elemStride, b.base, b.objStride, b.rowStride,
+                                 b.elemStride, 4, 4, 50),
+              qelOk);
+    EXPECT_EQ(qt::firstBitMismatch(a.values(), b.values()), -1);
+    EXPECT_TRUE(b.guardsIntact());
+}
+
+TEST(Copy, OverlappingDenseArraysFollowElementOrder) {
+    // Destination one element ahead of the source: each element is read and
+    // then written before the next, so the first element spreads.
+    std::vector<float> buf = {1, 2, 3, 4, 5, 6, 7};
+    ASSERT_EQ(qelmCopy_va_32f_SS(buf.data(), 24, 4, buf.data() + 1, 24, 4, 6, 1), qelOk);
+    for (float v : buf) EXPECT_EQ(v, 1.0f);
+}
+
+// A one-object array ignores its object strides; two objects test them.
+TEST(Copy, OneObjectIgnoresObjectStride) {
+    for (const char* pair : kPairs) {
+        for (int bad : {0, -8, 2}) {
+            SCOPED_TRACE(std::string(pair) + " objStride " + std::to_string(bad));
+            Operand<float> s(formOf(pair[0]), 1, 2, 3, {});
+            Operand<float> d(formOf(pair[1]), 1, 2, 3, {});
+            s.fillRandom(9);
+            Desc sd = describe(s), dd = describe(d);
+            sd.obj = dd.obj = bad;
+            const auto& fn = copies().at(nameOf(Kind::Ma, 4, pair));
+            EXPECT_EQ(fn(sd, dd, 3, 2, 1), qelOk);
+            EXPECT_EQ(qt::firstBitMismatch(s.values(), d.values()), -1);
+            const bool usesObjStride = std::string(pair) != "LL";
+            Operand<float> s2(formOf(pair[0]), 2, 2, 3, {});
+            Operand<float> d2(formOf(pair[1]), 2, 2, 3, {});
+            sd = describe(s2);
+            dd = describe(d2);
+            sd.obj = dd.obj = bad;
+            EXPECT_EQ(fn(sd, dd, 3, 2, 2), usesObjStride ? qelErrBadStride : qelOk);
+        }
+    }
+}
+
+// The order of checks. Each row breaks some arguments of a valid two-object
+// call; the status is that of the first failing check.
+struct BadCase {
+    const char* what;
+    const char* only;  // restrict to one function (empty: every function where the fields exist)
+    std::function<void(Desc& s, Desc& d, int& w, int& h, int& n)> breakIt;
+    std::function<QelResult(Kind, int bytes, const std::string& pair)> expect;
+};
+
+bool hasStrides(char f) { return f != 'P'; }
+bool hasShift(char f) { return f != 'S'; }
+bool hasObj(char f) { return f != 'L'; }
+
+TEST(Copy, CheckPrecedence) {
+    auto fixed = [](QelResult r) { return [r](Kind, int, const std::string&) { return r; }; };
+    const std::vector<BadCase> cases = {
+        {"null src", "", [](Desc& s, Desc&, int&, int&, int&) { s.ptr = nullptr; }, fixed(qelErrNullPointer)},
+        {"null dst, zero size", "", [](Desc&, Desc& d, int& w, int&, int&) { d.ptr = nullptr; w = 0; },
+         fixed(qelErrNullPointer)},
+        {"zero width, zero count", "", [](Desc&, Desc&, int& w, int&, int& n) { w = 0; n = 0; }, fixed(qelErrBadSize)},
+        {"negative height", "", [](Desc&, Desc&, int&, int& h, int&) { h = -1; },
+         [](Kind k, int, const std::string&) { return k == Kind::Ma ? qelErrBadSize : qelOk; }},
+        {"zero count, bad strides and shifts", "",
+         [](Desc& s, Desc& d, int&, int&, int& n) {
+             n = 0;
+             s.row = s.elem = d.row = d.elem = 3;
+             s.shift = d.shift = -4;
+         },
+         fixed(qelErrBadCount)},
+        {"bad src row stride", "", [](Desc& s, Desc&, int&, int&, int&) { s.row = 6; },
+         [](Kind k, int, const std::string& p) { return k == Kind::Ma && hasStrides(p[0]) ? qelErrBadStride : qelOk; }},
+        {"zero dst elem stride", "", [](Desc&, Desc& d, int&, int&, int&) { d.elem = 0; },
+         [](Kind, int, const std::string& p) { return hasStrides(p[1]) ? qelErrBadStride : qelOk; }},
+        {"bad src elem stride and shift", "",
+         [](Desc& s, Desc&, int&, int&, int&) {
+             s.elem = 2;
+             s.shift = 2;
+         },
+         [](Kind k, int bytes, const std::string& p) {
+             if (k == Kind::Va && bytes == 4 && (p == "LP" || p == "SP"))
+                 return hasShift(p[0]) ? qelErrBadShift : qelErrBadStride;
+             if (hasStrides(p[0])) return qelErrBadStride;
+             return hasShift(p[0]) ? qelErrBadShift : qelOk;
+         }},
+        {"bad dst shift and src obj stride", "",
+         [](Desc& s, Desc& d, int&, int&, int&) {
+             d.shift = -8;
+             s.obj = 0;
+         },
+         [](Kind, int, const std::string& p) {
+             if (hasShift(p[1])) return qelErrBadShift;
+             return hasObj(p[0]) ? qelErrBadStride : qelOk;
+         }},
+        {"bad dst obj stride", "", [](Desc&, Desc& d, int&, int&, int&) { d.obj = 12 + 1; },
+         [](Kind, int, const std::string& p) { return hasObj(p[1]) ? qelErrBadStride : qelOk; }},
+    };
+    for (const BadCase& c : cases) {
+        for (Kind kind : {Kind::Va, Kind::Ma}) {
+            for (int bytes : {4, 8}) {
+                for (const char* pair : kPairs) {
+                    const std::string name = nameOf(kind, bytes, pair);
+                    SCOPED_TRACE(std::string(c.what) + " in " + name);
+                    const int h = kind == Kind::Ma ? 2 : 1, w = 3, n = 2;
+                    auto run = [&](auto tag) {
+                        using T = decltype(tag);
+                        Operand<T> s(formOf(pair[0]), n, h, w, {});
+                        Operand<T> d(formOf(pair[1]), n, h, w, {});
+                        s.fillRandom(1);
+                        Desc sd = describe(s), dd = describe(d);
+                        int ww = w, hh = h, nn = n;
+                        c.breakIt(sd, dd, ww, hh, nn);
+                        const QelResult want = c.expect(kind, bytes, pair);
+                        const auto before = d.values();
+                        EXPECT_EQ(copies().at(name)(sd, dd, ww, hh, nn), want);
+                        if (want != qelOk) {
+                            EXPECT_TRUE(d.guardsIntact());
+                            EXPECT_EQ(qt::firstBitMismatch(d.values(), before), -1);
+                        }
+                    };
+                    if (bytes == 4) run(float{}); else run(double{});
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
