@@ -108,6 +108,35 @@ QELM_API QelResult qelmAdd_tm_64f_P(const double* const* src1, int src1Shift, co
 QELM_API QelResult qelmAdd_tt_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int width, int height);
 QELM_API QelResult qelmAdd_tt_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int width, int height);
 
+/* A matrix array with one matrix: dst_k = src1_k + src2 (mam), src1_k + src2 transposed (mat),
+ * src1_k transposed + src2 (tam), src1_k transposed + src2 transposed (tat). Strided form. */
+QELM_API QelResult qelmAdd_mam_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mam_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mat_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mat_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tam_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tam_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tat_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tat_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+/* The same sums with src1 and dst as arrays of object pointers plus a byte shift; src2 stays strided. */
+QELM_API QelResult qelmAdd_mam_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mam_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mat_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mat_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tam_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tam_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tat_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tat_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+/* The same sums in the element-pointer form: one pointer per stored element, plus a byte shift. */
+QELM_API QelResult qelmAdd_mam_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mam_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mat_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mat_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tam_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tam_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tat_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tat_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+
 /* Products of single matrices. */
 /* @mul-matrices */
 

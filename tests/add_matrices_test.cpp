@@ -56,10 +56,24 @@ struct Export {
     {"qelmAdd_" #grp "_" #tn "_P", t1, t2, false, Form::P, sizeof(T),                                        \
      [](const Args& a) { return qelmAdd_##grp##_##tn##_P(PS(T, a.s1), PS(T, a.s2), PD(T, a.d), a.w, a.h); }},
 #define SINGLES(grp, t1, t2) SINGLE(float, 32f, grp, t1, t2) SINGLE(double, 64f, grp, t1, t2)
+#define ARRAY(T, tn, grp, t1, t2)                                                                            \
+    {"qelmAdd_" #grp "_" #tn, t1, t2, true, Form::S, sizeof(T),                                              \
+     [](const Args& a) {                                                                                     \
+         return qelmAdd_##grp##_##tn(AS_S(T, a.s1), MS(T, a.s2), AD_S(T, a.d), a.w, a.h, a.count);           \
+     }},                                                                                                     \
+        {"qelmAdd_" #grp "_" #tn "_L", t1, t2, true, Form::L, sizeof(T),                                     \
+         [](const Args& a) {                                                                                 \
+             return qelmAdd_##grp##_##tn##_L(AS_L(T, a.s1), MS(T, a.s2), AD_L(T, a.d), a.w, a.h, a.count);   \
+         }},                                                                                                 \
+        {"qelmAdd_" #grp "_" #tn "_P", t1, t2, true, Form::P, sizeof(T), [](const Args& a) {                 \
+             return qelmAdd_##grp##_##tn##_P(AS_P(T, a.s1), PS(T, a.s2), AD_P(T, a.d), a.w, a.h, a.count);   \
+         }},
+#define ARRAYS(grp, t1, t2) ARRAY(float, 32f, grp, t1, t2) ARRAY(double, 64f, grp, t1, t2)
 
 const std::vector<Export>& exports() {
     static const std::vector<Export> list = {
-        SINGLES(mm, false, false) SINGLES(tm, true, false) SINGLES(tt, true, true)};
+        SINGLES(mm, false, false) SINGLES(tm, true, false) SINGLES(tt, true, true)
+        ARRAYS(mam, false, false) ARRAYS(mat, false, true) ARRAYS(tam, true, false) ARRAYS(tat, true, true)};
     return list;
 }
 

@@ -129,7 +129,7 @@ void addMatrix(const A& a, const B& b, const D& d, int width, int height) {
 // of object k + 1 is read before object k is stored.
 template <int N, class A, class B, class D>
 void addArrayFixed(const A& a, const B& b, const D& d, int count) {
-    using T = ElemOf<D>;
+    using T = ElemOf<decltype(d.object(0))>;
     alignas(16) T kept[N * N];
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) kept[r * N + c] = b.at(r, c);
