@@ -124,6 +124,13 @@ void addMatrix(const A& a, const B& b, const D& d, int width, int height) {
 
 // ---- a matrix array with one matrix -------------------------------------
 
+// Whether every object of an array view is one run of adjacent elements:
+// dense rows whose row stride is the row's own length.
+template <class V>
+bool packedObjects(const V& v, Off rowBytes) {
+    return v.rowStride == rowBytes;
+}
+
 // The single matrix is read once, in destination order, and kept for the
 // whole array; each object is then read, summed and stored in turn. Nothing
 // of object k + 1 is read before object k is stored.
@@ -133,7 +140,15 @@ void addArrayFixed(const A& a, const B& b, const D& d, int count) {
     alignas(16) T kept[N * N];
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) kept[r * N + c] = b.at(r, c);
-    const MatDense<const T> kv{kept, N * static_cast<Off>(sizeof(T))};
+    constexpr Off rowBytes = N * static_cast<Off>(sizeof(T));
+    if constexpr (kRowDense<decltype(a.object(0))> && kRowDense<decltype(d.object(0))>) {
+        if (packedObjects(a, rowBytes) && packedObjects(d, rowBytes)) {
+            // Rows back to back: the object and the kept matrix are runs of N*N.
+            for (int k = 0; k < count; ++k) addRowRun(a.object(k).base, kept, d.object(k).base, N * N);
+            return;
+        }
+    }
+    const MatDense<const T> kv{kept, rowBytes};
     for (int k = 0; k < count; ++k) addFixed<N>(a.object(k), kv, d.object(k));
 }
 
