@@ -85,10 +85,11 @@ QelResult enterElements(QEL_MAM_ARGS_P(T)) {
 }  // namespace
 }  // namespace qel
 
-// StridesFirst: the strided mam functions test strides before sizes.
-#define QEL_MAM_ENTRIES(T, tn, grp, stridesFirst)                                                          \
+// The strided mam functions, the only ones with no transposed operand, test
+// strides before sizes.
+#define QEL_MAM_ENTRIES(T, tn, grp, Tr1, Tr2)                                                              \
     extern "C" QelResult h9_qelmAdd_##grp##_##tn(QEL_MAM_ARGS_S(T)) {                                      \
-        return qel::enterStrided<T, stridesFirst, h9_ownqelmAdd_##grp##_##tn, h9_ownqelmAdd_##grp##_##tn##_S2, \
+        return qel::enterStrided<T, !(Tr1) && !(Tr2), h9_ownqelmAdd_##grp##_##tn, h9_ownqelmAdd_##grp##_##tn##_S2, \
                                  h9_ownOMP_qelmAdd_##grp##_##tn>(                                          \
             src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,  \
             dstObjStride, dstRowStride, dstElemStride, width, height, count);                              \
@@ -105,11 +106,4 @@ QelResult enterElements(QEL_MAM_ARGS_P(T)) {
             count);                                                                                        \
     }
 
-QEL_MAM_ENTRIES(float, 32f, mam, true)
-QEL_MAM_ENTRIES(double, 64f, mam, true)
-QEL_MAM_ENTRIES(float, 32f, mat, false)
-QEL_MAM_ENTRIES(double, 64f, mat, false)
-QEL_MAM_ENTRIES(float, 32f, tam, false)
-QEL_MAM_ENTRIES(double, 64f, tam, false)
-QEL_MAM_ENTRIES(float, 32f, tat, false)
-QEL_MAM_ENTRIES(double, 64f, tat, false)
+QEL_MAM_GROUPS(QEL_MAM_ENTRIES)

@@ -6,23 +6,6 @@
 #include "add_mm_kernels.h"
 #include "add_mm_paths.h"
 
-namespace qel {
-namespace {
-
-template <bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
-QelResult addGroupArray(const A& a, const B& b, const D& d, int width, int height, int count) {
-    addArray<Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height, count);
-    return qelOk;
-}
-
-template <bool Tr>
-int storedWidth(int width, int height) {
-    return Tr ? height : width;
-}
-
-}  // namespace
-}  // namespace qel
-
 using qel::MatArrDense;
 using qel::MatArrL;
 using qel::MatArrLDense;
@@ -34,39 +17,36 @@ using qel::MatS;
 
 // ---- kernels that sum every object themselves ----------------------------------
 
-#define QEL_MAM_CONTIGUOUS(T, tn, grp, Tr1, Tr2, ...)                                                    \
-    QelResult h9_ownqelmAdd_##grp##_##tn(QEL_MAM_ARGS_C(T)) {                                            \
-        return qel::addGroupArray<Tr1, Tr2 __VA_OPT__(, ) __VA_ARGS__>(                                  \
-            MatArrDense<const T>{src1, src1ObjStride, src1RowStride}, MatDense<const T>{src2, src2RowStride}, \
-            MatArrDense<T>{dst, dstObjStride, dstRowStride}, width, height, count);                      \
+// The operand views of each kernel form, built from its argument list.
+#define QEL_MAM_VIEWS_C(T, Tr1, Tr2)                                                                       \
+    MatArrDense<const T>{src1, src1ObjStride, src1RowStride}, MatDense<const T>{src2, src2RowStride},      \
+        MatArrDense<T>{dst, dstObjStride, dstRowStride}
+#define QEL_MAM_VIEWS_LC(T, Tr1, Tr2)                                                                      \
+    MatArrLDense<const T>{src1, src1Shift, src1RowStride}, MatDense<const T>{src2, src2RowStride},         \
+        MatArrLDense<T>{dst, dstShift, dstRowStride}
+#define QEL_MAM_VIEWS_S(T, Tr1, Tr2)                                                                       \
+    MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},                                  \
+        MatS<const T>{src2, src2RowStride, src2ElemStride},                                                \
+        MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
+#define QEL_MAM_VIEWS_L(T, Tr1, Tr2)                                                                       \
+    MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},                                      \
+        MatS<const T>{src2, src2RowStride, src2ElemStride}, MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}
+#define QEL_MAM_VIEWS_P(T, Tr1, Tr2)                                                                       \
+    MatArrP<const T>{src1, src1Shift, src1ObjStride, qel::storedWidth<Tr1>(width, height)},                \
+        MatP<const T>{src2, src2Shift, qel::storedWidth<Tr2>(width, height)},                              \
+        MatArrP<T>{dst, dstShift, dstObjStride, width}
+
+// One kernel: its name's suffix, its form's argument list, then the orders.
+#define QEL_MAM_KERNEL(T, tn, grp, Tr1, Tr2, suffix, form, ...)                                           \
+    QelResult h9_ownqelmAdd_##grp##_##tn##suffix(QEL_MAM_ARGS_##form(T)) {                               \
+        return qel::addGroupArray<Tr1, Tr2 __VA_OPT__(, ) __VA_ARGS__>(QEL_MAM_VIEWS_##form(T, Tr1, Tr2), \
+                                                                       width, height, count);             \
     }
-#define QEL_MAM_OBJPTR(T, tn, grp, Tr1, Tr2, ...)                                                        \
-    QelResult h9_ownqelmAdd_##grp##_##tn##_L(QEL_MAM_ARGS_LC(T)) {                                       \
-        return qel::addGroupArray<Tr1, Tr2 __VA_OPT__(, ) __VA_ARGS__>(                                  \
-            MatArrLDense<const T>{src1, src1Shift, src1RowStride}, MatDense<const T>{src2, src2RowStride}, \
-            MatArrLDense<T>{dst, dstShift, dstRowStride}, width, height, count);                         \
-    }
-#define QEL_MAM_STRIDED(T, tn, grp, Tr1, Tr2, ...)                                                       \
-    QelResult h9_ownqelmAdd_##grp##_##tn##_S2(QEL_MAM_ARGS_S(T)) {                                       \
-        return qel::addGroupArray<Tr1, Tr2 __VA_OPT__(, ) __VA_ARGS__>(                                  \
-            MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},                        \
-            MatS<const T>{src2, src2RowStride, src2ElemStride},                                          \
-            MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}, width, height, count);           \
-    }
-#define QEL_MAM_OBJPTR_STRIDED(T, tn, grp, Tr1, Tr2, ...)                                                \
-    QelResult h9_ownqelmAdd_##grp##_##tn##_LS2(QEL_MAM_ARGS_L(T)) {                                      \
-        return qel::addGroupArray<Tr1, Tr2 __VA_OPT__(, ) __VA_ARGS__>(                                  \
-            MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},                            \
-            MatS<const T>{src2, src2RowStride, src2ElemStride},                                          \
-            MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width, height, count);               \
-    }
-#define QEL_MAM_ELEMPTR(T, tn, grp, Tr1, Tr2, ...)                                                       \
-    QelResult h9_ownqelmAdd_##grp##_##tn##_P(QEL_MAM_ARGS_P(T)) {                                        \
-        return qel::addGroupArray<Tr1, Tr2 __VA_OPT__(, ) __VA_ARGS__>(                                  \
-            MatArrP<const T>{src1, src1Shift, src1ObjStride, qel::storedWidth<Tr1>(width, height)},      \
-            MatP<const T>{src2, src2Shift, qel::storedWidth<Tr2>(width, height)},                        \
-            MatArrP<T>{dst, dstShift, dstObjStride, width}, width, height, count);                       \
-    }
+#define QEL_MAM_CONTIGUOUS(T, tn, grp, Tr1, Tr2, ...) QEL_MAM_KERNEL(T, tn, grp, Tr1, Tr2, , C, __VA_ARGS__)
+#define QEL_MAM_OBJPTR(T, tn, grp, Tr1, Tr2, ...) QEL_MAM_KERNEL(T, tn, grp, Tr1, Tr2, _L, LC, __VA_ARGS__)
+#define QEL_MAM_STRIDED(T, tn, grp, Tr1, Tr2, ...) QEL_MAM_KERNEL(T, tn, grp, Tr1, Tr2, _S2, S, __VA_ARGS__)
+#define QEL_MAM_OBJPTR_STRIDED(T, tn, grp, Tr1, Tr2, ...) QEL_MAM_KERNEL(T, tn, grp, Tr1, Tr2, _LS2, L, __VA_ARGS__)
+#define QEL_MAM_ELEMPTR(T, tn, grp, Tr1, Tr2, ...) QEL_MAM_KERNEL(T, tn, grp, Tr1, Tr2, _P, P, __VA_ARGS__)
 
 QEL_MAM_CONTIGUOUS(float, 32f, mam, false, false, 3, 4, 5, 6)
 QEL_MAM_CONTIGUOUS(float, 32f, mat, false, true, 4, 5, 6)

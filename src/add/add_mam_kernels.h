@@ -34,7 +34,7 @@
 //   h9_ownqelmAdd_<grp>_<tn>_S2    general-stride kernel   h9_ownqelmAdd_<grp>_<tn>_LS2  its object-pointer twin
 //   h9_ownqelmAdd_<grp>_<tn>_P     element-pointer kernel
 //   h9_ownOMP_qelmAdd_<grp>_<tn>[_L|_P]  parallel drivers, the entry functions' arguments unchanged
-#define QEL_MAM_DECLARE(T, tn, grp)                                           \
+#define QEL_MAM_DECLARE(T, tn, grp, ...)                                         \
     QelResult h9_ownqelmAdd_##grp##_##tn(QEL_MAM_ARGS_C(T));                  \
     QelResult h9_ownqelmAdd_##grp##_##tn##_L(QEL_MAM_ARGS_LC(T));             \
     QelResult h9_ownqelmAdd_##grp##_##tn##_S2(QEL_MAM_ARGS_S(T));             \
@@ -44,11 +44,12 @@
     QelResult h9_ownOMP_qelmAdd_##grp##_##tn##_L(QEL_MAM_ARGS_L(T));          \
     QelResult h9_ownOMP_qelmAdd_##grp##_##tn##_P(QEL_MAM_ARGS_P(T));
 
-QEL_MAM_DECLARE(float, 32f, mam)
-QEL_MAM_DECLARE(double, 64f, mam)
-QEL_MAM_DECLARE(float, 32f, mat)
-QEL_MAM_DECLARE(double, 64f, mat)
-QEL_MAM_DECLARE(float, 32f, tam)
-QEL_MAM_DECLARE(double, 64f, tam)
-QEL_MAM_DECLARE(float, 32f, tat)
-QEL_MAM_DECLARE(double, 64f, tat)
+// Every group and type: M(T, tn, grp, Tr1, Tr2), Tr1/Tr2 saying whether
+// src1/src2 are used transposed.
+#define QEL_MAM_GROUPS(M)                                                  \
+    M(float, 32f, mam, false, false) M(double, 64f, mam, false, false)     \
+    M(float, 32f, mat, false, true) M(double, 64f, mat, false, true)       \
+    M(float, 32f, tam, true, false) M(double, 64f, tam, true, false)       \
+    M(float, 32f, tat, true, true) M(double, 64f, tat, true, true)
+
+QEL_MAM_GROUPS(QEL_MAM_DECLARE)

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "forms.h"
+#include "qelm.h"
 
 namespace qel {
 
@@ -46,6 +47,13 @@ auto use(V v) {
         return transposed(v);
     else
         return v;
+}
+
+// Element-pointer operands list their entries row-major over the operand as
+// stored: a transposed one has `height` entries per stored row.
+template <bool Tr>
+int storedWidth(int width, int height) {
+    return Tr ? height : width;
 }
 
 template <class V>
@@ -159,6 +167,19 @@ void addArray(const A& a, const B& b, const D& d, int width, int height, int cou
         ((width == Orders && height == Orders && (addArrayFixed<Orders>(a, b, d, count), true)) || ...);
     if (fixed) return;
     for (int k = 0; k < count; ++k) addGeneral(a.object(k), b, d.object(k), width, height);
+}
+
+// One group's sum: Tr1/Tr2 say whether src1/src2 are used transposed; the
+// views are given as the operands are stored.
+template <bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
+QelResult addGroup(const A& a, const B& b, const D& d, int width, int height) {
+    addMatrix<Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height);
+    return qelOk;
+}
+template <bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
+QelResult addGroupArray(const A& a, const B& b, const D& d, int width, int height, int count) {
+    addArray<Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height, count);
+    return qelOk;
 }
 
 }  // namespace qel

@@ -57,7 +57,7 @@ QelResult splitElements(QEL_MAM_ARGS_P(T)) {
 }  // namespace
 }  // namespace qel
 
-#define QEL_MAM_DRIVERS(T, tn, grp)                                                                       \
+#define QEL_MAM_DRIVERS(T, tn, grp, ...)                                                                  \
     QelResult h9_ownOMP_qelmAdd_##grp##_##tn(QEL_MAM_ARGS_S(T)) {                                         \
         return qel::splitStrided<T, h9_ownqelmAdd_##grp##_##tn, h9_ownqelmAdd_##grp##_##tn##_S2>(         \
             src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst, \
@@ -74,11 +74,4 @@ QelResult splitElements(QEL_MAM_ARGS_P(T)) {
                                                                      dstObjStride, width, height, count); \
     }
 
-QEL_MAM_DRIVERS(float, 32f, mam)
-QEL_MAM_DRIVERS(double, 64f, mam)
-QEL_MAM_DRIVERS(float, 32f, mat)
-QEL_MAM_DRIVERS(double, 64f, mat)
-QEL_MAM_DRIVERS(float, 32f, tam)
-QEL_MAM_DRIVERS(double, 64f, tam)
-QEL_MAM_DRIVERS(float, 32f, tat)
-QEL_MAM_DRIVERS(double, 64f, tat)
+QEL_MAM_GROUPS(QEL_MAM_DRIVERS)
