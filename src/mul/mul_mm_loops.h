@@ -80,7 +80,7 @@ inline T dotInOrder(const A& a, const B& b, int i, int j, int kn) {
 // General loop of the general-stride kernels: row-major, +0 stored first and
 // then every partial sum, so each term is read after the previous sum landed.
 template <class T, class A, class B, class D>
-void storeEveryPartialSum(const A& a, const B& b, const D& d, Shape s) {
+void storeEveryPartialSum(A a, B b, D d, Shape s) {
     for (int i = 0; i < s.m; ++i)
         for (int j = 0; j < s.n; ++j) {
             T& c = d.at(i, j);
@@ -96,7 +96,7 @@ void storeEveryPartialSum(const A& a, const B& b, const D& d, Shape s) {
 // Fixed order, every element reading its row of op1 and column of op2 after
 // the stores of the elements before it.
 template <class T, int S, class A, class B, class D>
-void fixedPerElement(const A& a, const B& b, const D& d) {
+void fixedPerElement(A a, B b, D d) {
     QEL_UNROLL for (int i = 0; i < S; ++i)
         QEL_UNROLL for (int j = 0; j < S; ++j) d.at(i, j) = dotInOrder<T, true>(a, b, i, j, S);
 }
@@ -104,7 +104,7 @@ void fixedPerElement(const A& a, const B& b, const D& d) {
 // Fixed order, all of op2 read before the first store; op1's row i is read
 // again for every element. dst may therefore be src2 itself.
 template <class T, int S, class A, class B, class D>
-void fixedSrc2First(const A& a, const B& b, const D& d) {
+void fixedSrc2First(A a, B b, D d) {
     Held<T, S> h;
     QEL_UNROLL for (int k = 0; k < S; ++k)
         QEL_UNROLL for (int j = 0; j < S; ++j) h.v[k][j] = b.at(k, j);
@@ -114,7 +114,7 @@ void fixedSrc2First(const A& a, const B& b, const D& d) {
 // Fixed order of the element-pointer kernels: every source element read once
 // before the first store, so dst may coincide with either source.
 template <class T, int S, class A, class B, class D>
-void fixedReadAllFirst(const A& a, const B& b, const D& d) {
+void fixedReadAllFirst(A a, B b, D d) {
     Held<T, S> ha, hb;
     QEL_UNROLL for (int r = 0; r < S; ++r)
         QEL_UNROLL for (int c = 0; c < S; ++c) {
@@ -128,7 +128,7 @@ void fixedReadAllFirst(const A& a, const B& b, const D& d) {
 // destination element, read back before every step. ColumnMajor visits the
 // result column by column.
 template <class T, bool ColumnMajor, class A, class B, class D>
-void accumulateInDst(const A& a, const B& b, const D& d, Shape s) {
+void accumulateInDst(A a, B b, D d, Shape s) {
     const int outer = ColumnMajor ? s.n : s.m, inner = ColumnMajor ? s.m : s.n;
     for (int o = 0; o < outer; ++o)
         for (int q = 0; q < inner; ++q) {
@@ -146,7 +146,7 @@ void accumulateInDst(const A& a, const B& b, const D& d, Shape s) {
 // columns, eight sums computed and then stored; then the odd last column per
 // block of rows; then the remaining rows column by column.
 template <class T, class A, class B, class D>
-void blockedRows4Cols2(const A& a, const B& b, const D& d, Shape s) {
+void blockedRows4Cols2(A a, B b, D d, Shape s) {
     const int m4 = s.m & ~3, n2 = s.n & ~1;
     T r[8];
     for (int i0 = 0; i0 < m4; i0 += 4)
@@ -180,11 +180,11 @@ QelResult mulGeneralStride(const T* src1, int rs1, int es1, int w1, int h1, cons
     const MatS<T> d{dst, rsd, esd};
     return byOrder(
         Orders3to6{}, w1, h1, w2, h2,
-        [&](auto s) {
+        [=](auto s) {
             if constexpr (F == Src2First::Always || (F == Src2First::Order3Only && s == 3)) fixedSrc2First<T, s>(a, b, d);
             else fixedPerElement<T, s>(a, b, d);
         },
-        [&] { storeEveryPartialSum<T>(a, b, d, shapeOf<T1, T2>(w1, h1, w2, h2)); });
+        [=] { storeEveryPartialSum<T>(a, b, d, shapeOf<T1, T2>(w1, h1, w2, h2)); });
 }
 
 template <class T, bool T1, bool T2>
@@ -195,8 +195,8 @@ QelResult mulElementPtr(const T* const* src1, int sh1, int w1, int h1, const T* 
     const auto b = oriented<T2>(MatP<const T>{src2, sh2, w2});
     const MatP<T> d{dst, shd, s.n};
     return byOrder(
-        Orders3to6{}, w1, h1, w2, h2, [&](auto o) { fixedReadAllFirst<T, o>(a, b, d); },
-        [&] { accumulateInDst<T, T1 && T2>(a, b, d, s); });
+        Orders3to6{}, w1, h1, w2, h2, [=](auto o) { fixedReadAllFirst<T, o>(a, b, d); },
+        [=] { accumulateInDst<T, T1 && T2>(a, b, d, s); });
 }
 
 }  // namespace qel::mul

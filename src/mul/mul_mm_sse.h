@@ -14,17 +14,17 @@ namespace qel::mul::sse {
 
 // ---- single precision ----------------------------------------------------
 
-// Columns 0..W-1 of a row as one vector (W = 3 or 4). Three columns are read
-// as an element and the pair after it, so nothing past the row is touched;
-// lane 3 repeats column 2 rather than holding a value that could trap.
+// Columns of a row as one vector: four columns as they lie; three columns
+// as lanes (c0, c1, c1, c2), read as two overlapping pairs and written as
+// c0 and the pair (c1, c2), so nothing past the row is touched, no lane
+// holds a value that is not in the row, and no shuffle is needed.
 template <int W>
 inline __m128 loadCols(const float* p) {
     if constexpr (W == 4) {
         return _mm_loadu_ps(p);
     } else {
-        const __m128 pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p + 1));
-        const __m128 t = _mm_movelh_ps(pair, _mm_load_ss(p));  // p1 p2 p0 0
-        return _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 0, 2));  // p0 p1 p2 p2
+        const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+        return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(p + 1));
     }
 }
 
@@ -34,7 +34,7 @@ inline void storeCols(float* p, __m128 v) {
         _mm_storeu_ps(p, v);
     } else {
         _mm_store_ss(p, v);
-        _mm_storel_pi(reinterpret_cast<__m64*>(p + 1), _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1)));
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p + 1), v);
     }
 }
 
@@ -54,10 +54,12 @@ void fixedRows32f(const float* src1, int rs1, const float* src2, int rs2, float*
     if constexpr (!T2) {
         QEL_UNROLL for (int k = 0; k < S; ++k) v[k] = loadCols<W>(s2.row(k));
     } else {
-        __m128 r0 = loadCols<W>(s2.row(0)), r1 = loadCols<W>(s2.row(1)), r2 = loadCols<W>(s2.row(2));
-        __m128 r3 = W == 4 ? loadCols<W>(s2.row(3)) : r2;
+        // Lane c of V(k) is src2(c, k): transpose the first rows. With three
+        // rows the lanes are rows (0, 1, 1, 2), and columns (0, 1, 1, 2) come out.
+        __m128 r0 = loadCols<W>(s2.row(0)), r1 = loadCols<W>(s2.row(1));
+        __m128 r2 = W == 4 ? loadCols<W>(s2.row(2)) : r1, r3 = loadCols<W>(s2.row(W - 1));
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        v[0] = r0, v[1] = r1, v[2] = r2;
+        v[0] = r0, v[1] = r1, v[2] = W == 4 ? r2 : r3;
         if constexpr (W == 4) v[3] = r3;
         QEL_UNROLL for (int k = 4; k < S; ++k)
             v[k] = _mm_setr_ps(s2.at(0, k), s2.at(1, k), s2.at(2, k), s2.at(3, k));
