@@ -11,15 +11,11 @@
 
 namespace {
 
-using qt::Form;
-using qt::Gaps;
-using qt::Operand;
 using qt::mul::Group;
-using qt::mul::kGroups;
 using qt::mul::Shape;
 
 template <class T>
-using Kernel = QelResult (*)(const T*, int, int, int, int, const T*, int, int, int, int, T*, int, int);
+using Kernel = qt::mul::StridedFn<T>;
 
 template <class T>
 Kernel<T> generalStride(const Group& g) {
@@ -41,17 +37,17 @@ TYPED_TEST_SUITE(MulGeneralStrideKernels, Types);
 
 TYPED_TEST(MulGeneralStrideKernels, AnyStridesAndTheSignOfZero) {
     using T = TypeParam;
-    const Gaps layouts[] = {qt::dense(), Gaps{.elem = 1, .row = 2, .misalign = 1}};
-    for (const Group& g : kGroups)
-        for (const Gaps& gaps : layouts)
+    const qt::Gaps layouts[] = {qt::dense(), qt::Gaps{.elem = 1, .row = 2, .misalign = 1}};
+    for (const Group& g : qt::mul::kGroups)
+        for (const qt::Gaps& gaps : layouts)
             for (Shape s : {Shape{2, 2, 2}, Shape{3, 3, 3}, Shape{4, 4, 4}, Shape{5, 5, 5}, Shape{6, 6, 6},
                             Shape{7, 7, 7}, Shape{2, 4, 3}})
                 for (bool negZero : {false, true}) {
                     SCOPED_TRACE(qt::mul::describe(g, s) + (gaps.elem ? ", gaps" : ", dense") +
                                  (negZero ? ", -0 products" : ""));
                     const auto st = qt::mul::storedSizes(g, s);
-                    Operand<T> a(Form::S, 1, st.h1, st.w1, gaps), b(Form::S, 1, st.h2, st.w2, gaps),
-                        d(Form::S, 1, s.m, s.n, gaps);
+                    qt::Operand<T> a(qt::Form::S, 1, st.h1, st.w1, gaps), b(qt::Form::S, 1, st.h2, st.w2, gaps),
+                        d(qt::Form::S, 1, s.m, s.n, gaps);
                     if (negZero) {
                         a.fill([](int, int r, int c) { return T(r + c + 1); });
                         b.fill([](int, int, int) { return T(-0.0); });

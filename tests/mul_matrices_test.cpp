@@ -21,12 +21,9 @@ using qt::Gaps;
 using qt::Operand;
 using qt::mul::Group;
 using qt::mul::kGroups;
+using qt::mul::PointerFn;
 using qt::mul::Shape;
-
-template <class T>
-using StridedFn = QelResult (*)(const T*, int, int, int, int, const T*, int, int, int, int, T*, int, int);
-template <class T>
-using PointerFn = QelResult (*)(const T* const*, int, int, int, const T* const*, int, int, int, T* const*, int);
+using qt::mul::StridedFn;
 
 // Indexed by group: mm, mt, tm, tt.
 template <class T>

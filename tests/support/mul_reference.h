@@ -5,8 +5,15 @@
 #include <vector>
 
 #include "operand.h"
+#include "qelm.h"
 
 namespace qt::mul {
+
+// The strided products and general-stride kernels, and the element-pointer products.
+template <class T>
+using StridedFn = QelResult (*)(const T*, int, int, int, int, const T*, int, int, int, int, T*, int, int);
+template <class T>
+using PointerFn = QelResult (*)(const T* const*, int, int, int, const T* const*, int, int, int, T* const*, int);
 
 // Operand groups: whether src1 and src2 are used transposed.
 struct Group {
