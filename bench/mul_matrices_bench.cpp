@@ -16,17 +16,21 @@ namespace {
 
 constexpr int kPairs = 256;
 
-// kPairs source pairs and destinations of n x n elements, dense rows.
+// kPairs source pairs and destinations of n x n elements, dense rows. The
+// three arrays start at different offsets within a page, so that loads do
+// not wait on earlier stores whose addresses match in the low 12 bits.
 template <class T>
 struct Batch {
-    explicit Batch(int n) : n(n), a(kPairs * n * n), b(kPairs * n * n), d(kPairs * n * n) {
-        for (std::size_t i = 0; i < a.size(); ++i) a[i] = T(0.5 + (i % 13) * 0.25), b[i] = T(1.5 - (i % 7) * 0.5);
+    explicit Batch(int n) : n(n), mem(3 * (kPairs * n * n + kStagger)) {
+        for (std::size_t i = 0; i < mem.size(); ++i) mem[i] = T(0.5 + (i % 13) * 0.25 - (i % 7) * 0.5);
     }
+    static constexpr int kStagger = 1024 / sizeof(T) + 16;  // 1 KiB and 64 bytes
     int n;
-    std::vector<T> a, b, d;
-    const T* pa(int k) const { return a.data() + k * n * n; }
-    const T* pb(int k) const { return b.data() + k * n * n; }
-    T* pd(int k) { return d.data() + k * n * n; }
+    std::vector<T> mem;
+    T* at(int which, int k) { return mem.data() + which * (kPairs * n * n + kStagger) + k * n * n; }
+    const T* pa(int k) { return at(0, k); }
+    const T* pb(int k) { return at(1, k); }
+    T* pd(int k) { return at(2, k); }
 };
 
 void finish(benchmark::State& st) { st.SetItemsProcessed(st.iterations() * kPairs); }

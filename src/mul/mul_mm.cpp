@@ -21,6 +21,16 @@ constexpr bool allPositiveMultiples(I... v) {
     return ((v > 0) && ...) && ((v | ...) & (int(sizeof(T)) - 1)) == 0;
 }
 
+// The first failing check, in order: pointers, sizes, size relation, then
+// the strides operand by operand.
+template <class T, bool T1, bool T2>
+[[gnu::cold, gnu::noinline]] QelResult stridedStatus(const T* src1, int rs1, int es1, int w1, int h1,
+                                                     const T* src2, int rs2, int es2, int w2, int h2, T* dst,
+                                                     int rsd, int esd) {
+    return firstError(checkNotNull(src1, src2, dst), checkSize(h1, w1, w2, h2), checkInner<T1, T2>(w1, h1, w2, h2),
+                      checkStride<T>(rs1, es1), checkStride<T>(rs2, es2), checkStride<T>(rsd, esd));
+}
+
 // Dense rows in all three operands go to the contiguous kernel; the row
 // strides take no part in the choice.
 template <class T, bool T1, bool T2, auto Contiguous, auto GeneralStride>
@@ -29,10 +39,7 @@ QelResult mulStrided(const T* src1, int rs1, int es1, int w1, int h1, const T* s
     const bool valid = src1 && src2 && dst && innerAgrees<T1, T2>(w1, h1, w2, h2) &&
                        allPositiveMultiples<char>(w1, h1, w2, h2) &&
                        allPositiveMultiples<T>(rs1, es1, rs2, es2, rsd, esd);
-    if (!valid)
-        return firstError(checkNotNull(src1, src2, dst), checkSize(h1, w1, w2, h2),
-                          checkInner<T1, T2>(w1, h1, w2, h2), checkStride<T>(rs1, es1), checkStride<T>(rs2, es2),
-                          checkStride<T>(rsd, esd));
+    if (!valid) return stridedStatus<T, T1, T2>(src1, rs1, es1, w1, h1, src2, rs2, es2, w2, h2, dst, rsd, esd);
     constexpr int e = sizeof(T);
     if (es1 == e && es2 == e && esd == e) return Contiguous(src1, rs1, w1, h1, src2, rs2, w2, h2, dst, rsd);
     return GeneralStride(src1, rs1, es1, w1, h1, src2, rs2, es2, w2, h2, dst, rsd, esd);
