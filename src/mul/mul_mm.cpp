@@ -14,8 +14,8 @@ constexpr QelResult checkInner(int w1, int h1, int w2, int h2) {
     return innerAgrees<T1, T2>(w1, h1, w2, h2) ? qelOk : qelErrSizeMismatch;
 }
 
-// Every size and stride positive and every stride a multiple of e, in one
-// test for the common case; the ordered checks then only name a failure.
+// Every stride positive and a multiple of e, in one test for the common
+// case; the ordered checks then only name a failure.
 template <class T, class... I>
 constexpr bool allPositiveMultiples(I... v) {
     return ((v > 0) && ...) && ((v | ...) & (int(sizeof(T)) - 1)) == 0;
@@ -37,7 +37,7 @@ template <class T, bool T1, bool T2, auto Contiguous, auto GeneralStride>
 QelResult mulStrided(const T* src1, int rs1, int es1, int w1, int h1, const T* src2, int rs2, int es2, int w2,
                      int h2, T* dst, int rsd, int esd) {
     const bool valid = src1 && src2 && dst && innerAgrees<T1, T2>(w1, h1, w2, h2) &&
-                       allPositiveMultiples<char>(w1, h1, w2, h2) &&
+                       checkSize(w1, h1, w2, h2) == qelOk &&
                        allPositiveMultiples<T>(rs1, es1, rs2, es2, rsd, esd);
     if (!valid) return stridedStatus<T, T1, T2>(src1, rs1, es1, w1, h1, src2, rs2, es2, w2, h2, dst, rsd, esd);
     constexpr int e = sizeof(T);

@@ -1,4 +1,4 @@
-// Portable pieces of the single-matrix products dst = op1(src1) * op2(src2).
+// Portable code of the single-matrix products dst = op1(src1) * op2(src2).
 //
 // Every element is its K products added one at a time in increasing k, each
 // product and each sum rounded to the element type. Fixed-size paths start
