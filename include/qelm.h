@@ -139,6 +139,28 @@ QELM_API QelResult qelmAdd_tat_64f_P(const double* const* src1, int src1Shift, i
 
 /* Products of single matrices. */
 /* @mul-matrices */
+/* dst = op1(src1) * op2(src2), each source as stored (m) or transposed (t), in
+ * the strided form; sizes are those of each source as stored, dst has M rows of N. */
+QELM_API QelResult qelmMul_mm_32f(const float* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const float* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, float* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_mm_64f(const double* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const double* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, double* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_tm_32f(const float* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const float* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, float* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_tm_64f(const double* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const double* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, double* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_mt_32f(const float* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const float* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, float* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_mt_64f(const double* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const double* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, double* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_tt_32f(const float* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const float* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, float* dst, int dstRowStride, int dstElemStride);
+QELM_API QelResult qelmMul_tt_64f(const double* src1, int src1RowStride, int src1ElemStride, int src1Width, int src1Height, const double* src2, int src2RowStride, int src2ElemStride, int src2Width, int src2Height, double* dst, int dstRowStride, int dstElemStride);
+/* The same products in the element-pointer form: one pointer per element, row-major
+ * over each operand as stored (dst: over the result), each offset by its shift. */
+QELM_API QelResult qelmMul_mm_32f_P(const float* const* src1, int src1Shift, int src1Width, int src1Height, const float* const* src2, int src2Shift, int src2Width, int src2Height, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_mm_64f_P(const double* const* src1, int src1Shift, int src1Width, int src1Height, const double* const* src2, int src2Shift, int src2Width, int src2Height, double* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tm_32f_P(const float* const* src1, int src1Shift, int src1Width, int src1Height, const float* const* src2, int src2Shift, int src2Width, int src2Height, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tm_64f_P(const double* const* src1, int src1Shift, int src1Width, int src1Height, const double* const* src2, int src2Shift, int src2Width, int src2Height, double* const* dst, int dstShift);
+QELM_API QelResult qelmMul_mt_32f_P(const float* const* src1, int src1Shift, int src1Width, int src1Height, const float* const* src2, int src2Shift, int src2Width, int src2Height, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_mt_64f_P(const double* const* src1, int src1Shift, int src1Width, int src1Height, const double* const* src2, int src2Shift, int src2Width, int src2Height, double* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tt_32f_P(const float* const* src1, int src1Shift, int src1Width, int src1Height, const float* const* src2, int src2Shift, int src2Width, int src2Height, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, int src1Width, int src1Height, const double* const* src2, int src2Shift, int src2Width, int src2Height, double* const* dst, int dstShift);
+/* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
+QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
 #ifdef __cplusplus
 }
