@@ -91,6 +91,22 @@ QELM_API QelResult qelmCopy_ma_64f_PL(const double* const* src, int srcShift, in
 
 /* Addition of single matrices (mm, tm, tt) and of matrix arrays. */
 /* @add-matrices */
+/* Sum of two single matrices, dst = src1 + src2 (mm), src1 transposed + src2 (tm),
+ * src1 transposed + src2 transposed (tt); width and height are the destination's.
+ * Strided form, strides in bytes. */
+QELM_API QelResult qelmAdd_mm_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmAdd_mm_64f(const double* src1, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmAdd_tm_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmAdd_tm_64f(const double* src1, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmAdd_tt_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2RowStride, int src2ElemStride, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmAdd_tt_64f(const double* src1, int src1RowStride, int src1ElemStride, const double* src2, int src2RowStride, int src2ElemStride, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+/* The same sums in the element-pointer form: one pointer per stored element, plus a byte shift. */
+QELM_API QelResult qelmAdd_mm_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmAdd_mm_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmAdd_tm_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmAdd_tm_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmAdd_tt_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmAdd_tt_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int width, int height);
 
 /* Sums of two matrix arrays, object by object. */
 /* mama: dst_k = src1_k + src2_k. */

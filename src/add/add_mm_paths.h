@@ -1,0 +1,149 @@
+// Element-wise matrix sums over any operand views: the fixed-size paths, the
+// general loop and the array loop that the matrix additions instantiate.
+// Every sum is one IEEE addition in the element type, so every path gives the
+// same results; the paths differ only in how they reach the elements.
+#pragma once
+#include <emmintrin.h>
+
+#include <type_traits>
+
+#include "forms.h"
+
+namespace qel {
+
+// A strided matrix whose element stride is the element size: its rows are
+// runs of adjacent elements and can be moved as packed groups.
+template <class T>
+struct MatDense {
+    T* base;
+    Off rowStride;
+    T* row(int r) const { return byteOffset(base, r * rowStride); }
+    T& at(int r, int c) const { return row(r)[c]; }
+};
+
+template <class T>
+struct MatArrDense {
+    T* base;
+    Off objStride, rowStride;
+    T& at(int k, int r, int c) const { return object(k).at(r, c); }
+    MatDense<T> object(int k) const { return {byteOffset(base, k * objStride), rowStride}; }
+    MatArrDense slice(int first) const { return {byteOffset(base, first * objStride), objStride, rowStride}; }
+};
+
+template <class T>
+struct MatArrLDense {
+    PtrArr<T> pp;
+    Off shift, rowStride;
+    T& at(int k, int r, int c) const { return object(k).at(r, c); }
+    MatDense<T> object(int k) const { return {byteOffset(pp[k], shift), rowStride}; }
+    MatArrLDense slice(int first) const { return {pp + first, shift, rowStride}; }
+};
+
+// The operand as stored, or used transposed.
+template <bool Tr, class V>
+auto use(V v) {
+    if constexpr (Tr)
+        return transposed(v);
+    else
+        return v;
+}
+
+template <class V>
+inline constexpr bool kRowDense = false;
+template <class T>
+inline constexpr bool kRowDense<MatDense<T>> = true;
+
+template <class V>
+using ElemOf = std::remove_cvref_t<decltype(std::declval<const V&>().at(0, 0))>;
+
+// ---- packed rows ---------------------------------------------------------
+// A row of n adjacent elements: groups of 16 bytes, then a pair and a single
+// element as needed, so that no byte past the row is touched. Each group is
+// read before it is written, which keeps a destination that is the first
+// source element for element correct.
+
+inline void addPair(const float* a, const float* b, float* d) {
+    const __m128 x = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a)));
+    const __m128 y = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b)));
+    _mm_store_sd(reinterpret_cast<double*>(d), _mm_castps_pd(_mm_add_ps(x, y)));
+}
+
+inline void addRowRun(const float* a, const float* b, float* d, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    if (i + 2 <= n) {
+        addPair(a + i, b + i, d + i);
+        i += 2;
+    }
+    if (i < n) _mm_store_ss(d + i, _mm_add_ss(_mm_load_ss(a + i), _mm_load_ss(b + i)));
+}
+
+inline void addRowRun(const double* a, const double* b, double* d, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(d + i, _mm_add_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+    if (i < n) _mm_store_sd(d + i, _mm_add_sd(_mm_load_sd(a + i), _mm_load_sd(b + i)));
+}
+
+// ---- one matrix ------------------------------------------------------------
+
+// Order N, straight-line for the compiler. Dense rows go as packed runs;
+// otherwise the whole object is read before any of it is written.
+template <int N, class A, class B, class D>
+inline void addFixed(const A& a, const B& b, const D& d) {
+    if constexpr (kRowDense<A> && kRowDense<B> && kRowDense<D>) {
+        for (int r = 0; r < N; ++r) addRowRun(a.row(r), b.row(r), d.row(r), N);
+    } else {
+        ElemOf<D> s[N * N];
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c) s[r * N + c] = a.at(r, c) + b.at(r, c);
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c) d.at(r, c) = s[r * N + c];
+    }
+}
+
+// Any shape: destination rows in order, each from column 0 upwards.
+template <class A, class B, class D>
+inline void addGeneral(const A& a, const B& b, const D& d, int width, int height) {
+    for (int r = 0; r < height; ++r) {
+        if constexpr (kRowDense<A> && kRowDense<B> && kRowDense<D>) {
+            addRowRun(a.row(r), b.row(r), d.row(r), width);
+        } else {
+            for (int c = 0; c < width; ++c) d.at(r, c) = a.at(r, c) + b.at(r, c);
+        }
+    }
+}
+
+// One matrix: the fixed-size path of order N when width and height are both
+// one of Orders, the general loop otherwise. Sizes below 1 touch nothing.
+template <int... Orders, class A, class B, class D>
+void addMatrix(const A& a, const B& b, const D& d, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const bool fixed = ((width == Orders && height == Orders && (addFixed<Orders>(a, b, d), true)) || ...);
+    if (!fixed) addGeneral(a, b, d, width, height);
+}
+
+// ---- a matrix array with one matrix -------------------------------------
+
+// The single matrix is read once, in destination order, and kept for the
+// whole array; each object is then read, summed and stored in turn. Nothing
+// of object k + 1 is read before object k is stored.
+template <int N, class A, class B, class D>
+void addArrayFixed(const A& a, const B& b, const D& d, int count) {
+    using T = ElemOf<D>;
+    alignas(16) T kept[N * N];
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) kept[r * N + c] = b.at(r, c);
+    const MatDense<const T> kv{kept, N * static_cast<Off>(sizeof(T))};
+    for (int k = 0; k < count; ++k) addFixed<N>(a.object(k), kv, d.object(k));
+}
+
+template <int... Orders, class A, class B, class D>
+void addArray(const A& a, const B& b, const D& d, int width, int height, int count) {
+    if (width <= 0 || height <= 0 || count <= 0) return;
+    const bool fixed =
+        ((width == Orders && height == Orders && (addArrayFixed<Orders>(a, b, d, count), true)) || ...);
+    if (fixed) return;
+    for (int k = 0; k < count; ++k) addGeneral(a.object(k), b, d.object(k), width, height);
+}
+
+}  // namespace qel
