@@ -57,13 +57,25 @@ inline void addRow(const double* a, const double* b, double* d) {
     if constexpr (N % 2) d[N - 1] = a[N - 1] + b[N - 1];
 }
 
-inline void addSpan(const float* a, const float* b, float* d, int n) {
-    int j = 0;
+inline void addSpan(const float* a, const float* b, float* d, Off n) {
+    Off j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m128 lo = _mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(b + j));
+        const __m128 hi = _mm_add_ps(_mm_loadu_ps(a + j + 4), _mm_loadu_ps(b + j + 4));
+        _mm_storeu_ps(d + j, lo);
+        _mm_storeu_ps(d + j + 4, hi);
+    }
     for (; j + 4 <= n; j += 4) _mm_storeu_ps(d + j, _mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(b + j)));
     for (; j < n; ++j) d[j] = a[j] + b[j];
 }
-inline void addSpan(const double* a, const double* b, double* d, int n) {
-    int j = 0;
+inline void addSpan(const double* a, const double* b, double* d, Off n) {
+    Off j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128d lo = _mm_add_pd(_mm_loadu_pd(a + j), _mm_loadu_pd(b + j));
+        const __m128d hi = _mm_add_pd(_mm_loadu_pd(a + j + 2), _mm_loadu_pd(b + j + 2));
+        _mm_storeu_pd(d + j, lo);
+        _mm_storeu_pd(d + j + 2, hi);
+    }
     for (; j + 2 <= n; j += 2) _mm_storeu_pd(d + j, _mm_add_pd(_mm_loadu_pd(a + j), _mm_loadu_pd(b + j)));
     for (; j < n; ++j) d[j] = a[j] + b[j];
 }
@@ -120,10 +132,13 @@ struct Tile<double> {
 // Each destination element is written after its two source elements are
 // read, and a source used as stored is read only at the positions it is
 // written to, so a destination equal to such a source gets the sums.
-template <class G, int N, bool Aligned, class T>
+// Packed: the rows of every object lie back to back (row strides N elements),
+// so an object is one run of N*N elements.
+template <class G, int N, bool Aligned, bool Packed, class T>
 inline void addFixed(const MatS<const T>& a, const MatS<const T>& b, const MatS<T>& d) {
     if constexpr (G::a == Use::Stored && G::b == Use::Stored) {
-        unroll<N>([&](auto r) { addRow<N, Aligned>(&a.at(r, 0), &b.at(r, 0), &d.at(r, 0)); });
+        if constexpr (Packed) addRow<N * N, Aligned>(a.base, b.base, d.base);
+        else unroll<N>([&](auto r) { addRow<N, Aligned>(&a.at(r, 0), &b.at(r, 0), &d.at(r, 0)); });
     } else {
         unroll<N / 2>([&](auto i) {
             unroll<N / 2>([&](auto j) {
@@ -159,10 +174,10 @@ std::uintptr_t layoutBits(const MatS<T>& m) {
 template <class G, class T>
 constexpr bool usesAlignment = (G::a == Use::Stored && G::b == Use::Stored) || sizeof(T) == 8;
 
-template <class G, int N, class T, class VA, class VB, class VD>
-void addFixedObjects(const VA& a, const VB& b, const VD& d, int count) {
+template <class G, int N, bool Packed, class T, class VA, class VB, class VD>
+void addFixedObjectsAs(const VA& a, const VB& b, const VD& d, int count) {
     auto run = [&]<bool Aligned>(std::bool_constant<Aligned>, int k) {
-        addFixed<G, N, Aligned>(a.object(k), b.object(k), d.object(k));
+        addFixed<G, N, Aligned, Packed>(a.object(k), b.object(k), d.object(k));
     };
     if constexpr (!usesAlignment<G, T>) {
         for (int k = 0; k < count; ++k) run(std::false_type{}, k);
@@ -179,6 +194,17 @@ void addFixedObjects(const VA& a, const VB& b, const VD& d, int count) {
                 run(std::false_type{}, k);
         }
     }
+}
+
+// Row strides are the same for every object, so packing is a per-call test.
+template <class G, int N, class T, class VA, class VB, class VD>
+void addFixedObjects(const VA& a, const VB& b, const VD& d, int count) {
+    constexpr Off row = N * sizeof(T);
+    if constexpr (G::a == Use::Stored && G::b == Use::Stored) {
+        if (a.rowStride == row && b.rowStride == row && d.rowStride == row)
+            return addFixedObjectsAs<G, N, true, T>(a, b, d, count);
+    }
+    addFixedObjectsAs<G, N, false, T>(a, b, d, count);
 }
 
 // ---- order 3 in 16-byte row slots ----------------------------------------
@@ -227,6 +253,16 @@ inline void addSlotted3(const MatArrS<const float>& a, const MatArrS<const float
     }
 }
 
+// ---- dense arrays ----------------------------------------------------------
+
+// Rows back to back and objects back to back in all three operands: the
+// arrays are one run of count * width * height elements each, added in
+// address order like the rows of the general loop.
+template <class T>
+bool dense(const MatArrS<T>& v, int width, int height) {
+    return v.rowStride == Off{width} * Off{sizeof(T)} && v.objStride == height * v.rowStride;
+}
+
 // ---- the kernel ----------------------------------------------------------
 
 // Views over contiguous rows (element stride = element size), strided
@@ -235,6 +271,12 @@ inline void addSlotted3(const MatArrS<const float>& a, const MatArrS<const float
 template <class G, class T, class VA, class VB, class VD>
 QelResult addContiguous(const VA& a, const VB& b, const VD& d, int width, int height, int count) {
     if (nothingToDo(width, height, count)) return qelOk;
+    if constexpr (std::is_same_v<G, mama> && std::is_same_v<VD, MatArrS<T>>) {
+        if (dense(a, width, height) && dense(b, width, height) && dense(d, width, height)) {
+            addSpan(a.base, b.base, d.base, Off{count} * width * height);
+            return qelOk;
+        }
+    }
     switch (fixedOrder(width, height)) {
         case 3:
             if constexpr (std::is_same_v<VD, MatArrS<float>> && std::is_same_v<G, mama>) {
