@@ -13,70 +13,71 @@ namespace qel::arrsum {
 
 // ---- element-wise spans --------------------------------------------------
 
-template <bool Aligned>
-inline __m128 load4(const float* p) {
-    if constexpr (Aligned) return _mm_load_ps(p);
-    else return _mm_loadu_ps(p);
-}
-template <bool Aligned>
-inline void store4(float* p, __m128 v) {
-    if constexpr (Aligned) _mm_store_ps(p, v);
-    else _mm_storeu_ps(p, v);
-}
-template <bool Aligned>
-inline __m128d load2(const double* p) {
-    if constexpr (Aligned) return _mm_load_pd(p);
-    else return _mm_loadu_pd(p);
-}
-template <bool Aligned>
-inline void store2(double* p, __m128d v) {
-    if constexpr (Aligned) _mm_store_pd(p, v);
-    else _mm_storeu_pd(p, v);
-}
+// The SSE register of an element type: lanes, loads, stores, addition.
+template <class T>
+struct Lanes;
+template <>
+struct Lanes<float> {
+    static constexpr int n = 4;
+    template <bool Aligned>
+    static __m128 load(const float* p) {
+        if constexpr (Aligned) return _mm_load_ps(p);
+        else return _mm_loadu_ps(p);
+    }
+    template <bool Aligned>
+    static void store(float* p, __m128 v) {
+        if constexpr (Aligned) _mm_store_ps(p, v);
+        else _mm_storeu_ps(p, v);
+    }
+    static __m128 add(__m128 x, __m128 y) { return _mm_add_ps(x, y); }
+};
+template <>
+struct Lanes<double> {
+    static constexpr int n = 2;
+    template <bool Aligned>
+    static __m128d load(const double* p) {
+        if constexpr (Aligned) return _mm_load_pd(p);
+        else return _mm_loadu_pd(p);
+    }
+    template <bool Aligned>
+    static void store(double* p, __m128d v) {
+        if constexpr (Aligned) _mm_store_pd(p, v);
+        else _mm_storeu_pd(p, v);
+    }
+    static __m128d add(__m128d x, __m128d y) { return _mm_add_pd(x, y); }
+};
+
 // Two floats as one 8-byte access.
 inline __m128 loadPair(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
 inline void storePair(float* p, __m128 v) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v)); }
 
-// d[j] = a[j] + b[j] for j < N. Aligned: a, b and d are 16-byte aligned.
-template <int N, bool Aligned>
-inline void addRow(const float* a, const float* b, float* d) {
-    unroll<N / 4>([&](auto q) {
-        constexpr int j = 4 * q;
-        store4<Aligned>(d + j, _mm_add_ps(load4<Aligned>(a + j), load4<Aligned>(b + j)));
+// d[j] = a[j] + b[j] for j < N: whole registers, then for 32f an 8-byte pair,
+// then a single element. Aligned: a, b and d are 16-byte aligned.
+template <int N, bool Aligned, class T>
+inline void addRow(const T* a, const T* b, T* d) {
+    using L = Lanes<T>;
+    unroll<N / L::n>([&](auto q) {
+        constexpr int j = L::n * q;
+        L::template store<Aligned>(d + j, L::add(L::template load<Aligned>(a + j), L::template load<Aligned>(b + j)));
     });
-    constexpr int j = N / 4 * 4;
+    constexpr int j = N / L::n * L::n;
     if constexpr (N - j >= 2) storePair(d + j, _mm_add_ps(loadPair(a + j), loadPair(b + j)));
     if constexpr ((N - j) % 2) d[N - 1] = a[N - 1] + b[N - 1];
 }
-template <int N, bool Aligned>
-inline void addRow(const double* a, const double* b, double* d) {
-    unroll<N / 2>([&](auto q) {
-        constexpr int j = 2 * q;
-        store2<Aligned>(d + j, _mm_add_pd(load2<Aligned>(a + j), load2<Aligned>(b + j)));
-    });
-    if constexpr (N % 2) d[N - 1] = a[N - 1] + b[N - 1];
-}
 
-inline void addSpan(const float* a, const float* b, float* d, Off n) {
+// n elements, n of any size.
+template <class T>
+inline void addSpan(const T* a, const T* b, T* d, Off n) {
+    using L = Lanes<T>;
     Off j = 0;
-    for (; j + 8 <= n; j += 8) {
-        const __m128 lo = _mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(b + j));
-        const __m128 hi = _mm_add_ps(_mm_loadu_ps(a + j + 4), _mm_loadu_ps(b + j + 4));
-        _mm_storeu_ps(d + j, lo);
-        _mm_storeu_ps(d + j + 4, hi);
+    for (; j + 2 * L::n <= n; j += 2 * L::n) {
+        const auto lo = L::add(L::template load<false>(a + j), L::template load<false>(b + j));
+        const auto hi = L::add(L::template load<false>(a + j + L::n), L::template load<false>(b + j + L::n));
+        L::template store<false>(d + j, lo);
+        L::template store<false>(d + j + L::n, hi);
     }
-    for (; j + 4 <= n; j += 4) _mm_storeu_ps(d + j, _mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(b + j)));
-    for (; j < n; ++j) d[j] = a[j] + b[j];
-}
-inline void addSpan(const double* a, const double* b, double* d, Off n) {
-    Off j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m128d lo = _mm_add_pd(_mm_loadu_pd(a + j), _mm_loadu_pd(b + j));
-        const __m128d hi = _mm_add_pd(_mm_loadu_pd(a + j + 2), _mm_loadu_pd(b + j + 2));
-        _mm_storeu_pd(d + j, lo);
-        _mm_storeu_pd(d + j + 2, hi);
-    }
-    for (; j + 2 <= n; j += 2) _mm_storeu_pd(d + j, _mm_add_pd(_mm_loadu_pd(a + j), _mm_loadu_pd(b + j)));
+    for (; j + L::n <= n; j += L::n)
+        L::template store<false>(d + j, L::add(L::template load<false>(a + j), L::template load<false>(b + j)));
     for (; j < n; ++j) d[j] = a[j] + b[j];
 }
 
@@ -112,15 +113,15 @@ struct Tile<double> {
     template <Use U, bool Aligned>
     static Tile load(const MatS<const double>& m, int i, int j) {
         const double* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
-        const __m128d x = load2<Aligned>(p), y = load2<Aligned>(byteOffset(p, m.rowStride));
+        const __m128d x = Lanes<double>::load<Aligned>(p), y = Lanes<double>::load<Aligned>(byteOffset(p, m.rowStride));
         if constexpr (U == Use::Stored) return {x, y};
         else return {_mm_unpacklo_pd(x, y), _mm_unpackhi_pd(x, y)};
     }
     template <bool Aligned>
     void store(const MatS<double>& m, int i, int j) const {
         double* p = &m.at(i, j);
-        store2<Aligned>(p, r0);
-        store2<Aligned>(byteOffset(p, m.rowStride), r1);
+        Lanes<double>::store<Aligned>(p, r0);
+        Lanes<double>::store<Aligned>(byteOffset(p, m.rowStride), r1);
     }
     friend Tile operator+(Tile x, Tile y) { return {_mm_add_pd(x.r0, y.r0), _mm_add_pd(x.r1, y.r1)}; }
 };

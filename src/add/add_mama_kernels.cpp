@@ -8,20 +8,14 @@
 namespace qel::arrsum {
 namespace {
 
-template <class G, class T>
-QelResult contiguousS(QEL_MAMA_ARGS_C(T)) {
+// Strided (V = MatArrS: object strides) or object-pointer (V = MatArrL:
+// shifts) operands with contiguous rows.
+template <class G, class T, template <class> class V, class Src, class Dst>
+QelResult contiguous(Src src1, int src1At, int src1RowStride, Src src2, int src2At, int src2RowStride, Dst dst,
+                     int dstAt, int dstRowStride, int width, int height, int count) {
     constexpr Off e = sizeof(T);
-    return addContiguous<G, T>(MatArrS<const T>{src1, src1ObjStride, src1RowStride, e},
-                               MatArrS<const T>{src2, src2ObjStride, src2RowStride, e},
-                               MatArrS<T>{dst, dstObjStride, dstRowStride, e}, width, height, count);
-}
-
-template <class G, class T>
-QelResult contiguousL(QEL_MAMA_ARGS_CL(T)) {
-    constexpr Off e = sizeof(T);
-    return addContiguous<G, T>(MatArrL<const T>{src1, src1Shift, src1RowStride, e},
-                               MatArrL<const T>{src2, src2Shift, src2RowStride, e},
-                               MatArrL<T>{dst, dstShift, dstRowStride, e}, width, height, count);
+    return addContiguous<G, T>(V<const T>{src1, src1At, src1RowStride, e}, V<const T>{src2, src2At, src2RowStride, e},
+                               V<T>{dst, dstAt, dstRowStride, e}, width, height, count);
 }
 
 // Fixed orders in row order, as the general loop.
@@ -56,7 +50,7 @@ QelResult elementPtr(QEL_MAMA_ARGS_P(T)) {
         return qel::arrsum::elementPtr<qel::arrsum::g, T>(QEL_MAMA_PASS_P);                              \
     }                                                                                                    \
     extern "C" QelResult h9_ownqelmAdd_##g##_##tn(QEL_MAMA_ARGS_C(T)) {                                \
-        return qel::arrsum::contiguousS<qel::arrsum::g, T>(QEL_MAMA_PASS_C);                             \
+        return qel::arrsum::contiguous<qel::arrsum::g, T, qel::MatArrS>(QEL_MAMA_PASS_C);                             \
     }
 
 QEL_MAMA_FOR_EACH(QEL_MAMA_OWN_KERNELS)
@@ -65,7 +59,7 @@ QEL_MAMA_FOR_EACH(QEL_MAMA_OWN_KERNELS)
 // contiguous kernel instead (add_mama_perobject.cpp).
 #define QEL_MAMA_OWN_L(g, T, tn)                                                     \
     extern "C" QelResult h9_ownqelmAdd_##g##_##tn##_L(QEL_MAMA_ARGS_CL(T)) {       \
-        return qel::arrsum::contiguousL<qel::arrsum::g, T>(QEL_MAMA_PASS_CL);        \
+        return qel::arrsum::contiguous<qel::arrsum::g, T, qel::MatArrL>(QEL_MAMA_PASS_CL);        \
     }
 QEL_MAMA_OWN_L(mama, float, 32f)
 QEL_MAMA_OWN_L(tama, float, 32f)
