@@ -1,11 +1,12 @@
-// The matrix-addition kernels called directly: calls with nothing to do touch
-// nothing, and the per-object kernels agree with the exports' paths.
+// The matrix-addition kernels called directly: a call with nothing to do
+// returns at once, before it reads an operand or a pointer entry.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "add/add_mam_kernels.h"
 #include "add/add_mm_kernels.h"
 #include "scripted_core.h"
 
@@ -27,6 +28,34 @@ using Nothing = std::function<QelResult(int w, int h, int count)>;
          }},
 #define MM_TYPES(grp) MM_ALL(float, 32f, grp) MM_ALL(double, 64f, grp)
 
+#define MAM_ALL(T, tn, grp)                                                                                  \
+    {#grp "_" #tn,                                                                                           \
+     [](int w, int h, int n) {                                                                               \
+         return h9_ownqelmAdd_##grp##_##tn(nullptr, 64, 8, nullptr, 8, nullptr, 64, 8, w, h, n);             \
+     },                                                                                                      \
+     true},                                                                                                  \
+        {#grp "_" #tn "_L",                                                                                  \
+         [](int w, int h, int n) {                                                                           \
+             return h9_ownqelmAdd_##grp##_##tn##_L(nullptr, 0, 8, nullptr, 8, nullptr, 0, 8, w, h, n);       \
+         },                                                                                                  \
+         true},                                                                                              \
+        {#grp "_" #tn "_S2",                                                                                 \
+         [](int w, int h, int n) {                                                                           \
+             return h9_ownqelmAdd_##grp##_##tn##_S2(nullptr, 64, 8, 8, nullptr, 8, 8, nullptr, 64, 8, 8, w, h, n); \
+         },                                                                                                  \
+         true},                                                                                              \
+        {#grp "_" #tn "_LS2",                                                                                \
+         [](int w, int h, int n) {                                                                           \
+             return h9_ownqelmAdd_##grp##_##tn##_LS2(nullptr, 0, 8, 8, nullptr, 8, 8, nullptr, 0, 8, 8, w, h, n); \
+         },                                                                                                  \
+         true},                                                                                              \
+        {#grp "_" #tn "_P",                                                                                  \
+         [](int w, int h, int n) {                                                                           \
+             return h9_ownqelmAdd_##grp##_##tn##_P(nullptr, 0, 64, nullptr, 0, nullptr, 0, 64, w, h, n);     \
+         },                                                                                                  \
+         true},
+#define MAM_TYPES(grp) MAM_ALL(float, 32f, grp) MAM_ALL(double, 64f, grp)
+
 struct NamedKernel {
     std::string name;
     Nothing fn;
@@ -34,7 +63,8 @@ struct NamedKernel {
 };
 
 const std::vector<NamedKernel>& kernels() {
-    static const std::vector<NamedKernel> list = {MM_TYPES(mm) MM_TYPES(tm) MM_TYPES(tt)};
+    static const std::vector<NamedKernel> list = {MM_TYPES(mm) MM_TYPES(tm) MM_TYPES(tt)
+                                                  MAM_TYPES(mam) MAM_TYPES(mat) MAM_TYPES(tam) MAM_TYPES(tat)};
     return list;
 }
 

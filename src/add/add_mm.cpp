@@ -5,26 +5,6 @@
 #include "checks.h"
 #include "entries.h"
 
-namespace qel {
-namespace {
-
-// The sum of one group, with the operands given as views of any form.
-template <bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
-QelResult addGroup(const A& a, const B& b, const D& d, int width, int height) {
-    addMatrix<Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height);
-    return qelOk;
-}
-
-// Stored width of an element-pointer operand: a transposed one has `height`
-// entries per stored row.
-template <bool Tr>
-int storedWidth(int width, int height) {
-    return Tr ? height : width;
-}
-
-}  // namespace
-}  // namespace qel
-
 // Kernels. Tr1/Tr2: whether src1/src2 are used transposed.
 #define QEL_MM_KERNELS(T, tn, grp, Tr1, Tr2)                                                              \
     QelResult h9_ownqelmAdd_##grp##_##tn(const T* src1, int src1RowStride, const T* src2, int src2RowStride, \

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "forms.h"
+#include "qelm.h"
 
 namespace qel {
 
@@ -46,6 +47,13 @@ auto use(V v) {
         return transposed(v);
     else
         return v;
+}
+
+// Element-pointer operands list their entries row-major over the operand as
+// stored: a transposed one has `height` entries per stored row.
+template <bool Tr>
+int storedWidth(int width, int height) {
+    return Tr ? height : width;
 }
 
 template <class V>
@@ -124,16 +132,31 @@ void addMatrix(const A& a, const B& b, const D& d, int width, int height) {
 
 // ---- a matrix array with one matrix -------------------------------------
 
+// Whether every object of an array view is one run of adjacent elements:
+// dense rows whose row stride is the row's own length.
+template <class V>
+bool packedObjects(const V& v, Off rowBytes) {
+    return v.rowStride == rowBytes;
+}
+
 // The single matrix is read once, in destination order, and kept for the
 // whole array; each object is then read, summed and stored in turn. Nothing
 // of object k + 1 is read before object k is stored.
 template <int N, class A, class B, class D>
 void addArrayFixed(const A& a, const B& b, const D& d, int count) {
-    using T = ElemOf<D>;
+    using T = ElemOf<decltype(d.object(0))>;
     alignas(16) T kept[N * N];
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) kept[r * N + c] = b.at(r, c);
-    const MatDense<const T> kv{kept, N * static_cast<Off>(sizeof(T))};
+    constexpr Off rowBytes = N * static_cast<Off>(sizeof(T));
+    if constexpr (kRowDense<decltype(a.object(0))> && kRowDense<decltype(d.object(0))>) {
+        if (packedObjects(a, rowBytes) && packedObjects(d, rowBytes)) {
+            // Rows back to back: the object and the kept matrix are runs of N*N.
+            for (int k = 0; k < count; ++k) addRowRun(a.object(k).base, kept, d.object(k).base, N * N);
+            return;
+        }
+    }
+    const MatDense<const T> kv{kept, rowBytes};
     for (int k = 0; k < count; ++k) addFixed<N>(a.object(k), kv, d.object(k));
 }
 
@@ -144,6 +167,19 @@ void addArray(const A& a, const B& b, const D& d, int width, int height, int cou
         ((width == Orders && height == Orders && (addArrayFixed<Orders>(a, b, d, count), true)) || ...);
     if (fixed) return;
     for (int k = 0; k < count; ++k) addGeneral(a.object(k), b, d.object(k), width, height);
+}
+
+// One group's sum: Tr1/Tr2 say whether src1/src2 are used transposed; the
+// views are given as the operands are stored.
+template <bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
+QelResult addGroup(const A& a, const B& b, const D& d, int width, int height) {
+    addMatrix<Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height);
+    return qelOk;
+}
+template <bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
+QelResult addGroupArray(const A& a, const B& b, const D& d, int width, int height, int count) {
+    addArray<Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height, count);
+    return qelOk;
 }
 
 }  // namespace qel

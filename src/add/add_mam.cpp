@@ -1,0 +1,109 @@
+// Entry functions of a matrix array plus one matrix (mam, mat, tam, tat): the
+// checks in each form's order, then the work measure chooses between the
+// single-thread kernel and the parallel driver.
+#include "add_mam_kernels.h"
+#include "checks.h"
+#include "entries.h"
+#include "forms.h"
+
+namespace qel {
+namespace {
+
+// Below these work measures a call stays on the calling thread; every
+// comparison is strict.
+constexpr int kContiguousLimit = 36864;  // strided form, element strides e
+constexpr int kStridedLimit = 18432;     // strided form otherwise, and object-pointer form
+constexpr int kElementLimit = 9216;      // element-pointer form
+
+// Elements read and written: a source and a destination matrix per object
+// and the single matrix once, as a 32-bit product that wraps. A wrapped,
+// negative measure stays on the calling thread.
+int workMeasure(int width, int height, int count) {
+    return wrapMul(wrapMul(width, height), wrapAdd(wrapMul(2, count), 1));
+}
+
+template <class T>
+bool contiguous(int src1ElemStride, int src2ElemStride, int dstElemStride) {
+    constexpr int e = sizeof(T);
+    return src1ElemStride == e && src2ElemStride == e && dstElemStride == e;
+}
+
+// Strided form: null, count, then strides and sizes in the group's order.
+template <class T, bool StridesFirst, auto Contiguous, auto General, auto Driver>
+QelResult enterStrided(QEL_MAM_ARGS_S(T)) {
+    const QelResult strides = checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
+                                             src2ElemStride, dstObjStride, dstRowStride, dstElemStride);
+    const QelResult sizes = checkSize(width, height);
+    if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), StridesFirst ? strides : sizes,
+                                 StridesFirst ? sizes : strides);
+        s != qelOk)
+        return s;
+    const int m = workMeasure(width, height, count);
+    if (contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride)) {
+        if (m < kContiguousLimit)
+            return Contiguous(src1, src1ObjStride, src1RowStride, src2, src2RowStride, dst, dstObjStride,
+                              dstRowStride, width, height, count);
+    } else if (m < kStridedLimit) {
+        return General(src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
+                       dstObjStride, dstRowStride, dstElemStride, width, height, count);
+    }
+    return Driver(src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
+                  dstObjStride, dstRowStride, dstElemStride, width, height, count);
+}
+
+// Object-pointer form: null, count, sizes, strides, shifts.
+template <class T, auto Contiguous, auto General, auto Driver>
+QelResult enterObjects(QEL_MAM_ARGS_L(T)) {
+    if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                                 checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                dstRowStride, dstElemStride),
+                                 checkShift<T>(src1Shift, dstShift));
+        s != qelOk)
+        return s;
+    if (workMeasure(width, height, count) >= kStridedLimit)
+        return Driver(src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
+                      dstShift, dstRowStride, dstElemStride, width, height, count);
+    if (contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride))
+        return Contiguous(src1, src1Shift, src1RowStride, src2, src2RowStride, dst, dstShift, dstRowStride, width,
+                          height, count);
+    return General(src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
+                   dstShift, dstRowStride, dstElemStride, width, height, count);
+}
+
+// Element-pointer form: null, count, sizes, object strides, shifts.
+template <class T, auto Kernel, auto Driver>
+QelResult enterElements(QEL_MAM_ARGS_P(T)) {
+    if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                                 checkStride<T>(src1ObjStride, dstObjStride),
+                                 checkShift<T>(src1Shift, src2Shift, dstShift));
+        s != qelOk)
+        return s;
+    auto callee = workMeasure(width, height, count) < kElementLimit ? Kernel : Driver;
+    return callee(src1, src1Shift, src1ObjStride, src2, src2Shift, dst, dstShift, dstObjStride, width, height, count);
+}
+
+}  // namespace
+}  // namespace qel
+
+// The strided mam functions, the only ones with no transposed operand, test
+// strides before sizes.
+#define QEL_MAM_ENTRIES(T, tn, grp, Tr1, Tr2)                                                              \
+    extern "C" QelResult h9_qelmAdd_##grp##_##tn(QEL_MAM_ARGS_S(T)) {                                      \
+        return qel::enterStrided<T, !(Tr1) && !(Tr2), h9_ownqelmAdd_##grp##_##tn, h9_ownqelmAdd_##grp##_##tn##_S2, \
+                                 h9_ownOMP_qelmAdd_##grp##_##tn>(                                          \
+            src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,  \
+            dstObjStride, dstRowStride, dstElemStride, width, height, count);                              \
+    }                                                                                                      \
+    extern "C" QelResult h9_qelmAdd_##grp##_##tn##_L(QEL_MAM_ARGS_L(T)) {                                  \
+        return qel::enterObjects<T, h9_ownqelmAdd_##grp##_##tn##_L, h9_ownqelmAdd_##grp##_##tn##_LS2,      \
+                                 h9_ownOMP_qelmAdd_##grp##_##tn##_L>(                                      \
+            src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,      \
+            dstShift, dstRowStride, dstElemStride, width, height, count);                                  \
+    }                                                                                                      \
+    extern "C" QelResult h9_qelmAdd_##grp##_##tn##_P(QEL_MAM_ARGS_P(T)) {                                  \
+        return qel::enterElements<T, h9_ownqelmAdd_##grp##_##tn##_P, h9_ownOMP_qelmAdd_##grp##_##tn##_P>(  \
+            src1, src1Shift, src1ObjStride, src2, src2Shift, dst, dstShift, dstObjStride, width, height,   \
+            count);                                                                                        \
+    }
+
+QEL_MAM_GROUPS(QEL_MAM_ENTRIES)
