@@ -137,6 +137,29 @@ QELM_API QelResult qelmAdd_tam_64f_P(const double* const* src1, int src1Shift, i
 QELM_API QelResult qelmAdd_tat_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
 QELM_API QelResult qelmAdd_tat_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
 
+/* Sums of two matrix arrays, object by object. */
+/* mama: dst_k = src1_k + src2_k. */
+QELM_API QelResult qelmAdd_mama_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mama_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mama_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mama_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mama_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_mama_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+/* tama: dst_k = transpose(src1_k) + src2_k. */
+QELM_API QelResult qelmAdd_tama_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tama_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tama_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tama_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tama_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tama_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+/* tata: dst_k = transpose(src1_k) + transpose(src2_k). */
+QELM_API QelResult qelmAdd_tata_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tata_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const float* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tata_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tata_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tata_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const double* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmAdd_tata_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+
 /* Products of single matrices. */
 /* @mul-matrices */
 /* dst = op1(src1) * op2(src2), each source as stored (m) or transposed (t), in

@@ -1,0 +1,308 @@
+// Contiguous-row kernels of the matrix-array sums (every element stride equals
+// the element size), with SSE paths. Only element bytes are read or written:
+// a row of n elements is covered by 16-byte, 8-byte and single-element
+// accesses that end exactly at its last element.
+#pragma once
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "add_mama_loops.h"
+
+namespace qel::arrsum {
+
+// ---- element-wise spans --------------------------------------------------
+
+// The SSE register of an element type: lanes, loads, stores, addition.
+template <class T>
+struct Lanes;
+template <>
+struct Lanes<float> {
+    static constexpr int n = 4;
+    template <bool Aligned>
+    static __m128 load(const float* p) {
+        if constexpr (Aligned) return _mm_load_ps(p);
+        else return _mm_loadu_ps(p);
+    }
+    template <bool Aligned>
+    static void store(float* p, __m128 v) {
+        if constexpr (Aligned) _mm_store_ps(p, v);
+        else _mm_storeu_ps(p, v);
+    }
+    static __m128 add(__m128 x, __m128 y) { return _mm_add_ps(x, y); }
+};
+template <>
+struct Lanes<double> {
+    static constexpr int n = 2;
+    template <bool Aligned>
+    static __m128d load(const double* p) {
+        if constexpr (Aligned) return _mm_load_pd(p);
+        else return _mm_loadu_pd(p);
+    }
+    template <bool Aligned>
+    static void store(double* p, __m128d v) {
+        if constexpr (Aligned) _mm_store_pd(p, v);
+        else _mm_storeu_pd(p, v);
+    }
+    static __m128d add(__m128d x, __m128d y) { return _mm_add_pd(x, y); }
+};
+
+// Two floats as one 8-byte access.
+inline __m128 loadPair(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+inline void storePair(float* p, __m128 v) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v)); }
+
+// d[j] = a[j] + b[j] for j < N: whole registers, then for 32f an 8-byte pair,
+// then a single element. Aligned: a, b and d are 16-byte aligned.
+template <int N, bool Aligned, class T>
+inline void addRow(const T* a, const T* b, T* d) {
+    using L = Lanes<T>;
+    unroll<N / L::n>([&](auto q) {
+        constexpr int j = L::n * q;
+        L::template store<Aligned>(d + j, L::add(L::template load<Aligned>(a + j), L::template load<Aligned>(b + j)));
+    });
+    constexpr int j = N / L::n * L::n;
+    if constexpr (N - j >= 2) storePair(d + j, _mm_add_ps(loadPair(a + j), loadPair(b + j)));
+    if constexpr ((N - j) % 2) d[N - 1] = a[N - 1] + b[N - 1];
+}
+
+// n elements, n of any size.
+template <class T>
+inline void addSpan(const T* a, const T* b, T* d, Off n) {
+    using L = Lanes<T>;
+    Off j = 0;
+    for (; j + 2 * L::n <= n; j += 2 * L::n) {
+        const auto lo = L::add(L::template load<false>(a + j), L::template load<false>(b + j));
+        const auto hi = L::add(L::template load<false>(a + j + L::n), L::template load<false>(b + j + L::n));
+        L::template store<false>(d + j, lo);
+        L::template store<false>(d + j + L::n, hi);
+    }
+    for (; j + L::n <= n; j += L::n)
+        L::template store<false>(d + j, L::add(L::template load<false>(a + j), L::template load<false>(b + j)));
+    for (; j < n; ++j) d[j] = a[j] + b[j];
+}
+
+// ---- 2x2 tiles of the result, for transposed sources ---------------------
+
+// Result rows i, i+1 and columns j, j+1. A transposed source supplies them
+// from its stored rows j, j+1, columns i, i+1, reordered in registers.
+template <class T>
+struct Tile;
+
+template <>
+struct Tile<float> {
+    __m128 v;  // (i, j), (i, j+1), (i+1, j), (i+1, j+1)
+    template <Use U, bool>
+    static Tile load(const MatS<const float>& m, int i, int j) {
+        const float* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
+        const __m128 raw = _mm_loadh_pi(loadPair(p), reinterpret_cast<const __m64*>(byteOffset(p, m.rowStride)));
+        if constexpr (U == Use::Stored) return {raw};
+        else return {_mm_shuffle_ps(raw, raw, _MM_SHUFFLE(3, 1, 2, 0))};
+    }
+    template <bool>
+    void store(const MatS<float>& m, int i, int j) const {
+        float* p = &m.at(i, j);
+        storePair(p, v);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(byteOffset(p, m.rowStride)), v);
+    }
+    friend Tile operator+(Tile x, Tile y) { return {_mm_add_ps(x.v, y.v)}; }
+};
+
+template <>
+struct Tile<double> {
+    __m128d r0, r1;  // rows i and i+1, columns j, j+1
+    template <Use U, bool Aligned>
+    static Tile load(const MatS<const double>& m, int i, int j) {
+        const double* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
+        const __m128d x = Lanes<double>::load<Aligned>(p), y = Lanes<double>::load<Aligned>(byteOffset(p, m.rowStride));
+        if constexpr (U == Use::Stored) return {x, y};
+        else return {_mm_unpacklo_pd(x, y), _mm_unpackhi_pd(x, y)};
+    }
+    template <bool Aligned>
+    void store(const MatS<double>& m, int i, int j) const {
+        double* p = &m.at(i, j);
+        Lanes<double>::store<Aligned>(p, r0);
+        Lanes<double>::store<Aligned>(byteOffset(p, m.rowStride), r1);
+    }
+    friend Tile operator+(Tile x, Tile y) { return {_mm_add_pd(x.r0, y.r0), _mm_add_pd(x.r1, y.r1)}; }
+};
+
+// ---- one object of fixed order N -----------------------------------------
+
+// Both sources as stored go row by row; a transposed source goes by 2x2
+// tiles, with the last row and column of an odd order as single elements.
+// Each destination element is written after its two source elements are
+// read, and a source used as stored is read only at the positions it is
+// written to, so a destination equal to such a source gets the sums.
+// Packed: the rows of every object lie back to back (row strides N elements),
+// so an object is one run of N*N elements.
+template <class G, int N, bool Aligned, bool Packed, class T>
+inline void addFixed(const MatS<const T>& a, const MatS<const T>& b, const MatS<T>& d) {
+    if constexpr (G::a == Use::Stored && G::b == Use::Stored) {
+        if constexpr (Packed) addRow<N * N, Aligned>(a.base, b.base, d.base);
+        else unroll<N>([&](auto r) { addRow<N, Aligned>(&a.at(r, 0), &b.at(r, 0), &d.at(r, 0)); });
+    } else {
+        unroll<N / 2>([&](auto i) {
+            unroll<N / 2>([&](auto j) {
+                const Tile<T> s = Tile<T>::template load<G::a, Aligned>(a, 2 * i, 2 * j) +
+                                  Tile<T>::template load<G::b, Aligned>(b, 2 * i, 2 * j);
+                s.template store<Aligned>(d, 2 * i, 2 * j);
+            });
+        });
+        if constexpr (N % 2) {
+            const auto va = use<G::a>(a);
+            const auto vb = use<G::b>(b);
+            unroll<N - 1>([&](auto i) { d.at(i, N - 1) = va.at(i, N - 1) + vb.at(i, N - 1); });
+            unroll<N>([&](auto j) { d.at(N - 1, j) = va.at(N - 1, j) + vb.at(N - 1, j); });
+        }
+    }
+}
+
+// The 16-byte accesses of a path are aligned when these layout values are.
+inline bool aligned16(std::uintptr_t bits) { return (bits & 15u) == 0; }
+template <class T>
+std::uintptr_t layoutBits(const MatArrS<T>& v) {
+    return reinterpret_cast<std::uintptr_t>(v.base) | static_cast<std::uintptr_t>(v.objStride) |
+           static_cast<std::uintptr_t>(v.rowStride);
+}
+template <class T>
+std::uintptr_t layoutBits(const MatS<T>& m) {
+    return reinterpret_cast<std::uintptr_t>(m.base) | static_cast<std::uintptr_t>(m.rowStride);
+}
+
+// The strided form fixes every object's alignment by its base and strides,
+// so it is tested once; objects of a pointer array are tested one by one.
+// 32f tiles use 8-byte accesses only and need no test.
+template <class G, class T>
+constexpr bool usesAlignment = (G::a == Use::Stored && G::b == Use::Stored) || sizeof(T) == 8;
+
+template <class G, int N, bool Packed, class T, class VA, class VB, class VD>
+void addFixedObjectsAs(const VA& a, const VB& b, const VD& d, int count) {
+    auto run = [&]<bool Aligned>(std::bool_constant<Aligned>, int k) {
+        addFixed<G, N, Aligned, Packed>(a.object(k), b.object(k), d.object(k));
+    };
+    if constexpr (!usesAlignment<G, T>) {
+        for (int k = 0; k < count; ++k) run(std::false_type{}, k);
+    } else if constexpr (std::is_same_v<VD, MatArrS<T>>) {
+        if (aligned16(layoutBits(a) | layoutBits(b) | layoutBits(d)))
+            for (int k = 0; k < count; ++k) run(std::true_type{}, k);
+        else
+            for (int k = 0; k < count; ++k) run(std::false_type{}, k);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            if (aligned16(layoutBits(a.object(k)) | layoutBits(b.object(k)) | layoutBits(d.object(k))))
+                run(std::true_type{}, k);
+            else
+                run(std::false_type{}, k);
+        }
+    }
+}
+
+// Row strides are the same for every object, so packing is a per-call test.
+template <class G, int N, class T, class VA, class VB, class VD>
+void addFixedObjects(const VA& a, const VB& b, const VD& d, int count) {
+    constexpr Off row = N * sizeof(T);
+    if constexpr (G::a == Use::Stored && G::b == Use::Stored) {
+        if (a.rowStride == row && b.rowStride == row && d.rowStride == row)
+            return addFixedObjectsAs<G, N, true, T>(a, b, d, count);
+    }
+    addFixedObjectsAs<G, N, false, T>(a, b, d, count);
+}
+
+// ---- order 3 in 16-byte row slots ----------------------------------------
+
+// 32f, both sources as stored, every row in its own aligned 16-byte slot
+// (row strides 16, bases and object strides multiples of 16). A row moves as
+// one 4-byte and one 8-byte access, so the slot's fourth float is untouched.
+// Object k+1 is loaded before object k is stored, but only when it belongs to
+// this call: the last object of an array, or of a thread's slice, is never
+// followed by a read beyond it.
+struct Slot3 {
+    __m128 r0, r1, r2;
+    static __m128 loadRow(const float* p) {
+        return _mm_loadh_pi(_mm_load_ss(p), reinterpret_cast<const __m64*>(p + 1));
+    }
+    static void storeRow(float* p, __m128 v) {
+        _mm_store_ss(p, v);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p + 1), v);
+    }
+    static Slot3 load(const float* p) { return {loadRow(p), loadRow(p + 4), loadRow(p + 8)}; }
+    void store(float* p) const {
+        storeRow(p, r0);
+        storeRow(p + 4, r1);
+        storeRow(p + 8, r2);
+    }
+    friend Slot3 operator+(const Slot3& x, const Slot3& y) {
+        return {_mm_add_ps(x.r0, y.r0), _mm_add_ps(x.r1, y.r1), _mm_add_ps(x.r2, y.r2)};
+    }
+};
+
+inline bool slotted3(const MatArrS<const float>& a, const MatArrS<const float>& b, const MatArrS<float>& d) {
+    return a.rowStride == 16 && b.rowStride == 16 && d.rowStride == 16 &&
+           aligned16(layoutBits(a) | layoutBits(b) | layoutBits(d));
+}
+
+inline void addSlotted3(const MatArrS<const float>& a, const MatArrS<const float>& b, const MatArrS<float>& d,
+                        int count) {
+    Slot3 x = Slot3::load(a.base), y = Slot3::load(b.base);
+    for (int k = 0; k < count; ++k) {
+        const Slot3 s = x + y;
+        if (k + 1 < count) {
+            x = Slot3::load(a.object(k + 1).base);
+            y = Slot3::load(b.object(k + 1).base);
+        }
+        s.store(d.object(k).base);
+    }
+}
+
+// ---- dense arrays ----------------------------------------------------------
+
+// Rows back to back and objects back to back in all three operands: the
+// arrays are one run of count * width * height elements each, added in
+// address order like the rows of the general loop.
+template <class T>
+bool dense(const MatArrS<T>& v, int width, int height) {
+    return v.rowStride == Off{width} * Off{sizeof(T)} && v.objStride == height * v.rowStride;
+}
+
+// ---- the kernel ----------------------------------------------------------
+
+// Views over contiguous rows (element stride = element size), strided
+// (MatArrS) or object-pointer (MatArrL), stored as passed; G says which
+// sources are transposed.
+template <class G, class T, class VA, class VB, class VD>
+QelResult addContiguous(const VA& a, const VB& b, const VD& d, int width, int height, int count) {
+    if (nothingToDo(width, height, count)) return qelOk;
+    if constexpr (std::is_same_v<G, mama> && std::is_same_v<VD, MatArrS<T>>) {
+        if (dense(a, width, height) && dense(b, width, height) && dense(d, width, height)) {
+            addSpan(a.base, b.base, d.base, Off{count} * width * height);
+            return qelOk;
+        }
+    }
+    switch (fixedOrder(width, height)) {
+        case 3:
+            if constexpr (std::is_same_v<VD, MatArrS<float>> && std::is_same_v<G, mama>) {
+                if (slotted3(a, b, d)) {
+                    addSlotted3(a, b, d, count);
+                    return qelOk;
+                }
+            }
+            addFixedObjects<G, 3, T>(a, b, d, count);
+            return qelOk;
+        case 4: addFixedObjects<G, 4, T>(a, b, d, count); return qelOk;
+        case 5: addFixedObjects<G, 5, T>(a, b, d, count); return qelOk;
+        case 6: addFixedObjects<G, 6, T>(a, b, d, count); return qelOk;
+        default: break;
+    }
+    if constexpr (std::is_same_v<G, mama>) {
+        for (int k = 0; k < count; ++k) {
+            const auto oa = a.object(k), ob = b.object(k);
+            const auto od = d.object(k);
+            for (int r = 0; r < height; ++r) addSpan(&oa.at(r, 0), &ob.at(r, 0), &od.at(r, 0), width);
+        }
+        return qelOk;
+    } else {
+        return addArrays<Fixed::InOrder>(use<G::a>(a), use<G::b>(b), d, width, height, count);
+    }
+}
+
+}  // namespace qel::arrsum
