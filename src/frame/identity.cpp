@@ -1,0 +1,146 @@
+// Identity fill of matrix arrays in every form. Matrices are filled in order,
+// rows in order, each row zeroed before its diagonal element is set, so every
+// path gives the same bytes even where the strides make rows overlap.
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "checks.h"
+#include "entries.h"
+#include "forms.h"
+
+namespace qel {
+namespace {
+
+template <class T, class V>
+void fillIdentity(const V& v, int width, int height, int count) {
+    for (int k = 0; k < count; ++k)
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) v.at(k, r, c) = T(0);
+            if (r < width) v.at(k, r, r) = T(1);
+        }
+}
+
+// Rows of the 4x4 identity; the 3x3 rows are their first three words.
+alignas(16) constexpr float kUnitRows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+inline bool multipleOf16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
+
+// Zeroes `width` contiguous words: the C library's fill for long rows, words
+// up to a 16-byte boundary and whole 16-byte stores for short ones.
+inline void zeroRow(char* p, int width) {
+    constexpr int kInlineMax = 24;
+    if (width > kInlineMax) {
+        std::memset(p, 0, static_cast<std::size_t>(width) * 4);
+        return;
+    }
+    const std::uint32_t zero = 0;
+    int c = 0;
+    if (reinterpret_cast<std::uintptr_t>(p) % 4 == 0) {
+        for (; c < width && !multipleOf16(p + 4 * c); ++c) std::memcpy(p + 4 * c, &zero, 4);
+        for (; c + 4 <= width; c += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p + 4 * c), _mm_setzero_si128());
+    }
+    for (; c < width; ++c) std::memcpy(p + 4 * c, &zero, 4);
+}
+
+// Strided 32-bit arrays with contiguous rows write whole rows at a time.
+void fillIdentity32(float* dst, Off obj, Off row, Off elem, int width, int height, int count) {
+    if (elem != 4) return fillIdentity<float>(MatArrS<float>{dst, obj, row, elem}, width, height, count);
+    auto rowAt = [&](int k, int r) { return reinterpret_cast<char*>(dst) + k * obj + r * row; };
+    if (width == 3 && height == 3) {
+        for (int k = 0; k < count; ++k)
+            for (int r = 0; r < 3; ++r) std::memcpy(rowAt(k, r), kUnitRows[r], 12);  // the slot's 4th word stays
+        return;
+    }
+    if (width == 4 && height == 4) {
+        const bool aligned = multipleOf16(dst) && obj % 16 == 0 && row == 16;
+        for (int k = 0; k < count; ++k)
+            for (int r = 0; r < 4; ++r) {
+                const __m128 unit = _mm_load_ps(kUnitRows[r]);
+                if (aligned)
+                    _mm_store_ps(reinterpret_cast<float*>(rowAt(k, r)), unit);
+                else
+                    _mm_storeu_ps(reinterpret_cast<float*>(rowAt(k, r)), unit);
+            }
+        return;
+    }
+    const float one = 1.0f;
+    for (int k = 0; k < count; ++k)
+        for (int r = 0; r < height; ++r) {
+            char* p = rowAt(k, r);
+            zeroRow(p, width);
+            if (r < width) std::memcpy(p + 4 * r, &one, 4);
+        }
+}
+
+}  // namespace
+}  // namespace qel
+
+using qel::checkCount;
+using qel::checkNotNull;
+using qel::checkShift;
+using qel::checkSize;
+using qel::checkStride;
+using qel::firstError;
+
+// A one-object array ignores its object stride.
+#define QEL_OBJ_STRIDE(T) (count >= 2 ? checkStride<T>(dstObjStride) : qelOk)
+
+extern "C" QelResult h9_qelmLoadIdentity_ma_32f(float* dst, int dstObjStride, int dstRowStride, int dstElemStride,
+                                                int width, int height, int count) {
+    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                            checkStride<float>(dstRowStride, dstElemStride), QEL_OBJ_STRIDE(float));
+        s != qelOk)
+        return s;
+    qel::fillIdentity32(dst, count >= 2 ? dstObjStride : 0, dstRowStride, dstElemStride, width, height, count);
+    return qelOk;
+}
+
+extern "C" QelResult h9_qelmLoadIdentity_ma_64f(double* dst, int dstObjStride, int dstRowStride, int dstElemStride,
+                                                int width, int height, int count) {
+    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                            checkStride<double>(dstRowStride, dstElemStride), QEL_OBJ_STRIDE(double));
+        s != qelOk)
+        return s;
+    qel::fillIdentity<double>(qel::MatArrS<double>{dst, count >= 2 ? dstObjStride : 0, dstRowStride, dstElemStride},
+                              width, height, count);
+    return qelOk;
+}
+
+#define QEL_IDENTITY_L(T, tn)                                                                                    \
+    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn##_L(T* const* dst, int dstShift, int dstRowStride,          \
+                                                         int dstElemStride, int width, int height, int count) {  \
+        if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),                  \
+                                checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(dstShift));           \
+            s != qelOk)                                                                                          \
+            return s;                                                                                            \
+        qel::fillIdentity<T>(qel::MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width, height, count); \
+        return qelOk;                                                                                            \
+    }
+QEL_IDENTITY_L(float, 32f)
+QEL_IDENTITY_L(double, 64f)
+
+// The 32-bit element-pointer fill tests the shift before the count, its
+// 64-bit twin the count first.
+extern "C" QelResult h9_qelmLoadIdentity_ma_32f_P(float* const* dst, int dstShift, int dstObjStride, int width,
+                                                  int height, int count) {
+    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkShift<float>(dstShift),
+                            checkCount(count), QEL_OBJ_STRIDE(float));
+        s != qelOk)
+        return s;
+    qel::fillIdentity<float>(qel::MatArrP<float>{dst, dstShift, count >= 2 ? dstObjStride : 0, width}, width, height,
+                             count);
+    return qelOk;
+}
+
+extern "C" QelResult h9_qelmLoadIdentity_ma_64f_P(double* const* dst, int dstShift, int dstObjStride, int width,
+                                                  int height, int count) {
+    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                            checkShift<double>(dstShift), QEL_OBJ_STRIDE(double));
+        s != qelOk)
+        return s;
+    qel::fillIdentity<double>(qel::MatArrP<double>{dst, dstShift, count >= 2 ? dstObjStride : 0, width}, width,
+                              height, count);
+    return qelOk;
+}
