@@ -3,6 +3,7 @@
 // path gives the same bytes even where the strides make rows overlap.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,12 +14,18 @@
 namespace qel {
 namespace {
 
+// Stores go through memcpy: element addresses need not be aligned.
+template <class T>
+inline void put(T& dst, T value) {
+    std::memcpy(&dst, &value, sizeof(T));
+}
+
 template <class T, class V>
 void fillIdentity(const V& v, int width, int height, int count) {
     for (int k = 0; k < count; ++k)
         for (int r = 0; r < height; ++r) {
-            for (int c = 0; c < width; ++c) v.at(k, r, c) = T(0);
-            if (r < width) v.at(k, r, r) = T(1);
+            for (int c = 0; c < width; ++c) put(v.at(k, r, c), T(0));
+            if (r < width) put(v.at(k, r, r), T(1));
         }
 }
 
@@ -27,21 +34,49 @@ alignas(16) constexpr float kUnitRows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0
 
 inline bool multipleOf16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
 
-// Zeroes `width` contiguous words: the C library's fill for long rows, words
-// up to a 16-byte boundary and whole 16-byte stores for short ones.
-inline void zeroRow(char* p, int width) {
-    constexpr int kInlineMax = 24;
-    if (width > kInlineMax) {
-        std::memset(p, 0, static_cast<std::size_t>(width) * 4);
+// Rows of at most 24 words are zeroed inline: single words up to the first
+// 16-byte boundary, whole aligned 16-byte stores, then the last words.
+inline void zeroShortRow(char* p, int width) {
+    const std::uint32_t zero = 0;
+    auto words = [&](char* q, int n) {  // n <= 3
+        switch (n) {
+            case 3: std::memcpy(q + 8, &zero, 4); [[fallthrough]];
+            case 2: std::memcpy(q + 4, &zero, 4); [[fallthrough]];
+            case 1: std::memcpy(q, &zero, 4); [[fallthrough]];
+            default: break;
+        }
+    };
+    const auto addr = reinterpret_cast<std::uintptr_t>(p);
+    if (addr % 4 != 0) {  // never reaches a 16-byte boundary
+        for (int c = 0; c < width; ++c) std::memcpy(p + 4 * c, &zero, 4);
         return;
     }
-    const std::uint32_t zero = 0;
-    int c = 0;
-    if (reinterpret_cast<std::uintptr_t>(p) % 4 == 0) {
-        for (; c < width && !multipleOf16(p + 4 * c); ++c) std::memcpy(p + 4 * c, &zero, 4);
-        for (; c + 4 <= width; c += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p + 4 * c), _mm_setzero_si128());
+    const int lead = std::min(width, static_cast<int>((16 - addr % 16) % 16 / 4));
+    words(p, lead);
+    // At most six vectors; written out, as a loop would become a memory-fill call.
+    char* q = p + 4 * lead;
+    const int vectors = (width - lead) / 4;
+    const __m128i z = _mm_setzero_si128();
+    auto vec = [&](int i) { _mm_store_si128(reinterpret_cast<__m128i*>(q + 16 * i), z); };
+    switch (vectors) {
+        case 6: vec(5); [[fallthrough]];
+        case 5: vec(4); [[fallthrough]];
+        case 4: vec(3); [[fallthrough]];
+        case 3: vec(2); [[fallthrough]];
+        case 2: vec(1); [[fallthrough]];
+        case 1: vec(0); [[fallthrough]];
+        default: break;
     }
-    for (; c < width; ++c) std::memcpy(p + 4 * c, &zero, 4);
+    words(q + 16 * vectors, width - lead - 4 * vectors);
+}
+
+// Zeroes `width` contiguous words; rows longer than 24 by the memory fill.
+inline void zeroRow(char* p, int width) {
+    constexpr int kInlineMax = 24;
+    if (width > kInlineMax)
+        std::memset(p, 0, static_cast<std::size_t>(width) * 4);
+    else
+        zeroShortRow(p, width);
 }
 
 // Strided 32-bit arrays with contiguous rows write whole rows at a time.
