@@ -109,73 +109,66 @@ void fillIdentity32(float* dst, Off obj, Off row, Off elem, int width, int heigh
         }
 }
 
+// A one-object array ignores its object stride: neither tested nor used.
+template <class T>
+QelResult checkObjStride(int objStride, int count) {
+    return count >= 2 ? checkStride<T>(objStride) : qelOk;
+}
+inline int usedObjStride(int objStride, int count) { return count >= 2 ? objStride : 0; }
+
+template <class T>
+QelResult identityS(T* dst, int objStride, int rowStride, int elemStride, int width, int height, int count) {
+    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                            checkStride<T>(rowStride, elemStride), checkObjStride<T>(objStride, count));
+        s != qelOk)
+        return s;
+    if constexpr (sizeof(T) == 4)
+        fillIdentity32(dst, usedObjStride(objStride, count), rowStride, elemStride, width, height, count);
+    else
+        fillIdentity<T>(MatArrS<T>{dst, usedObjStride(objStride, count), rowStride, elemStride}, width, height, count);
+    return qelOk;
+}
+
+template <class T>
+QelResult identityL(T* const* dst, int shift, int rowStride, int elemStride, int width, int height, int count) {
+    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                            checkStride<T>(rowStride, elemStride), checkShift<T>(shift));
+        s != qelOk)
+        return s;
+    fillIdentity<T>(MatArrL<T>{dst, shift, rowStride, elemStride}, width, height, count);
+    return qelOk;
+}
+
+// ShiftFirst: the 32-bit function tests the shift before the count, its
+// 64-bit twin the count first.
+template <class T, bool ShiftFirst>
+QelResult identityP(T* const* dst, int shift, int objStride, int width, int height, int count) {
+    QelResult s = firstError(checkNotNull(dst), checkSize(width, height));
+    if (s == qelOk)
+        s = ShiftFirst ? firstError(checkShift<T>(shift), checkCount(count))
+                       : firstError(checkCount(count), checkShift<T>(shift));
+    if (s == qelOk) s = checkObjStride<T>(objStride, count);
+    if (s != qelOk) return s;
+    fillIdentity<T>(MatArrP<T>{dst, shift, usedObjStride(objStride, count), width}, width, height, count);
+    return qelOk;
+}
+
 }  // namespace
 }  // namespace qel
 
-using qel::checkCount;
-using qel::checkNotNull;
-using qel::checkShift;
-using qel::checkSize;
-using qel::checkStride;
-using qel::firstError;
-
-// A one-object array ignores its object stride.
-#define QEL_OBJ_STRIDE(T) (count >= 2 ? checkStride<T>(dstObjStride) : qelOk)
-
-extern "C" QelResult h9_qelmLoadIdentity_ma_32f(float* dst, int dstObjStride, int dstRowStride, int dstElemStride,
-                                                int width, int height, int count) {
-    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
-                            checkStride<float>(dstRowStride, dstElemStride), QEL_OBJ_STRIDE(float));
-        s != qelOk)
-        return s;
-    qel::fillIdentity32(dst, count >= 2 ? dstObjStride : 0, dstRowStride, dstElemStride, width, height, count);
-    return qelOk;
-}
-
-extern "C" QelResult h9_qelmLoadIdentity_ma_64f(double* dst, int dstObjStride, int dstRowStride, int dstElemStride,
-                                                int width, int height, int count) {
-    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
-                            checkStride<double>(dstRowStride, dstElemStride), QEL_OBJ_STRIDE(double));
-        s != qelOk)
-        return s;
-    qel::fillIdentity<double>(qel::MatArrS<double>{dst, count >= 2 ? dstObjStride : 0, dstRowStride, dstElemStride},
-                              width, height, count);
-    return qelOk;
-}
-
-#define QEL_IDENTITY_L(T, tn)                                                                                    \
-    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn##_L(T* const* dst, int dstShift, int dstRowStride,          \
-                                                         int dstElemStride, int width, int height, int count) {  \
-        if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),                  \
-                                checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(dstShift));           \
-            s != qelOk)                                                                                          \
-            return s;                                                                                            \
-        qel::fillIdentity<T>(qel::MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width, height, count); \
-        return qelOk;                                                                                            \
+#define QEL_IDENTITY(T, tn, shiftFirst)                                                                             \
+    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn(T* dst, int dstObjStride, int dstRowStride, int dstElemStride, \
+                                                     int width, int height, int count) {                           \
+        return qel::identityS<T>(dst, dstObjStride, dstRowStride, dstElemStride, width, height, count);             \
+    }                                                                                                               \
+    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn##_L(T* const* dst, int dstShift, int dstRowStride,             \
+                                                         int dstElemStride, int width, int height, int count) {     \
+        return qel::identityL<T>(dst, dstShift, dstRowStride, dstElemStride, width, height, count);                 \
+    }                                                                                                               \
+    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn##_P(T* const* dst, int dstShift, int dstObjStride, int width,  \
+                                                         int height, int count) {                                   \
+        return qel::identityP<T, shiftFirst>(dst, dstShift, dstObjStride, width, height, count);                    \
     }
-QEL_IDENTITY_L(float, 32f)
-QEL_IDENTITY_L(double, 64f)
 
-// The 32-bit element-pointer fill tests the shift before the count, its
-// 64-bit twin the count first.
-extern "C" QelResult h9_qelmLoadIdentity_ma_32f_P(float* const* dst, int dstShift, int dstObjStride, int width,
-                                                  int height, int count) {
-    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkShift<float>(dstShift),
-                            checkCount(count), QEL_OBJ_STRIDE(float));
-        s != qelOk)
-        return s;
-    qel::fillIdentity<float>(qel::MatArrP<float>{dst, dstShift, count >= 2 ? dstObjStride : 0, width}, width, height,
-                             count);
-    return qelOk;
-}
-
-extern "C" QelResult h9_qelmLoadIdentity_ma_64f_P(double* const* dst, int dstShift, int dstObjStride, int width,
-                                                  int height, int count) {
-    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
-                            checkShift<double>(dstShift), QEL_OBJ_STRIDE(double));
-        s != qelOk)
-        return s;
-    qel::fillIdentity<double>(qel::MatArrP<double>{dst, dstShift, count >= 2 ? dstObjStride : 0, width}, width,
-                              height, count);
-    return qelOk;
-}
+QEL_IDENTITY(float, 32f, true)
+QEL_IDENTITY(double, 64f, false)
