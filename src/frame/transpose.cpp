@@ -1,0 +1,284 @@
+// Transposition of single matrices and matrix arrays: destination (c, r) gets
+// source (r, c). Entry functions check and call one kernel on the calling
+// thread; the kernels are written once over the element type and the way
+// objects are found, with unrolled square orders 3 to 6.
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "checks.h"
+#include "core_api.h"
+#include "entries.h"
+#include "forms.h"
+#include "transpose.h"
+
+namespace qel {
+namespace {
+
+// Where object k of an array starts: strided (base + k*objStride) or
+// object-pointer (pp[k] + shift). A single matrix is a one-object strided array.
+template <class T>
+struct StartS {
+    T* base;
+    Off obj;
+    T* at(int k) const { return byteOffset(base, k * obj); }
+};
+template <class T>
+struct StartL {
+    PtrArr<T> pp;
+    Off shift;
+    T* at(int k) const { return byteOffset(pp[k], shift); }
+};
+
+// Runs f(std::integral_constant<int, N>) for a square order N of 3 to 6 and
+// reports whether it did.
+template <class F>
+bool withFixedOrder(int width, int height, F&& f) {
+    auto is = [&](auto n) {
+        if (height != decltype(n)::value) return false;
+        f(n);
+        return true;
+    };
+    switch (width) {
+        case 3: return is(std::integral_constant<int, 3>{});
+        case 4: return is(std::integral_constant<int, 4>{});
+        case 5: return is(std::integral_constant<int, 5>{});
+        case 6: return is(std::integral_constant<int, 6>{});
+        default: return false;
+    }
+}
+
+// Order N, any strides: destination row i from source column i.
+template <int N, class T>
+inline void transposeFixed(const T* s, Off srs, Off ses, T* d, Off drs, Off des) {
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) moveWord(byteOffset(d, i * drs + j * des), byteOffset(s, j * srs + i * ses));
+}
+
+// 4x4 32-bit matrices filling 64 aligned bytes: four row loads, four column stores.
+inline void transposeQuadAligned(const float* s, float* d) {
+    const auto* sv = reinterpret_cast<const __m128i*>(s);
+    auto* dv = reinterpret_cast<__m128i*>(d);
+    const __m128i r0 = _mm_load_si128(sv), r1 = _mm_load_si128(sv + 1);
+    const __m128i r2 = _mm_load_si128(sv + 2), r3 = _mm_load_si128(sv + 3);
+    const __m128i t01 = _mm_unpacklo_epi32(r0, r1), t23 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i u01 = _mm_unpackhi_epi32(r0, r1), u23 = _mm_unpackhi_epi32(r2, r3);
+    _mm_store_si128(dv, _mm_unpacklo_epi64(t01, t23));
+    _mm_store_si128(dv + 1, _mm_unpackhi_epi64(t01, t23));
+    _mm_store_si128(dv + 2, _mm_unpacklo_epi64(u01, u23));
+    _mm_store_si128(dv + 3, _mm_unpackhi_epi64(u01, u23));
+}
+
+// 4x4 32-bit matrices anywhere: rows read and written as 8-byte halves.
+inline void transposeQuadPairs(const float* s, Off srs, float* d, Off drs) {
+    auto half = [](const float* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto put = [](float* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); };
+    auto row = [&](int r) { return byteOffset(s, r * srs); };
+    const __m128i a01 = _mm_unpacklo_epi32(half(row(0)), half(row(1)));  // (0,0) (1,0) (0,1) (1,1)
+    const __m128i a23 = _mm_unpacklo_epi32(half(row(2)), half(row(3)));
+    const __m128i b01 = _mm_unpacklo_epi32(half(row(0) + 2), half(row(1) + 2));  // columns 2 and 3
+    const __m128i b23 = _mm_unpacklo_epi32(half(row(2) + 2), half(row(3) + 2));
+    const __m128i cols[4][2] = {{a01, a23},
+                                {_mm_srli_si128(a01, 8), _mm_srli_si128(a23, 8)},
+                                {b01, b23},
+                                {_mm_srli_si128(b01, 8), _mm_srli_si128(b23, 8)}};
+    for (int c = 0; c < 4; ++c) {
+        float* q = byteOffset(d, c * drs);
+        put(q, cols[c][0]);
+        put(q + 2, cols[c][1]);
+    }
+}
+
+// Streaming stores for an array whose moved bytes exceed three quarters of
+// the largest cache; the cache is asked only above 128 KiB moved.
+int streamingForArray(int width, int height, int count) {
+    constexpr std::int32_t kAskAbove = 131072;
+    const std::int32_t moved = wrapMul(wrapMul(wrapMul(8, width), height), count);
+    if (moved <= kAskAbove) return 0;
+    const std::int32_t size = maxCacheSize();
+    return size != 0 && moved > size - size / 4 ? 1 : 0;
+}
+
+// Contiguous rows (both element strides equal the element size). Quad: the
+// SIMD 4x4 paths of the strided 32-bit array; ArrayRule: the 32-bit arrays'
+// one streaming decision per call.
+template <class T, bool Quad, bool ArrayRule, class Src, class Dst>
+QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs, int count) {
+    constexpr Off e = sizeof(T);
+    if constexpr (Quad) {
+        if (width == 4 && height == 4) {
+            const bool aligned = (reinterpret_cast<std::uintptr_t>(s.base) | reinterpret_cast<std::uintptr_t>(d.base) |
+                                  static_cast<std::uintptr_t>(s.obj) | static_cast<std::uintptr_t>(d.obj)) % 16 == 0 &&
+                                 srs == 16 && drs == 16;
+            for (int k = 0; k < count; ++k) {
+                if (aligned)
+                    transposeQuadAligned(s.at(k), d.at(k));
+                else
+                    transposeQuadPairs(s.at(k), srs, d.at(k), drs);
+            }
+            return qelOk;
+        }
+    }
+    const bool fixed = withFixedOrder(width, height, [&](auto n) {
+        for (int k = 0; k < count; ++k) transposeFixed<decltype(n)::value>(s.at(k), srs, e, d.at(k), drs, e);
+    });
+    if (fixed) return qelOk;
+    const int srsi = static_cast<int>(srs), drsi = static_cast<int>(drs);
+    if constexpr (sizeof(T) == 8) {
+        for (int k = 0; k < count; ++k) h9_ownm_iTranspose_16u_C4R_H9(s.at(k), srsi, d.at(k), drsi, width, height);
+    } else {
+        const int nonTemporal = ArrayRule ? streamingForArray(width, height, count) : 0;
+        for (int k = 0; k < count; ++k) h9_ownm_Transpose_32s(s.at(k), srsi, d.at(k), drsi, width, height, nonTemporal);
+    }
+    return qelOk;
+}
+
+// Any element strides: per destination row, source rows in pairs.
+template <class T, class Src, class Dst>
+QelResult transposeStrided(Src s, Off srs, Off ses, int width, int height, Dst d, Off drs, Off des, int count) {
+    const bool fixed = withFixedOrder(width, height, [&](auto n) {
+        for (int k = 0; k < count; ++k) transposeFixed<decltype(n)::value>(s.at(k), srs, ses, d.at(k), drs, des);
+    });
+    if (fixed) return qelOk;
+    for (int k = 0; k < count; ++k) {
+        const T* so = s.at(k);
+        T* dob = d.at(k);
+        for (int c = 0; c < width; ++c) {
+            T* drow = byteOffset(dob, c * drs);
+            const T* scol = byteOffset(so, c * ses);
+            int r = 0;
+            for (; r + 2 <= height; r += 2) {
+                moveWord(byteOffset(drow, r * des), byteOffset(scol, r * srs));
+                moveWord(byteOffset(drow, (r + 1) * des), byteOffset(scol, (r + 1) * srs));
+            }
+            if (r < height) moveWord(byteOffset(drow, r * des), byteOffset(scol, r * srs));
+        }
+    }
+    return qelOk;
+}
+
+// Element pointers: source entry r*width + c to destination entry c*height + r.
+// The fixed orders read the entries once and reuse them for every object.
+template <class T>
+QelResult transposeElemPtr(PtrArr<const T> src, Off srcShift, Off srcObj, int width, int height, PtrArr<T> dst,
+                           Off dstShift, Off dstObj, int count) {
+    const bool fixed = withFixedOrder(width, height, [&](auto n) {
+        constexpr int N = decltype(n)::value;
+        const T* sp[N * N];
+        T* dp[N * N];
+        for (int i = 0; i < N * N; ++i) {
+            sp[i] = byteOffset(src[i], srcShift);
+            dp[i] = byteOffset(dst[i], dstShift);
+        }
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < N; ++i)
+                for (int j = 0; j < N; ++j)
+                    moveWord(byteOffset(dp[i * N + j], k * dstObj), byteOffset(sp[j * N + i], k * srcObj));
+    });
+    if (fixed) return qelOk;
+    for (int k = 0; k < count; ++k)
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                moveWord(byteOffset(dst[c * height + r], dstShift + k * dstObj),
+                         byteOffset(src[r * width + c], srcShift + k * srcObj));
+    return qelOk;
+}
+
+// The kernels by their given names.
+template <class T>
+using SS = StartS<const T>;
+template <class T>
+using DS = StartS<T>;
+template <class T>
+using SL = StartL<const T>;
+template <class T>
+using DL = StartL<T>;
+
+constexpr auto h9_ownqelmTranspose_m_32f = &transposeContig<float, false, false, SS<float>, DS<float>>;
+constexpr auto h9_ownqelmTranspose_m_64f = &transposeContig<double, false, false, SS<double>, DS<double>>;
+constexpr auto h9_ownqelmTranspose_m_32f_S2 = &transposeStrided<float, SS<float>, DS<float>>;
+constexpr auto h9_ownqelmTranspose_m_64f_S2 = &transposeStrided<double, SS<double>, DS<double>>;
+constexpr auto h9_ownqelmTranspose_m_32f_P = &transposeElemPtr<float>;
+constexpr auto h9_ownqelmTranspose_m_64f_P = &transposeElemPtr<double>;
+constexpr auto h9_ownqelmTranspose_ma_32f = &transposeContig<float, true, true, SS<float>, DS<float>>;
+constexpr auto h9_ownqelmTranspose_ma_64f = &transposeContig<double, false, false, SS<double>, DS<double>>;
+constexpr auto h9_ownqelmTranspose_ma_32f_S2 = &transposeStrided<float, SS<float>, DS<float>>;
+constexpr auto h9_ownqelmTranspose_ma_64f_S2 = &transposeStrided<double, SS<double>, DS<double>>;
+constexpr auto h9_ownqelmTranspose_ma_32f_L = &transposeContig<float, false, true, SL<float>, DL<float>>;
+constexpr auto h9_ownqelmTranspose_ma_64f_L = &transposeContig<double, false, false, SL<double>, DL<double>>;
+constexpr auto h9_ownqelmTranspose_ma_32f_LS2 = &transposeStrided<float, SL<float>, DL<float>>;
+constexpr auto h9_ownqelmTranspose_ma_64f_LS2 = &transposeStrided<double, SL<double>, DL<double>>;
+constexpr auto h9_ownqelmTranspose_ma_32f_P = &transposeElemPtr<float>;
+constexpr auto h9_ownqelmTranspose_ma_64f_P = &transposeElemPtr<double>;
+
+}  // namespace
+}  // namespace qel
+
+// ---- entry functions ------------------------------------------------------------
+
+#define QEL_TRANSPOSE(T, tn)                                                                                        \
+    extern "C" QelResult h9_qelmTranspose_m_##tn(const T* src, int srcRowStride, int srcElemStride, int width,        \
+                                                 int height, T* dst, int dstRowStride, int dstElemStride) {         \
+        using namespace qel;                                                                                        \
+        if (auto s = firstError(checkNotNull(src, dst), checkSize(width, height),                                   \
+                                checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride));          \
+            s != qelOk)                                                                                             \
+            return s;                                                                                               \
+        if (srcElemStride == int{sizeof(T)} && dstElemStride == int{sizeof(T)})                                               \
+            return h9_ownqelmTranspose_m_##tn({src, 0}, srcRowStride, width, height, {dst, 0}, dstRowStride, 1);    \
+        return h9_ownqelmTranspose_m_##tn##_S2({src, 0}, srcRowStride, srcElemStride, width, height, {dst, 0},      \
+                                               dstRowStride, dstElemStride, 1);                                     \
+    }                                                                                                               \
+    extern "C" QelResult h9_qelmTranspose_m_##tn##_P(const T* const* src, int srcShift, int width, int height,      \
+                                                     T* const* dst, int dstShift) {                                 \
+        using namespace qel;                                                                                        \
+        if (auto s = firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)); \
+            s != qelOk)                                                                                             \
+            return s;                                                                                               \
+        return h9_ownqelmTranspose_m_##tn##_P(src, srcShift, 0, width, height, dst, dstShift, 0, 1);                \
+    }                                                                                                               \
+    extern "C" QelResult h9_qelmTranspose_ma_##tn(const T* src, int srcObjStride, int srcRowStride, int srcElemStride, \
+                                                  int width, int height, T* dst, int dstObjStride, int dstRowStride, \
+                                                  int dstElemStride, int count) {                                   \
+        using namespace qel;                                                                                        \
+        if (auto s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),                \
+                                checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride,             \
+                                               dstRowStride, dstElemStride));                                       \
+            s != qelOk)                                                                                             \
+            return s;                                                                                               \
+        if (srcElemStride == int{sizeof(T)} && dstElemStride == int{sizeof(T)})                                               \
+            return h9_ownqelmTranspose_ma_##tn({src, srcObjStride}, srcRowStride, width, height,                    \
+                                               {dst, dstObjStride}, dstRowStride, count);                           \
+        return h9_ownqelmTranspose_ma_##tn##_S2({src, srcObjStride}, srcRowStride, srcElemStride, width, height,    \
+                                                {dst, dstObjStride}, dstRowStride, dstElemStride, count);           \
+    }                                                                                                               \
+    extern "C" QelResult h9_qelmTranspose_ma_##tn##_L(const T* const* src, int srcShift, int srcRowStride,          \
+                                                      int srcElemStride, int width, int height, T* const* dst,      \
+                                                      int dstShift, int dstRowStride, int dstElemStride, int count) { \
+        using namespace qel;                                                                                        \
+        if (auto s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),                \
+                                checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),           \
+                                checkShift<T>(srcShift, dstShift));                                                 \
+            s != qelOk)                                                                                             \
+            return s;                                                                                               \
+        if (srcElemStride == int{sizeof(T)} && dstElemStride == int{sizeof(T)})                                               \
+            return h9_ownqelmTranspose_ma_##tn##_L({src, srcShift}, srcRowStride, width, height, {dst, dstShift},   \
+                                                   dstRowStride, count);                                            \
+        return h9_ownqelmTranspose_ma_##tn##_LS2({src, srcShift}, srcRowStride, srcElemStride, width, height,       \
+                                                 {dst, dstShift}, dstRowStride, dstElemStride, count);              \
+    }                                                                                                               \
+    extern "C" QelResult h9_qelmTranspose_ma_##tn##_P(const T* const* src, int srcShift, int srcObjStride,          \
+                                                      int width, int height, T* const* dst, int dstShift,           \
+                                                      int dstObjStride, int count) {                                \
+        using namespace qel;                                                                                        \
+        if (auto s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),                \
+                                checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift));     \
+            s != qelOk)                                                                                             \
+            return s;                                                                                               \
+        return h9_ownqelmTranspose_ma_##tn##_P(src, srcShift, srcObjStride, width, height, dst, dstShift,          \
+                                               dstObjStride, count);                                                \
+    }
+
+QEL_TRANSPOSE(float, 32f)
+QEL_TRANSPOSE(double, 64f)
