@@ -136,17 +136,75 @@ void fixedVectors(const A& a, const B& b, const D& d, int count) {
     for (int k = 0; k < count; ++k) (sa(k) + sb(k)).store(d.vec(k));
 }
 
-// Vectors whose elements are adjacent: lengths 3 to 6 in registers, other
-// lengths in packed runs. Nothing is touched for an empty call.
+// Dense arrays: vectors that follow each other with no gap form one run of
+// len * count elements. A constant or vector that is the same for every
+// vector keeps the run going; a constant array does not.
+template <class X>
+bool dense(const X& x, int len) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(x.vec(0))>>;
+    if constexpr (std::is_same_v<X, RunsS<const T>> || std::is_same_v<X, RunsS<T>>)
+        return x.objStride == static_cast<Off>(len) * static_cast<Off>(sizeof(T));
+    else
+        return false;
+}
+
+// A dense array plus one vector of N elements: the vector repeated over the
+// least common multiple of N and the pack width, held in registers, so each
+// step adds whole packs of several vectors. The vectors that do not fill a
+// last step go one at a time.
+template <class T, int N>
+void addRepeated(const T* a, const T* v, T* d, int count) {
+    using S = Simd<T>;
+    constexpr int W = S::kWidth;
+    constexpr int P = [] {
+        int p = N;
+        while (p % W) p += N;
+        return p;
+    }();
+    constexpr int R = P / W, perStep = P / N;
+    T pattern[P];
+    for (int i = 0; i < P; ++i) pattern[i] = v[i % N];
+    typename S::V rep[R];
+    for (int r = 0; r < R; ++r) rep[r] = S::template load<W>(pattern + r * W);
+    int k = 0;
+    for (; k + perStep <= count; k += perStep) {
+        const T* x = a + static_cast<Off>(k) * N;
+        T* y = d + static_cast<Off>(k) * N;
+        for (int r = 0; r < R; ++r) S::template store<W>(y + r * W, S::add(S::template load<W>(x + r * W), rep[r]));
+    }
+    if (k < count) {
+        using Pc = Pieces<T, N>;
+        const Pc pv = Pc::from(v);
+        for (; k < count; ++k) (Pc::from(a + static_cast<Off>(k) * N) + pv).store(d + static_cast<Off>(k) * N);
+    }
+}
+
+template <class T, int N, class A, class B, class D>
+void repeatedOrEach(const A& a, const B& b, const D& d, int len, int count) {
+    if constexpr (std::is_same_v<B, SameRun<const T>>) {
+        if (dense(a, len) && dense(d, len)) return addRepeated<T, N>(a.vec(0), b.vec(0), d.vec(0), count);
+    }
+    if constexpr (N >= 3) fixedVectors<T, N>(a, b, d, count);
+    else for (int k = 0; k < count; ++k) addRun<T>(a.vec(k), b.vec(k), d.vec(k), len);
+}
+
+// Vectors whose elements are adjacent: dense arrays as one run, lengths 3 to
+// 6 in registers, other lengths in packed runs. Nothing is touched for an
+// empty call.
 template <class A, class B, class D>
 void addContiguous(const A& a, const B& b, const D& d, int len, int count) {
     using T = std::remove_pointer_t<decltype(d.vec(0))>;
     if (len <= 0 || count <= 0) return;
+    constexpr bool kScalarB = std::is_same_v<B, Scalar<T>>;
+    if (dense(a, len) && (kScalarB || dense(b, len)) && dense(d, len))
+        return addRun<T>(a.vec(0), b.vec(0), d.vec(0), len * count);
     switch (len) {
-        case 3: return fixedVectors<T, 3>(a, b, d, count);
-        case 4: return fixedVectors<T, 4>(a, b, d, count);
-        case 5: return fixedVectors<T, 5>(a, b, d, count);
-        case 6: return fixedVectors<T, 6>(a, b, d, count);
+        case 1: return repeatedOrEach<T, 1>(a, b, d, len, count);
+        case 2: return repeatedOrEach<T, 2>(a, b, d, len, count);
+        case 3: return repeatedOrEach<T, 3>(a, b, d, len, count);
+        case 4: return repeatedOrEach<T, 4>(a, b, d, len, count);
+        case 5: return repeatedOrEach<T, 5>(a, b, d, len, count);
+        case 6: return repeatedOrEach<T, 6>(a, b, d, len, count);
         default:
             for (int k = 0; k < count; ++k) addRun<T>(a.vec(k), b.vec(k), d.vec(k), len);
     }
