@@ -142,6 +142,51 @@ QELM_API QelResult qelmTranspose_ma_64f_P(const double* const* src, int srcShift
 
 /* Addition of single matrices, vectors, vector arrays and constants. */
 /* @add-vectors */
+/* dst = src + val, one vector plus a constant. */
+QELM_API QelResult qelmAdd_vc_32f(const float* src, int srcElemStride, float val, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmAdd_vc_32f_P(const float* const* src, int srcShift, float val, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmAdd_vc_64f(const double* src, int srcElemStride, double val, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmAdd_vc_64f_P(const double* const* src, int srcShift, double val, double* const* dst, int dstShift, int len);
+/* dst = src1 + src2, element by element, single vectors. */
+QELM_API QelResult qelmAdd_vv_32f(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmAdd_vv_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmAdd_vv_64f(const double* src1, int src1ElemStride, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmAdd_vv_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int len);
+/* dst_k = src_k + val for every vector k of an array. */
+QELM_API QelResult qelmAdd_vac_32f(const float* src, int srcObjStride, int srcElemStride, float val, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vac_32f_L(const float* const* src, int srcShift, int srcElemStride, float val, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vac_32f_P(const float* const* src, int srcShift, int srcObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmAdd_vac_64f(const double* src, int srcObjStride, int srcElemStride, double val, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vac_64f_L(const double* const* src, int srcShift, int srcElemStride, double val, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vac_64f_P(const double* const* src, int srcShift, int srcObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k + src2[k], each vector plus its own constant. */
+QELM_API QelResult qelmAdd_vaca_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vaca_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vaca_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmAdd_vaca_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vaca_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vaca_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1 + src2[k], one vector plus each constant of an array. */
+QELM_API QelResult qelmAdd_vca_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vca_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vca_32f_P(const float* const* src1, int src1Shift, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmAdd_vca_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vca_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vca_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k + src2, one vector added to every vector of an array. */
+QELM_API QelResult qelmAdd_vav_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vav_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* src2, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmAdd_vav_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vav_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* src2, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k + src2_k, two vector arrays vector by vector. */
+QELM_API QelResult qelmAdd_vava_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vava_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmAdd_vava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmAdd_vava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
 
 /* Addition of single matrices (mm, tm, tt) and of matrix arrays. */
 /* @add-matrices */

@@ -1,0 +1,526 @@
+// Addition of vectors, vector arrays and constants: the kernels as templates
+// over element type and operand views, the choice between the contiguous and
+// the general kernel, and the parallel split of arrays.
+//
+// Every sum is one addition in the element type, so the contiguous, general,
+// element-pointer and parallel paths give the same bits; they differ only in
+// how they find the elements.
+//
+// Where each named kernel lives (32f shown; 64f alike):
+//   h9_ownqelmAdd_vv_32f          addVector<float, 0>            (single vectors)
+//   h9_ownqelmAdd_vc_32f          addVector<float, 0>            with a value for src2
+//   h9_ownqelmAdd_vv_32f_S2       named function, add_vv.cpp; also called per
+//                                 vector by the object-pointer general-stride
+//                                 kernels of vav and vava
+//   h9_ownqelmAdd_vc_32f_S2, h9_ownqelmAdd_v{v,c}_32f_P
+//                                 addGeneral over Same<...> views, count 1
+//   h9_ownqelmAdd_<g>_32f         addContiguous over RunsS views
+//   h9_ownqelmAdd_<g>_32f_L       addContiguous over RunsL views
+//   h9_ownqelmAdd_<g>_32f_S2      addGeneral over VecArrS views
+//   h9_ownqelmAdd_<g>_32f_LS2     addGeneral over VecArrL views (vav, vava: per
+//                                 vector through h9_ownqelmAdd_vv_32f_S2)
+//   h9_ownqelmAdd_<g>_32f_P       addGeneral over VecArrP views
+//   h9_ownOMP_qelmAdd_<g>_32f[_L|_P]  named drivers, qelmadd_<g>_omp.cpp
+// for the array groups g = vac, vaca, vav, vava, vca.
+#pragma once
+#include <cstdint>
+#include <type_traits>
+
+#include "add/add_vec_simd.h"
+#include "checks.h"
+#include "forms.h"
+#include "parallel.h"
+#include "qelm.h"
+
+namespace qel::addv {
+
+// ---- operands seen element by element: at(k, i) --------------------------
+
+// One vector used for every vector of the call (src2 of vav, src1 of vca,
+// and every operand of a single-vector call).
+template <class V>
+struct Same {
+    V v;
+    decltype(auto) at(int, int i) const { return v.at(i); }
+    Same slice(int) const { return *this; }
+};
+
+// A constant array: constant k for every element of vector k.
+template <class C>
+struct PerVector {
+    C c;
+    static constexpr bool kShared = false;
+    auto at(int k, int) const { return c.at(k); }
+    auto vec(int k) const { return c.at(k); }
+    PerVector slice(int first) const { return {c.slice(first)}; }
+};
+
+// The scalar constant of vac and vc.
+template <class T>
+struct Scalar {
+    T v;
+    static constexpr bool kShared = true;
+    T at(int, int) const { return v; }
+    T vec(int) const { return v; }
+    Scalar slice(int) const { return *this; }
+};
+
+// ---- operands of the contiguous kernels: vec(k) ---------------------------
+// Each gives vector k as a pointer to its first element (elements adjacent)
+// or, for constants, as the value itself.
+
+template <class T>
+struct RunsS {
+    T* base;
+    Off objStride;
+    static constexpr bool kShared = false;
+    T* vec(int k) const { return byteOffset(base, k * objStride); }
+};
+
+template <class T>
+struct RunsL {
+    PtrArr<T> pp;
+    Off shift;
+    static constexpr bool kShared = false;
+    T* vec(int k) const { return byteOffset(pp[k], shift); }
+};
+
+template <class T>
+struct SameRun {
+    T* p;
+    static constexpr bool kShared = true;
+    T* vec(int) const { return p; }
+};
+
+template <class T>
+RunsS<T> contig(const VecArrS<T>& v) { return {v.base, v.objStride}; }
+template <class T>
+RunsL<T> contig(const VecArrL<T>& v) { return {v.pp, v.shift}; }
+template <class T>
+SameRun<T> contig(const Same<VecS<T>>& s) { return {s.v.base}; }
+template <class C>
+PerVector<C> contig(const PerVector<C>& c) { return c; }
+template <class T>
+Scalar<T> contig(const Scalar<T>& s) { return s; }
+
+template <class T, class... I>
+constexpr bool unitStrides(I... s) {
+    return ((s == static_cast<int>(sizeof(T))) && ...);
+}
+
+// ---- contiguous kernel ----------------------------------------------------
+
+// Source pieces for vector k; an operand that is the same for every vector is
+// loaded once.
+template <class P, class X>
+class Source {
+public:
+    explicit Source(const X& x) : x_(x) {
+        if constexpr (X::kShared) once_ = P::from(x.vec(0));
+    }
+    P operator()(int k) const {
+        if constexpr (X::kShared) return once_;
+        else return P::from(x_.vec(k));
+    }
+
+private:
+    X x_;
+    P once_{};
+};
+
+template <class T, int N, class A, class B, class D>
+void fixedVectors(const A& a, const B& b, const D& d, int count) {
+    using P = Pieces<T, N>;
+    const Source<P, A> sa(a);
+    const Source<P, B> sb(b);
+    for (int k = 0; k < count; ++k) (sa(k) + sb(k)).store(d.vec(k));
+}
+
+// Dense arrays: vectors that follow each other with no gap form one run of
+// len * count elements. A constant or vector that is the same for every
+// vector keeps the run going; a constant array does not.
+template <class X>
+bool dense(const X& x, int len) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(x.vec(0))>>;
+    if constexpr (std::is_same_v<X, RunsS<const T>> || std::is_same_v<X, RunsS<T>>)
+        return x.objStride == static_cast<Off>(len) * static_cast<Off>(sizeof(T));
+    else
+        return false;
+}
+
+// A dense array plus one vector of N elements: the vector repeated over the
+// least common multiple of N and the pack width, held in registers, so each
+// step adds whole packs of several vectors. The vectors that do not fill a
+// last step go one at a time.
+template <class T, int N>
+void addRepeated(const T* a, const T* v, T* d, int count) {
+    using S = Simd<T>;
+    constexpr int W = S::kWidth;
+    constexpr int P = [] {
+        int p = N;
+        while (p % W) p += N;
+        return p;
+    }();
+    constexpr int R = P / W, perStep = P / N;
+    T pattern[P];
+    for (int i = 0; i < P; ++i) pattern[i] = v[i % N];
+    typename S::V rep[R];
+    for (int r = 0; r < R; ++r) rep[r] = S::template load<W>(pattern + r * W);
+    int k = 0;
+    for (; k + perStep <= count; k += perStep) {
+        const T* x = a + static_cast<Off>(k) * N;
+        T* y = d + static_cast<Off>(k) * N;
+        for (int r = 0; r < R; ++r) S::template store<W>(y + r * W, S::add(S::template load<W>(x + r * W), rep[r]));
+    }
+    if (k < count) {
+        using Pc = Pieces<T, N>;
+        const Pc pv = Pc::from(v);
+        for (; k < count; ++k) (Pc::from(a + static_cast<Off>(k) * N) + pv).store(d + static_cast<Off>(k) * N);
+    }
+}
+
+template <class T, int N, class A, class B, class D>
+void repeatedOrEach(const A& a, const B& b, const D& d, int len, int count) {
+    if constexpr (std::is_same_v<B, SameRun<const T>>) {
+        if (dense(a, len) && dense(d, len)) return addRepeated<T, N>(a.vec(0), b.vec(0), d.vec(0), count);
+    }
+    if constexpr (N >= 3) fixedVectors<T, N>(a, b, d, count);
+    else for (int k = 0; k < count; ++k) addRun<T>(a.vec(k), b.vec(k), d.vec(k), len);
+}
+
+// Vectors whose elements are adjacent: dense arrays as one run, lengths 3 to
+// 6 in registers, other lengths in packed runs. Nothing is touched for an
+// empty call.
+template <class A, class B, class D>
+void addContiguous(const A& a, const B& b, const D& d, int len, int count) {
+    using T = std::remove_pointer_t<decltype(d.vec(0))>;
+    if (len <= 0 || count <= 0) return;
+    constexpr bool kScalarB = std::is_same_v<B, Scalar<T>>;
+    if (dense(a, len) && (kScalarB || dense(b, len)) && dense(d, len))
+        return addRun<T>(a.vec(0), b.vec(0), d.vec(0), len * count);
+    switch (len) {
+        case 1: return repeatedOrEach<T, 1>(a, b, d, len, count);
+        case 2: return repeatedOrEach<T, 2>(a, b, d, len, count);
+        case 3: return repeatedOrEach<T, 3>(a, b, d, len, count);
+        case 4: return repeatedOrEach<T, 4>(a, b, d, len, count);
+        case 5: return repeatedOrEach<T, 5>(a, b, d, len, count);
+        case 6: return repeatedOrEach<T, 6>(a, b, d, len, count);
+        default:
+            for (int k = 0; k < count; ++k) addRun<T>(a.vec(k), b.vec(k), d.vec(k), len);
+    }
+}
+
+// ---- single vectors, contiguous ------------------------------------------
+
+template <class T>
+inline bool disjoint(const T* d, const T* s, int len) {
+    const auto dd = reinterpret_cast<std::uintptr_t>(d), ss = reinterpret_cast<std::uintptr_t>(s);
+    const std::uintptr_t n = static_cast<std::uintptr_t>(len) * sizeof(T);
+    return dd < ss ? ss - dd >= n : dd - ss >= n;  // the same address overlaps
+}
+template <class T>
+inline bool disjoint(const T*, std::type_identity_t<T>, int) { return true; }
+
+// InOrder: bit N set makes length N go element by element instead of reading
+// the whole vector before its first store; this only matters for a
+// destination that partly overlaps a source.
+template <class T, int N, unsigned InOrder, class Y>
+void fixedVector(const T* a, Y b, T* d) {
+    if constexpr ((InOrder >> N) & 1u) {
+        for (int i = 0; i < N; ++i) d[i] = elemAt<T>(a, i) + elemAt<T>(b, i);
+    } else {
+        (Pieces<T, N>::from(a) + Pieces<T, N>::from(b)).store(d);
+    }
+}
+
+// One vector plus a vector (b a pointer) or a constant (b a value). Longer
+// vectors run packed only when the destination is disjoint from every
+// source; otherwise each element is read after the one before it is stored,
+// so an overlapping destination sees the values written earlier in the call.
+template <class T, unsigned InOrder, class Y>
+void addVector(const T* a, Y b, T* d, int len) {
+    if (len <= 0) return;
+    switch (len) {
+        case 3: return fixedVector<T, 3, InOrder>(a, b, d);
+        case 4: return fixedVector<T, 4, InOrder>(a, b, d);
+        case 5: return fixedVector<T, 5, InOrder>(a, b, d);
+        case 6: return fixedVector<T, 6, InOrder>(a, b, d);
+        default: break;
+    }
+    if (len > 6 && disjoint<T>(d, b, len) && disjoint<T>(d, a, len)) return addRun<T>(a, b, d, len);
+    for (int i = 0; i < len; ++i) d[i] = elemAt<T>(a, i) + elemAt<T>(b, i);
+}
+
+// ---- general kernel -------------------------------------------------------
+
+// Any element strides and pointer forms: vector after vector, element after
+// element, each read, added and stored before the next.
+template <int N, class A, class B, class D>
+void eachElement(const A& a, const B& b, const D& d, int len, int count) {
+    const int n = N > 0 ? N : len;
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < n; ++i) d.at(k, i) = a.at(k, i) + b.at(k, i);
+}
+
+template <class A, class B, class D>
+void addGeneral(const A& a, const B& b, const D& d, int len, int count) {
+    if (len <= 0 || count <= 0) return;
+    switch (len) {
+        case 3: return eachElement<3>(a, b, d, len, count);
+        case 4: return eachElement<4>(a, b, d, len, count);
+        case 5: return eachElement<5>(a, b, d, len, count);
+        case 6: return eachElement<6>(a, b, d, len, count);
+        default: return eachElement<0>(a, b, d, len, count);
+    }
+}
+
+}  // namespace qel::addv
+
+// The general-stride kernels of single vectors; the object-pointer arrays of
+// vav and vava hand them one vector at a time.
+extern "C" {
+QelResult h9_ownqelmAdd_vv_32f_S2(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride,
+                                  float* dst, int dstElemStride, int len);
+QelResult h9_ownqelmAdd_vv_64f_S2(const double* src1, int src1ElemStride, const double* src2, int src2ElemStride,
+                                  double* dst, int dstElemStride, int len);
+}
+
+namespace qel::addv {
+
+inline QelResult vvStrided(const float* a, int as, const float* b, int bs, float* d, int ds, int len) {
+    return h9_ownqelmAdd_vv_32f_S2(a, as, b, bs, d, ds, len);
+}
+inline QelResult vvStrided(const double* a, int as, const double* b, int bs, double* d, int ds, int len) {
+    return h9_ownqelmAdd_vv_64f_S2(a, as, b, bs, d, ds, len);
+}
+
+// Object-pointer arrays plus a vector array or one vector, general strides.
+template <class T>
+void addGeneral(const VecArrL<const T>& a, const VecArrL<const T>& b, const VecArrL<T>& d, int len, int count) {
+    if (len <= 0 || count <= 0) return;
+    for (int k = 0; k < count; ++k)
+        (void)vvStrided(a.object(k).base, static_cast<int>(a.elemStride), b.object(k).base,
+                        static_cast<int>(b.elemStride), d.object(k).base, static_cast<int>(d.elemStride), len);
+}
+template <class T>
+void addGeneral(const VecArrL<const T>& a, const Same<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
+    if (len <= 0 || count <= 0) return;
+    for (int k = 0; k < count; ++k)
+        (void)vvStrided(a.object(k).base, static_cast<int>(a.elemStride), b.v.base, static_cast<int>(b.v.elemStride),
+                        d.object(k).base, static_cast<int>(d.elemStride), len);
+}
+
+// ---- one call: operands, sizes and the kernel choice ----------------------
+
+template <class A, class B, class D>
+struct Call {
+    A a;
+    B b;
+    D d;
+    int len, count;
+    bool contiguous;  // every element stride the group tests equals the element size
+};
+template <class A, class B, class D>
+Call(A, B, D, int, int, bool) -> Call<A, B, D>;
+
+// The kernel for a whole array or one slice of it.
+template <class A, class B, class D>
+void addSlice(bool contiguous, const A& a, const B& b, const D& d, int len, int count) {
+    if constexpr (requires { contig(a); contig(b); contig(d); }) {
+        if (contiguous) return addContiguous(contig(a), contig(b), contig(d), len, count);
+    }
+    addGeneral(a, b, d, len, count);
+}
+
+template <class A, class B, class D>
+QelResult addSingle(const Call<A, B, D>& c) {
+    addSlice(c.contiguous, c.a, c.b, c.d, c.len, c.count);
+    return qelOk;
+}
+
+// The driver of every array group: the kernel is chosen once per call, each
+// thread adds its contiguous slice of vectors.
+template <class A, class B, class D>
+QelResult addSplit(const Call<A, B, D>& c) {
+    return parallelSplit(c.count, [&](int first, int n) {
+        addSlice(c.contiguous, c.a.slice(first), c.b.slice(first), c.d.slice(first), c.len, n);
+    });
+}
+
+// ---- work measures and limits ---------------------------------------------
+
+enum class Form { S, L, P };
+
+// Above the limit the call goes to the parallel driver.
+template <class T, Form F>
+constexpr std::int32_t kLimit = (F == Form::L && sizeof(T) == 4) ? 40000 : 20000;
+
+inline std::int32_t measureVac(int len, int count) { return wrapMul(wrapAdd(wrapMul(2, count), 1), len); }
+inline std::int32_t measureVav(int len, int count) { return measureVac(len, count); }
+inline std::int32_t measureVava(int len, int count) { return wrapMul(wrapMul(3, len), count); }
+inline std::int32_t measureVaca(int len, int count) { return wrapMul(count, wrapAdd(wrapMul(2, len), 1)); }
+inline std::int32_t measureVca(int len, int count) { return wrapAdd(wrapAdd(wrapMul(len, count), len), count); }
+
+}  // namespace qel::addv
+
+// ---- argument lists of the array groups -----------------------------------
+// QAV_PARAMS_<group>_<form>(T) is the entry function's (and its driver's)
+// parameter list, QAV_ARGS_<group>_<form> the same names to pass on, and
+// call_<group>_<form><T>(...) the views and kernel choice they describe.
+
+#define QAV_PARAMS_vac_S(T) const T* src, int srcObjStride, int srcElemStride, T val, T* dst, int dstObjStride, int dstElemStride, int len, int count
+#define QAV_PARAMS_vac_L(T) const T* const* src, int srcShift, int srcElemStride, T val, T* const* dst, int dstShift, int dstElemStride, int len, int count
+#define QAV_PARAMS_vac_P(T) const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst, int dstShift, int dstObjStride, int len, int count
+#define QAV_ARGS_vac_S src, srcObjStride, srcElemStride, val, dst, dstObjStride, dstElemStride, len, count
+#define QAV_ARGS_vac_L src, srcShift, srcElemStride, val, dst, dstShift, dstElemStride, len, count
+#define QAV_ARGS_vac_P src, srcShift, srcObjStride, val, dst, dstShift, dstObjStride, len, count
+
+#define QAV_PARAMS_vaca_S(T) const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
+#define QAV_PARAMS_vaca_L(T) const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count
+#define QAV_PARAMS_vaca_P(T) const T* const* src1, int src1Shift, int src1ObjStride, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count
+#define QAV_ARGS_vaca_S src1, src1ObjStride, src1ElemStride, src2, src2ObjStride, dst, dstObjStride, dstElemStride, len, count
+#define QAV_ARGS_vaca_L src1, src1Shift, src1ElemStride, src2, src2Shift, dst, dstShift, dstElemStride, len, count
+#define QAV_ARGS_vaca_P src1, src1Shift, src1ObjStride, src2, src2ObjStride, dst, dstShift, dstObjStride, len, count
+
+#define QAV_PARAMS_vca_S(T) const T* src1, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
+#define QAV_PARAMS_vca_L(T) const T* src1, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count
+#define QAV_PARAMS_vca_P(T) const T* const* src1, int src1Shift, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count
+#define QAV_ARGS_vca_S src1, src1ElemStride, src2, src2ObjStride, dst, dstObjStride, dstElemStride, len, count
+#define QAV_ARGS_vca_L src1, src1ElemStride, src2, src2Shift, dst, dstShift, dstElemStride, len, count
+#define QAV_ARGS_vca_P src1, src1Shift, src2, src2ObjStride, dst, dstShift, dstObjStride, len, count
+
+#define QAV_PARAMS_vav_S(T) const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
+#define QAV_PARAMS_vav_L(T) const T* const* src1, int src1Shift, int src1ElemStride, const T* src2, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count
+#define QAV_PARAMS_vav_P(T) const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstObjStride, int len, int count
+#define QAV_ARGS_vav_S src1, src1ObjStride, src1ElemStride, src2, src2ElemStride, dst, dstObjStride, dstElemStride, len, count
+#define QAV_ARGS_vav_L src1, src1Shift, src1ElemStride, src2, src2ElemStride, dst, dstShift, dstElemStride, len, count
+#define QAV_ARGS_vav_P src1, src1Shift, src1ObjStride, src2, src2Shift, dst, dstShift, dstObjStride, len, count
+
+#define QAV_PARAMS_vava_S(T) const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
+#define QAV_PARAMS_vava_L(T) const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count
+#define QAV_PARAMS_vava_P(T) const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count
+#define QAV_ARGS_vava_S src1, src1ObjStride, src1ElemStride, src2, src2ObjStride, src2ElemStride, dst, dstObjStride, dstElemStride, len, count
+#define QAV_ARGS_vava_L src1, src1Shift, src1ElemStride, src2, src2Shift, src2ElemStride, dst, dstShift, dstElemStride, len, count
+#define QAV_ARGS_vava_P src1, src1Shift, src1ObjStride, src2, src2Shift, src2ObjStride, dst, dstShift, dstObjStride, len, count
+
+namespace qel::addv {
+
+// The element-pointer form has no contiguous kernel.
+template <class T>
+auto call_vac_S(QAV_PARAMS_vac_S(T)) {
+    return Call{VecArrS<const T>{src, srcObjStride, srcElemStride}, Scalar<T>{val},
+                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vac_L(QAV_PARAMS_vac_L(T)) {
+    return Call{VecArrL<const T>{src, srcShift, srcElemStride}, Scalar<T>{val},
+                VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vac_P(QAV_PARAMS_vac_P(T)) {
+    return Call{VecArrP<const T>{src, srcShift, srcObjStride}, Scalar<T>{val},
+                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+}
+
+template <class T>
+auto call_vaca_S(QAV_PARAMS_vaca_S(T)) {
+    return Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vaca_L(QAV_PARAMS_vaca_L(T)) {
+    return Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, PerVector<ConstArrL<const T>>{{src2, src2Shift}},
+                VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vaca_P(QAV_PARAMS_vaca_P(T)) {
+    return Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+}
+
+template <class T>
+auto call_vca_S(QAV_PARAMS_vca_S(T)) {
+    return Call{Same<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vca_L(QAV_PARAMS_vca_L(T)) {
+    return Call{Same<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrL<const T>>{{src2, src2Shift}},
+                VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vca_P(QAV_PARAMS_vca_P(T)) {
+    return Call{Same<VecP<const T>>{{src1, src1Shift}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+}
+
+template <class T>
+auto call_vav_S(QAV_PARAMS_vav_S(T)) {
+    return Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, Same<VecS<const T>>{{src2, src2ElemStride}},
+                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
+                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vav_L(QAV_PARAMS_vav_L(T)) {
+    return Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, Same<VecS<const T>>{{src2, src2ElemStride}},
+                VecArrL<T>{dst, dstShift, dstElemStride}, len, count,
+                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vav_P(QAV_PARAMS_vav_P(T)) {
+    return Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, Same<VecP<const T>>{{src2, src2Shift}},
+                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+}
+
+template <class T>
+auto call_vava_S(QAV_PARAMS_vava_S(T)) {
+    return Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
+                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
+                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vava_L(QAV_PARAMS_vava_L(T)) {
+    return Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, VecArrL<const T>{src2, src2Shift, src2ElemStride},
+                VecArrL<T>{dst, dstShift, dstElemStride}, len, count,
+                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+}
+template <class T>
+auto call_vava_P(QAV_PARAMS_vava_P(T)) {
+    return Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, VecArrP<const T>{src2, src2Shift, src2ObjStride},
+                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+}
+
+}  // namespace qel::addv
+
+// ---- drivers and entry functions of the array groups ----------------------
+
+// X(group, tn, T, form, suffix) for the six members of a group.
+#define QAV_MEMBERS(g, X)                                                          \
+    X(g, 32f, float, S, ) X(g, 32f, float, L, _L) X(g, 32f, float, P, _P)          \
+    X(g, 64f, double, S, ) X(g, 64f, double, L, _L) X(g, 64f, double, P, _P)
+
+#define QAV_DRIVER_DECL(g, tn, T, F, sfx) QelResult h9_ownOMP_qelmAdd_##g##_##tn##sfx(QAV_PARAMS_##g##_##F(T));
+extern "C" {
+QAV_MEMBERS(vac, QAV_DRIVER_DECL)
+QAV_MEMBERS(vaca, QAV_DRIVER_DECL)
+QAV_MEMBERS(vca, QAV_DRIVER_DECL)
+QAV_MEMBERS(vav, QAV_DRIVER_DECL)
+QAV_MEMBERS(vava, QAV_DRIVER_DECL)
+}
+
+// A driver: the call's views moved to each thread's slice.
+#define QAV_DRIVER_DEF(g, tn, T, F, sfx)                                              \
+    extern "C" QelResult h9_ownOMP_qelmAdd_##g##_##tn##sfx(QAV_PARAMS_##g##_##F(T)) { \
+        return qel::addv::addSplit(qel::addv::call_##g##_##F<T>(QAV_ARGS_##g##_##F));  \
+    }
+
+// An entry function: its checks in its own order, then the work measure
+// against the member's limit picks the driver or the kernel on this thread.
+#define QAV_ENTRY(g, measure, tn, T, F, sfx, checks)                                            \
+    extern "C" QelResult h9_qelmAdd_##g##_##tn##sfx(QAV_PARAMS_##g##_##F(T)) {                  \
+        using namespace qel;                                                                    \
+        if (const QelResult s = firstError checks; s != qelOk) return s;                        \
+        if (addv::measure(len, count) > addv::kLimit<T, addv::Form::F>)                         \
+            return h9_ownOMP_qelmAdd_##g##_##tn##sfx(QAV_ARGS_##g##_##F);                      \
+        return addv::addSingle(addv::call_##g##_##F<T>(QAV_ARGS_##g##_##F));                     \
+    }

@@ -1,0 +1,107 @@
+// The vector-addition kernels and drivers called directly: an empty or
+// negative length or count writes nothing, whatever the kernel. Single-vector
+// kernels have no count and are tried with lengths only.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "add/add_vec.h"
+#include "operand.h"
+#include "scripted_core.h"
+
+namespace {
+
+using namespace qel::addv;
+
+// Sources and destinations for any kernel: strided buffers and pointer arrays
+// into them, the destination filled with a pattern that must survive.
+template <class T>
+struct Buffers {
+    static constexpr int kElems = 256;
+    std::vector<T> src = std::vector<T>(kElems, T(1.5)), dst = std::vector<T>(kElems, T(-7));
+    std::vector<const T*> sp;
+    std::vector<T*> dp;
+    Buffers() {
+        for (int i = 0; i < 16; ++i) {
+            sp.push_back(src.data() + 8 * i);
+            dp.push_back(dst.data() + 8 * i);
+        }
+    }
+    bool dstUntouched() const {
+        for (T v : dst)
+            if (!qt::sameBits(v, T(-7))) return false;
+        return true;
+    }
+};
+
+// Runs one call's kernel on this thread, or through the parallel split.
+template <class C>
+void run(C c, bool contiguous, bool split) {
+    c.contiguous = contiguous && c.contiguous;
+    if (split) (void)addSplit(c);
+    else (void)addSingle(c);
+}
+
+template <class T>
+void emptyCallsWriteNothing() {
+    constexpr int e = sizeof(T), o = 8 * e;
+    Buffers<T> b;
+    const T* s = b.src.data();
+    T* d = b.dst.data();
+    const T* const* sp = b.sp.data();
+    T* const* dp = b.dp.data();
+    const T v = T(2);
+    using K = std::function<void(int len, int count, bool contiguous, bool split)>;
+    const std::vector<std::pair<const char*, K>> kernels = {
+        {"vac", [&](int l, int n, bool c, bool p) { run(call_vac_S<T>(s, o, e, v, d, o, e, l, n), c, p); }},
+        {"vac_L", [&](int l, int n, bool c, bool p) { run(call_vac_L<T>(sp, 0, e, v, dp, 0, e, l, n), c, p); }},
+        {"vac_P", [&](int l, int n, bool c, bool p) { run(call_vac_P<T>(sp, 0, e, v, dp, 0, e, l, n), c, p); }},
+        {"vaca", [&](int l, int n, bool c, bool p) { run(call_vaca_S<T>(s, o, e, s, e, d, o, e, l, n), c, p); }},
+        {"vaca_L", [&](int l, int n, bool c, bool p) { run(call_vaca_L<T>(sp, 0, e, sp, 0, dp, 0, e, l, n), c, p); }},
+        {"vaca_P", [&](int l, int n, bool c, bool p) { run(call_vaca_P<T>(sp, 0, e, s, e, dp, 0, e, l, n), c, p); }},
+        {"vca", [&](int l, int n, bool c, bool p) { run(call_vca_S<T>(s, e, s, e, d, o, e, l, n), c, p); }},
+        {"vca_L", [&](int l, int n, bool c, bool p) { run(call_vca_L<T>(s, e, sp, 0, dp, 0, e, l, n), c, p); }},
+        {"vca_P", [&](int l, int n, bool c, bool p) { run(call_vca_P<T>(sp, 0, s, e, dp, 0, e, l, n), c, p); }},
+        {"vav", [&](int l, int n, bool c, bool p) { run(call_vav_S<T>(s, o, e, s, e, d, o, e, l, n), c, p); }},
+        {"vav_L", [&](int l, int n, bool c, bool p) { run(call_vav_L<T>(sp, 0, e, s, e, dp, 0, e, l, n), c, p); }},
+        {"vav_P", [&](int l, int n, bool c, bool p) { run(call_vav_P<T>(sp, 0, e, sp, 0, dp, 0, e, l, n), c, p); }},
+        {"vava", [&](int l, int n, bool c, bool p) { run(call_vava_S<T>(s, o, e, s, o, e, d, o, e, l, n), c, p); }},
+        {"vava_L",
+         [&](int l, int n, bool c, bool p) { run(call_vava_L<T>(sp, 0, e, sp, 0, e, dp, 0, e, l, n), c, p); }},
+        {"vava_P",
+         [&](int l, int n, bool c, bool p) { run(call_vava_P<T>(sp, 0, o, sp, 0, o, dp, 0, o, l, n), c, p); }},
+        {"vv", [&](int l, int, bool, bool) { addVector<T, 0>(s, s, d, l); }},
+        {"vc", [&](int l, int, bool, bool) { addVector<T, 0>(s, v, d, l); }},
+        {"vv_S2", [&](int l, int, bool, bool) { (void)vvStrided(s, 2 * e, s, e, d, 3 * e, l); }},
+    };
+    struct Sizes {
+        int len, count;
+    };
+    const Sizes sizes[] = {{0, 4}, {-1, 4}, {-6, 4}, {3, 0}, {4, -1}, {9, -5}, {0, 0}, {-3, -3}};
+    qt::core::ScopedThreads threads(4);
+    for (const auto& [name, kernel] : kernels) {
+        const std::string n(name);
+        const bool single = n == "vv" || n == "vc" || n == "vv_S2";  // no count
+        for (const Sizes& z : sizes) {
+            if (single && z.len > 0) continue;
+            for (bool contiguous : {true, false}) {
+                for (bool split : {false, true}) {
+                    SCOPED_TRACE(std::string(name) + " len " + std::to_string(z.len) + " count " +
+                                 std::to_string(z.count) + (contiguous ? " contiguous" : " general") +
+                                 (split ? " split" : ""));
+                    kernel(z.len, z.count, contiguous, split);
+                    EXPECT_TRUE(b.dstUntouched());
+                }
+            }
+        }
+    }
+}
+
+TEST(AddVectorKernels, EmptyOrNegativeSizesWriteNothing) {
+    emptyCallsWriteNothing<float>();
+    emptyCallsWriteNothing<double>();
+}
+
+}  // namespace
