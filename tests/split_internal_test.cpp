@@ -149,6 +149,10 @@ TEST(ParallelSplit, WorkersUseTheCallersFloatingPointMode) {
         };
     };
     const unsigned saved = _mm_getcsr();
+    // New runtime threads start in their creator's mode: create them now,
+    // in the default one.
+#pragma omp parallel num_threads(4)
+    { (void)omp_get_thread_num(); }
     for (unsigned mode : {unsigned(_MM_ROUND_UP), unsigned(_MM_ROUND_DOWN | _MM_FLUSH_ZERO_ON),
                           unsigned(_MM_ROUND_TOWARD_ZERO | _MM_DENORMALS_ZERO_ON)}) {
         _mm_setcsr((saved & ~(_MM_ROUND_MASK | _MM_FLUSH_ZERO_MASK | _MM_DENORMALS_ZERO_MASK)) | mode);
