@@ -99,6 +99,36 @@ void copyObject(const MatS<const T>& s, const MatS<T>& d, int width, int height)
     }
 }
 
+// Arrays of strided objects whose row elements are adjacent: the row width
+// is settled once per call, not once per object.
+template <int W, class SV, class DV>
+void copyArrayRows(const SV& sv, const DV& dv, int height, int count) {
+    for (int k = 0; k < count; ++k) {
+        const auto so = sv.object(k);
+        const auto dob = dv.object(k);
+        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, height);
+    }
+}
+
+template <class T, class SV, class DV>
+bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int count) {
+    if constexpr (!std::is_same_v<decltype(sv.object(0)), MatS<const T>> ||
+                  !std::is_same_v<decltype(dv.object(0)), MatS<T>>) {
+        return false;
+    } else {
+        if (sv.elemStride != Off{sizeof(T)} || dv.elemStride != Off{sizeof(T)}) return false;
+        switch (width) {
+            case 1: copyArrayRows<1>(sv, dv, height, count); return true;
+            case 2: copyArrayRows<2>(sv, dv, height, count); return true;
+            case 3: copyArrayRows<3>(sv, dv, height, count); return true;
+            case 4: copyArrayRows<4>(sv, dv, height, count); return true;
+            case 5: copyArrayRows<5>(sv, dv, height, count); return true;
+            case 6: copyArrayRows<6>(sv, dv, height, count); return true;
+            default: return false;
+        }
+    }
+}
+
 // Whole dense strided arrays that do not overlap move as one block; the bytes
 // are the same as the element-by-element order gives.
 template <class T, Kind K, class S, class D>
@@ -137,6 +167,9 @@ QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyDenseBlock<T, K>(s, d, width, height, count)) return qelOk;
     const auto sv = s.view(width);
     const auto dv = d.view(width);
+    if constexpr (K == Kind::Mat) {
+        if (copyArrayByRows<T>(sv, dv, width, height, count)) return qelOk;
+    }
     for (int k = 0; k < count; ++k) {
         if constexpr (K == Kind::Mat) {
             copyObject(sv.object(k), dv.object(k), width, height);
