@@ -123,6 +123,34 @@ TEST(Copy, EveryFormPairMovesBitsAndKeepsGaps) {
     }
 }
 
+TEST(Copy, AdjacentRowElementsWithPaddedRowsAndObjects) {
+    // Element strides equal to the element size, padding between rows and
+    // objects: every row width, in the forms that have rows.
+    for (const char* pair : {"SS", "SL", "LS", "LL"}) {
+        for (int w = 1; w <= 7; ++w) {
+            SCOPED_TRACE(std::string(pair) + " width " + std::to_string(w));
+            qt::Gaps g;
+            g.row = 1;
+            g.obj = 2;
+            g.misalign = w % 3;
+            for (int h : {1, 3}) {
+                Operand<float> s(formOf(pair[0]), 3, h, w, g);
+                Operand<float> d(formOf(pair[1]), 3, h, w, g);
+                s.fillRandom(w * 10 + h);
+                ASSERT_EQ(copies().at(nameOf(Kind::Ma, 4, pair))(describe(s), describe(d), w, h, 3), qelOk);
+                EXPECT_EQ(qt::firstBitMismatch(s.values(), d.values()), -1);
+                EXPECT_TRUE(d.guardsIntact()) << d.firstDamage();
+                Operand<double> s8(formOf(pair[0]), 3, h, w, g);
+                Operand<double> d8(formOf(pair[1]), 3, h, w, g);
+                s8.fillRandom(w);
+                ASSERT_EQ(copies().at(nameOf(Kind::Ma, 8, pair))(describe(s8), describe(d8), w, h, 3), qelOk);
+                EXPECT_EQ(qt::firstBitMismatch(s8.values(), d8.values()), -1);
+                EXPECT_TRUE(d8.guardsIntact()) << d8.firstDamage();
+            }
+        }
+    }
+}
+
 TEST(Copy, StridedToElementPointerAndBackRestoresEveryElement) {
     Operand<float> a(Form::S, 4, 3, 3, {});
     Operand<float> p(Form::P, 4, 3, 3, {});
