@@ -95,6 +95,7 @@ void roundTrip(Kind kind, const std::string& pair, int h, int w, int count) {
     gs.shift = 2;
     gs.seed = 7;
     qt::Gaps gd = gs;
+    gd.guard = 0x5C;
     gd.elem = 2;
     gd.shift = 1;
     gd.misalign = 1;
@@ -133,15 +134,17 @@ TEST(Copy, AdjacentRowElementsWithPaddedRowsAndObjects) {
             g.row = 1;
             g.obj = 2;
             g.misalign = w % 3;
+            qt::Gaps gd = g;
+            gd.guard = 0x5C;
             for (int h : {1, 3}) {
                 Operand<float> s(formOf(pair[0]), 3, h, w, g);
-                Operand<float> d(formOf(pair[1]), 3, h, w, g);
+                Operand<float> d(formOf(pair[1]), 3, h, w, gd);
                 s.fillRandom(w * 10 + h);
                 ASSERT_EQ(copies().at(nameOf(Kind::Ma, 4, pair))(describe(s), describe(d), w, h, 3), qelOk);
                 EXPECT_EQ(qt::firstBitMismatch(s.values(), d.values()), -1);
                 EXPECT_TRUE(d.guardsIntact()) << d.firstDamage();
                 Operand<double> s8(formOf(pair[0]), 3, h, w, g);
-                Operand<double> d8(formOf(pair[1]), 3, h, w, g);
+                Operand<double> d8(formOf(pair[1]), 3, h, w, gd);
                 s8.fillRandom(w);
                 ASSERT_EQ(copies().at(nameOf(Kind::Ma, 8, pair))(describe(s8), describe(d8), w, h, 3), qelOk);
                 EXPECT_EQ(qt::firstBitMismatch(s8.values(), d8.values()), -1);

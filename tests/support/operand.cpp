@@ -20,7 +20,8 @@ Gaps dense() {
     return g;
 }
 
-Arena::Arena(std::size_t bytes) : bytes_(bytes + 2 * kLead, static_cast<char>(kGuard)), claimed_(bytes + 2 * kLead) {}
+Arena::Arena(std::size_t bytes, unsigned char guard)
+    : bytes_(bytes + 2 * kLead, static_cast<char>(guard)), claimed_(bytes + 2 * kLead), guard_(guard) {}
 
 void Arena::claim(const void* p, std::size_t n) {
     const char* c = static_cast<const char*>(p);
@@ -32,7 +33,7 @@ void Arena::claim(const void* p, std::size_t n) {
 
 long Arena::firstDamage() const {
     for (std::size_t i = 0; i < bytes_.size(); ++i)
-        if (!claimed_[i] && static_cast<unsigned char>(bytes_[i]) != kGuard)
+        if (!claimed_[i] && static_cast<unsigned char>(bytes_[i]) != guard_)
             return static_cast<long>(i) - static_cast<long>(kLead);
     return -1;
 }
@@ -59,7 +60,7 @@ Operand<T>::Operand(Form f, int cnt, int h, int w, Gaps g) : form(f), count(cnt)
             rowStride = w * es + g.row * e;
             objStride = h * rowStride + g.obj * e;
             const std::size_t span = static_cast<std::size_t>(objStride) * cnt + 64 + (g.misalign + 1) * e;
-            arena_ = Arena(span + 128);
+            arena_ = Arena(span + 128, g.guard);
             base = reinterpret_cast<T*>(alignedStart(arena_, g.misalign * e));
             break;
         }
@@ -68,7 +69,7 @@ Operand<T>::Operand(Form f, int cnt, int h, int w, Gaps g) : form(f), count(cnt)
             rowStride = w * es + g.row * e;
             const int objBytes = h * rowStride;
             const int slot = objBytes + g.obj * e + shift + 8 * e;  // room for the shift and a gap
-            arena_ = Arena(static_cast<std::size_t>(slot) * cnt + 128 + (g.misalign + 1) * e);
+            arena_ = Arena(static_cast<std::size_t>(slot) * cnt + 128 + (g.misalign + 1) * e, g.guard);
             char* start = alignedStart(arena_, g.misalign * e);
             std::vector<int> order(cnt);
             std::iota(order.begin(), order.end(), 0);
@@ -85,7 +86,7 @@ Operand<T>::Operand(Form f, int cnt, int h, int w, Gaps g) : form(f), count(cnt)
         case Form::P: {
             const int lane = es;
             objStride = n * lane + g.obj * e;
-            arena_ = Arena(static_cast<std::size_t>(objStride) * cnt + shift + 128 + (g.misalign + 1) * e);
+            arena_ = Arena(static_cast<std::size_t>(objStride) * cnt + shift + 128 + (g.misalign + 1) * e, g.guard);
             char* start = alignedStart(arena_, g.misalign * e) + shift;
             std::vector<int> perm(n);
             std::iota(perm.begin(), perm.end(), 0);

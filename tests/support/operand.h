@@ -20,7 +20,7 @@ class Arena {
 public:
     static constexpr unsigned char kGuard = 0xA7;
     Arena() = default;
-    explicit Arena(std::size_t bytes);
+    explicit Arena(std::size_t bytes, unsigned char guard = kGuard);
     char* data() { return bytes_.data() + kLead; }
     std::size_t size() const { return bytes_.size() - 2 * kLead; }
     void claim(const void* p, std::size_t n);
@@ -32,6 +32,7 @@ private:
     static constexpr std::size_t kLead = 64;  // guard before and after the usable area
     std::vector<char> bytes_;
     std::vector<bool> claimed_;
+    unsigned char guard_ = kGuard;
 };
 
 // Layout options. Gaps are counted in elements.
@@ -44,6 +45,9 @@ struct Gaps {
     bool shuffle = true;  // element-pointer form: permute the element lanes
     bool scatter = true;  // object-pointer form: objects out of order with gaps
     unsigned seed = 1;
+    // Guard byte of the gaps; give sources and destinations different ones so
+    // that a gap copied into a gap shows.
+    unsigned char guard = Arena::kGuard;
 };
 Gaps dense();
 
