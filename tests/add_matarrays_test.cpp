@@ -175,21 +175,23 @@ TEST(MatArraySums, EveryExportLayoutAndShape) {
 
 // The destination described exactly like a source: every path reads a
 // destination element's sources before writing it. Through a transposed
-// source this holds for the element-pointer fixed orders, which read the
-// whole object first.
+// source (element-pointer form, square objects) the fixed orders read the
+// whole object first and give the plain sums; the general loop goes row by
+// row, so below the diagonal the aliased term is result (c, r), already
+// written.
 TEST(MatArraySums, InPlace) {
     struct Case {
         const char* group;
         int onSource;
-        bool pointerFixedOnly;
+        bool throughTransposed;
     };
     const Case cases[] = {{"mama", 1, false}, {"mama", 2, false}, {"tama", 2, false},
                           {"tama", 1, true},  {"tata", 1, true},  {"tata", 2, true}};
     for (const Case& c : cases)
         for (const Export& x : exports()) {
-            if (x.name.rfind(c.group, 0) != 0 || (c.pointerFixedOnly && x.form != Form::P)) continue;
+            if (x.name.rfind(c.group, 0) != 0 || (c.throughTransposed && x.form != Form::P)) continue;
             for (Size s : kSizes) {
-                if (c.pointerFixedOnly && (s.w != s.h || s.w < 3 || s.w > 6)) continue;
+                if (c.throughTransposed && s.w != s.h) continue;
                 for (const Layout& l : {layouts()[1], layouts()[3], layouts()[5]}) {
                     SCOPED_TRACE(x.name + " dst = src" + std::to_string(c.onSource) + " " + l.name + " " +
                                  std::to_string(s.w) + "x" + std::to_string(s.h));
@@ -200,7 +202,17 @@ TEST(MatArraySums, InPlace) {
                         auto b = source<T>(x, x.tb, count, s.w, s.h, l.b(x.tb ? s.h : s.w, e));
                         a.fillRandom(4);
                         b.fillRandom(5);
-                        const auto want = reference(x, a, b, s.w, s.h, count);
+                        auto want = reference(x, a, b, s.w, s.h, count);
+                        const int n = s.w;
+                        if (c.throughTransposed && (n < 3 || n > 6))
+                            for (int k = 0; k < count; ++k)
+                                for (int r = 1; r < n; ++r)
+                                    for (int col = 0; col < r; ++col) {
+                                        const T above = want[(k * n + col) * n + r];
+                                        want[(k * n + r) * n + col] =
+                                            (c.onSource == 1 ? above : term(a, x.ta, k, r, col)) +
+                                            (c.onSource == 2 ? above : term(b, x.tb, k, r, col));
+                                    }
                         Operand<T>& d = c.onSource == 1 ? a : b;
                         ASSERT_EQ(x.call(describe(a), describe(b), describe(d), s.w, s.h, count), qelOk);
                         std::vector<T> got;
