@@ -436,9 +436,10 @@ TEST(MatArraySums, ParallelEqualsOneThread) {
     struct Case {
         int threads, w, h, count;
     };
-    // every case reaches the driver of every form; 64x64 has fewer objects than threads
-    const Case cases[] = {{4, 4, 4, 777}, {3, 5, 5, 499}, {4, 3, 3, 1367}, {2, 7, 2, 879},
-                          {4, 64, 64, 3}, {5, 2, 1, 6145}};
+    // every case reaches the driver of every form; 64x64 has fewer objects
+    // than threads, and answers below 2 keep the driver on the caller
+    const Case cases[] = {{4, 4, 4, 777}, {3, 5, 5, 499},  {4, 3, 3, 1367}, {2, 7, 2, 879},
+                          {4, 64, 64, 3}, {5, 2, 1, 6145}, {0, 4, 4, 777},  {-2, 3, 3, 1367}};
     for (const Export& x : exports())
         for (const Case& c : cases)
             for (const Layout& l : {layouts()[1], layouts()[3]}) {
