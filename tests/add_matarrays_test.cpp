@@ -385,14 +385,17 @@ TEST(MatArraySums, CheckPrecedence) {
                 if (c.want != qelOk) EXPECT_EQ(d.values(), before) << x.name << ": " << c.what;
                 EXPECT_TRUE(d.guardsIntact()) << x.name << ": " << c.what;
             }
-            // each tested stride alone: zero, negative, not a multiple of the element size
+            // each tested stride alone: zero, negative, not a multiple of the
+            // element size; object strides are tested for one object too
             for (std::size_t i = 0;; ++i) {
                 Args args{describe(a), describe(b), describe(d)};
                 auto v = strides(args, x.form);
                 if (i == v.size()) break;
                 for (int bad : {0, -e, e + e / 2}) {
                     *v[i] = bad;
-                    EXPECT_EQ(x.call(args.a, args.b, args.d, 2, 2, 2), qelErrBadStride) << x.name << " #" << i;
+                    for (int count : {2, 1})
+                        EXPECT_EQ(x.call(args.a, args.b, args.d, 2, 2, count), qelErrBadStride)
+                            << x.name << " #" << i << " count " << count;
                 }
             }
         });
