@@ -79,17 +79,26 @@ const std::vector<Export>& exports() {
 
 // ---- operands ----------------------------------------------------------------
 
+// Which operands keep the element gap of a layout: the others get element
+// strides of e, so one odd operand alone must leave the contiguous kernels.
+enum GapOn : unsigned { kGapSrc1 = 1, kGapSrc2 = 2, kGapDst = 4, kGapAll = 7 };
+
+// Where the destination lies: its own storage, or element for element that
+// of a source used as stored.
+enum class Dst { Own, Src1, Src2 };
+
 // The three operands of one call, laid out for an export, with the
 // reference sums computed before the call.
 template <class T>
 struct Call {
     const Export& x;
     int w, h, count;
+    Dst where;
     std::unique_ptr<Operand<T>> a, b, d;
     std::vector<T> expected;
 
-    Call(const Export& ex, int width, int height, int n, qt::Gaps g, bool inPlace = false)
-        : x(ex), w(width), h(height), count(ex.array ? n : 1) {
+    Call(const Export& ex, int width, int height, int n, qt::Gaps g, Dst at = Dst::Own, unsigned gapOn = kGapAll)
+        : x(ex), w(width), h(height), count(ex.array ? n : 1), where(at) {
         const Form arr = x.form;
         const Form single = x.form == Form::P ? Form::P : Form::S;
         const Form fa = x.array ? arr : single;
@@ -99,9 +108,12 @@ struct Call {
         gd.seed = g.seed + 2;
         gd.misalign = g.misalign + 1;
         gd.elem = g.elem ? g.elem + 1 : 0;
+        if (!(gapOn & kGapSrc1)) ga.elem = 0;
+        if (!(gapOn & kGapSrc2)) gb.elem = 0;
+        if (!(gapOn & kGapDst)) gd.elem = 0;
         a = std::make_unique<Operand<T>>(fa, count, x.t1 ? w : h, x.t1 ? h : w, ga);
         b = std::make_unique<Operand<T>>(single, 1, x.t2 ? w : h, x.t2 ? h : w, gb);
-        if (!inPlace) d = std::make_unique<Operand<T>>(fa, count, h, w, gd);
+        if (where == Dst::Own) d = std::make_unique<Operand<T>>(fa, count, h, w, gd);
         a->fillRandom(g.seed * 3 + 1);
         b->fillRandom(g.seed * 5 + 2);
         for (int k = 0; k < count; ++k)
@@ -110,7 +122,7 @@ struct Call {
                     expected.push_back((x.t1 ? a->at(k, c, r) : a->at(k, r, c)) +
                                        (x.t2 ? b->at(0, c, r) : b->at(0, r, c)));
     }
-    Operand<T>& dst() { return d ? *d : *a; }
+    Operand<T>& dst() { return where == Dst::Own ? *d : where == Dst::Src1 ? *a : *b; }
     Args args() {
         auto raw = [](Operand<T>& o) {
             const void* p = o.form == Form::S ? static_cast<const void*>(o.base) : static_cast<const void*>(o.ptrs.data());
@@ -161,17 +173,28 @@ qt::Gaps padded() {  // element strides of e, rows and objects padded
     return g;
 }
 
+struct Layout {
+    const char* name;
+    qt::Gaps g;
+    unsigned gapOn = kGapAll;
+};
+const Layout kLayouts[] = {
+    {"dense", qt::dense()},       {"padded", padded()},
+    {"gapped", gapped()},         {"scattered", qt::Gaps{}},
+    {"src1 gapped", gapped(), kGapSrc1}, {"src2 gapped", gapped(), kGapSrc2},
+    {"dst gapped", gapped(), kGapDst},
+};
+
 // ---- results -----------------------------------------------------------------
 
 TEST(AddMatrices, EveryExportMatchesTheReference) {
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
         for (const Shape& s : kShapes) {
-            for (const qt::Gaps& g : {qt::dense(), padded(), gapped(), qt::Gaps{}}) {
-                SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) + " elem gap " +
-                             std::to_string(g.elem) + " row gap " + std::to_string(g.row));
+            for (const Layout& l : kLayouts) {
+                SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) + " " + l.name);
                 withType(x, [&](auto t) {
-                    Call<decltype(t)> c(x, s.w, s.h, 5, g);
+                    Call<decltype(t)> c(x, s.w, s.h, 5, l.g, Dst::Own, l.gapOn);
                     ASSERT_EQ(c.run(), qelOk);
                     c.expectSums();
                 });
@@ -180,18 +203,23 @@ TEST(AddMatrices, EveryExportMatchesTheReference) {
     }
 }
 
-TEST(AddMatrices, DestinationMayBeTheStoredFirstSource) {
+// Every source used as stored may be the destination: src1 of mm, mam and
+// mat, and src2 of the single-matrix groups mm and tm.
+TEST(AddMatrices, DestinationMayBeAStoredSource) {
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
-        if (x.t1) continue;
-        for (const Shape& s : kShapes) {
-            for (const qt::Gaps& g : {qt::dense(), gapped()}) {
-                SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
-                withType(x, [&](auto t) {
-                    Call<decltype(t)> c(x, s.w, s.h, 4, g, true);
-                    ASSERT_EQ(c.run(), qelOk);
-                    c.expectSums();
-                });
+        for (const Dst at : {Dst::Src1, Dst::Src2}) {
+            if (at == Dst::Src1 ? x.t1 : x.t2 || x.array) continue;
+            for (const Shape& s : kShapes) {
+                for (const qt::Gaps& g : {qt::dense(), gapped()}) {
+                    SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                                 (at == Dst::Src1 ? " into src1" : " into src2"));
+                    withType(x, [&](auto t) {
+                        Call<decltype(t)> c(x, s.w, s.h, 4, g, at);
+                        ASSERT_EQ(c.run(), qelOk);
+                        c.expectSums();
+                    });
+                }
             }
         }
     }
@@ -319,6 +347,14 @@ TEST(AddMatrices, CheckPrecedence) {
          [](const Export& x) { return x.form == Form::S ? qelOk : qelErrBadShift; }},
         {"src2 shift 2", [](Args& a, int) { a.s2.shift = 2; },
          [](const Export& x) { return x.form == Form::P ? qelErrBadShift : qelOk; }},
+        {"width 0, src1 object stride 0, src1 shift -e",
+         [](Args& a, int e) { a.w = 0; a.s1.obj = 0; a.s1.shift = -e; },
+         [](const Export& x) { return stridedMam(x) ? qelErrBadStride : qelErrBadSize; }},
+        {"dst object stride 0, src2 shift -e", [](Args& a, int e) { a.d.obj = 0; a.s2.shift = -e; },
+         [](const Export& x) {
+             if (!x.array) return x.form == Form::P ? qelErrBadShift : qelOk;
+             return x.form == Form::L ? qelOk : qelErrBadStride;
+         }},
         {"64f: element stride 4, shift 4",
          [](Args& a, int e) {
              if (e == 8) a.s1.elem = a.s1.shift = a.d.shift = 4;
@@ -360,27 +396,29 @@ TEST(AddMatrices, CheckPrecedence) {
 TEST(AddMatrices, WorkMeasureLimitsAreStrict) {
     struct Limit {
         Form form;
-        int gap;  // element gap: leaves the contiguous kernels
+        unsigned gapOn;  // operands with an element gap: any one leaves the contiguous kernels
         int w, h, count;
         bool driver;
     };
     const Limit limits[] = {
         {Form::S, 0, 96, 128, 1, true},  {Form::S, 0, 193, 1, 95, false},  // 36864, 36863
-        {Form::S, 1, 96, 64, 1, true},   {Form::S, 1, 2633, 1, 3, false},  // 18432, 18431
+        {Form::S, kGapAll, 96, 64, 1, true},   {Form::S, kGapAll, 2633, 1, 3, false},  // 18432, 18431
+        {Form::S, kGapSrc1, 193, 1, 95, true}, {Form::S, kGapSrc2, 193, 1, 95, true},
+        {Form::S, kGapDst, 193, 1, 95, true},
         {Form::L, 0, 96, 64, 1, true},   {Form::L, 0, 2633, 1, 3, false},
-        {Form::L, 1, 96, 64, 1, true},   {Form::L, 1, 2633, 1, 3, false},
+        {Form::L, kGapAll, 96, 64, 1, true},   {Form::L, kGapAll, 2633, 1, 3, false},
         {Form::P, 0, 64, 48, 1, true},   {Form::P, 0, 97, 19, 2, false},   // 9216, 9215
     };
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
         for (const Limit& l : limits) {
-            if (x.array ? l.form != x.form : l.gap != 0 || l.form == Form::L) continue;
+            if (x.array ? l.form != x.form : l.gapOn != 0 || l.form == Form::L) continue;
             SCOPED_TRACE(x.name + " " + std::to_string(l.w) + "x" + std::to_string(l.h) + " count " +
-                         std::to_string(l.count) + " gap " + std::to_string(l.gap));
+                         std::to_string(l.count) + " gaps on " + std::to_string(l.gapOn));
             withType(x, [&](auto t) {
                 qt::Gaps g = qt::dense();
-                g.elem = l.gap;
-                Call<decltype(t)> c(x, l.w, l.h, l.count, g);
+                g.elem = l.gapOn ? 1 : 0;
+                Call<decltype(t)> c(x, l.w, l.h, l.count, g, Dst::Own, l.gapOn);
                 qt::core::resetCounts();
                 ASSERT_EQ(c.run(), qelOk);
                 EXPECT_EQ(qt::core::threadQueries(), x.array && l.driver ? 1 : 0);
@@ -399,11 +437,11 @@ TEST(AddMatrices, ParallelSlicesGiveTheSingleThreadSums) {
     for (const Export& x : exports()) {
         if (!x.array) continue;
         for (const Split& sp : splits) {
-            for (const qt::Gaps& g : {qt::dense(), gapped()}) {
+            for (const Layout& l : kLayouts) {
                 SCOPED_TRACE(x.name + " " + std::to_string(sp.w) + "x" + std::to_string(sp.h) + " count " +
-                             std::to_string(sp.count) + " threads " + std::to_string(sp.threads));
+                             std::to_string(sp.count) + " threads " + std::to_string(sp.threads) + " " + l.name);
                 withType(x, [&](auto t) {
-                    Call<decltype(t)> c(x, sp.w, sp.h, sp.count, g);
+                    Call<decltype(t)> c(x, sp.w, sp.h, sp.count, l.g, Dst::Own, l.gapOn);
                     qt::core::ScopedThreads n(sp.threads);
                     qt::core::resetCounts();
                     ASSERT_EQ(c.run(), qelOk);
