@@ -21,7 +21,7 @@ template <class T, bool T1, bool T2>
     if constexpr (sizeof(T) == 8) {
         return byOrder(
             Orders3to6{}, w1, h1, w2, h2,
-            [=](auto s) {
+            [=](auto s) __attribute__((always_inline)) {
                 if (sse::allAligned16(src1, src2, dst, rs1, rs2, rsd))
                     sse::fixedRows64f<s, T1, T2, true>(src1, rs1, src2, rs2, dst, rsd);
                 else
