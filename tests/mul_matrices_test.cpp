@@ -220,13 +220,14 @@ TYPED_TEST(MulMatrices, ContiguousPathsStayInsideTheirOperands) {
 // dst shares memory with a source. Strided with element gaps (general-stride
 // kernel, dst = src2 with the same strides): orders that read all of src2
 // first give the product of the old values; mm orders that read per element
-// (32f orders 4 to 6, 64f all) see the elements already replaced.
+// (32f orders 4 to 6, 64f all) see the elements already replaced; the general
+// loop stores +0 and then every partial sum, which later terms read back.
 TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
     using T = TypeParam;
     struct Row {
         int group, order;
     };
-    for (Row r : {Row{0, 3}, Row{0, 4}, Row{1, 4}, Row{2, 5}, Row{3, 6}}) {
+    for (Row r : {Row{0, 3}, Row{0, 4}, Row{1, 4}, Row{2, 5}, Row{3, 6}, Row{0, 2}, Row{1, 7}, Row{3, 2}}) {
         const Group& g = kGroups[r.group];
         const int n = r.order;
         SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n));
@@ -234,17 +235,23 @@ TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
         a.fillRandom(3);
         b.fillRandom(4);
         const Shape s{n, n, n};
+        const bool fixed = qt::mul::fixedOrder(s);
         std::vector<T> want;
-        const bool src2First = g.t1 || g.t2 || (sizeof(T) == 4 && n == 3);
-        if (src2First) {
+        if (fixed && (g.t1 || g.t2 || (sizeof(T) == 4 && n == 3))) {
             want = qt::mul::product(g, s, a, b, true);
-        } else {  // mm, per element, on the replaced values
+        } else {  // the kernel's reads and stores replayed on a copy of src2
             std::vector<T> x = b.values();
+            auto op2 = [&](int k, int j) { return g.t2 ? x[j * n + k] : x[k * n + j]; };
             for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j)
-                    x[i * n + j] = qt::mul::product<T>(
-                        Shape{1, 1, n}, [&](int, int k) { return a.at(0, i, k); },
-                        [&](int k, int) { return x[k * n + j]; }, true)[0];
+                for (int j = 0; j < n; ++j) {
+                    T& c = x[i * n + j];
+                    T acc = fixed ? qt::mul::op1At(g, a, i, 0) * op2(0, j) : (c = T(0));
+                    for (int k = fixed ? 1 : 0; k < n; ++k) {
+                        acc = acc + qt::mul::op1At(g, a, i, k) * op2(k, j);
+                        if (!fixed) c = acc;
+                    }
+                    c = acc;
+                }
             want = x;
         }
         ASSERT_EQ(Fns<T>::s[groupIndex(g)](a.base, a.rowStride, a.elemStride, n, n, b.base, b.rowStride, b.elemStride,
@@ -270,6 +277,23 @@ TYPED_TEST(MulMatrices, InPlaceWithElementPointers) {
             ASSERT_EQ(Fns<T>::p[groupIndex(g)](a.cpp(), a.shift, 4, 4, b.cpp(), b.shift, 4, 4, d.pp(), d.shift), qelOk);
             EXPECT_EQ(qt::firstBitMismatch(d.values(), want), -1);
         }
+    // General loop visiting order, seen through a dst element that is a
+    // source element: c(0, 1) lies on a(1, 0) of a 2x1 times 1x2 product.
+    // Row by row, c(1, 0) then reads the replaced a(1, 0); tt goes column by
+    // column and reads it first.
+    for (const Group& g : kGroups) {
+        SCOPED_TRACE(std::string(g.name) + " general loop, c(0, 1) on a(1, 0)");
+        const auto st = qt::mul::storedSizes(g, Shape{2, 2, 1});
+        T x[2] = {2, 3}, y[2] = {5, 7}, d[4] = {-1, -1, -1, -1};
+        const T* pa[2] = {&x[0], &x[1]};
+        const T* pb[2] = {&y[0], &y[1]};
+        T* pd[4] = {&d[0], &x[1], &d[2], &d[3]};
+        ASSERT_EQ(Fns<T>::p[groupIndex(g)](pa, 0, st.w1, st.h1, pb, 0, st.w2, st.h2, pd, 0), qelOk);
+        EXPECT_EQ(d[0], T(10));
+        EXPECT_EQ(x[1], T(14));
+        EXPECT_EQ(d[2], g.t1 && g.t2 ? T(15) : T(70));
+        EXPECT_EQ(d[3], T(98));
+    }
     for (T b : {T(5), std::numeric_limits<T>::infinity()}) {
         T a = T(3);
         const T* pa = &a;

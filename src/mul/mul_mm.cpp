@@ -2,6 +2,7 @@
 // order, then run exactly one kernel on the calling thread.
 #include "checks.h"
 #include "entries.h"
+#include "mul_mm_contig.h"
 #include "mul_mm_kernels.h"
 #include "mul_mm_loops.h"
 #include "mul_mm_sse.h"
@@ -58,13 +59,15 @@ QelResult mulPointers(const T* const* src1, int sh1, int w1, int h1, const T* co
 }  // namespace
 }  // namespace qel::mul
 
-// h9_qelmMul_<g>_<tn> and h9_qelmMul_<g>_<tn>_P
+// h9_qelmMul_<g>_<tn> and h9_qelmMul_<g>_<tn>_P; the strided one runs the
+// contiguous kernel h9_ownqelmMul_<g>_<tn> inline.
 #define QEL_MUL_ENTRIES(g, tn, T, t1, t2)                                                                     \
     extern "C" QelResult h9_qelmMul_##g##_##tn(const T* src1, int src1RowStride, int src1ElemStride,         \
                                                int src1Width, int src1Height, const T* src2,                 \
                                                int src2RowStride, int src2ElemStride, int src2Width,         \
                                                int src2Height, T* dst, int dstRowStride, int dstElemStride) { \
-        return qel::mul::mulStrided<T, t1, t2, h9_ownqelmMul_##g##_##tn, h9_ownqelmMul_##g##_##tn##_S2>(     \
+        return qel::mul::mulStrided<T, t1, t2, qel::mul::mulContiguous<T, t1, t2>,                           \
+                                    h9_ownqelmMul_##g##_##tn##_S2>(                                           \
             src1, src1RowStride, src1ElemStride, src1Width, src1Height, src2, src2RowStride, src2ElemStride, \
             src2Width, src2Height, dst, dstRowStride, dstElemStride);                                        \
     }                                                                                                         \

@@ -61,7 +61,8 @@ using Orders3to6 = Orders<3, 4, 5, 6>;
 // Runs fixed(std::integral_constant<int, s>) when all four sizes equal one
 // order s of the set (src1Width compared first), otherwise general().
 template <int... S, class Fixed, class General>
-QelResult byOrder(Orders<S...>, int w1, int h1, int w2, int h2, Fixed&& fixed, General&& general) {
+[[gnu::always_inline]] inline QelResult byOrder(Orders<S...>, int w1, int h1, int w2, int h2, Fixed&& fixed,
+                                                General&& general) {
     bool taken = ((w1 == S && h1 == S && w2 == S && h2 == S &&
                    (fixed(std::integral_constant<int, S>{}), true)) ||
                   ...);

@@ -1,0 +1,43 @@
+// Contiguous products (element stride equal to the element size in all
+// three operands): SSE fixed orders, blocked scalar general loop. The kernels
+// h9_ownqelmMul_<g>_<tn> instantiate it; the strided entry functions inline
+// it, since a second call costs as much as a small product.
+#pragma once
+#include <type_traits>
+
+#include "mul_mm_loops.h"
+#include "mul_mm_sse.h"
+
+namespace qel::mul {
+
+template <class T, bool T1, bool T2>
+[[gnu::always_inline]] inline QelResult mulContiguous(const T* src1, int rs1, int w1, int h1, const T* src2,
+                                                      int rs2, int w2, int h2, T* dst, int rsd) {
+    const auto a = oriented<T1>(MatC<const T>{src1, rs1});
+    const auto b = oriented<T2>(MatC<const T>{src2, rs2});
+    const MatC<T> d{dst, rsd};
+    auto general = [=] { blockedRows4Cols2<T>(a, b, d, shapeOf<T1, T2>(w1, h1, w2, h2)); };
+
+    if constexpr (sizeof(T) == 8) {
+        return byOrder(
+            Orders3to6{}, w1, h1, w2, h2,
+            [=](auto s) __attribute__((always_inline)) {
+                if (sse::allAligned16(src1, src2, dst, rs1, rs2, rsd))
+                    sse::fixedRows64f<s, T1, T2, true>(src1, rs1, src2, rs2, dst, rsd);
+                else
+                    sse::fixedRows64f<s, T1, T2, false>(src1, rs1, src2, rs2, dst, rsd);
+            },
+            general);
+    } else if constexpr (!T1 && T2) {
+        // mt: scalar, all of src2 read first
+        return byOrder(Orders3to6{}, w1, h1, w2, h2, [=](auto s) { fixedSrc2First<T, s>(a, b, d); }, general);
+    } else {
+        // tm has no fixed order 6
+        using Fixed = std::conditional_t<T1 && !T2, Orders<3, 4, 5>, Orders3to6>;
+        return byOrder(
+            Fixed{}, w1, h1, w2, h2, [=](auto s) { sse::fixedRows32f<s, T1, T2>(src1, rs1, src2, rs2, dst, rsd); },
+            general);
+    }
+}
+
+}  // namespace qel::mul
