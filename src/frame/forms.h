@@ -77,6 +77,34 @@ struct MatArrP {
     MatArrP slice(int first) const { return {pp, shift + first * objStride, objStride, width}; }
 };
 
+// A strided matrix whose element stride is the element size: its rows are
+// runs of adjacent elements and can be moved as packed groups.
+template <class T>
+struct MatDense {
+    T* base;
+    Off rowStride;
+    T* row(int r) const { return byteOffset(base, r * rowStride); }
+    T& at(int r, int c) const { return row(r)[c]; }
+};
+
+template <class T>
+struct MatArrDense {
+    T* base;
+    Off objStride, rowStride;
+    T& at(int k, int r, int c) const { return object(k).at(r, c); }
+    MatDense<T> object(int k) const { return {byteOffset(base, k * objStride), rowStride}; }
+    MatArrDense slice(int first) const { return {byteOffset(base, first * objStride), objStride, rowStride}; }
+};
+
+template <class T>
+struct MatArrLDense {
+    PtrArr<T> pp;
+    Off shift, rowStride;
+    T& at(int k, int r, int c) const { return object(k).at(r, c); }
+    MatDense<T> object(int k) const { return {byteOffset(pp[k], shift), rowStride}; }
+    MatArrLDense slice(int first) const { return {pp + first, shift, rowStride}; }
+};
+
 // A matrix used transposed: value at result (r, c) is the stored (c, r).
 // Works over single matrices and arrays alike.
 template <class V>

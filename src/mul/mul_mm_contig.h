@@ -13,9 +13,9 @@ namespace qel::mul {
 template <class T, bool T1, bool T2>
 [[gnu::always_inline]] inline QelResult mulContiguous(const T* src1, int rs1, int w1, int h1, const T* src2,
                                                       int rs2, int w2, int h2, T* dst, int rsd) {
-    const auto a = oriented<T1>(MatC<const T>{src1, rs1});
-    const auto b = oriented<T2>(MatC<const T>{src2, rs2});
-    const MatC<T> d{dst, rsd};
+    const auto a = oriented<T1>(MatDense<const T>{src1, rs1});
+    const auto b = oriented<T2>(MatDense<const T>{src2, rs2});
+    const MatDense<T> d{dst, rsd};
     auto general = [=] { blockedRows4Cols2<T>(a, b, d, shapeOf<T1, T2>(w1, h1, w2, h2)); };
 
     if constexpr (sizeof(T) == 8) {

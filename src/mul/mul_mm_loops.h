@@ -18,15 +18,6 @@
 
 namespace qel::mul {
 
-// Rows of adjacent elements: base + r*rowStride bytes, then element c.
-template <class T>
-struct MatC {
-    T* base;
-    Off rowStride;
-    T* row(int r) const { return byteOffset(base, r * rowStride); }
-    T& at(int r, int c) const { return row(r)[c]; }
-};
-
 // Values held by a kernel, indexed as the operand they were read from.
 template <class T, int S>
 struct Held {

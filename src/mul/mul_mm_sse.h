@@ -45,10 +45,10 @@ inline void storeCols(float* p, __m128 v) {
 template <int S, bool T1, bool T2>
 void fixedRows32f(const float* src1, int rs1, const float* src2, int rs2, float* dst, int rsd) {
     constexpr int W = S < 4 ? S : 4;
-    const auto a = oriented<T1>(MatC<const float>{src1, rs1});
-    const MatC<const float> s2{src2, rs2};
+    const auto a = oriented<T1>(MatDense<const float>{src1, rs1});
+    const MatDense<const float> s2{src2, rs2};
     const auto b = oriented<T2>(s2);
-    const MatC<float> d{dst, rsd};
+    const MatDense<float> d{dst, rsd};
 
     __m128 v[S];
     if constexpr (!T2) {
@@ -129,9 +129,9 @@ inline void mul4x4(const float* src1, const float* src2, float* dst) {
 template <int S, bool T1, bool T2, bool Aligned>
 void fixedRows64f(const double* src1, int rs1, const double* src2, int rs2, double* dst, int rsd) {
     constexpr int P = (S + 1) / 2;
-    const auto a = oriented<T1>(MatC<const double>{src1, rs1});
-    const MatC<const double> s2{src2, rs2};
-    const MatC<double> d{dst, rsd};
+    const auto a = oriented<T1>(MatDense<const double>{src1, rs1});
+    const MatDense<const double> s2{src2, rs2};
+    const MatDense<double> d{dst, rsd};
 
     __m128d bp[S][P];
     QEL_UNROLL for (int k = 0; k < S; ++k)
