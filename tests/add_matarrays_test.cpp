@@ -18,17 +18,8 @@ using qt::Form;
 using qt::Gaps;
 using qt::Operand;
 
-// One operand description as raw arguments, whatever its form.
-struct Desc {
-    void* ptr;
-    int obj, row, elem, shift;
-};
-
-template <class T>
-Desc describe(Operand<T>& o) {
-    void* p = o.form == Form::S ? static_cast<void*>(o.base) : static_cast<void*>(o.ptrs.data());
-    return {p, o.objStride, o.rowStride, o.elemStride, o.shift};
-}
+using qt::Desc;
+using qt::desc;
 
 using SumFn = std::function<QelResult(const Desc& a, const Desc& b, const Desc& d, int w, int h, int n)>;
 
@@ -148,7 +139,7 @@ void checkSums(const Export& x, const Layout& l, Size s, int count) {
     b.fillRandom(2);
     d.fillRandom(3);
     const auto va = a.values(), vb = b.values();
-    ASSERT_EQ(x.call(describe(a), describe(b), describe(d), s.w, s.h, count), qelOk);
+    ASSERT_EQ(x.call(desc(a), desc(b), desc(d), s.w, s.h, count), qelOk);
     EXPECT_EQ(qt::firstBitMismatch(d.values(), reference(x, a, b, s.w, s.h, count)), -1);
     EXPECT_EQ(a.values(), va);
     EXPECT_EQ(b.values(), vb);
@@ -214,7 +205,7 @@ TEST(MatArraySums, InPlace) {
                                             (c.onSource == 2 ? above : term(b, x.tb, k, r, col));
                                     }
                         Operand<T>& d = c.onSource == 1 ? a : b;
-                        ASSERT_EQ(x.call(describe(a), describe(b), describe(d), s.w, s.h, count), qelOk);
+                        ASSERT_EQ(x.call(desc(a), desc(b), desc(d), s.w, s.h, count), qelOk);
                         std::vector<T> got;
                         for (int k = 0; k < count; ++k)
                             for (int r = 0; r < s.h; ++r)
@@ -377,7 +368,7 @@ TEST(MatArraySums, CheckPrecedence) {
             d.fillRandom(8);
             for (const Case& c : cases) {
                 if (c.pointerFormsOnly && x.form == Form::S) continue;
-                Args args{describe(a), describe(b), describe(d)};
+                Args args{desc(a), desc(b), desc(d)};
                 c.spoil(args, x.form, e);
                 const auto before = d.values();
                 EXPECT_EQ(x.call(args.a, args.b, args.d, args.w, args.h, args.count), c.want)
@@ -388,7 +379,7 @@ TEST(MatArraySums, CheckPrecedence) {
             // each tested stride alone: zero, negative, not a multiple of the
             // element size; object strides are tested for one object too
             for (std::size_t i = 0;; ++i) {
-                Args args{describe(a), describe(b), describe(d)};
+                Args args{desc(a), desc(b), desc(d)};
                 auto v = strides(args, x.form);
                 if (i == v.size()) break;
                 for (int bad : {0, -e, e + e / 2}) {
@@ -425,7 +416,7 @@ TEST(MatArraySums, LimitsOfTheSingleThreadKernel) {
                     a.fillRandom(9);
                     b.fillRandom(10);
                     qt::core::resetCounts();
-                    ASSERT_EQ(x.call(describe(a), describe(b), describe(d), 4, 4, count), qelOk);
+                    ASSERT_EQ(x.call(desc(a), desc(b), desc(d), 4, 4, count), qelOk);
                     EXPECT_EQ(qt::core::threadQueries(), count == c.below ? 0 : 1) << x.name << " count " << count;
                     EXPECT_EQ(qt::firstBitMismatch(d.values(), reference(x, a, b, 4, 4, count)), -1) << x.name;
                 }
@@ -461,7 +452,7 @@ TEST(MatArraySums, ParallelEqualsOneThread) {
                         qt::core::ScopedThreads n(threads);
                         fillCheap(d, 13 + threads);
                         qt::core::resetCounts();
-                        ASSERT_EQ(x.call(describe(a), describe(b), describe(d), c.w, c.h, c.count), qelOk);
+                        ASSERT_EQ(x.call(desc(a), desc(b), desc(d), c.w, c.h, c.count), qelOk);
                         EXPECT_EQ(qt::core::threadQueries(), 1);
                         if (threads == 1) single = d.values();
                     }

@@ -17,18 +17,8 @@ using qt::Operand;
 
 enum class Kind { Va, Ma };
 
-// One operand description as raw arguments, whatever its form.
-struct Desc {
-    Form form;
-    void* ptr;
-    int obj, row, elem, shift;
-};
-
-template <class T>
-Desc describe(Operand<T>& o) {
-    void* p = o.form == Form::S ? static_cast<void*>(o.base) : static_cast<void*>(o.ptrs.data());
-    return {o.form, p, o.objStride, o.rowStride, o.elemStride, o.shift};
-}
+using qt::Desc;
+using qt::desc;
 
 using CopyFn = std::function<QelResult(const Desc& s, const Desc& d, int w, int h, int count)>;
 
@@ -105,7 +95,7 @@ void roundTrip(Kind kind, const std::string& pair, int h, int w, int count) {
     src.fill([&](int k, int r, int c) { return special<T>(k * 31 + r * 7 + c); });
     const auto before = src.values();
     const auto& fn = copies().at(nameOf(kind, sizeof(T), pair));
-    ASSERT_EQ(fn(describe(src), describe(dst), w, h, count), qelOk);
+    ASSERT_EQ(fn(desc(src), desc(dst), w, h, count), qelOk);
     EXPECT_EQ(qt::firstBitMismatch(dst.values(), before), -1);
     EXPECT_EQ(qt::firstBitMismatch(src.values(), before), -1);
     EXPECT_TRUE(dst.guardsIntact()) << "gap written at byte " << dst.firstDamage();
@@ -140,13 +130,13 @@ TEST(Copy, AdjacentRowElementsWithPaddedRowsAndObjects) {
                 Operand<float> s(formOf(pair[0]), 3, h, w, g);
                 Operand<float> d(formOf(pair[1]), 3, h, w, gd);
                 s.fillRandom(w * 10 + h);
-                ASSERT_EQ(copies().at(nameOf(Kind::Ma, 4, pair))(describe(s), describe(d), w, h, 3), qelOk);
+                ASSERT_EQ(copies().at(nameOf(Kind::Ma, 4, pair))(desc(s), desc(d), w, h, 3), qelOk);
                 EXPECT_EQ(qt::firstBitMismatch(s.values(), d.values()), -1);
                 EXPECT_TRUE(d.guardsIntact()) << d.firstDamage();
                 Operand<double> s8(formOf(pair[0]), 3, h, w, g);
                 Operand<double> d8(formOf(pair[1]), 3, h, w, gd);
                 s8.fillRandom(w);
-                ASSERT_EQ(copies().at(nameOf(Kind::Ma, 8, pair))(describe(s8), describe(d8), w, h, 3), qelOk);
+                ASSERT_EQ(copies().at(nameOf(Kind::Ma, 8, pair))(desc(s8), desc(d8), w, h, 3), qelOk);
                 EXPECT_EQ(qt::firstBitMismatch(s8.values(), d8.values()), -1);
                 EXPECT_TRUE(d8.guardsIntact()) << d8.firstDamage();
             }
@@ -194,7 +184,7 @@ TEST(Copy, OneObjectIgnoresObjectStride) {
             Operand<float> s(formOf(pair[0]), 1, 2, 3, {});
             Operand<float> d(formOf(pair[1]), 1, 2, 3, {});
             s.fillRandom(9);
-            Desc sd = describe(s), dd = describe(d);
+            Desc sd = desc(s), dd = desc(d);
             sd.obj = dd.obj = bad;
             const auto& fn = copies().at(nameOf(Kind::Ma, 4, pair));
             EXPECT_EQ(fn(sd, dd, 3, 2, 1), qelOk);
@@ -202,8 +192,8 @@ TEST(Copy, OneObjectIgnoresObjectStride) {
             const bool usesObjStride = std::string(pair) != "LL";
             Operand<float> s2(formOf(pair[0]), 2, 2, 3, {});
             Operand<float> d2(formOf(pair[1]), 2, 2, 3, {});
-            sd = describe(s2);
-            dd = describe(d2);
+            sd = desc(s2);
+            dd = desc(d2);
             sd.obj = dd.obj = bad;
             EXPECT_EQ(fn(sd, dd, 3, 2, 2), usesObjStride ? qelErrBadStride : qelOk);
         }
@@ -278,7 +268,7 @@ TEST(Copy, CheckPrecedence) {
                         Operand<T> s(formOf(pair[0]), n, h, w, {});
                         Operand<T> d(formOf(pair[1]), n, h, w, {});
                         s.fillRandom(1);
-                        Desc sd = describe(s), dd = describe(d);
+                        Desc sd = desc(s), dd = desc(d);
                         int ww = w, hh = h, nn = n;
                         c.breakIt(sd, dd, ww, hh, nn);
                         const QelResult want = c.expect(kind, bytes, pair);

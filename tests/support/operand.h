@@ -90,6 +90,18 @@ private:
 extern template class Operand<float>;
 extern template class Operand<double>;
 
+// One operand description as raw arguments, whatever its form: the pointer
+// argument (base or pointer array), the strides and the shift.
+struct Desc {
+    void* ptr = nullptr;
+    int obj = 0, row = 0, elem = 0, shift = 0;
+};
+template <class T>
+Desc desc(Operand<T>& o) {
+    void* p = o.form == Form::S ? static_cast<void*>(o.base) : static_cast<void*>(o.ptrs.data());
+    return {p, o.objStride, o.rowStride, o.elemStride, o.shift};
+}
+
 // `bytes` usable bytes that end exactly where an inaccessible page begins:
 // reading or writing one byte past the end faults.
 class PageTail {
