@@ -290,24 +290,35 @@ TEST(AddVectors, NothingPastTheLastElementIsRead) {
     }
 }
 
-// A destination described exactly like a source.
+// A destination described exactly like a source. Each element is added once,
+// also when the array is split over threads.
 TEST(AddVectors, InPlaceGivesTheSums) {
+    struct Size {
+        int len, count;
+        bool split;
+    };
+    const Size sizes[] = {{1, 6, false}, {3, 6, false},  {4, 6, false},   {5, 6, false},
+                          {6, 6, false}, {8, 6, false},  {13, 6, false}, {13, 1601, true}};
+    ScopedThreads threads(3);
     for (const Member& m : members()) {
         if (m.ka != m.kd && m.kb != m.kd) continue;  // vca: no source is shaped like the destination
         for (const Layout& lay : {kLayouts[0], kLayouts[1], kLayouts[2]}) {
-            for (int len : {1, 3, 4, 5, 6, 8, 13}) {
+            for (const Size& z : sizes) {
+                if (z.split && !m.isArray()) continue;
                 for (bool onSecond : {false, true}) {
                     if ((onSecond ? m.kb : m.ka) != m.kd) continue;
-                    SCOPED_TRACE(m.name() + ", " + lay.what + ", len " + std::to_string(len) +
-                                 (onSecond ? ", on src2" : ", on src1"));
+                    SCOPED_TRACE(m.name() + ", " + lay.what + ", len " + std::to_string(z.len) + ", count " +
+                                 std::to_string(z.count) + (onSecond ? ", on src2" : ", on src1"));
                     forType(m, [&](auto tag) {
                         using T = decltype(tag);
-                        const Case<T> s(m, len, 6, onSecond ? lay.b : lay.a, onSecond ? lay.a : lay.b, lay.d);
+                        const Case<T> s(m, z.len, z.count, onSecond ? lay.b : lay.a, onSecond ? lay.a : lay.b, lay.d);
                         const Placed<T>& src = onSecond ? s.b : s.a;
                         const auto want = s.expected();
                         Args args = s.args();
                         args.d = src.desc();
+                        qt::core::resetCounts();
                         ASSERT_EQ(m.call(args), qelOk);
+                        EXPECT_EQ(qt::core::threadQueries(), z.split ? 1 : 0);
                         EXPECT_EQ(qt::firstBitMismatch(src.op->values(), want), -1);
                         EXPECT_TRUE(src.op->guardsIntact());
                     });
@@ -317,12 +328,12 @@ TEST(AddVectors, InPlaceGivesTheSums) {
     }
 }
 
-// Single vectors whose destination partly overlaps a source, contiguous
-// elements. Longer vectors and lengths 1 and 2 go element by element in
-// ascending order; the fixed lengths read the whole vector first, except the
-// double-precision lengths listed below.
+// Single vectors whose destination partly overlaps a source (for vv either
+// one), contiguous elements. Longer vectors and lengths 1 and 2 go element by
+// element in ascending order; the fixed lengths read the whole vector first,
+// except the double-precision lengths listed below.
 template <class T>
-void overlapCase(bool vc, int len, int shiftElems) {
+void overlapCase(bool vc, bool onSecond, int len, int shiftElems) {
     const int off = 8;  // room on both sides
     std::vector<T> buf(len + 2 * off), other(len);
     for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<T>(i) * T(1.5) + T(1);
@@ -345,23 +356,28 @@ void overlapCase(bool vc, int len, int shiftElems) {
     }
 
     const int e = sizeof(T);
+    const T* s1 = onSecond ? other.data() : src;
+    const T* s2 = onSecond ? src : other.data();
     QelResult r;
     if constexpr (sizeof(T) == 4)
-        r = vc ? qelmAdd_vc_32f(src, e, val, dst, e, len) : qelmAdd_vv_32f(src, e, other.data(), e, dst, e, len);
+        r = vc ? qelmAdd_vc_32f(src, e, val, dst, e, len) : qelmAdd_vv_32f(s1, e, s2, e, dst, e, len);
     else
-        r = vc ? qelmAdd_vc_64f(src, e, val, dst, e, len) : qelmAdd_vv_64f(src, e, other.data(), e, dst, e, len);
+        r = vc ? qelmAdd_vc_64f(src, e, val, dst, e, len) : qelmAdd_vv_64f(s1, e, s2, e, dst, e, len);
     ASSERT_EQ(r, qelOk);
     EXPECT_EQ(qt::firstBitMismatch(buf, model), -1);
 }
 
 TEST(AddVectors, SingleVectorOverlapFollowsItsOrder) {
-    for (bool vc : {false, true}) {
+    struct Op {
+        const char* what;
+        bool vc, onSecond;
+    };
+    for (const Op op : {Op{"vc", true, false}, Op{"vv on src1", false, false}, Op{"vv on src2", false, true}}) {
         for (int len = 1; len <= 17; ++len) {
             for (int shift : {-5, -1, 1, 2, 3, 7}) {
-                SCOPED_TRACE(std::string(vc ? "vc" : "vv") + " len " + std::to_string(len) + " shift " +
-                             std::to_string(shift));
-                overlapCase<float>(vc, len, shift);
-                overlapCase<double>(vc, len, shift);
+                SCOPED_TRACE(std::string(op.what) + " len " + std::to_string(len) + " shift " + std::to_string(shift));
+                overlapCase<float>(op.vc, op.onSecond, len, shift);
+                overlapCase<double>(op.vc, op.onSecond, len, shift);
             }
         }
     }
@@ -491,42 +507,47 @@ TEST(AddVectors, ChecksComeInEachGroupsOrder) {
 }
 
 // Every pointer, stride and shift of every member is tested, with the values
-// that are invalid for the element size; len and count likewise.
+// that are invalid for the element size, for one vector as for several (the
+// object strides too); len and count likewise.
 TEST(AddVectors, EveryDescriptionFieldIsChecked) {
     for (const Member& m : members()) {
-        forType(m, [&](auto tag) {
-            using T = decltype(tag);
-            const int e = sizeof(T);
-            const Case<T> s(m, 5, 3, qt::dense(), qt::dense(), qt::dense());
-            for (const Slot& slot : slotsOf(m)) {
-                if (slot.kind == Kind::VAL) continue;
-                Args args = s.args();
-                (args.*slot.operand).ptr = nullptr;
-                SCOPED_TRACE(m.name() + " null " + slot.what);
-                expectRejected(s, args, qelErrNullPointer);
-                for (const Field& f : fieldsOf(slot.kind, m.form)) {
-                    const std::vector<int> bad = f.shift ? std::vector<int>{-e, e / 2, -1}
-                                                         : std::vector<int>{0, -e, e / 2, e + 2};
-                    for (int v : bad) {
-                        SCOPED_TRACE(m.name() + " " + slot.what + " " + f.what + " " + std::to_string(v));
-                        Args bent = s.args();
-                        (bent.*slot.operand).*f.field = v;
-                        expectRejected(s, bent, f.shift ? qelErrBadShift : qelErrBadStride);
+        for (int count : {1, 3}) {
+            if (!m.isArray() && count > 1) continue;
+            forType(m, [&](auto tag) {
+                using T = decltype(tag);
+                const int e = sizeof(T);
+                SCOPED_TRACE("count " + std::to_string(count));
+                const Case<T> s(m, 5, count, qt::dense(), qt::dense(), qt::dense());
+                for (const Slot& slot : slotsOf(m)) {
+                    if (slot.kind == Kind::VAL) continue;
+                    Args args = s.args();
+                    (args.*slot.operand).ptr = nullptr;
+                    SCOPED_TRACE(m.name() + " null " + slot.what);
+                    expectRejected(s, args, qelErrNullPointer);
+                    for (const Field& f : fieldsOf(slot.kind, m.form)) {
+                        const std::vector<int> bad = f.shift ? std::vector<int>{-e, e / 2, -1}
+                                                             : std::vector<int>{0, -e, e / 2, e + 2};
+                        for (int v : bad) {
+                            SCOPED_TRACE(m.name() + " " + slot.what + " " + f.what + " " + std::to_string(v));
+                            Args bent = s.args();
+                            (bent.*slot.operand).*f.field = v;
+                            expectRejected(s, bent, f.shift ? qelErrBadShift : qelErrBadStride);
+                        }
                     }
                 }
-            }
-            for (int v : {0, -1, -100}) {
-                SCOPED_TRACE(m.name() + " len/count " + std::to_string(v));
-                Args args = s.args();
-                args.len = v;
-                expectRejected(s, args, qelErrBadSize);
-                if (m.isArray()) {
-                    args = s.args();
-                    args.count = v;
-                    expectRejected(s, args, qelErrBadCount);
+                for (int v : {0, -1, -100}) {
+                    SCOPED_TRACE(m.name() + " len/count " + std::to_string(v));
+                    Args args = s.args();
+                    args.len = v;
+                    expectRejected(s, args, qelErrBadSize);
+                    if (m.isArray()) {
+                        args = s.args();
+                        args.count = v;
+                        expectRejected(s, args, qelErrBadCount);
+                    }
                 }
-            }
-        });
+            });
+        }
     }
 }
 
