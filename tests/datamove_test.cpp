@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -440,6 +441,57 @@ void checkOrders(const std::vector<std::pair<std::string, std::string>>& table) 
 TEST(DataMove, IdentityCheckOrder) { checkOrders(kIdentityOrder); }
 TEST(DataMove, ExtractCheckOrder) { checkOrders(kExtractOrder); }
 TEST(DataMove, TransposeCheckOrder) { checkOrders(kTransposeOrder); }
+
+// ---- identity fill with overlapping strides ------------------------------------------
+
+// Rows and matrices that share words end as the plain order leaves them:
+// matrix after matrix, row after row, each row zeroed before its diagonal one.
+template <class T>
+std::vector<unsigned char> identityInOrder(std::vector<unsigned char> bytes, int obj, int row, int elem, int w, int h,
+                                           int n) {
+    auto put = [&](int k, int r, int c, T v) { std::memcpy(&bytes[k * obj + r * row + c * elem], &v, sizeof v); };
+    for (int k = 0; k < n; ++k)
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) put(k, r, c, T(0));
+            if (r < w) put(k, r, r, T(1));
+        }
+    return bytes;
+}
+
+TEST(Identity, OverlappingRowsAndMatricesEndAsFilledInOrder) {
+    const struct {
+        bool dbl;
+        int w, h, n, obj, row, elem;
+        const char* what;
+    } cases[] = {
+        {false, 3, 3, 3, 20, 8, 4, "3x3 rows"},
+        {false, 4, 4, 3, 40, 12, 4, "4x4 rows, unaligned"},
+        {false, 7, 5, 3, 60, 20, 4, "short rows zeroed inline"},
+        {false, 30, 3, 2, 200, 100, 4, "long rows zeroed by the memory fill"},
+        {false, 7, 7, 3, 100, 28, 4, "gapless rows, matrices sharing rows"},
+        {false, 6, 6, 1, 0, 24, 4, "one gapless matrix"},
+        {false, 5, 4, 3, 40, 20, 8, "element gaps, general fill"},
+        {true, 5, 4, 3, 80, 24, 8, "64-bit general fill"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int e = c.dbl ? 8 : 4;
+        const std::size_t span = static_cast<std::size_t>((c.n - 1) * c.obj + (c.h - 1) * c.row + (c.w - 1) * c.elem + e);
+        std::vector<unsigned char> before(span + 64);
+        for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<unsigned char>(i * 37 + 11);
+        const auto want = c.dbl ? identityInOrder<double>(before, c.obj, c.row, c.elem, c.w, c.h, c.n)
+                                : identityInOrder<float>(before, c.obj, c.row, c.elem, c.w, c.h, c.n);
+        alignas(16) unsigned char got[1024];
+        ASSERT_LE(before.size(), sizeof got);
+        std::memcpy(got, before.data(), before.size());
+        const QelResult st = c.dbl ? qelmLoadIdentity_ma_64f(reinterpret_cast<double*>(got), c.obj, c.row, c.elem, c.w,
+                                                             c.h, c.n)
+                                   : qelmLoadIdentity_ma_32f(reinterpret_cast<float*>(got), c.obj, c.row, c.elem, c.w,
+                                                             c.h, c.n);
+        ASSERT_EQ(st, qelOk);
+        for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(got[i], want[i]) << "byte " << i;
+    }
+}
 
 // ---- transposition paths -----------------------------------------------------------
 
