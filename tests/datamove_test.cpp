@@ -516,6 +516,57 @@ TEST(Transpose, FourByFourPaths) {
         }
 }
 
+// Source and destination each end exactly where an inaccessible page begins,
+// and each case's last elements go through the wide path it names, so a load
+// or store past the last element faults.
+TEST(Transpose, WideMovesStopAtTheLastElement) {
+    const struct {
+        const char* fn;
+        int height, width, count, srcRowGap;
+        const char* what;
+    } cases[] = {
+        {"Transpose_ma_32f", 4, 4, 7, 0, "4x4 aligned blocks"},
+        {"Transpose_ma_32f", 4, 4, 7, 1, "4x4 pairs"},
+        {"Transpose_m_32f", 12, 16, 1, 0, "4x4 blocks up to the last column"},
+        {"Transpose_m_32f", 70, 12, 1, 0, "column by column, two bands"},
+        {"Transpose_m_64f", 16, 9, 1, 0, "eight-row groups, paired stores"},
+        {"Transpose_ma_64f", 9, 17, 3, 0, "single stores, leftover rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fn) + ", " + c.what);
+        const Entry& e = entry(c.fn);
+        auto go = [&](auto tag) {
+            using T = decltype(tag);
+            const int srcRow = (c.width + c.srcRowGap) * e.bytes, dstRow = c.height * e.bytes;
+            const int srcObj = c.height * srcRow, dstObj = c.width * dstRow;
+            const std::size_t srcBytes = std::size_t(c.count) * srcObj - c.srcRowGap * e.bytes;
+            const std::size_t dstBytes = std::size_t(c.count) * dstObj;
+            qt::PageTail sp(srcBytes), dp(dstBytes);
+            T* src = sp.as<T>();
+            T* dst = dp.as<T>();
+            auto at = [](T* p, int k, int obj, int r, int row, int col) {
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(p) + k * obj + r * row + col * sizeof(T));
+            };
+            for (int k = 0; k < c.count; ++k)
+                for (int r = 0; r < c.height; ++r)
+                    for (int col = 0; col < c.width; ++col) *at(src, k, srcObj, r, srcRow, col) = special<T>(k + 3 * r + 5 * col);
+            Args a;
+            a.s = {src, srcObj, srcRow, e.bytes, 0};
+            a.d = {dst, dstObj, dstRow, e.bytes, 0};
+            a.w = c.width;
+            a.h = c.height;
+            a.n = c.count;
+            ASSERT_EQ(e.call(a), qelOk);
+            for (int k = 0; k < c.count; ++k)
+                for (int r = 0; r < c.height; ++r)
+                    for (int col = 0; col < c.width; ++col)
+                        ASSERT_TRUE(qt::sameBits(*at(dst, k, dstObj, col, dstRow, r), *at(src, k, srcObj, r, srcRow, col)))
+                            << k << ", " << r << ", " << col;
+        };
+        if (e.bytes == 4) go(float{}); else go(double{});
+    }
+}
+
 // The cache question: single matrices ask only above order 128 in both sizes;
 // 32-bit arrays of general shapes ask once when more than 128 KiB move, and
 // with cached stores chosen their objects may ask again. Results never change.
