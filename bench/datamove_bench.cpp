@@ -170,12 +170,15 @@ void BM_identity_memset(benchmark::State& st) {
     st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(d.size() * sizeof(float)));
 }
 
-template <int N>
+// Pad: unused words at the end of each row (rows in slots), which keeps the
+// fill row by row.
+template <int N, int Pad = 0>
 void BM_identity_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    std::vector<float> d(std::size_t(count) * N * N);
+    constexpr int rowWords = N + Pad;
+    std::vector<float> d(std::size_t(count) * N * rowWords);
     for (auto _ : st) {
-        qelmLoadIdentity_ma_32f(d.data(), N * N * 4, N * 4, 4, N, N, count);
+        qelmLoadIdentity_ma_32f(d.data(), N * rowWords * 4, rowWords * 4, 4, N, N, count);
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * count);
@@ -217,5 +220,6 @@ IDENTITY(3)
 IDENTITY(4)
 IDENTITY(7)
 IDENTITY(32)
+BENCHMARK(BM_identity_qelm<7, 1>)->Arg(10000);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -441,6 +442,57 @@ TEST(DataMove, IdentityCheckOrder) { checkOrders(kIdentityOrder); }
 TEST(DataMove, ExtractCheckOrder) { checkOrders(kExtractOrder); }
 TEST(DataMove, TransposeCheckOrder) { checkOrders(kTransposeOrder); }
 
+// ---- identity fill with overlapping strides ------------------------------------------
+
+// Rows and matrices that share words end as the plain order leaves them:
+// matrix after matrix, row after row, each row zeroed before its diagonal one.
+template <class T>
+std::vector<unsigned char> identityInOrder(std::vector<unsigned char> bytes, int obj, int row, int elem, int w, int h,
+                                           int n) {
+    auto put = [&](int k, int r, int c, T v) { std::memcpy(&bytes[k * obj + r * row + c * elem], &v, sizeof v); };
+    for (int k = 0; k < n; ++k)
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) put(k, r, c, T(0));
+            if (r < w) put(k, r, r, T(1));
+        }
+    return bytes;
+}
+
+TEST(Identity, OverlappingRowsAndMatricesEndAsFilledInOrder) {
+    const struct {
+        bool dbl;
+        int w, h, n, obj, row, elem;
+        const char* what;
+    } cases[] = {
+        {false, 3, 3, 3, 20, 8, 4, "3x3 rows"},
+        {false, 4, 4, 3, 40, 12, 4, "4x4 rows, unaligned"},
+        {false, 7, 5, 3, 60, 20, 4, "short rows zeroed inline"},
+        {false, 30, 3, 2, 200, 100, 4, "long rows zeroed by the memory fill"},
+        {false, 7, 7, 3, 100, 28, 4, "gapless rows, matrices sharing rows"},
+        {false, 6, 6, 1, 0, 24, 4, "one gapless matrix"},
+        {false, 5, 4, 3, 40, 20, 8, "element gaps, general fill"},
+        {true, 5, 4, 3, 80, 24, 8, "64-bit general fill"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int e = c.dbl ? 8 : 4;
+        const std::size_t span = static_cast<std::size_t>((c.n - 1) * c.obj + (c.h - 1) * c.row + (c.w - 1) * c.elem + e);
+        std::vector<unsigned char> before(span + 64);
+        for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<unsigned char>(i * 37 + 11);
+        const auto want = c.dbl ? identityInOrder<double>(before, c.obj, c.row, c.elem, c.w, c.h, c.n)
+                                : identityInOrder<float>(before, c.obj, c.row, c.elem, c.w, c.h, c.n);
+        alignas(16) unsigned char got[1024];
+        ASSERT_LE(before.size(), sizeof got);
+        std::memcpy(got, before.data(), before.size());
+        const QelResult st = c.dbl ? qelmLoadIdentity_ma_64f(reinterpret_cast<double*>(got), c.obj, c.row, c.elem, c.w,
+                                                             c.h, c.n)
+                                   : qelmLoadIdentity_ma_32f(reinterpret_cast<float*>(got), c.obj, c.row, c.elem, c.w,
+                                                             c.h, c.n);
+        ASSERT_EQ(st, qelOk);
+        for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(got[i], want[i]) << "byte " << i;
+    }
+}
+
 // ---- transposition paths -----------------------------------------------------------
 
 // 4x4 32-bit arrays: aligned 64-byte blocks take the SIMD path, anything else
@@ -462,6 +514,57 @@ TEST(Transpose, FourByFourPaths) {
             EXPECT_EQ(o.status, qelOk) << name << ", " << c.what;
             EXPECT_EQ(o.problem, "") << name << ", " << c.what;
         }
+}
+
+// Source and destination each end exactly where an inaccessible page begins,
+// and each case's last elements go through the wide path it names, so a load
+// or store past the last element faults.
+TEST(Transpose, WideMovesStopAtTheLastElement) {
+    const struct {
+        const char* fn;
+        int height, width, count, srcRowGap;
+        const char* what;
+    } cases[] = {
+        {"Transpose_ma_32f", 4, 4, 7, 0, "4x4 aligned blocks"},
+        {"Transpose_ma_32f", 4, 4, 7, 1, "4x4 pairs"},
+        {"Transpose_m_32f", 12, 16, 1, 0, "4x4 blocks up to the last column"},
+        {"Transpose_m_32f", 70, 12, 1, 0, "column by column, two bands"},
+        {"Transpose_m_64f", 16, 9, 1, 0, "eight-row groups, paired stores"},
+        {"Transpose_ma_64f", 9, 17, 3, 0, "single stores, leftover rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fn) + ", " + c.what);
+        const Entry& e = entry(c.fn);
+        auto go = [&](auto tag) {
+            using T = decltype(tag);
+            const int srcRow = (c.width + c.srcRowGap) * e.bytes, dstRow = c.height * e.bytes;
+            const int srcObj = c.height * srcRow, dstObj = c.width * dstRow;
+            const std::size_t srcBytes = std::size_t(c.count) * srcObj - c.srcRowGap * e.bytes;
+            const std::size_t dstBytes = std::size_t(c.count) * dstObj;
+            qt::PageTail sp(srcBytes), dp(dstBytes);
+            T* src = sp.as<T>();
+            T* dst = dp.as<T>();
+            auto at = [](T* p, int k, int obj, int r, int row, int col) {
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(p) + k * obj + r * row + col * sizeof(T));
+            };
+            for (int k = 0; k < c.count; ++k)
+                for (int r = 0; r < c.height; ++r)
+                    for (int col = 0; col < c.width; ++col) *at(src, k, srcObj, r, srcRow, col) = special<T>(k + 3 * r + 5 * col);
+            Args a;
+            a.s = {src, srcObj, srcRow, e.bytes, 0};
+            a.d = {dst, dstObj, dstRow, e.bytes, 0};
+            a.w = c.width;
+            a.h = c.height;
+            a.n = c.count;
+            ASSERT_EQ(e.call(a), qelOk);
+            for (int k = 0; k < c.count; ++k)
+                for (int r = 0; r < c.height; ++r)
+                    for (int col = 0; col < c.width; ++col)
+                        ASSERT_TRUE(qt::sameBits(*at(dst, k, dstObj, col, dstRow, r), *at(src, k, srcObj, r, srcRow, col)))
+                            << k << ", " << r << ", " << col;
+        };
+        if (e.bytes == 4) go(float{}); else go(double{});
+    }
 }
 
 // The cache question: single matrices ask only above order 128 in both sizes;

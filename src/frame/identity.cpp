@@ -34,40 +34,34 @@ alignas(16) constexpr float kUnitRows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0
 
 inline bool multipleOf16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
 
-// Rows of at most 24 words are zeroed inline: single words up to the first
-// 16-byte boundary, whole aligned 16-byte stores, then the last words.
+// Rows of at most 24 words are zeroed inline with unaligned 16-byte stores,
+// the last one ending at the row's end (it may cover words already zeroed);
+// rows under four words take an 8-byte and a 4-byte store. Only the row's own
+// bytes are written.
 inline void zeroShortRow(char* p, int width) {
-    const std::uint32_t zero = 0;
-    auto words = [&](char* q, int n) {  // n <= 3
-        switch (n) {
-            case 3: std::memcpy(q + 8, &zero, 4); [[fallthrough]];
-            case 2: std::memcpy(q + 4, &zero, 4); [[fallthrough]];
-            case 1: std::memcpy(q, &zero, 4); [[fallthrough]];
-            default: break;
+    const __m128i z = _mm_setzero_si128();
+    if (width < 4) {
+        if (width & 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), z);
+        if (width & 1) {
+            const std::uint32_t zero = 0;
+            std::memcpy(p + 4 * (width & 2), &zero, 4);
         }
-    };
-    const auto addr = reinterpret_cast<std::uintptr_t>(p);
-    if (addr % 4 != 0) {  // never reaches a 16-byte boundary
-        for (int c = 0; c < width; ++c) std::memcpy(p + 4 * c, &zero, 4);
         return;
     }
-    const int lead = std::min(width, static_cast<int>((16 - addr % 16) % 16 / 4));
-    words(p, lead);
-    // At most six vectors; written out, as a loop would become a memory-fill call.
-    char* q = p + 4 * lead;
-    const int vectors = (width - lead) / 4;
-    const __m128i z = _mm_setzero_si128();
-    auto vec = [&](int i) { _mm_store_si128(reinterpret_cast<__m128i*>(q + 16 * i), z); };
-    switch (vectors) {
-        case 6: vec(5); [[fallthrough]];
-        case 5: vec(4); [[fallthrough]];
-        case 4: vec(3); [[fallthrough]];
-        case 3: vec(2); [[fallthrough]];
-        case 2: vec(1); [[fallthrough]];
-        case 1: vec(0); [[fallthrough]];
-        default: break;
+    // Written out: a loop here would be turned into a memory-fill call per row.
+    auto vec = [&](int word) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * word), z); };
+    vec(0);
+    if (width > 8) {
+        vec(4);
+        if (width > 12) {
+            vec(8);
+            if (width > 16) {
+                vec(12);
+                if (width > 20) vec(16);
+            }
+        }
     }
-    words(q + 16 * vectors, width - lead - 4 * vectors);
+    vec(width - 4);
 }
 
 // Zeroes `width` contiguous words; rows longer than 24 by the memory fill.
@@ -101,6 +95,28 @@ void fillIdentity32(float* dst, Off obj, Off row, Off elem, int width, int heigh
         return;
     }
     const float one = 1.0f;
+    const int diagonal = std::min(width, height);
+    auto setDiagonal = [&](int k) {
+        char* p = rowAt(k, 0);
+        for (int r = 0; r < diagonal; ++r, p += row + 4) std::memcpy(p, &one, 4);
+    };
+    // Rows without gaps make each matrix one block, and matrices without gaps
+    // the whole array: zeroing the block, then setting the diagonal, leaves
+    // the same bytes as row by row, as no two rows of a matrix share a word.
+    // Matrices are still finished in order, so overlapping ones end alike.
+    if (row == Off{4} * width) {
+        const std::size_t matrixBytes = static_cast<std::size_t>(row) * height;
+        if (count == 1 || obj == static_cast<Off>(matrixBytes)) {
+            std::memset(dst, 0, matrixBytes * count);
+            for (int k = 0; k < count; ++k) setDiagonal(k);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                std::memset(rowAt(k, 0), 0, matrixBytes);
+                setDiagonal(k);
+            }
+        }
+        return;
+    }
     for (int k = 0; k < count; ++k)
         for (int r = 0; r < height; ++r) {
             char* p = rowAt(k, r);
