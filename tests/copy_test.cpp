@@ -59,23 +59,6 @@ std::string nameOf(Kind k, int bytes, const std::string& pair) {
     return std::string(k == Kind::Va ? "va_" : "ma_") + (bytes == 4 ? "32f_" : "64f_") + pair;
 }
 
-// Values that must survive as bit patterns: payload NaNs, signalling NaNs,
-// signed zeros, denormals, infinities.
-template <class T>
-T special(int i) {
-    using B = decltype(qt::bits(T{}));
-    constexpr int mant = std::numeric_limits<T>::digits - 1;
-    const B exp = ((B{1} << (8 * sizeof(T) - 1 - mant)) - 1) << mant;
-    switch (i % 7) {
-        case 0: return qt::fromBits<T>(exp | 1);                    // signalling NaN
-        case 1: return qt::fromBits<T>(exp | (B{1} << (mant - 1)) | 0x55);  // quiet NaN with payload
-        case 2: return T(-0.0);
-        case 3: return std::numeric_limits<T>::denorm_min();
-        case 4: return -std::numeric_limits<T>::infinity();
-        default: return T(i) * T(1.25) - T(3);
-    }
-}
-
 template <class T>
 void roundTrip(Kind kind, const std::string& pair, int h, int w, int count) {
     qt::Gaps gs;
@@ -92,7 +75,7 @@ void roundTrip(Kind kind, const std::string& pair, int h, int w, int count) {
     gd.seed = 11;
     Operand<T> src(formOf(pair[0]), count, h, w, gs);
     Operand<T> dst(formOf(pair[1]), count, h, w, gd);
-    src.fill([&](int k, int r, int c) { return special<T>(k * 31 + r * 7 + c); });
+    src.fill([&](int k, int r, int c) { return qt::special<T>(k * 31 + r * 7 + c, 7); });
     const auto before = src.values();
     const auto& fn = copies().at(nameOf(kind, sizeof(T), pair));
     ASSERT_EQ(fn(desc(src), desc(dst), w, h, count), qelOk);

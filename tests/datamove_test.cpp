@@ -29,11 +29,7 @@ bool isArray(Grp g) { return g == Grp::VA || g == Grp::MA || g == Grp::TrA; }
 bool isVector(Grp g) { return g == Grp::V || g == Grp::VA; }
 bool isTransposed(Grp g) { return g == Grp::Tr || g == Grp::TrA; }
 
-// One operand description as raw arguments, whatever its form.
-struct Desc {
-    void* ptr = nullptr;
-    int obj = 0, row = 0, elem = 0, shift = 0;
-};
+using qt::Desc;
 struct Args {
     Desc s, d;             // source and destination descriptions
     void* dense = nullptr;  // extraction's dense destination
@@ -96,29 +92,6 @@ const Entry& entry(const std::string& name) {
     throw std::invalid_argument("no function " + name);
 }
 
-// Values that must survive as bit patterns: signalling and payload NaNs,
-// signed zeros, denormals, infinities.
-template <class T>
-T special(int i) {
-    using B = decltype(qt::bits(T{}));
-    constexpr int mant = std::numeric_limits<T>::digits - 1;
-    const B exp = ((B{1} << (8 * sizeof(T) - 1 - mant)) - 1) << mant;
-    switch (i % 9) {
-        case 0: return qt::fromBits<T>(exp | 1);
-        case 1: return qt::fromBits<T>(exp | (B{1} << (mant - 1)) | 0x55);
-        case 2: return T(-0.0);
-        case 3: return std::numeric_limits<T>::denorm_min();
-        case 4: return -std::numeric_limits<T>::infinity();
-        default: return T(i) * T(0.75) - T(40);
-    }
-}
-
-template <class T>
-Desc describe(Operand<T>& o) {
-    void* p = o.form == Form::S ? static_cast<void*>(o.base) : static_cast<void*>(o.ptrs.data());
-    return {p, o.objStride, o.rowStride, o.elemStride, o.shift};
-}
-
 constexpr int kTail = 8;  // guarded elements after the dense destination
 
 // The operands of one call of `e`: source and destination laid out with the
@@ -149,19 +122,23 @@ struct Fixture {
                 dense.assign(static_cast<std::size_t>(cnt) * w * h + kTail, stale());
                 args.dense = dense.data();
                 break;
-            case Fam::Transpose:
+            case Fam::Transpose: {
+                // a guard of its own, so a source gap moved into a gap shows
+                Gaps g = gd;
+                g.guard = 0x5C;
                 src.emplace(e.form, cnt, h, w, gs);
-                dst.emplace(e.form, cnt, w, h, gd);
+                dst.emplace(e.form, cnt, w, h, g);
                 break;
+            }
         }
         if (src) {
-            src->fill([&](int k, int r, int c) { return special<T>(k * 37 + r * 11 + c); });
-            args.s = describe(*src);
+            src->fill([&](int k, int r, int c) { return qt::special<T>(k * 37 + r * 11 + c); });
+            args.s = qt::desc(*src);
             srcBefore = src->values();
         }
         if (dst) {
             dst->fill([](int, int, int) { return stale(); });
-            args.d = describe(*dst);
+            args.d = qt::desc(*dst);
             dstBefore = dst->values();
         }
     }
@@ -549,7 +526,7 @@ TEST(Transpose, WideMovesStopAtTheLastElement) {
             };
             for (int k = 0; k < c.count; ++k)
                 for (int r = 0; r < c.height; ++r)
-                    for (int col = 0; col < c.width; ++col) *at(src, k, srcObj, r, srcRow, col) = special<T>(k + 3 * r + 5 * col);
+                    for (int col = 0; col < c.width; ++col) *at(src, k, srcObj, r, srcRow, col) = qt::special<T>(k + 3 * r + 5 * col);
             Args a;
             a.s = {src, srcObj, srcRow, e.bytes, 0};
             a.d = {dst, dstObj, dstRow, e.bytes, 0};

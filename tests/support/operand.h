@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,24 @@ T fromBits(decltype(bits(T{})) b) {
     std::memcpy(&v, &b, sizeof(T));
     return v;
 }
+// Values that must survive a move as bit patterns: a signalling NaN, a quiet
+// NaN with payload, -0, the smallest denormal, -infinity; other i give
+// ordinary values that differ with i.
+template <class T>
+T special(int i, int period = 9) {
+    using B = decltype(bits(T{}));
+    constexpr int mant = std::numeric_limits<T>::digits - 1;
+    const B exp = ((B{1} << (8 * sizeof(T) - 1 - mant)) - 1) << mant;
+    switch (i % period) {
+        case 0: return fromBits<T>(exp | 1);
+        case 1: return fromBits<T>(exp | (B{1} << (mant - 1)) | 0x55);
+        case 2: return T(-0.0);
+        case 3: return std::numeric_limits<T>::denorm_min();
+        case 4: return -std::numeric_limits<T>::infinity();
+        default: return T(i) * T(0.75) - T(40);
+    }
+}
+
 template <class T>
 bool sameBits(T a, T b) { return bits(a) == bits(b); }
 // Distance in units in the last place (same-sign ordering); huge for NaN.
