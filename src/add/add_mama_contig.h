@@ -8,77 +8,24 @@
 #include <cstdint>
 
 #include "add_mama_loops.h"
+#include "add_simd.h"
 
 namespace qel::arrsum {
 
 // ---- element-wise spans --------------------------------------------------
 
-// The SSE register of an element type: lanes, loads, stores, addition.
-template <class T>
-struct Lanes;
-template <>
-struct Lanes<float> {
-    static constexpr int n = 4;
-    template <bool Aligned>
-    static __m128 load(const float* p) {
-        if constexpr (Aligned) return _mm_load_ps(p);
-        else return _mm_loadu_ps(p);
-    }
-    template <bool Aligned>
-    static void store(float* p, __m128 v) {
-        if constexpr (Aligned) _mm_store_ps(p, v);
-        else _mm_storeu_ps(p, v);
-    }
-    static __m128 add(__m128 x, __m128 y) { return _mm_add_ps(x, y); }
-};
-template <>
-struct Lanes<double> {
-    static constexpr int n = 2;
-    template <bool Aligned>
-    static __m128d load(const double* p) {
-        if constexpr (Aligned) return _mm_load_pd(p);
-        else return _mm_loadu_pd(p);
-    }
-    template <bool Aligned>
-    static void store(double* p, __m128d v) {
-        if constexpr (Aligned) _mm_store_pd(p, v);
-        else _mm_storeu_pd(p, v);
-    }
-    static __m128d add(__m128d x, __m128d y) { return _mm_add_pd(x, y); }
-};
-
-// Two floats as one 8-byte access.
-inline __m128 loadPair(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
-inline void storePair(float* p, __m128 v) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v)); }
-
 // d[j] = a[j] + b[j] for j < N: whole registers, then for 32f an 8-byte pair,
 // then a single element. Aligned: a, b and d are 16-byte aligned.
 template <int N, bool Aligned, class T>
 inline void addRow(const T* a, const T* b, T* d) {
-    using L = Lanes<T>;
-    unroll<N / L::n>([&](auto q) {
-        constexpr int j = L::n * q;
-        L::template store<Aligned>(d + j, L::add(L::template load<Aligned>(a + j), L::template load<Aligned>(b + j)));
+    using L = Simd<T>;
+    unroll<N / L::kWidth>([&](auto q) {
+        constexpr int j = L::kWidth * q;
+        L::template store<L::kWidth, Aligned>(d + j, L::add(L::template load<L::kWidth, Aligned>(a + j), L::template load<L::kWidth, Aligned>(b + j)));
     });
-    constexpr int j = N / L::n * L::n;
-    if constexpr (N - j >= 2) storePair(d + j, _mm_add_ps(loadPair(a + j), loadPair(b + j)));
+    constexpr int j = N / L::kWidth * L::kWidth;
+    if constexpr (N - j >= 2) Simd<float>::store<2>(d + j, _mm_add_ps(Simd<float>::load<2>(a + j), Simd<float>::load<2>(b + j)));
     if constexpr ((N - j) % 2) d[N - 1] = a[N - 1] + b[N - 1];
-}
-
-// n elements, n of any size.
-template <class T>
-inline void addSpan(const T* a, const T* b, T* d, Off n) {
-    using L = Lanes<T>;
-    Off j = 0;
-    for (; j + 2 * L::n <= n; j += 2 * L::n) {
-        const auto lo = L::add(L::template load<false>(a + j), L::template load<false>(b + j));
-        const auto hi = L::add(L::template load<false>(a + j + L::n), L::template load<false>(b + j + L::n));
-        L::template store<false>(d + j, lo);
-        L::template store<false>(d + j + L::n, hi);
-    }
-    for (; j + L::n <= n; j += L::n)
-        L::template store<false>(d + j, L::add(L::template load<false>(a + j), L::template load<false>(b + j)));
-    for (; j < n; ++j) d[j] = a[j] + b[j];
 }
 
 // ---- 2x2 tiles of the result, for transposed sources ---------------------
@@ -94,14 +41,14 @@ struct Tile<float> {
     template <Use U, bool>
     static Tile load(const MatS<const float>& m, int i, int j) {
         const float* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
-        const __m128 raw = _mm_loadh_pi(loadPair(p), reinterpret_cast<const __m64*>(byteOffset(p, m.rowStride)));
+        const __m128 raw = _mm_loadh_pi(Simd<float>::load<2>(p), reinterpret_cast<const __m64*>(byteOffset(p, m.rowStride)));
         if constexpr (U == Use::Stored) return {raw};
         else return {_mm_shuffle_ps(raw, raw, _MM_SHUFFLE(3, 1, 2, 0))};
     }
     template <bool>
     void store(const MatS<float>& m, int i, int j) const {
         float* p = &m.at(i, j);
-        storePair(p, v);
+        Simd<float>::store<2>(p, v);
         _mm_storeh_pi(reinterpret_cast<__m64*>(byteOffset(p, m.rowStride)), v);
     }
     friend Tile operator+(Tile x, Tile y) { return {_mm_add_ps(x.v, y.v)}; }
@@ -113,15 +60,15 @@ struct Tile<double> {
     template <Use U, bool Aligned>
     static Tile load(const MatS<const double>& m, int i, int j) {
         const double* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
-        const __m128d x = Lanes<double>::load<Aligned>(p), y = Lanes<double>::load<Aligned>(byteOffset(p, m.rowStride));
+        const __m128d x = Simd<double>::load<2, Aligned>(p), y = Simd<double>::load<2, Aligned>(byteOffset(p, m.rowStride));
         if constexpr (U == Use::Stored) return {x, y};
         else return {_mm_unpacklo_pd(x, y), _mm_unpackhi_pd(x, y)};
     }
     template <bool Aligned>
     void store(const MatS<double>& m, int i, int j) const {
         double* p = &m.at(i, j);
-        Lanes<double>::store<Aligned>(p, r0);
-        Lanes<double>::store<Aligned>(byteOffset(p, m.rowStride), r1);
+        Simd<double>::store<2, Aligned>(p, r0);
+        Simd<double>::store<2, Aligned>(byteOffset(p, m.rowStride), r1);
     }
     friend Tile operator+(Tile x, Tile y) { return {_mm_add_pd(x.r0, y.r0), _mm_add_pd(x.r1, y.r1)}; }
 };
@@ -274,7 +221,7 @@ QelResult addContiguous(const VA& a, const VB& b, const VD& d, int width, int he
     if (nothingToDo(width, height, count)) return qelOk;
     if constexpr (std::is_same_v<G, mama> && std::is_same_v<VD, MatArrS<T>>) {
         if (dense(a, width, height) && dense(b, width, height) && dense(d, width, height)) {
-            addSpan(a.base, b.base, d.base, Off{count} * width * height);
+            addRun(a.base, b.base, d.base, Off{count} * width * height);
             return qelOk;
         }
     }
@@ -297,7 +244,7 @@ QelResult addContiguous(const VA& a, const VB& b, const VD& d, int width, int he
         for (int k = 0; k < count; ++k) {
             const auto oa = a.object(k), ob = b.object(k);
             const auto od = d.object(k);
-            for (int r = 0; r < height; ++r) addSpan(&oa.at(r, 0), &ob.at(r, 0), &od.at(r, 0), width);
+            for (int r = 0; r < height; ++r) addRun(&oa.at(r, 0), &ob.at(r, 0), &od.at(r, 0), width);
         }
         return qelOk;
     } else {

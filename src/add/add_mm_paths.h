@@ -3,10 +3,9 @@
 // Every sum is one IEEE addition in the element type, so every path gives the
 // same results; the paths differ only in how they reach the elements.
 #pragma once
-#include <emmintrin.h>
-
 #include <type_traits>
 
+#include "add_simd.h"
 #include "forms.h"
 #include "qelm.h"
 
@@ -36,34 +35,6 @@ inline constexpr bool kRowDense<MatDense<T>> = true;
 template <class V>
 using ElemOf = std::remove_cvref_t<decltype(std::declval<const V&>().at(0, 0))>;
 
-// ---- packed rows ---------------------------------------------------------
-// A row of n adjacent elements: groups of 16 bytes, then a pair and a single
-// element as needed, so that no byte past the row is touched. Each group is
-// read before it is written, which keeps a destination that is the first
-// source element for element correct.
-
-inline void addPair(const float* a, const float* b, float* d) {
-    const __m128 x = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a)));
-    const __m128 y = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b)));
-    _mm_store_sd(reinterpret_cast<double*>(d), _mm_castps_pd(_mm_add_ps(x, y)));
-}
-
-inline void addRowRun(const float* a, const float* b, float* d, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-    if (i + 2 <= n) {
-        addPair(a + i, b + i, d + i);
-        i += 2;
-    }
-    if (i < n) _mm_store_ss(d + i, _mm_add_ss(_mm_load_ss(a + i), _mm_load_ss(b + i)));
-}
-
-inline void addRowRun(const double* a, const double* b, double* d, int n) {
-    int i = 0;
-    for (; i + 2 <= n; i += 2) _mm_storeu_pd(d + i, _mm_add_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
-    if (i < n) _mm_store_sd(d + i, _mm_add_sd(_mm_load_sd(a + i), _mm_load_sd(b + i)));
-}
-
 // ---- one matrix ------------------------------------------------------------
 
 // Order N, straight-line for the compiler. Dense rows go as packed runs;
@@ -71,7 +42,7 @@ inline void addRowRun(const double* a, const double* b, double* d, int n) {
 template <int N, class A, class B, class D>
 inline void addFixed(const A& a, const B& b, const D& d) {
     if constexpr (kRowDense<A> && kRowDense<B> && kRowDense<D>) {
-        for (int r = 0; r < N; ++r) addRowRun(a.row(r), b.row(r), d.row(r), N);
+        for (int r = 0; r < N; ++r) addRun(a.row(r), b.row(r), d.row(r), N);
     } else {
         ElemOf<D> s[N * N];
         for (int r = 0; r < N; ++r)
@@ -86,7 +57,7 @@ template <class A, class B, class D>
 inline void addGeneral(const A& a, const B& b, const D& d, int width, int height) {
     for (int r = 0; r < height; ++r) {
         if constexpr (kRowDense<A> && kRowDense<B> && kRowDense<D>) {
-            addRowRun(a.row(r), b.row(r), d.row(r), width);
+            addRun(a.row(r), b.row(r), d.row(r), width);
         } else {
             for (int c = 0; c < width; ++c) d.at(r, c) = a.at(r, c) + b.at(r, c);
         }
@@ -124,7 +95,7 @@ void addArrayFixed(const A& a, const B& b, const D& d, int count) {
     if constexpr (kRowDense<decltype(a.object(0))> && kRowDense<decltype(d.object(0))>) {
         if (packedObjects(a, rowBytes) && packedObjects(d, rowBytes)) {
             // Rows back to back: the object and the kept matrix are runs of N*N.
-            for (int k = 0; k < count; ++k) addRowRun(a.object(k).base, kept, d.object(k).base, N * N);
+            for (int k = 0; k < count; ++k) addRun(a.object(k).base, kept, d.object(k).base, N * N);
             return;
         }
     }

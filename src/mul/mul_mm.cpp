@@ -61,7 +61,7 @@ QelResult mulPointers(const T* const* src1, int sh1, int w1, int h1, const T* co
 
 // h9_qelmMul_<g>_<tn> and h9_qelmMul_<g>_<tn>_P; the strided one runs the
 // contiguous kernel h9_ownqelmMul_<g>_<tn> inline.
-#define QEL_MUL_ENTRIES(g, tn, T, t1, t2)                                                                     \
+#define QEL_MUL_ENTRIES(g, tn, T, t1, t2, src2First)                                                         \
     extern "C" QelResult h9_qelmMul_##g##_##tn(const T* src1, int src1RowStride, int src1ElemStride,         \
                                                int src1Width, int src1Height, const T* src2,                 \
                                                int src2RowStride, int src2ElemStride, int src2Width,         \
@@ -79,14 +79,7 @@ QelResult mulPointers(const T* const* src1, int sh1, int w1, int h1, const T* co
             src1, src1Shift, src1Width, src1Height, src2, src2Shift, src2Width, src2Height, dst, dstShift);  \
     }
 
-QEL_MUL_ENTRIES(mm, 32f, float, false, false)
-QEL_MUL_ENTRIES(mt, 32f, float, false, true)
-QEL_MUL_ENTRIES(tm, 32f, float, true, false)
-QEL_MUL_ENTRIES(tt, 32f, float, true, true)
-QEL_MUL_ENTRIES(mm, 64f, double, false, false)
-QEL_MUL_ENTRIES(mt, 64f, double, false, true)
-QEL_MUL_ENTRIES(tm, 64f, double, true, false)
-QEL_MUL_ENTRIES(tt, 64f, double, true, true)
+QEL_MUL_GROUPS(QEL_MUL_ENTRIES)
 
 extern "C" QelResult h9_qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst) {
     if (QelResult s = qel::checkNotNull(src1, src2, dst); s != qelOk) return s;

@@ -4,7 +4,7 @@
 #include "mul_mm_kernels.h"
 
 // h9_ownqelmMul_<g>_<tn>
-#define QEL_MUL_CONTIGUOUS(g, tn, T, t1, t2)                                                                  \
+#define QEL_MUL_CONTIGUOUS(g, tn, T, t1, t2, src2First)                                                      \
     extern "C" QelResult h9_ownqelmMul_##g##_##tn(const T* src1, int src1RowStride, int src1Width,           \
                                                   int src1Height, const T* src2, int src2RowStride,          \
                                                   int src2Width, int src2Height, T* dst, int dstRowStride) { \
@@ -12,11 +12,4 @@
                                                   src2RowStride, src2Width, src2Height, dst, dstRowStride);  \
     }
 
-QEL_MUL_CONTIGUOUS(mm, 32f, float, false, false)
-QEL_MUL_CONTIGUOUS(mt, 32f, float, false, true)
-QEL_MUL_CONTIGUOUS(tm, 32f, float, true, false)
-QEL_MUL_CONTIGUOUS(tt, 32f, float, true, true)
-QEL_MUL_CONTIGUOUS(mm, 64f, double, false, false)
-QEL_MUL_CONTIGUOUS(mt, 64f, double, false, true)
-QEL_MUL_CONTIGUOUS(tm, 64f, double, true, false)
-QEL_MUL_CONTIGUOUS(tt, 64f, double, true, true)
+QEL_MUL_GROUPS(QEL_MUL_CONTIGUOUS)

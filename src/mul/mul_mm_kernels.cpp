@@ -29,11 +29,4 @@ using qel::mul::Src2First;
                                         src2Height, dst, dstShift);                                         \
     }
 
-QEL_MUL_PORTABLE(mm, 32f, float, false, false, Order3Only)
-QEL_MUL_PORTABLE(mt, 32f, float, false, true, Always)
-QEL_MUL_PORTABLE(tm, 32f, float, true, false, Always)
-QEL_MUL_PORTABLE(tt, 32f, float, true, true, Always)
-QEL_MUL_PORTABLE(mm, 64f, double, false, false, Never)
-QEL_MUL_PORTABLE(mt, 64f, double, false, true, Always)
-QEL_MUL_PORTABLE(tm, 64f, double, true, false, Always)
-QEL_MUL_PORTABLE(tt, 64f, double, true, true, Always)
+QEL_MUL_GROUPS(QEL_MUL_PORTABLE)

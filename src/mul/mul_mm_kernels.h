@@ -87,3 +87,16 @@ QelResult h9_ownqelmMul_tt_64f_P(const double* const* src1, int src1Shift, int s
                                 const double* const* src2, int src2Shift, int src2Width, int src2Height,
                                 double* const* dst, int dstShift);
 }
+
+// The groups and types, for instantiating kernels and entry functions once
+// each: group, type name, element type, src1 and src2 used transposed, and
+// which fixed orders of the general-stride kernel read all of src2 first.
+#define QEL_MUL_GROUPS(X)                           \
+    X(mm, 32f, float, false, false, Order3Only)     \
+    X(mt, 32f, float, false, true, Always)          \
+    X(tm, 32f, float, true, false, Always)          \
+    X(tt, 32f, float, true, true, Always)           \
+    X(mm, 64f, double, false, false, Never)         \
+    X(mt, 64f, double, false, true, Always)         \
+    X(tm, 64f, double, true, false, Always)         \
+    X(tt, 64f, double, true, true, Always)
