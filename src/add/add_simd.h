@@ -34,6 +34,7 @@ struct Simd<float> {
         else _mm_store_ss(p, v);
     }
     static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm_sub_ps(a, b); }
     static V splat(float v) { return _mm_set1_ps(v); }
 };
 
@@ -54,6 +55,7 @@ struct Simd<double> {
         else _mm_store_sd(p, v);
     }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
     static V splat(double v) { return _mm_set1_pd(v); }
 };
 
@@ -84,32 +86,53 @@ inline typename Simd<T>::V partAt(std::type_identity_t<T> v, Off) {
     return Simd<T>::splat(v);
 }
 
-// d[i] = a[i] + b[i] for i < len: two registers per step, one more where it
+// The element-wise operation of a run, kept in operand order (a op b), on
+// registers and on single elements alike.
+struct OpAdd {
+    template <class T>
+    static T elem(T a, T b) { return a + b; }
+    template <class T, class V>
+    static V pack(V a, V b) { return Simd<T>::add(a, b); }
+};
+struct OpSub {
+    template <class T>
+    static T elem(T a, T b) { return a - b; }
+    template <class T, class V>
+    static V pack(V a, V b) { return Simd<T>::sub(a, b); }
+};
+
+// d[i] = a[i] op b[i] for i < len: two registers per step, one more where it
 // fits, then a pair of floats and a single element. Each step reads its
 // sources before it stores, so a destination equal to a source is fine; a
 // partial overlap is not.
-template <class T, class X, class Y>
-[[gnu::always_inline]] inline void addRun(X a, Y b, T* d, Off len) {
+template <class Op, class T, class X, class Y>
+[[gnu::always_inline]] inline void opRun(X a, Y b, T* d, Off len) {
     using S = Simd<T>;
     constexpr int W = S::kWidth;
+    auto f = [](auto x, auto y) { return Op::template pack<T>(x, y); };
     Off i = 0;
     for (; i + 2 * W <= len; i += 2 * W) {
         const auto x0 = packAt<T>(a, i), x1 = packAt<T>(a, i + W);
         const auto y0 = packAt<T>(b, i), y1 = packAt<T>(b, i + W);
-        S::template store<W>(d + i, S::add(x0, y0));
-        S::template store<W>(d + i + W, S::add(x1, y1));
+        S::template store<W>(d + i, f(x0, y0));
+        S::template store<W>(d + i + W, f(x1, y1));
     }
     if (i + W <= len) {
-        S::template store<W>(d + i, S::add(packAt<T>(a, i), packAt<T>(b, i)));
+        S::template store<W>(d + i, f(packAt<T>(a, i), packAt<T>(b, i)));
         i += W;
     }
     if constexpr (W == 4) {
         if (i + 2 <= len) {
-            S::template store<2>(d + i, S::add(partAt<T, 2>(a, i), partAt<T, 2>(b, i)));
+            S::template store<2>(d + i, f(partAt<T, 2>(a, i), partAt<T, 2>(b, i)));
             i += 2;
         }
     }
-    if (i < len) S::template store<1>(d + i, S::add(partAt<T, 1>(a, i), partAt<T, 1>(b, i)));
+    if (i < len) S::template store<1>(d + i, f(partAt<T, 1>(a, i), partAt<T, 1>(b, i)));
+}
+
+template <class T, class X, class Y>
+[[gnu::always_inline]] inline void addRun(X a, Y b, T* d, Off len) {
+    opRun<OpAdd, T>(a, b, d, len);
 }
 
 }  // namespace qel
