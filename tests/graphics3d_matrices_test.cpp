@@ -230,6 +230,34 @@ TEST(Graphics3DMatrices, InvertMatchesReferenceAndIsAnInverse) {
     }
 }
 
+// Equal largest magnitudes keep the earlier column; choosing the later one
+// changes the rounding of some element for some of these matrices.
+TEST(Graphics3DMatrices, InvertPivotTiesKeepTheEarlierColumn) {
+    int differsFromLaterChoice = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        M4 a = randomMatrix(seed, 1.0f);
+        a(0, 0) = 5.0f + float(seed % 7) / 8;
+        a(0, 2) = -a(0, 0);
+        const RefInverse want = refInvert(a);
+        ASSERT_FALSE(want.singular);
+        M4 inv;
+        float det = 0;
+        ASSERT_EQ(qelmInvert_m4_32f(a.e, &det, inv.e), qelOk);
+        expectSameMatrix(inv.e, want.inv.e, "ties seed " + std::to_string(seed));
+        EXPECT_SAME(det, want.det, "ties det seed " << seed);
+        // The same matrix with columns 0 and 2 exchanged makes the later
+        // column the first choice; its inverse with rows 0 and 2 exchanged back
+        // is what choosing the later column would give.
+        M4 b = a;
+        for (int r = 0; r < 4; ++r) std::swap(b(r, 0), b(r, 2));
+        const RefInverse later = refInvert(b);
+        for (int c = 0; c < 4; ++c)
+            if (!sameValue(later.inv(2, c), want.inv(0, c)) || !sameValue(later.inv(0, c), want.inv(2, c)))
+                ++differsFromLaterChoice;
+    }
+    EXPECT_GT(differsFromLaterChoice, 0);
+}
+
 TEST(Graphics3DMatrices, InvertPivotThresholdAndFailureContents) {
     struct Case {
         std::string name;
