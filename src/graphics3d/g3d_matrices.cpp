@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics3d/g3d.h"
+#include "graphics3d/g3d_sse.h"
 
 namespace qel::g3d {
 namespace {
@@ -64,25 +65,34 @@ QelResult h9_qelmDet_m4_32f(const float* m, float* det) {
     return qelOk;
 }
 
-// dst = transpose(src1 * src2); dst must not overlap a source.
+// dst = transpose(src1 * src2); dst must not overlap a source. Row r of the
+// product is ((a_r0*B0 + a_r1*B1) + a_r2*B2) + a_r3*B3 over the rows Bk of b,
+// one lane per column; the four rows are then stored as columns.
 QelResult h9_qelmMulTranspose_m4_32f(const float* a, const float* b, float* dst) {
+    using namespace qel::g3d::sse;
+    const V4 b0 = load4(b), b1 = load4(b + 4), b2 = load4(b + 8), b3 = load4(b + 12);
+    V4 p[4];
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            dst[at4(c, r)] = ((a[at4(r, 0)] * b[at4(0, c)] + a[at4(r, 1)] * b[at4(1, c)]) +
-                              a[at4(r, 2)] * b[at4(2, c)]) +
-                             a[at4(r, 3)] * b[at4(3, c)];
-        }
+        const float* ar = a + 4 * r;
+        p[r] = add(add(add(mul(bc(ar[0]), b0), mul(bc(ar[1]), b1)), mul(bc(ar[2]), b2)), mul(bc(ar[3]), b3));
     }
+    _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
+    for (int c = 0; c < 4; ++c) store4(dst + 4 * c, p[c]);
     return qelOk;
 }
 
-// Gauss-Jordan elimination with pivoting over the columns of each row. The
-// source is read only into the private copy, and dst and det are written only
-// at the end (or det on failure), so dst may equal src.
+// Gauss-Jordan elimination with pivoting over the columns of each row, one
+// SSE vector per row of W and of the right-hand side R. The update of W runs
+// over all four columns: the already pivoted ones are never read again, so
+// the columns perm[k..3] get exactly their bits. The source is read only
+// into W, and dst and det are written only at the end (det also on failure),
+// so dst may equal src.
 QelResult h9_qelmInvert_m4_32f(const float* src, float* det, float* dst) {
-    float w[16], r[16];
+    using namespace qel::g3d::sse;
+    alignas(16) float w[4][4];
+    alignas(16) float r[4][4];
     std::memcpy(w, src, sizeof w);
-    h9_qelmIdentity_m4_32f(r);
+    h9_qelmIdentity_m4_32f(&r[0][0]);
     int perm[4] = {0, 1, 2, 3};
     float d = 1.0f;
     bool odd = false;
@@ -90,9 +100,9 @@ QelResult h9_qelmInvert_m4_32f(const float* src, float* det, float* dst) {
         // Strictly greater replaces: ties keep the earlier column, a NaN never
         // replaces, and a NaN at position k stays the choice.
         int best = k;
-        float mag = std::fabs(w[at4(k, perm[k])]);
+        float mag = std::fabs(w[k][perm[k]]);
         for (int i = k + 1; i < 4; ++i) {
-            const float cand = std::fabs(w[at4(k, perm[i])]);
+            const float cand = std::fabs(w[k][perm[i]]);
             if (cand > mag) {
                 mag = cand;
                 best = i;
@@ -109,23 +119,20 @@ QelResult h9_qelmInvert_m4_32f(const float* src, float* det, float* dst) {
             odd = !odd;
         }
         const int pc = perm[k];
-        const float p = w[at4(k, pc)];
+        const float p = w[k][pc];
         d = d * p;
-        for (int c = 0; c < 4; ++c) {
-            w[at4(k, c)] = w[at4(k, c)] / p;
-            r[at4(k, c)] = r[at4(k, c)] / p;
-        }
+        const V4 wk = div(_mm_load_ps(w[k]), bc(p));
+        const V4 rk = div(_mm_load_ps(r[k]), bc(p));
+        _mm_store_ps(w[k], wk);
+        _mm_store_ps(r[k], rk);
         for (int j = 0; j < 4; ++j) {
             if (j == k) continue;
-            const float u = w[at4(j, pc)];
-            for (int i = k; i < 4; ++i) {
-                const int c = perm[i];
-                w[at4(j, c)] = w[at4(j, c)] - w[at4(k, c)] * u;
-            }
-            for (int c = 0; c < 4; ++c) r[at4(j, c)] = r[at4(j, c)] - u * r[at4(k, c)];
+            const V4 u = bc(w[j][pc]);
+            _mm_store_ps(w[j], sub(_mm_load_ps(w[j]), mul(wk, u)));
+            _mm_store_ps(r[j], sub(_mm_load_ps(r[j]), mul(u, rk)));
         }
     }
-    for (int k = 0; k < 4; ++k) std::memcpy(dst + at4(perm[k], 0), r + at4(k, 0), 4 * sizeof(float));
+    for (int k = 0; k < 4; ++k) std::memcpy(dst + at4(perm[k], 0), r[k], 4 * sizeof(float));
     if (det != nullptr) *det = odd ? 0.0f - d : d;
     return qelOk;
 }

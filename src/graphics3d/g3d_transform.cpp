@@ -2,29 +2,21 @@
 // vectors from the left), one vector or a strided array, and projection onto
 // a viewport and back.
 //
-// Where every output element follows the same formula over the matrix rows,
-// the four columns are computed as the lanes of one SSE vector: each lane is
-// the same sequence of single-precision operations as the scalar formula.
+// The four columns of a result are the lanes of one SSE vector, each lane the
+// same sequence of single-precision operations as its scalar formula; where
+// the elements follow different orders (the array Coord forms), both orders
+// run over all lanes and each element takes its own.
 // Sources other than the in-place Coord_m4v3 must not overlap the
 // destination, so each source vector is read once.
-#include <xmmintrin.h>
-
 #include "graphics3d/g3d.h"
+#include "graphics3d/g3d_sse.h"
 
 namespace qel::g3d {
 namespace {
 
-using V4 = __m128;
+using namespace sse;
 
-inline V4 row(const float* m, int r) { return _mm_loadu_ps(m + 4 * r); }
-inline V4 bc(float v) { return _mm_set1_ps(v); }
-inline V4 add(V4 a, V4 b) { return _mm_add_ps(a, b); }
-inline V4 mul(V4 a, V4 b) { return _mm_mul_ps(a, b); }
-inline void store2(float* d, V4 v) { _mm_storel_pi(reinterpret_cast<__m64*>(d), v); }
-inline void store3(float* d, V4 v) {
-    store2(d, v);
-    _mm_store_ss(d + 2, _mm_movehl_ps(v, v));
-}
+inline V4 row(const float* m, int r) { return load4(m + 4 * r); }
 
 // The matrix rows, loaded once per call.
 struct Rows {
@@ -64,8 +56,8 @@ struct Normal3 {
         store3(d, add(add(mul(bc(s[0]), m.r0), mul(bc(s[1]), m.r1)), mul(bc(s[2]), m.r2)));
     }
 };
-// Single-vector Coord forms: every lane divided by lane 3, W (no reciprocal).
-inline V4 byW(V4 h) { return _mm_div_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(3, 3, 3, 3))); }
+// Coord forms: every lane divided by lane 3, W (no reciprocal).
+inline V4 byW(V4 h) { return div(h, lane3(h)); }
 // ((x*m0c + m3c) + y*m1c) / W.
 struct Coord2 {
     static void apply(const Rows& m, const float* s, float* d) {
@@ -81,22 +73,22 @@ struct Coord3 {
     }
 };
 
-// Array Coord forms: their own evaluation orders, element by element.
+// Array Coord forms: W and dst[0] in one order, the other elements in
+// another; both orders run over all lanes and the lanes are then picked.
 struct Coord2a {
-    static void apply(const float* m, const float* s, float* d) {
-        const float x = s[0], y = s[1];
-        const float w = (y * m[7] + m[15]) + x * m[3];
-        d[0] = ((y * m[4] + m[12]) + x * m[0]) / w;
-        d[1] = ((x * m[1] + m[13]) + y * m[5]) / w;
+    static void apply(const Rows& m, const float* s, float* d) {
+        const V4 x = bc(s[0]), y = bc(s[1]);
+        const V4 yFirst = add(add(mul(y, m.r1), m.r3), mul(x, m.r0));  // (y*m1c + m3c) + x*m0c
+        const V4 xFirst = add(add(mul(x, m.r0), m.r3), mul(y, m.r1));  // (x*m0c + m3c) + y*m1c
+        store2(d, byW(select(laneMask(true, false, false, true), yFirst, xFirst)));
     }
 };
 struct Coord3a {
-    static void apply(const float* m, const float* s, float* d) {
-        const float x = s[0], y = s[1], z = s[2];
-        const float w = ((y * m[7] + m[15]) + z * m[11]) + x * m[3];
-        d[0] = (((y * m[4] + m[12]) + z * m[8]) + x * m[0]) / w;
-        d[1] = (((x * m[1] + m[13]) + y * m[5]) + z * m[9]) / w;
-        d[2] = (((x * m[2] + m[14]) + y * m[6]) + z * m[10]) / w;
+    static void apply(const Rows& m, const float* s, float* d) {
+        const V4 x = bc(s[0]), y = bc(s[1]), z = bc(s[2]);
+        const V4 yFirst = add(add(add(mul(y, m.r1), m.r3), mul(z, m.r2)), mul(x, m.r0));
+        const V4 xFirst = add(add(add(mul(x, m.r0), m.r3), mul(y, m.r1)), mul(z, m.r2));
+        store3(d, byW(select(laneMask(true, false, false, true), yFirst, xFirst)));
     }
 };
 
@@ -120,17 +112,6 @@ QelResult many(const float* mat, const float* src, int srcObjStride, float* dst,
     }
     return qelOk;
 }
-template <class Op>
-QelResult manyScalar(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride,
-                     int count) {
-    for (int k = 0; k < count; ++k) {
-        Op::apply(mat, src, dst);
-        src = step(src, srcObjStride);
-        dst = step(dst, dstObjStride);
-    }
-    return qelOk;
-}
-
 // Product of two row-major 4x4 matrices, each element ((a_i0*b_0j + a_i1*b_1j)
 // + a_i2*b_2j) + a_i3*b_3j.
 void product(const float* a, const float* b, float* d) {
@@ -200,8 +181,8 @@ G3D_SINGLE(AffineTransformNormal_m4v3, Normal3)
 G3D_ARRAY(AffineTransform_m4v2a, many, Affine2)
 G3D_ARRAY(AffineTransform_m4v3a, many, Affine3)
 G3D_ARRAY(AffineTransform_m4v4a, many, Affine4)
-G3D_ARRAY(AffineTransformCoord_m4v2a, manyScalar, Coord2a)
-G3D_ARRAY(AffineTransformCoord_m4v3a, manyScalar, Coord3a)
+G3D_ARRAY(AffineTransformCoord_m4v2a, many, Coord2a)
+G3D_ARRAY(AffineTransformCoord_m4v3a, many, Coord3a)
 G3D_ARRAY(AffineTransformNormal_m4v2a, many, Normal2)
 G3D_ARRAY(AffineTransformNormal_m4v3a, many, Normal3)
 

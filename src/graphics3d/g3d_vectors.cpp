@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "graphics3d/g3d.h"
+#include "graphics3d/g3d_sse.h"
 
 namespace qel::g3d {
 namespace {
@@ -70,12 +71,13 @@ float normalizeLength(const float* s) {
         return std::sqrt(dot<N>(s, s));
     }
 }
-// Divisions by the length, not products with its reciprocal; no test of a
-// zero length (0/0 gives NaN).
+// Divisions by the length, one per lane, not products with its reciprocal;
+// no test of a zero length (0/0 gives NaN). The whole vector is read before
+// it is stored, which in place gives what element-by-element order gives.
 template <int N>
 QelResult normalizeV(const float* s, float* d) {
     const float len = normalizeLength<N>(s);
-    for (int i = 0; i < N; ++i) d[i] = s[i] / len;
+    sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
     return qelOk;
 }
 
