@@ -52,53 +52,48 @@ void report(benchmark::State& st, int objects) { st.SetItemsProcessed(st.iterati
 enum class V { Add3, Dot3, Cross3, Normalize3, Normalize4 };
 constexpr int width(V op) { return op == V::Normalize4 ? 4 : 3; }
 
-template <V op>
-void BM_vec_qelm(benchmark::State& st) {
-    constexpr int n = width(op);
+// One call of f(a, b, d) per object of n floats, kObjects per iteration.
+template <int n, class F>
+void perObject(benchmark::State& st, F f) {
     Data x(n);
     for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) {
-            const float* a = &x.a[n * k];
-            const float* b = &x.b[n * k];
-            float* d = &x.d[n * k];
-            if constexpr (op == V::Add3) qelmAdd_v3_32f(a, b, d);
-            if constexpr (op == V::Dot3) qelmDotProduct_v3_32f(a, b, d);
-            if constexpr (op == V::Cross3) qelmCrossProduct_v3_32f(a, b, d);
-            if constexpr (op == V::Normalize3) qelmNormalize_v3_32f(a, d);
-            if constexpr (op == V::Normalize4) qelmNormalize_v4_32f(a, d);
-        }
+        for (int k = 0; k < kObjects; ++k) f(&x.a[n * k], &x.b[n * k], &x.d[n * k]);
         benchmark::ClobberMemory();
     }
     report(st, kObjects);
 }
 
 template <V op>
+void BM_vec_qelm(benchmark::State& st) {
+    perObject<width(op)>(st, [](const float* a, const float* b, float* d) {
+        if constexpr (op == V::Add3) qelmAdd_v3_32f(a, b, d);
+        if constexpr (op == V::Dot3) qelmDotProduct_v3_32f(a, b, d);
+        if constexpr (op == V::Cross3) qelmCrossProduct_v3_32f(a, b, d);
+        if constexpr (op == V::Normalize3) qelmNormalize_v3_32f(a, d);
+        if constexpr (op == V::Normalize4) qelmNormalize_v4_32f(a, d);
+    });
+}
+
+template <V op>
 void BM_vec_loop(benchmark::State& st) {
     constexpr int n = width(op);
-    Data x(n);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) {
-            const float* a = &x.a[n * k];
-            const float* b = &x.b[n * k];
-            float* d = &x.d[n * k];
-            if constexpr (op == V::Add3)
-                for (int i = 0; i < 3; ++i) d[i] = a[i] + b[i];
-            if constexpr (op == V::Dot3) d[0] = (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2];
-            if constexpr (op == V::Cross3) {
-                d[0] = a[1] * b[2] - a[2] * b[1];
-                d[1] = a[2] * b[0] - a[0] * b[2];
-                d[2] = a[0] * b[1] - a[1] * b[0];
-            }
-            if constexpr (op == V::Normalize3 || op == V::Normalize4) {
-                float s = 0;
-                for (int i = 0; i < n; ++i) s += a[i] * a[i];
-                const float l = std::sqrt(s);
-                for (int i = 0; i < n; ++i) d[i] = a[i] / l;
-            }
+    perObject<n>(st, [](const float* a, const float* b, float* d) {
+        if constexpr (op == V::Add3)
+            for (int i = 0; i < 3; ++i) d[i] = a[i] + b[i];
+        if constexpr (op == V::Dot3) d[0] = (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2];
+        if constexpr (op == V::Cross3) {
+            d[0] = a[1] * b[2] - a[2] * b[1];
+            d[1] = a[2] * b[0] - a[0] * b[2];
+            d[2] = a[0] * b[1] - a[1] * b[0];
         }
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+        if constexpr (op == V::Normalize3 || op == V::Normalize4) {
+            float s = 0;
+            for (int i = 0; i < n; ++i) s += a[i] * a[i];
+            const float l = std::sqrt(s);
+            for (int i = 0; i < n; ++i) d[i] = a[i] / l;
+        }
+        (void)b;
+    });
 }
 
 #ifdef QELM_HAVE_EIGEN
@@ -106,20 +101,14 @@ template <V op>
 void BM_vec_eigen(benchmark::State& st) {
     constexpr int n = width(op);
     using Vec = Eigen::Matrix<float, n, 1>;
-    Data x(n);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) {
-            Eigen::Map<const Vec> a(&x.a[n * k]);
-            Eigen::Map<const Vec> b(&x.b[n * k]);
-            Eigen::Map<Vec> d(&x.d[n * k]);
-            if constexpr (op == V::Add3) d = a + b;
-            if constexpr (op == V::Dot3) d[0] = a.dot(b);
-            if constexpr (op == V::Cross3) d = a.cross(b);
-            if constexpr (op == V::Normalize3 || op == V::Normalize4) d = a.normalized();
-        }
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+    perObject<n>(st, [](const float* pa, const float* pb, float* pd) {
+        Eigen::Map<const Vec> a(pa), b(pb);
+        Eigen::Map<Vec> d(pd);
+        if constexpr (op == V::Add3) d = a + b;
+        if constexpr (op == V::Dot3) d[0] = a.dot(b);
+        if constexpr (op == V::Cross3) d = a.cross(b);
+        if constexpr (op == V::Normalize3 || op == V::Normalize4) d = a.normalized();
+    });
 }
 #endif
 
@@ -141,63 +130,38 @@ VEC_BENCH(V::Normalize4)
 // ---- 4x4 matrices ----------------------------------------------------------
 
 void BM_invert_qelm(benchmark::State& st) {
-    Data x(16);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) qelmInvert_m4_32f(&x.a[16 * k], nullptr, &x.d[16 * k]);
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+    perObject<16>(st, [](const float* a, const float*, float* d) { qelmInvert_m4_32f(a, nullptr, d); });
 }
 BENCHMARK(BM_invert_qelm);
 
 void BM_mulTranspose_qelm(benchmark::State& st) {
-    Data x(16);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) qelmMulTranspose_m4_32f(&x.a[16 * k], &x.b[16 * k], &x.d[16 * k]);
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+    perObject<16>(st, [](const float* a, const float* b, float* d) { qelmMulTranspose_m4_32f(a, b, d); });
 }
 BENCHMARK(BM_mulTranspose_qelm);
 
 void BM_mulTranspose_loop(benchmark::State& st) {
-    Data x(16);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) {
-            const float* a = &x.a[16 * k];
-            const float* b = &x.b[16 * k];
-            float* d = &x.d[16 * k];
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    d[4 * c + r] = ((a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c]) + a[4 * r + 2] * b[8 + c]) +
-                                   a[4 * r + 3] * b[12 + c];
-        }
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+    perObject<16>(st, [](const float* a, const float* b, float* d) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                d[4 * c + r] =
+                    ((a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c]) + a[4 * r + 2] * b[8 + c]) + a[4 * r + 3] * b[12 + c];
+    });
 }
 BENCHMARK(BM_mulTranspose_loop);
 
 #ifdef QELM_HAVE_EIGEN
 using RowM4 = Eigen::Matrix<float, 4, 4, Eigen::RowMajor>;
 void BM_invert_eigen(benchmark::State& st) {
-    Data x(16);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k) Eigen::Map<RowM4>(&x.d[16 * k]) = Eigen::Map<const RowM4>(&x.a[16 * k]).inverse();
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+    perObject<16>(st, [](const float* a, const float*, float* d) {
+        Eigen::Map<RowM4> out(d);
+        out = Eigen::Map<const RowM4>(a).inverse();
+    });
 }
 BENCHMARK(BM_invert_eigen);
 void BM_mulTranspose_eigen(benchmark::State& st) {
-    Data x(16);
-    for (auto _ : st) {
-        for (int k = 0; k < kObjects; ++k)
-            Eigen::Map<RowM4>(&x.d[16 * k]).noalias() =
-                (Eigen::Map<const RowM4>(&x.a[16 * k]) * Eigen::Map<const RowM4>(&x.b[16 * k])).transpose();
-        benchmark::ClobberMemory();
-    }
-    report(st, kObjects);
+    perObject<16>(st, [](const float* a, const float* b, float* d) {
+        Eigen::Map<RowM4>(d).noalias() = (Eigen::Map<const RowM4>(a) * Eigen::Map<const RowM4>(b)).transpose();
+    });
 }
 BENCHMARK(BM_mulTranspose_eigen);
 #endif
