@@ -576,6 +576,10 @@ TEST(Graphics3DProjection, DocumentedValuesAndSingularProducts) {
     float one[3] = {7, 7, 7};
     EXPECT_EQ(qelmUnproject_m4v3_32f(zero.e, id.e, id.e, p, one, v.w, v.h, v.minZ, v.maxZ), qelErrSingular);
     for (int i = 0; i < 3; ++i) EXPECT_SAME(one[i], want[i], "device coordinates");
+    // In place the point itself is overwritten before the failure is known.
+    float same[3] = {p[0], p[1], p[2]};
+    EXPECT_EQ(qelmUnproject_m4v3_32f(zero.e, id.e, id.e, same, same, v.w, v.h, v.minZ, v.maxZ), qelErrSingular);
+    for (int i = 0; i < 3; ++i) EXPECT_SAME(same[i], want[i], "in place device coordinates");
     for (int count : {0, 1, 3}) {
         float arr[9];
         for (float& x : arr) x = 7.0f;
