@@ -516,6 +516,46 @@ inline std::int32_t measureVca(int len, int count) { return wrapAdd(wrapAdd(wrap
 #define QAV_ARGS_vava_L src1, src1Shift, src1ElemStride, src2, src2Shift, src2ElemStride, dst, dstShift, dstElemStride, len, count
 #define QAV_ARGS_vava_P src1, src1Shift, src1ObjStride, src2, src2Shift, src2ObjStride, dst, dstShift, dstObjStride, len, count
 
+// QAV_CHECKS_<group>_<form>(T): the entry function's checks in its order;
+// the first failing one is returned. vav tests count late, and its
+// element-pointer form tests it before the shifts, its object-pointer form
+// after them; the others test null pointers, count, len, strides, shifts.
+#define QAV_CHECKS_vac_S(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(srcObjStride, srcElemStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vac_L(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(srcElemStride, dstElemStride), checkShift<T>(srcShift, dstShift))
+#define QAV_CHECKS_vac_P(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift))
+
+#define QAV_CHECKS_vaca_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vaca_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift))
+#define QAV_CHECKS_vaca_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift))
+
+#define QAV_CHECKS_vca_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, src2ObjStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vca_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift))
+#define QAV_CHECKS_vca_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift))
+
+#define QAV_CHECKS_vav_S(T) (checkNotNull(src1, src2, dst), checkSize(len), \
+    checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), checkCount(count))
+#define QAV_CHECKS_vav_L(T) (checkNotNull(src1, src2, dst), checkSize(len), \
+    checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift), \
+    checkCount(count))
+#define QAV_CHECKS_vav_P(T) (checkNotNull(src1, src2, dst), checkSize(len), \
+    checkStride<T>(src1ObjStride, dstObjStride), checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift))
+
+#define QAV_CHECKS_vava_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vava_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift))
+#define QAV_CHECKS_vava_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift))
+
 namespace qel::addv {
 
 // The element-pointer form has no contiguous kernel.
@@ -629,22 +669,31 @@ auto call_vava_P(QAV_PARAMS_vava_P(T)) {
         return qel::addv::opSplit<qel::op>(qel::addv::call_##pg##_##F<T>(QAV_ARGS_##pg##_##F)); \
     }
 
-// An entry function: its checks in its own order, then the work measure
-// against the member's limit picks the driver or the kernel on this thread.
-#define QV_ENTRY(fn, op, g, pg, measure, limit, tn, T, F, sfx, checks)                        \
+// An entry function: the checks of its argument list in their order, then
+// the work measure against the member's limit picks the driver or the kernel
+// on this thread.
+#define QV_ENTRY(fn, op, g, pg, measure, limit, tn, T, F, sfx)                                \
     extern "C" QelResult h9_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T)) {            \
         using namespace qel;                                                                  \
-        if (const QelResult s = firstError checks; s != qelOk) return s;                      \
+        if (const QelResult s = firstError QAV_CHECKS_##pg##_##F(T); s != qelOk) return s;    \
         if (measure(len, count) > limit<T, addv::Form::F>)                                    \
             return h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_ARGS_##pg##_##F);                \
         return addv::opSingle<op>(addv::call_##pg##_##F<T>(QAV_ARGS_##pg##_##F));             \
     }
 
+// The six entry functions of a group.
+#define QV_ENTRIES(fn, op, g, pg, measure, limit)                                     \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, S, )                           \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, L, _L)                         \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, P, _P)                         \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, S, )                          \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, L, _L)                        \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, P, _P)
+
 // The additions: each group takes its own argument list.
 #define QAV_DRIVER_DECL(g, tn, T, F, sfx) QV_DRIVER_DECL(Add, OpAdd, g, g, tn, T, F, sfx)
 #define QAV_DRIVER_DEF(g, tn, T, F, sfx) QV_DRIVER_DEF(Add, OpAdd, g, g, tn, T, F, sfx)
-#define QAV_ENTRY(g, measure, tn, T, F, sfx, checks) \
-    QV_ENTRY(Add, OpAdd, g, g, addv::measure, addv::kLimit, tn, T, F, sfx, checks)
+#define QAV_ENTRIES(g, measure) QV_ENTRIES(Add, OpAdd, g, g, addv::measure, addv::kLimit)
 
 extern "C" {
 QAV_MEMBERS(vac, QAV_DRIVER_DECL)
