@@ -48,7 +48,7 @@ struct LComb {
 // Any strides and pointer forms: vector after vector, element after element,
 // each read, combined and stored before the next.
 template <class R, class A, class B, class D>
-void combineEach(const R& rule, const A& a, const B& b, const D& d, int len, int count) {
+void combineEach(R rule, A a, B b, D d, int len, int count) {
     for (int k = 0; k < count; ++k) {
         const auto x = a.object(k);
         const auto y = b.object(k);
@@ -59,25 +59,22 @@ void combineEach(const R& rule, const A& a, const B& b, const D& d, int len, int
 
 // ---- contiguous kernels ----------------------------------------------------
 
-// A run of adjacent elements: two registers per step, one more where it fits,
+// A run of adjacent elements: four registers per step, then one at a time,
 // then a pair of floats and a single element; never past the last element.
 // Each step reads its sources before it stores, so a destination equal to a
 // source is fine.
 template <class R, class T>
-[[gnu::always_inline]] inline void combineRun(const R& rule, const T* a, const T* b, T* d, Off len) {
+[[gnu::always_inline]] inline void combineRun(R rule, const T* a, const T* b, T* d, Off len) {
     using S = Simd<T>;
     constexpr int W = S::kWidth;
     Off i = 0;
-    for (; i + 2 * W <= len; i += 2 * W) {
-        const auto x0 = S::template load<W>(a + i), x1 = S::template load<W>(a + i + W);
-        const auto y0 = S::template load<W>(b + i), y1 = S::template load<W>(b + i + W);
-        S::template store<W>(d + i, rule.lanes(x0, y0));
-        S::template store<W>(d + i + W, rule.lanes(x1, y1));
+    for (; i + 4 * W <= len; i += 4 * W) {
+        typename S::V x[4], y[4];
+        for (int j = 0; j < 4; ++j) x[j] = S::template load<W>(a + i + j * W), y[j] = S::template load<W>(b + i + j * W);
+        for (int j = 0; j < 4; ++j) S::template store<W>(d + i + j * W, rule.lanes(x[j], y[j]));
     }
-    if (i + W <= len) {
+    for (; i + W <= len; i += W)
         S::template store<W>(d + i, rule.lanes(S::template load<W>(a + i), S::template load<W>(b + i)));
-        i += W;
-    }
     if constexpr (W == 4) {
         if (i + 2 <= len) {
             S::template store<2>(d + i, rule.lanes(S::template load<2>(a + i), S::template load<2>(b + i)));
@@ -90,7 +87,7 @@ template <class R, class T>
 // A vector of N = 3..6 elements: every source element is loaded before the
 // first store.
 template <int N, class R, class T>
-[[gnu::always_inline]] inline void combineFixed(const R& rule, const T* a, const T* b, T* d) {
+[[gnu::always_inline]] inline void combineFixed(R rule, const T* a, const T* b, T* d) {
     using P = addv::Pieces<T, N>;
     const P x = P::from(a), y = P::from(b);
     P z;
@@ -99,7 +96,7 @@ template <int N, class R, class T>
 }
 
 template <int N, class R, class A, class B, class D>
-void fixedEach(const R& rule, const A& a, const B& b, const D& d, int count) {
+void fixedEach(R rule, A a, B b, D d, int count) {
     for (int k = 0; k < count; ++k) combineFixed<N>(rule, a.object(k).base, b.object(k).base, d.object(k).base);
 }
 
@@ -118,7 +115,7 @@ bool denseArray(const X& x, int len) {
 // Every element stride equals the element size: lengths 3 to 6 in registers,
 // other lengths as packed runs, dense arrays as one run.
 template <class R, class A, class B, class D>
-void combineContiguous(const R& rule, const A& a, const B& b, const D& d, int len, int count) {
+void combineContiguous(R rule, A a, B b, D d, int len, int count) {
     if constexpr (StridedArray<A> && StridedArray<B> && StridedArray<D>) {
         if (denseArray(a, len) && denseArray(b, len) && denseArray(d, len))
             return combineRun(rule, a.base, b.base, d.base, static_cast<Off>(len) * count);
@@ -145,7 +142,7 @@ bool apart(const T* d, const T* s, int len) {
 // order, each from what the sources hold at that moment, which defines a
 // partly overlapping call.
 template <class R, class T>
-void combineVector(const R& rule, const T* a, const T* b, T* d, int len) {
+void combineVector(R rule, const T* a, const T* b, T* d, int len) {
     switch (len) {
         case 3: return combineFixed<3>(rule, a, b, d);
         case 4: return combineFixed<4>(rule, a, b, d);
@@ -163,7 +160,7 @@ void combineVector(const R& rule, const T* a, const T* b, T* d, int len) {
 // stride is the element size (strided and object-pointer forms), otherwise
 // element by element. The same choice serves each thread's slice.
 template <class R, class A, class B, class D>
-auto combineKernel(const R& rule, const A& a, const B& b, const D& d, int len, bool contiguous) {
+auto combineKernel(R rule, A a, B b, D d, int len, bool contiguous) {
     return [=](int first, int n) {
         const A sa = a.slice(first);
         const B sb = b.slice(first);
@@ -176,7 +173,7 @@ auto combineKernel(const R& rule, const A& a, const B& b, const D& d, int len, b
 }
 
 template <class R, class A, class B, class D>
-QelResult combineCall(const R& rule, const A& a, const B& b, const D& d, int len, int count, bool contiguous,
+QelResult combineCall(R rule, A a, B b, D d, int len, int count, bool contiguous,
                       std::int64_t measure, std::int64_t limit) {
     return singleOrSplit(measure, limit, count, combineKernel(rule, a, b, d, len, contiguous));
 }

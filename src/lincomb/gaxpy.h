@@ -148,12 +148,12 @@ template <class F, std::size_t... I>
 // Square order N: A (and a shared y) read once per call; for each object
 // every element of x and y is read before dst is stored.
 template <class T, int N, OrderKind K, class Ma, class X, class Yv, class D>
-void gaxpyFixed(const Ma& a, const X& x, const Yv& y, const D& d, int count) {
+void gaxpyFixed(Ma a, X x, Yv y, D d, int count) {
     using S = Simd<T>;
     using V = typename S::V;
     constexpr int W = S::kWidth;
     constexpr RowGroups G = rowGroupsOf<T, N, K>();
-    constexpr bool kSharedY = requires { y.v; };
+    constexpr bool kSharedY = IsOne<Yv>::value;
     using Groups = std::make_index_sequence<G.n>;
 
     V col[G.n][N];  // column c of the rows of group g, one row per lane
@@ -168,7 +168,7 @@ void gaxpyFixed(const Ma& a, const X& x, const Yv& y, const D& d, int count) {
         return S::template load<G.width[g]>(&yk.at(G.first[g]));
     };
     V ys[G.n];
-    if constexpr (kSharedY) forEachIndex([&](auto g) { ys[g] = loadY(y.v, g); }, Groups{});
+    if constexpr (kSharedY) forEachIndex([&](auto g) { ys[g] = loadY(y.object(0), g); }, Groups{});
 
     for (int k = 0; k < count; ++k) {
         const auto xk = x.object(k);
@@ -195,7 +195,7 @@ void gaxpyFixed(const Ma& a, const X& x, const Yv& y, const D& d, int count) {
 // column order storing each partial sum into dst, and adds y last, read after
 // those stores.
 template <class T, class Ma, class X, class Yv, class D>
-void gaxpyGeneral(const Ma& a, const X& x, const Yv& y, const D& d, int width, int height, int count) {
+void gaxpyGeneral(Ma a, X x, Yv y, D d, int width, int height, int count) {
     for (int k = 0; k < count; ++k) {
         const auto xk = x.object(k);
         const auto yk = y.object(k);
@@ -213,7 +213,7 @@ void gaxpyGeneral(const Ma& a, const X& x, const Yv& y, const D& d, int width, i
 }
 
 template <class T, OrderKind K, class Ma, class X, class Yv, class D>
-void gaxpyKernel(const Ma& a, const X& x, const Yv& y, const D& d, int width, int height, int count) {
+void gaxpyKernel(Ma a, X x, Yv y, D d, int width, int height, int count) {
     if (width == height) {
         switch (width) {
             case 3: return gaxpyFixed<T, 3, K>(a, x, y, d, count);
@@ -230,7 +230,7 @@ void gaxpyKernel(const Ma& a, const X& x, const Yv& y, const D& d, int width, in
 // element size, otherwise the general kernels' orders; the same choice for
 // every slice. Split above 5000.
 template <OrderKind General, class Ma, class X, class Yv, class D>
-QelResult gaxpyCall(const Ma& a, const X& x, const Yv& y, const D& d, int width, int height, int count,
+QelResult gaxpyCall(Ma a, X x, Yv y, D d, int width, int height, int count,
                     bool contiguous, std::int64_t measure) {
     using T = std::remove_cvref_t<decltype(d.object(0).at(0))>;
     constexpr OrderKind kContiguous = std::is_same_v<T, float> ? OrderKind::Contiguous32 : OrderKind::Contiguous64;
@@ -239,7 +239,7 @@ QelResult gaxpyCall(const Ma& a, const X& x, const Yv& y, const D& d, int width,
         const Yv sy = y.slice(first);
         const D sd = d.slice(first);
         if constexpr (requires { d.object(0).base; }) {
-            if (contiguous) return gaxpyKernel<T, kContiguous>(a, sx, sy, sd, width, height, n);
+            if (contiguous) return gaxpyKernel<T, kContiguous>(a, dense(sx), dense(sy), dense(sd), width, height, n);
         }
         gaxpyKernel<T, General>(a, sx, sy, sd, width, height, n);
     });

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "add/add_simd.h"
 #include "checks.h"
@@ -22,6 +23,32 @@ struct One {
     const V& object(int) const { return v; }
     One slice(int) const { return *this; }
 };
+
+template <class V>
+struct IsOne : std::false_type {};
+template <class V>
+struct IsOne<One<V>> : std::true_type {};
+
+// A view whose element stride is known to be the element size: the contiguous
+// kernels address elements as base[i].
+template <class T>
+struct DenseVec {
+    T* base;
+    T& at(int i) const { return base[i]; }
+};
+template <class V>
+struct Dense {
+    V v;
+    auto object(int k) const {
+        const auto o = v.object(k);
+        return DenseVec<std::remove_reference_t<decltype(*o.base)>>{o.base};
+    }
+    Dense slice(int first) const { return {v.slice(first)}; }
+};
+template <class V>
+struct IsOne<Dense<V>> : IsOne<V> {};
+template <class V>
+Dense<V> dense(const V& v) { return {v}; }
 
 inline __m128 lanesMul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 inline __m128d lanesMul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
