@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lincomb_support.h"
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -22,14 +23,12 @@ using qt::Gaps;
 using qt::Operand;
 using qt::core::ScopedThreads;
 
-enum class Op { Saxpy, LComb };
-// What an operand is: a vector array or one vector used for every k.
-enum class Kind { ARR, VEC };
+using qt::lincomb::Desc;
+using qt::lincomb::Kind;
+using qt::lincomb::Placed;
+using qt::lincomb::forElementType;
 
-struct Desc {
-    void* ptr = nullptr;
-    int obj = 0, elem = 0, shift = 0;
-};
+enum class Op { Saxpy, LComb };
 struct Args {
     Desc a, b, d;
     double s1 = 0, s2 = 0;
@@ -91,28 +90,6 @@ TEST(LinearCombinations, TableHoldsEveryExport) { EXPECT_EQ(members().size(), 38
 
 // ---- operands ---------------------------------------------------------------
 
-// Single vectors keep the strided description in object-pointer calls.
-Form formOf(Kind kind, Form f) { return kind == Kind::VEC && f == Form::L ? Form::S : f; }
-
-template <class T>
-struct Placed {
-    Kind kind = Kind::VEC;
-    std::shared_ptr<Operand<T>> op;
-    T& at(int k, int i) const { return op->at(kind == Kind::VEC ? 0 : k, i); }
-    Desc desc() const {
-        void* p = op->form == Form::S ? static_cast<void*>(op->base) : static_cast<void*>(op->ptrs.data());
-        return {p, op->objStride, op->elemStride, op->shift};
-    }
-};
-
-template <class T>
-Placed<T> place(Kind kind, Form f, int len, int count, Gaps g) {
-    Placed<T> p;
-    p.kind = kind;
-    p.op = std::make_shared<Operand<T>>(formOf(kind, f), kind == Kind::VEC ? 1 : count, 1, len, g);
-    return p;
-}
-
 // Ordinary values with a few that must propagate: infinities meet a zero
 // scale, -0 meets -0.
 template <class T>
@@ -150,9 +127,9 @@ struct Case {
 
     Case(const Member& mem, int n, int cnt, Gaps ga, Gaps gb, Gaps gd)
         : m(mem), len(n), count(mem.isArray() ? cnt : 1),
-          a(place<T>(mem.ka, mem.form, n, count, ga)),
-          b(place<T>(mem.kb, mem.form, n, count, gb)),
-          d(place<T>(mem.kd, mem.form, n, count, gd)) {
+          a(qt::lincomb::place<T>(mem.ka, mem.form, n, count, ga)),
+          b(qt::lincomb::place<T>(mem.kb, mem.form, n, count, gb)),
+          d(qt::lincomb::place<T>(mem.kd, mem.form, n, count, gd)) {
         fillOperand(a, 11);
         fillOperand(b, 23);
         d.op->fill([](int, int, int) { return T(-7); });
@@ -251,7 +228,7 @@ void pageTails() {
             auto descOf = [&](T* p, Kind kind) {
                 // a single vector sits at the very end of its page
                 T* q = kind == Kind::VEC ? p + len * (count - 1) : p;
-                return Desc{q, os, e, 0};
+                return Desc{q, os, 0, e, 0};
             };
             const Args v{descOf(a, m.ka), descOf(b, m.kb), descOf(d, m.kd), 2.0, 0.5, len, count};
             ASSERT_EQ(m.call(v), qelOk) << m.name() << " len " << len;
@@ -367,21 +344,12 @@ TEST(LinearCombinations, SingleVectorPartialOverlapRunsInIndexOrder) {
 
 // ---- checks --------------------------------------------------------------------------
 
-// Which description fields a member tests: element strides in the strided
-// and object-pointer forms, object strides of arrays in the strided and
-// element-pointer forms, shifts in the element-pointer form and of arrays in
-// the object-pointer form.
-bool testsElem(const Member& m) { return m.form != Form::P; }
-bool testsObj(const Member& m, Kind k) { return k == Kind::ARR && m.form != Form::L; }
-bool testsShift(const Member& m, Kind k) { return m.form == Form::P || (m.form == Form::L && k == Kind::ARR); }
-QelResult stride(bool tested) { return tested ? qelErrBadStride : qelOk; }
-QelResult shift(bool tested) { return tested ? qelErrBadShift : qelOk; }
-
-struct BadCase {
-    const char* what;
-    void (*mutate)(Args&);
-    QelResult (*expect)(const Member&);
-};
+using qt::lincomb::shift;
+using qt::lincomb::stride;
+using qt::lincomb::testsElem;
+using qt::lincomb::testsObj;
+using qt::lincomb::testsShift;
+using BadCase = qt::lincomb::BadCase<Args, Member>;
 
 const std::vector<BadCase>& badCases() {
     static const std::vector<BadCase> cases = {
@@ -431,24 +399,15 @@ void checkMember(const Member& m) {
             pd.push_back(d + 8 * i);
         }
         const int e = sizeof(T);
-        auto desc = [&](Kind kind, void* base, void* pp) {
-            const bool ptrs = m.form == Form::P || (m.form == Form::L && kind == Kind::ARR);
-            return Desc{ptrs ? pp : base, 8 * e, e, 0};
-        };
-        Args v{desc(m.ka, a, pa.data()), desc(m.kb, b, pb.data()), desc(m.kd, d, pd.data()), 1.0, 1.0, 4, 2};
-        c.mutate(v);
-        const QelResult got = m.call(v);
-        EXPECT_EQ(got, c.expect(m)) << m.name() << ": " << c.what;
-        if (got != qelOk)
-            for (int i = 0; i < 80; ++i) ASSERT_EQ(d[i], T(0)) << m.name() << ": rejected call wrote";
+        using qt::lincomb::slotDesc;
+        const Args v{slotDesc(m.form, m.ka, a, pa.data(), e), slotDesc(m.form, m.kb, b, pb.data(), e),
+                     slotDesc(m.form, m.kd, d, pd.data(), e), 1.0, 1.0, 4, 2};
+        qt::lincomb::expectStatus(c, m, v, d, 80);
     }
 }
 
 TEST(LinearCombinations, ChecksComeInTheirOrder) {
-    for (const Member& m : members()) {
-        if (m.bytes == 4) checkMember<float>(m);
-        else checkMember<double>(m);
-    }
+    for (const Member& m : members()) forElementType(m.bytes, [&](auto t) { checkMember<decltype(t)>(m); });
 }
 
 // ---- work-measure limits --------------------------------------------------------------
@@ -505,8 +464,7 @@ TEST(LinearCombinations, WorkMeasurePicksTheDriverAboveTheLimit) {
                 EXPECT_EQ(qt::core::threadQueries() > 0, lc.asks) << m.name() << " len " << lc.len << " count "
                                                                  << lc.count;
             };
-            if (m.bytes == 4) run(float{});
-            else run(double{});
+            forElementType(m.bytes, run);
         }
 }
 
@@ -519,8 +477,7 @@ TEST(LinearCombinations, SingleVectorsNeverAskForThreads) {
             Case<T> c(m, 50000, 1, qt::dense(), qt::dense(), qt::dense());
             runCase(c, m.name());
         };
-        if (m.bytes == 4) run(float{});
-        else run(double{});
+        forElementType(m.bytes, run);
         EXPECT_EQ(qt::core::threadQueries(), 0) << m.name();
     }
 }
@@ -545,8 +502,7 @@ TEST(LinearCombinations, ParallelSplitGivesTheSameValues) {
                 Case<T> few(m, 7000, 2, qt::dense(), qt::dense(), qt::dense());  // fewer vectors than threads
                 runCase(few, m.name() + " two long vectors");
             };
-            if (m.bytes == 4) run(float{});
-            else run(double{});
+            forElementType(m.bytes, run);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lincomb_support.h"
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -23,12 +24,10 @@ using qt::Gaps;
 using qt::Operand;
 using qt::core::ScopedThreads;
 
-enum class Kind { ARR, VEC };
-
-struct Desc {
-    void* ptr = nullptr;
-    int obj = 0, row = 0, elem = 0, shift = 0;
-};
+using qt::lincomb::Desc;
+using qt::lincomb::Kind;
+using qt::lincomb::Placed;
+using qt::lincomb::forElementType;
 struct Args {
     Desc a, x, y, d;
     int width = 0, height = 0, src2Len = 0, src3Len = 0, count = 0;
@@ -155,26 +154,6 @@ T evalOrder(const std::string& order, const std::vector<T>& p, T y) {
 
 // ---- operands --------------------------------------------------------------------------
 
-// Single vectors keep the strided description in object-pointer calls, and so
-// does the matrix.
-Form formOf(Kind kind, Form f) { return kind == Kind::VEC && f == Form::L ? Form::S : f; }
-
-template <class T>
-struct Placed {
-    Kind kind = Kind::VEC;
-    std::shared_ptr<Operand<T>> op;
-    T& at(int k, int i) const { return op->at(kind == Kind::VEC ? 0 : k, i); }
-    Desc desc() const {
-        void* p = op->form == Form::S ? static_cast<void*>(op->base) : static_cast<void*>(op->ptrs.data());
-        return {p, op->objStride, op->rowStride, op->elemStride, op->shift};
-    }
-};
-
-template <class T>
-Placed<T> place(Kind kind, Form f, int len, int count, Gaps g) {
-    return {kind, std::make_shared<Operand<T>>(formOf(kind, f), kind == Kind::VEC ? 1 : count, 1, len, g)};
-}
-
 struct Layout {
     const char* name;
     Gaps a, x, y, d;
@@ -190,9 +169,9 @@ struct Case {
     Case(const Member& mem, int w, int h, int cnt, const Layout& l)
         : m(mem), width(w), height(h), count(mem.isArray() ? cnt : 1),
           a(std::make_shared<Operand<T>>(mem.form == Form::P ? Form::P : Form::S, 1, h, w, l.a)),
-          x(place<T>(mem.kx, mem.form, w, count, l.x)),
-          y(place<T>(mem.ky, mem.form, h, count, l.y)),
-          d(place<T>(mem.kd, mem.form, h, count, l.d)) {
+          x(qt::lincomb::place<T>(mem.kx, mem.form, w, count, l.x)),
+          y(qt::lincomb::place<T>(mem.ky, mem.form, h, count, l.y)),
+          d(qt::lincomb::place<T>(mem.kd, mem.form, h, count, l.d)) {
         // magnitudes far apart make the order of the sums show in the bits
         a->fill([](int, int r, int c) { return static_cast<T>(std::ldexp(1.0 + 0.37 * ((r * 7 + c * 3) % 11), (r + 2 * c) % 9 - 4) * ((r + c) % 3 ? 1 : -1)); });
         x.op->fill([](int k, int, int c) { return static_cast<T>(0.1 + 0.77 * ((k * 5 + c) % 13) - 3.3); });
@@ -399,17 +378,12 @@ TEST(Gaxpy, NothingPastTheLastElementIsTouched) {
 
 // ---- checks ------------------------------------------------------------------------------
 
-bool hasStrides(const Member& m) { return m.form != Form::P; }
-bool testsObj(const Member& m, Kind k) { return k == Kind::ARR && m.form != Form::L; }
-bool testsShift(const Member& m, Kind k) { return m.form == Form::P || (m.form == Form::L && k == Kind::ARR); }
-QelResult stride(bool tested) { return tested ? qelErrBadStride : qelOk; }
-QelResult shift(bool tested) { return tested ? qelErrBadShift : qelOk; }
-
-struct BadCase {
-    const char* what;
-    void (*mutate)(Args&);
-    QelResult (*expect)(const Member&);
-};
+using qt::lincomb::shift;
+using qt::lincomb::stride;
+using qt::lincomb::testsElem;
+using qt::lincomb::testsObj;
+using qt::lincomb::testsShift;
+using BadCase = qt::lincomb::BadCase<Args, Member>;
 
 const std::vector<BadCase>& badCases() {
     static const std::vector<BadCase> cases = {
@@ -429,12 +403,12 @@ const std::vector<BadCase>& badCases() {
         {"src3Len 4, dst shift -8", [](Args& v) { v.src3Len = 4; v.d.shift = -8; },
          [](const Member&) { return qelErrSizeMismatch; }},
         {"width 4 matching src2Len 4", [](Args& v) { v.width = 4; v.src2Len = 4; }, [](const Member&) { return qelOk; }},
-        {"A row stride 0", [](Args& v) { v.a.row = 0; }, [](const Member& m) { return stride(hasStrides(m)); }},
-        {"A elem stride not a multiple", [](Args& v) { v.a.elem += 2; }, [](const Member& m) { return stride(hasStrides(m)); }},
+        {"A row stride 0", [](Args& v) { v.a.row = 0; }, [](const Member& m) { return stride(testsElem(m)); }},
+        {"A elem stride not a multiple", [](Args& v) { v.a.elem += 2; }, [](const Member& m) { return stride(testsElem(m)); }},
         {"x elem stride not a multiple, A shift -4", [](Args& v) { v.x.elem += 2; v.a.shift = -4; },
-         [](const Member& m) { return hasStrides(m) ? qelErrBadStride : qelErrBadShift; }},
-        {"y elem stride 0", [](Args& v) { v.y.elem = 0; }, [](const Member& m) { return stride(hasStrides(m)); }},
-        {"dst elem stride negative", [](Args& v) { v.d.elem = -v.d.elem; }, [](const Member& m) { return stride(hasStrides(m)); }},
+         [](const Member& m) { return testsElem(m) ? qelErrBadStride : qelErrBadShift; }},
+        {"y elem stride 0", [](Args& v) { v.y.elem = 0; }, [](const Member& m) { return stride(testsElem(m)); }},
+        {"dst elem stride negative", [](Args& v) { v.d.elem = -v.d.elem; }, [](const Member& m) { return stride(testsElem(m)); }},
         {"x obj stride 0", [](Args& v) { v.x.obj = 0; }, [](const Member& m) { return stride(testsObj(m, m.kx)); }},
         {"y obj stride not a multiple", [](Args& v) { v.y.obj += 2; }, [](const Member& m) { return stride(testsObj(m, m.ky)); }},
         {"dst obj stride 0 with count 1", [](Args& v) { v.d.obj = 0; v.count = 1; },
@@ -444,7 +418,7 @@ const std::vector<BadCase>& badCases() {
         {"y shift -8", [](Args& v) { v.y.shift = -8; }, [](const Member& m) { return shift(testsShift(m, m.ky)); }},
         {"dst shift -8", [](Args& v) { v.d.shift = -8; }, [](const Member& m) { return shift(testsShift(m, m.kd)); }},
         {"dst shift -8, x elem stride 2", [](Args& v) { v.d.shift = -8; v.x.elem = 2; },
-         [](const Member& m) { return hasStrides(m) ? qelErrBadStride : qelErrBadShift; }},
+         [](const Member& m) { return testsElem(m) ? qelErrBadStride : qelErrBadShift; }},
         {"valid shifts 8", [](Args& v) { v.a.shift = v.x.shift = v.y.shift = v.d.shift = 8; },
          [](const Member&) { return qelOk; }},
     };
@@ -462,25 +436,16 @@ void checkMember(const Member& m) {
         for (int i = 0; i < 36; ++i) pa.push_back(a + 2 * i);
         for (int i = 0; i < 8; ++i) px.push_back(x + 8 * i), py.push_back(y + 8 * i), pd.push_back(d + 8 * i);
         const int e = sizeof(T);
-        auto vec = [&](Kind kind, void* base, void* pp) {
-            const bool ptrs = m.form == Form::P || (m.form == Form::L && kind == Kind::ARR);
-            return Desc{ptrs ? pp : base, 8 * e, 0, e, 0};
-        };
-        Args v{m.form == Form::P ? Desc{pa.data(), 0, 0, 0, 0} : Desc{a, 0, 8 * e, e, 0},
-               vec(m.kx, x, px.data()), vec(m.ky, y, py.data()), vec(m.kd, d, pd.data()), 3, 3, 3, 3, 2};
-        c.mutate(v);
-        const QelResult got = m.call(v);
-        EXPECT_EQ(got, c.expect(m)) << m.name() << ": " << c.what;
-        if (got != qelOk)
-            for (int i = 0; i < 96; ++i) ASSERT_EQ(d[i], T(0)) << m.name() << ": rejected call wrote";
+        using qt::lincomb::slotDesc;
+        const Args v{m.form == Form::P ? Desc{pa.data(), 0, 0, 0, 0} : Desc{a, 0, 8 * e, e, 0},
+                     slotDesc(m.form, m.kx, x, px.data(), e), slotDesc(m.form, m.ky, y, py.data(), e),
+                     slotDesc(m.form, m.kd, d, pd.data(), e), 3, 3, 3, 3, 2};
+        qt::lincomb::expectStatus(c, m, v, d, 96);
     }
 }
 
 TEST(Gaxpy, ChecksComeInTheirOrder) {
-    for (const Member& m : members()) {
-        if (m.bytes == 4) checkMember<float>(m);
-        else checkMember<double>(m);
-    }
+    for (const Member& m : members()) forElementType(m.bytes, [&](auto t) { checkMember<decltype(t)>(m); });
 }
 
 // ---- work-measure limits ----------------------------------------------------------------
@@ -521,8 +486,7 @@ TEST(Gaxpy, WorkMeasurePicksTheDriverAboveTheLimit) {
                 runCase(c, m.name());
                 EXPECT_EQ(qt::core::threadQueries() > 0, lc.asks) << m.name() << " count " << lc.count;
             };
-            if (m.bytes == 4) run(float{});
-            else run(double{});
+            forElementType(m.bytes, run);
         }
 }
 
@@ -535,8 +499,7 @@ TEST(Gaxpy, SingleObjectsNeverAskForThreads) {
             Case<T> c(m, 300, 200, 1, layouts()[0]);
             runCase(c, m.name());
         };
-        if (m.bytes == 4) run(float{});
-        else run(double{});
+        forElementType(m.bytes, run);
         EXPECT_EQ(qt::core::threadQueries(), 0) << m.name();
     }
 }
@@ -559,8 +522,7 @@ TEST(Gaxpy, ParallelSplitGivesTheSameValues) {
                 Case<T> few(m, 3000, 3, 2, layouts()[0]);  // fewer vectors than threads
                 runCase(few, m.name() + " two long vectors");
             };
-            if (m.bytes == 4) run(float{});
-            else run(double{});
+            forElementType(m.bytes, run);
         }
     }
 }
