@@ -4,6 +4,7 @@
 // bytes moved (on one thread and split over all threads: the bound).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
