@@ -284,6 +284,59 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Products of matrices and vectors. */
+/* @mul-vectors */
+/* dst = src1 * src2 (mv) or transpose(src1) * src2 (tv), one matrix as stored (height rows of width)
+ * by one vector; dst has height (mv) or width (tv) elements. */
+QELM_API QelResult qelmMul_mv_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstElemStride);
+QELM_API QelResult qelmMul_mv_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_mv_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstElemStride);
+QELM_API QelResult qelmMul_mv_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tv_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstElemStride);
+QELM_API QelResult qelmMul_tv_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tv_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstElemStride);
+QELM_API QelResult qelmMul_tv_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift);
+/* dst_k = src1_k * src2 (mav) or transpose(src1_k) * src2 (tav): every matrix of an array by one vector. */
+QELM_API QelResult qelmMul_mav_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_mav_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tav_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tav_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+/* dst_k = src1_k * src2_k (mava) or transpose(src1_k) * src2_k (tava): matrix array by vector array. */
+QELM_API QelResult qelmMul_mava_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_mava_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tava_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tava_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+/* dst_k = src1 * src2_k (mva) or transpose(src1) * src2_k (tva): one matrix by every vector of an array. */
+QELM_API QelResult qelmMul_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_32f_L(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_mva_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_64f_L(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tva_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_32f_L(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tva_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_64f_L(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+
+
 #ifdef __cplusplus
 }
 #endif
