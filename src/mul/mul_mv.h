@@ -106,19 +106,42 @@ inline decltype(auto) lhs(const M& m, int i, int j) {
 
 // Fixed order N: the N vector elements first, then each output by its tree,
 // stored when complete.
+template <class V>
+inline constexpr bool kShared = false;
+template <class V>
+inline constexpr bool kShared<Shared<V>> = true;
+
+// The N x N logical matrix of one object, held in registers.
+template <class T, bool Transp, int N>
+struct Held {
+    T a[N][N];
+    template <class Mo>
+    explicit Held(const Mo& mo) {
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) a[i][j] = lhs<Transp>(mo, i, j);
+    }
+};
+
+// Fixed order N: the N vector elements first, then each output by its
+// tree, stored when complete. A matrix shared by all objects is read once.
 template <class T, Tree Tr, bool Transp, int N, class M, class X, class D>
 inline void fixedPath(const M& m, const X& x, const D& d, int count) {
-    for (int k = 0; k < count; ++k) {
-        const auto mo = m.object(k);
+    auto one = [&](const Held<T, Transp, N>& a, int k) {
         const auto xo = x.object(k);
         const auto dO = d.object(k);
         T v[N];
         for (int j = 0; j < N; ++j) v[j] = xo.at(j);
         for (int i = 0; i < N; ++i) {
             T p[N];
-            for (int j = 0; j < N; ++j) p[j] = lhs<Transp>(mo, i, j) * v[j];
+            for (int j = 0; j < N; ++j) p[j] = a.a[i][j] * v[j];
             dO.at(i) = treeSum<Tr, N>(p, i);
         }
+    };
+    if constexpr (kShared<M>) {
+        const Held<T, Transp, N> a(m.object(0));
+        for (int k = 0; k < count; ++k) one(a, k);
+    } else {
+        for (int k = 0; k < count; ++k) one(Held<T, Transp, N>(m.object(k)), k);
     }
 }
 
