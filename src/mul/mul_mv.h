@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "forms.h"
+#include "mul/mul_views.h"
 #include "parallel.h"
 #include "qelm.h"
 
@@ -33,39 +34,6 @@ enum class Loop {
     Stored,   // destination set to +0, the running sum stored after every addition
     InDest,   // destination set to +0, every addition read back from and stored to it
     Blocked32 // 32f strided mva: partial sums after a head that aligns the vector
-};
-
-// ---- operand adapters ----------------------------------------------------
-
-// One operand used for every object of the call.
-template <class V>
-struct Shared {
-    V v;
-    V object(int) const { return v; }
-    Shared slice(int) const { return *this; }
-};
-template <class V>
-Shared<V> shared(V v) { return {v}; }
-
-// Vectors whose elements are adjacent.
-template <class T>
-struct VecDense {
-    T* p;
-    T& at(int i) const { return p[i]; }
-};
-template <class T>
-struct VecArrDenseS {
-    T* base;
-    Off objStride;
-    VecDense<T> object(int k) const { return {byteOffset(base, k * objStride)}; }
-    VecArrDenseS slice(int first) const { return {byteOffset(base, first * objStride), objStride}; }
-};
-template <class T>
-struct VecArrDenseL {
-    PtrArr<T> pp;
-    Off shift;
-    VecDense<T> object(int k) const { return {byteOffset(pp[k], shift)}; }
-    VecArrDenseL slice(int first) const { return {pp + first, shift}; }
 };
 
 // ---- sum trees -------------------------------------------------------------
@@ -236,18 +204,6 @@ void perObject(const M& m, const X& x, const D& d, int width, int height, int le
         (void)PerObject(mo.base, static_cast<int>(mo.rowStride), static_cast<int>(mo.elemStride), width, height,
                         xo.base, static_cast<int>(xo.elemStride), len, dO.base, static_cast<int>(dO.elemStride));
     }
-}
-
-// The kernel on the calling thread at or below the limit, else the
-// parallel driver: the standard split, each thread on its slice of the
-// array operands (single operands are shared).
-template <class Run>
-QelResult runOrSplit(bool onCaller, int count, Run&& run) {
-    if (onCaller) {
-        run(0, count);
-        return qelOk;
-    }
-    return parallelSplit(count, run);
 }
 
 }  // namespace qel::mulv
