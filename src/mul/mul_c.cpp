@@ -161,6 +161,11 @@ struct MatArr {
                               val, d.slice(f), width, height, n, [&](int) { return a; });
             });
         } else {
+            const int row = width * static_cast<int>(sizeof(T)), obj = row * height;
+            if (srcRowStride == row && dstRowStride == row && srcObjStride == obj && dstObjStride == obj)
+                return runOrSplit(onCaller, count, [&](int f, int n) {  // no gaps: one run per slice
+                    scaleRun(byteOffset(src_, Off(f) * obj), val, byteOffset(dst, Off(f) * obj), width * height * n);
+                });
             const MatArrDense<const T> s{src_, srcObjStride, srcRowStride};
             return runOrSplit(onCaller, count,
                               [&](int f, int n) { scaleRows(s.slice(f), val, d.slice(f), width, height, n); });

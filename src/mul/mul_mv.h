@@ -12,7 +12,11 @@
 //         the vector-aligned partial sums of the 32f strided mva kernel.
 // The table in mul_mv.cpp gives each named kernel its pair.
 #pragma once
+#include <xmmintrin.h>
+
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "forms.h"
 #include "mul/mul_views.h"
@@ -79,37 +83,85 @@ inline constexpr bool kShared = false;
 template <class V>
 inline constexpr bool kShared<Shared<V>> = true;
 
-// The N x N logical matrix of one object, held in registers.
+// Registers of 16 bytes: W outputs side by side, each summed by its own copy
+// of the tree, so every lane gets the value of the scalar sum.
+template <class T>
+struct Lanes;
+template <>
+struct Lanes<float> {
+    typedef float V __attribute__((vector_size(16)));
+    static constexpr int W = 4;
+};
+template <>
+struct Lanes<double> {
+    typedef double V __attribute__((vector_size(16)));
+    static constexpr int W = 2;
+};
+
+// The N x N logical matrix of one object, held in registers: the rows
+// for the scalar outputs, and the columns of each block of W outputs.
 template <class T, bool Transp, int N>
 struct Held {
+    using V = typename Lanes<T>::V;
+    static constexpr int W = Lanes<T>::W, B = N / W;
     T a[N][N];
+    V col[B][N];
     template <class Mo>
     explicit Held(const Mo& mo) {
         for (int i = 0; i < N; ++i)
             for (int j = 0; j < N; ++j) a[i][j] = lhs<Transp>(mo, i, j);
+        if constexpr (std::is_same_v<Mo, MatDense<const T>>) {
+            if constexpr (Transp) {  // the outputs of a block lie side by side in a stored row
+                for (int b = 0; b < B; ++b)
+                    for (int j = 0; j < N; ++j) std::memcpy(&col[b][j], mo.row(j) + b * W, sizeof(V));
+                return;
+            } else if constexpr (sizeof(T) == 4 && N == 4) {  // four rows, transposed in registers
+                __m128 r0 = _mm_loadu_ps(mo.row(0)), r1 = _mm_loadu_ps(mo.row(1)), r2 = _mm_loadu_ps(mo.row(2)),
+                       r3 = _mm_loadu_ps(mo.row(3));
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                col[0][0] = r0, col[0][1] = r1, col[0][2] = r2, col[0][3] = r3;
+                return;
+            }
+        }
+        for (int b = 0; b < B; ++b)
+            for (int j = 0; j < N; ++j)
+                for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
     }
 };
 
 // Fixed order N: the N vector elements first, then each output by its
-// tree, stored when complete. A matrix shared by all objects is read once.
+// tree, W outputs per register and the rest one by one. A matrix shared by
+// all objects is read once.
 template <class T, Tree Tr, bool Transp, int N, class M, class X, class D>
 inline void fixedPath(const M& m, const X& x, const D& d, int count) {
-    auto one = [&](const Held<T, Transp, N>& a, int k) {
+    using H = Held<T, Transp, N>;
+    using V = typename H::V;
+    auto one = [&](const H& a, int k) {
         const auto xo = x.object(k);
         const auto dO = d.object(k);
         T v[N];
-        for (int j = 0; j < N; ++j) v[j] = xo.at(j);
-        for (int i = 0; i < N; ++i) {
+        V vs[N];
+        for (int j = 0; j < N; ++j) {
+            v[j] = xo.at(j);
+            for (int l = 0; l < H::W; ++l) vs[j][l] = v[j];
+        }
+        for (int b = 0; b < H::B; ++b) {
+            V p[N];
+            for (int j = 0; j < N; ++j) p[j] = a.col[b][j] * vs[j];
+            const V s = treeSum<Tr, N>(p, b * H::W);
+            for (int l = 0; l < H::W; ++l) dO.at(b * H::W + l) = s[l];
+        }
+        for (int i = H::B * H::W; i < N; ++i) {
             T p[N];
             for (int j = 0; j < N; ++j) p[j] = a.a[i][j] * v[j];
             dO.at(i) = treeSum<Tr, N>(p, i);
         }
     };
     if constexpr (kShared<M>) {
-        const Held<T, Transp, N> a(m.object(0));
+        const H a(m.object(0));
         for (int k = 0; k < count; ++k) one(a, k);
     } else {
-        for (int k = 0; k < count; ++k) one(Held<T, Transp, N>(m.object(k)), k);
+        for (int k = 0; k < count; ++k) one(H(m.object(k)), k);
     }
 }
 
