@@ -86,18 +86,18 @@ bool aligned16(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % 16 == 0;
 }
 
-// Whether the 64f transposing contiguous kernels form the last row of
+// Whether the 64f tac contiguous kernels form the last row of
 // matrix k of order 5 as val * src: bases (per matrix for object pointers)
 // and all row and object strides on 16 bytes.
 template <class T>
 auto reversedLastRow(Call<T>& c) {
     constexpr int e = sizeof(T);
     return [&c](int k) {
-        if (sizeof(T) != 8 || !qt::mc::transposing(c.g) || c.f == Form::P) return false;
+        if (sizeof(T) != 8 || c.g != G::tac || c.f == Form::P) return false;
         if (c.s.elemStride != e || c.d.elemStride != e) return false;
         const bool rows = c.s.rowStride % 16 == 0 && c.d.rowStride % 16 == 0;
         if (c.f == Form::L) return rows && aligned16<T>(c.s.addr(k, 0, 0)) && aligned16<T>(c.d.addr(k, 0, 0));
-        const bool objs = qt::mc::single(c.g) || (c.s.objStride % 16 == 0 && c.d.objStride % 16 == 0);
+        const bool objs = c.s.objStride % 16 == 0 && c.d.objStride % 16 == 0;
         return rows && objs && aligned16<T>(c.s.base) && aligned16<T>(c.d.base);
     };
 }
@@ -155,7 +155,8 @@ TYPED_TEST(MulConst, EveryElementIsOneProductSourceFirst) {
         }
 }
 
-// The one place the constant comes first, and its neighbours where it does not.
+// The one place the constant comes first (64f tac, aligned order 5), and the
+// single-matrix tc, where it does not.
 TEST(MulConst64, AlignedOrderFiveTransposesWithTheConstantFirst) {
     for (G g : {G::tc, G::tac})
         for (Form f : {Form::S, Form::L}) {
@@ -164,13 +165,13 @@ TEST(MulConst64, AlignedOrderFiveTransposesWithTheConstantFirst) {
             Layout l{"aligned", f, Gaps{.scatter = false}, qt::dense(), Gaps{.scatter = false}, true};
             Call<double> c = makeCall<double>(g, l, {5, 5}, g == G::tc ? 1 : 3);
             c.s.fill([](int, int, int) { return qt::special<double>(0); });  // signalling NaN, payload 1
-            ASSERT_TRUE(reversedLastRow(c)(0));
+            ASSERT_EQ(reversedLastRow(c)(0), g == G::tac);
             ASSERT_EQ(c.run(val), qelOk);
             for (int k = 0; k < c.count; ++k)
                 for (int r = 0; r < 5; ++r)
                     for (int col = 0; col < 5; ++col)
                         EXPECT_EQ(qt::bits(c.d.at(k, r, col)),
-                                  qt::bits(qt::mc::quiet(r == 4 ? val : qt::special<double>(0))))
+                                  qt::bits(qt::mc::quiet(r == 4 && g == G::tac ? val : qt::special<double>(0))))
                             << qt::mc::name(g) << " " << r << "," << col;
         }
 }

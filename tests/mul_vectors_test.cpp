@@ -161,6 +161,21 @@ TEST(MulVectorsMva32, GeneralPathFollowsTheVectorAddress) {
                 }
 }
 
+// 32f order 3 with 3-element rows, vectors and results in 16-byte slots on
+// aligned bases: the fourth word of every destination slot keeps its guard.
+TEST(MulVectors32, ThreeElementSlotsKeepTheirFourthWord) {
+    for (G g : qt::mv::kAll)
+        for (int count : {1, 2, 3, 5}) {
+            if (qt::mv::single(g) && count > 1) continue;
+            SCOPED_TRACE(std::string(qt::mv::name(g)) + " count " + std::to_string(count));
+            Call<float> c(g, Form::S, 3, 3, count, Gaps{.row = 1, .scatter = false}, Gaps{.obj = 1, .scatter = false},
+                          Gaps{.obj = 1, .scatter = false});
+            ASSERT_EQ(c.a.rowStride, 16);
+            fillSources(c, 4);
+            checkCall(c, Kernel::C);
+        }
+}
+
 // ---- work limits and the parallel split -----------------------------------
 
 struct Limit {

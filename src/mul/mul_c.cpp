@@ -4,7 +4,7 @@
 //
 //   h9_ownqelmMul_{mc,mac}_<tn>[_L]   scaleRows over dense rows
 //   h9_ownqelmMul_{tc,tac}_<tn>[_L]   scaleMatrices over a transposed dense
-//                                     source (64f: the aligned order-5 row)
+//                                     source (64f tac: the aligned order-5 row)
 //   h9_ownqelmMul_{mc,tc}_<tn>_S2     named functions, scaleMatrices over
 //                                     strided views; the per-matrix workers
 //   h9_ownqelmMul_{mac,tac}_<tn>_S2, _P  scaleMatrices over array views
@@ -66,8 +66,8 @@ QelResult oneGeneral(const T* src, int srcRowStride, int srcElemStride, T val, T
     return qelOk;
 }
 
-// The 64f transposing kernels' aligned order 5: bases and row strides
-// multiples of 16 (and, for arrays, the object strides).
+// The 64f transposing array kernels' aligned order 5 (bases, row and
+// object strides multiples of 16) forms its last row as val * src.
 template <class T, bool Transp>
 constexpr bool kRevRow5 = Transp && sizeof(T) == 8;
 
@@ -81,9 +81,8 @@ QelResult one(const T* src, int srcRowStride, int srcElemStride, T val, T* dst, 
     if (!unit<T>(srcElemStride, dstElemStride))
         return GeneralStride(src, srcRowStride, srcElemStride, val, dst, dstRowStride, dstElemStride, width, height);
     if constexpr (Transp) {
-        const bool a = kRevRow5<T, Transp> && mult16(src, dst, srcRowStride, dstRowStride);
         scaleMatrices(shared(source<T, true>(src, srcRowStride, sizeof(T))), val,
-                      shared(MatDense<T>{dst, dstRowStride}), width, height, 1, [&](int) { return a; });
+                      shared(MatDense<T>{dst, dstRowStride}), width, height, 1, never);
     } else {
         scaleRows(shared(MatDense<const T>{src, srcRowStride}), val, shared(MatDense<T>{dst, dstRowStride}), width,
                   height, 1);
