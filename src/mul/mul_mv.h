@@ -12,7 +12,7 @@
 //         the vector-aligned partial sums of the 32f strided mva kernel.
 // The table in mul_mv.cpp gives each named kernel its pair.
 #pragma once
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -115,17 +115,34 @@ struct Held {
                 for (int b = 0; b < B; ++b)
                     for (int j = 0; j < N; ++j) std::memcpy(&col[b][j], mo.row(j) + b * W, sizeof(V));
                 return;
-            } else if constexpr (sizeof(T) == 4 && N == 4) {  // four rows, transposed in registers
-                __m128 r0 = _mm_loadu_ps(mo.row(0)), r1 = _mm_loadu_ps(mo.row(1)), r2 = _mm_loadu_ps(mo.row(2)),
-                       r3 = _mm_loadu_ps(mo.row(3));
-                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-                col[0][0] = r0, col[0][1] = r1, col[0][2] = r2, col[0][3] = r3;
+            } else {  // W rows at a time, W x W tiles transposed in registers
+                constexpr int J = N - N % W;
+                for (int b = 0; b < B; ++b) {
+                    for (int j = 0; j < J; j += W) transposeTile(mo, b * W, j, &col[b][j]);
+                    for (int j = J; j < N; ++j)
+                        for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
+                }
                 return;
             }
         }
         for (int b = 0; b < B; ++b)
             for (int j = 0; j < N; ++j)
                 for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
+    }
+
+    // Columns j .. j+W-1 of rows r .. r+W-1 of a dense matrix.
+    template <class Mo>
+    static void transposeTile(const Mo& mo, int r, int j, V* out) {
+        if constexpr (sizeof(T) == 4) {
+            __m128 r0 = _mm_loadu_ps(mo.row(r) + j), r1 = _mm_loadu_ps(mo.row(r + 1) + j),
+                   r2 = _mm_loadu_ps(mo.row(r + 2) + j), r3 = _mm_loadu_ps(mo.row(r + 3) + j);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
+        } else {
+            const __m128d r0 = _mm_loadu_pd(mo.row(r) + j), r1 = _mm_loadu_pd(mo.row(r + 1) + j);
+            out[0] = _mm_unpacklo_pd(r0, r1);
+            out[1] = _mm_unpackhi_pd(r0, r1);
+        }
     }
 };
 
