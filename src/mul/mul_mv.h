@@ -105,7 +105,7 @@ struct Held {
     using V = typename Lanes<T>::V;
     static constexpr int W = Lanes<T>::W, B = N / W;
     T a[N][N];
-    V col[B][N];
+    V col[B > 0 ? B : 1][N];  // order 3 of 32f has no full block
     template <class Mo>
     explicit Held(const Mo& mo) {
         for (int i = 0; i < N; ++i)
