@@ -284,6 +284,109 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Products of matrices and vectors. */
+/* @mul-vectors */
+/* dst = src1 * src2 (mv) or transpose(src1) * src2 (tv), one matrix as stored (height rows of width)
+ * by one vector; dst has height (mv) or width (tv) elements. */
+QELM_API QelResult qelmMul_mv_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstElemStride);
+QELM_API QelResult qelmMul_mv_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_mv_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstElemStride);
+QELM_API QelResult qelmMul_mv_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tv_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstElemStride);
+QELM_API QelResult qelmMul_tv_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift);
+QELM_API QelResult qelmMul_tv_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstElemStride);
+QELM_API QelResult qelmMul_tv_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift);
+/* dst_k = src1_k * src2 (mav) or transpose(src1_k) * src2 (tav): every matrix of an array by one vector. */
+QELM_API QelResult qelmMul_mav_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_mav_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tav_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tav_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+/* dst_k = src1_k * src2_k (mava) or transpose(src1_k) * src2_k (tava): matrix array by vector array. */
+QELM_API QelResult qelmMul_mava_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_mava_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tava_32f(const float* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_32f_L(const float* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tava_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+/* dst_k = src1 * src2_k (mva) or transpose(src1) * src2_k (tva): one matrix by every vector of an array. */
+QELM_API QelResult qelmMul_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_32f_L(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_mva_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_64f_L(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_mva_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tva_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_32f_L(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmMul_tva_64f(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_64f_L(const double* src1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmMul_tva_64f_P(const double* const* src1, int src1Shift, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
+
+/* Products by a constant. */
+/* @mul-constants */
+/* dst = src * val, one matrix (mc), one matrix written transposed (tc: dst[r][c] = src[c][r] * val,
+ * width and height of dst), or one vector (vc). */
+QELM_API QelResult qelmMul_mc_32f(const float* src, int srcRowStride, int srcElemStride, float val, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmMul_mc_32f_P(const float* const* src, int srcShift, float val, float* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmMul_mc_64f(const double* src, int srcRowStride, int srcElemStride, double val, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmMul_mc_64f_P(const double* const* src, int srcShift, double val, double* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmMul_tc_32f(const float* src, int srcRowStride, int srcElemStride, float val, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmMul_tc_32f_P(const float* const* src, int srcShift, float val, float* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmMul_tc_64f(const double* src, int srcRowStride, int srcElemStride, double val, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmMul_tc_64f_P(const double* const* src, int srcShift, double val, double* const* dst, int dstShift, int width, int height);
+QELM_API QelResult qelmMul_vc_32f(const float* src, int srcElemStride, float val, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmMul_vc_32f_P(const float* const* src, int srcShift, float val, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmMul_vc_64f(const double* src, int srcElemStride, double val, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmMul_vc_64f_P(const double* const* src, int srcShift, double val, double* const* dst, int dstShift, int len);
+/* dst_k = src_k * val for every matrix of an array, as stored (mac) or written transposed (tac). */
+QELM_API QelResult qelmMul_mac_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float val, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_mac_32f_L(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float val, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_mac_32f_P(const float* const* src, int srcShift, int srcObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmMul_mac_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double val, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_mac_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double val, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_mac_64f_P(const double* const* src, int srcShift, int srcObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmMul_tac_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float val, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_tac_32f_L(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float val, float* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_tac_32f_P(const float* const* src, int srcShift, int srcObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmMul_tac_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double val, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_tac_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double val, double* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmMul_tac_64f_P(const double* const* src, int srcShift, int srcObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int width, int height, int count);
+/* dst_k = src_k * val for every vector of an array. */
+QELM_API QelResult qelmMul_vac_32f(const float* src, int srcObjStride, int srcElemStride, float val, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vac_32f_L(const float* const* src, int srcShift, int srcElemStride, float val, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vac_32f_P(const float* const* src, int srcShift, int srcObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmMul_vac_64f(const double* src, int srcObjStride, int srcElemStride, double val, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vac_64f_L(const double* const* src, int srcShift, int srcElemStride, double val, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vac_64f_P(const double* const* src, int srcShift, int srcObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k * src2[k], each vector by its own constant. */
+QELM_API QelResult qelmMul_vaca_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vaca_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vaca_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmMul_vaca_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vaca_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vaca_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1 * src2[k], one vector by each constant of an array. */
+QELM_API QelResult qelmMul_vca_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vca_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vca_32f_P(const float* const* src1, int src1Shift, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmMul_vca_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vca_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmMul_vca_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+
 /* Linear combinations: scaled sums of two vectors (Saxpy, LComb) and a matrix
  * times a vector plus a vector (Gaxpy). Every product and sum is rounded to the
  * element type, with no fused multiply-add. */

@@ -1,0 +1,278 @@
+// Matrix-vector products: one kernel template over element type, summation
+// policy and operand views, serving every group (mv, tv, mav, tav, mava,
+// tava, mva, tva), form and path.
+//
+// A product reads each output as a row of the logical matrix: row i of
+// src1 (m groups) or column i of the stored src1 (t groups). Every product
+// is rounded to the element type before it is added; what differs between
+// kernels is the grouping of the additions, given by two parameters:
+//   Tree  the fixed orders 3..6 (width = height): which sum tree, or none
+//   Loop  every other size: a sum from +0 in a register, a running sum
+//         stored after every addition, a sum kept in the destination, or
+//         the vector-aligned partial sums of the 32f strided mva kernel.
+// The table in mul_mv.cpp gives each named kernel its pair.
+#pragma once
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "forms.h"
+#include "mul/mul_views.h"
+#include "parallel.h"
+#include "qelm.h"
+
+namespace qel::mulv {
+
+enum class Tree {
+    None,   // no fixed-order path: the general loop serves every size
+    L2R,    // (((p0 + p1) + p2) + ...), from the first product
+    Pair,   // two rows per two-lane register: (p0 + p1) + (p2 + p3) ...
+    Odd32,  // four rows per four-lane register, 32f m groups
+    Rows32  // scaled rows added in four lanes, 32f t groups
+};
+
+enum class Loop {
+    Zero,     // one sum from +0, stored once
+    Stored,   // destination set to +0, the running sum stored after every addition
+    InDest,   // destination set to +0, every addition read back from and stored to it
+    Blocked32 // 32f strided mva: partial sums after a head that aligns the vector
+};
+
+// ---- sum trees -------------------------------------------------------------
+
+// Sum of the N rounded products p of output i by the tree of policy Tr.
+template <Tree Tr, int N, class T>
+inline T treeSum(const T (&p)[N], int i) {
+    if constexpr (Tr == Tree::L2R || N == 3) {
+        T s = p[0];
+        for (int j = 1; j < N; ++j) s = s + p[j];
+        return s;
+    } else if constexpr (Tr == Tree::Pair) {
+        if constexpr (N == 4) return (p[0] + p[1]) + (p[2] + p[3]);
+        if constexpr (N == 5) return ((p[0] + p[1]) + (p[2] + p[3])) + p[4];
+        if constexpr (N == 6) return ((p[0] + p[1]) + (p[2] + p[3])) + (p[4] + p[5]);
+    } else if constexpr (Tr == Tree::Odd32) {
+        if constexpr (N == 4) return (p[0] + p[2]) + (p[1] + p[3]);
+        if constexpr (N == 5) {
+            if (i < 4) return ((p[0] + p[1]) + p[4]) + (p[2] + p[3]);
+            return ((p[0] + p[2]) + p[4]) + (p[1] + p[3]);
+        }
+        if constexpr (N == 6) return ((p[0] + p[2]) + p[4]) + ((p[1] + p[3]) + p[5]);
+    } else {  // Rows32
+        if constexpr (N == 4) return (p[0] + p[1]) + (p[2] + p[3]);
+        if constexpr (N == 5) return ((p[0] + p[1]) + p[4]) + (p[2] + p[3]);
+        if constexpr (N == 6) return ((p[0] + p[1]) + (p[2] + p[3])) + (p[4] + p[5]);
+    }
+}
+
+// Element (i, j) of the logical matrix: row i of the product.
+template <bool Tr, class M>
+inline decltype(auto) lhs(const M& m, int i, int j) {
+    if constexpr (Tr) return m.at(j, i);
+    else return m.at(i, j);
+}
+
+// ---- paths ---------------------------------------------------------------
+
+// Fixed order N: the N vector elements first, then each output by its tree,
+// stored when complete.
+template <class V>
+inline constexpr bool kShared = false;
+template <class V>
+inline constexpr bool kShared<Shared<V>> = true;
+
+// Registers of 16 bytes: W outputs side by side, each summed by its own copy
+// of the tree, so every lane gets the value of the scalar sum.
+template <class T>
+struct Lanes;
+template <>
+struct Lanes<float> {
+    typedef float V __attribute__((vector_size(16)));
+    static constexpr int W = 4;
+};
+template <>
+struct Lanes<double> {
+    typedef double V __attribute__((vector_size(16)));
+    static constexpr int W = 2;
+};
+
+// The N x N logical matrix of one object, held in registers: the rows
+// for the scalar outputs, and the columns of each block of W outputs.
+template <class T, bool Transp, int N>
+struct Held {
+    using V = typename Lanes<T>::V;
+    static constexpr int W = Lanes<T>::W, B = N / W;
+    T a[N][N];
+    V col[B > 0 ? B : 1][N];  // order 3 of 32f has no full block
+    template <class Mo>
+    explicit Held(const Mo& mo) {
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) a[i][j] = lhs<Transp>(mo, i, j);
+        if constexpr (std::is_same_v<Mo, MatDense<const T>>) {
+            if constexpr (Transp) {  // the outputs of a block lie side by side in a stored row
+                for (int b = 0; b < B; ++b)
+                    for (int j = 0; j < N; ++j) std::memcpy(&col[b][j], mo.row(j) + b * W, sizeof(V));
+                return;
+            } else {  // W rows at a time, W x W tiles transposed in registers
+                constexpr int J = N - N % W;
+                for (int b = 0; b < B; ++b) {
+                    for (int j = 0; j < J; j += W) transposeTile(mo, b * W, j, &col[b][j]);
+                    for (int j = J; j < N; ++j)
+                        for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
+                }
+                return;
+            }
+        }
+        for (int b = 0; b < B; ++b)
+            for (int j = 0; j < N; ++j)
+                for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
+    }
+
+    // Columns j .. j+W-1 of rows r .. r+W-1 of a dense matrix.
+    template <class Mo>
+    static void transposeTile(const Mo& mo, int r, int j, V* out) {
+        if constexpr (sizeof(T) == 4) {
+            __m128 r0 = _mm_loadu_ps(mo.row(r) + j), r1 = _mm_loadu_ps(mo.row(r + 1) + j),
+                   r2 = _mm_loadu_ps(mo.row(r + 2) + j), r3 = _mm_loadu_ps(mo.row(r + 3) + j);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
+        } else {
+            const __m128d r0 = _mm_loadu_pd(mo.row(r) + j), r1 = _mm_loadu_pd(mo.row(r + 1) + j);
+            out[0] = _mm_unpacklo_pd(r0, r1);
+            out[1] = _mm_unpackhi_pd(r0, r1);
+        }
+    }
+};
+
+// Fixed order N: the N vector elements first, then each output by its
+// tree, W outputs per register and the rest one by one. A matrix shared by
+// all objects is read once.
+template <class T, Tree Tr, bool Transp, int N, class M, class X, class D>
+inline void fixedPath(const M& m, const X& x, const D& d, int count) {
+    using H = Held<T, Transp, N>;
+    using V = typename H::V;
+    auto one = [&](const H& a, int k) {
+        const auto xo = x.object(k);
+        const auto dO = d.object(k);
+        T v[N];
+        V vs[N];
+        for (int j = 0; j < N; ++j) {
+            v[j] = xo.at(j);
+            for (int l = 0; l < H::W; ++l) vs[j][l] = v[j];
+        }
+        for (int b = 0; b < H::B; ++b) {
+            V p[N];
+            for (int j = 0; j < N; ++j) p[j] = a.col[b][j] * vs[j];
+            const V s = treeSum<Tr, N>(p, b * H::W);
+            for (int l = 0; l < H::W; ++l) dO.at(b * H::W + l) = s[l];
+        }
+        for (int i = H::B * H::W; i < N; ++i) {
+            T p[N];
+            for (int j = 0; j < N; ++j) p[j] = a.a[i][j] * v[j];
+            dO.at(i) = treeSum<Tr, N>(p, i);
+        }
+    };
+    if constexpr (kShared<M>) {
+        const H a(m.object(0));
+        for (int k = 0; k < count; ++k) one(a, k);
+    } else {
+        for (int k = 0; k < count; ++k) one(H(m.object(k)), k);
+    }
+}
+
+// 32f strided mva, one output of the general path. q leading products bring
+// the vector to a 16-byte boundary; then eight partial sums take eight
+// products per step, are folded as ((A0+B0) + (A1+B1)) + ((A2+B2) + (A3+B3)),
+// and the tail is added one by one. Plain from +0 when the vector is not
+// element-aligned or too short for one block after the head.
+template <bool Transp, class Mo, class Xo>
+inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
+    const auto a = reinterpret_cast<std::uintptr_t>(&xo.at(0));
+    const int q = (a % 16 == 0) ? 0 : static_cast<int>((16 - a % 16) / 4);
+    float s = 0.0f;
+    if (a % 4 != 0 || inner < q + 8) {
+        for (int j = 0; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+        return s;
+    }
+    const int e = inner - (inner - q) % 8;
+    for (int j = 0; j < q; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+    float A[4] = {s, 0.0f, 0.0f, 0.0f}, B[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int c = q; c < e; c += 8)
+        for (int u = 0; u < 4; ++u) {
+            A[u] = A[u] + lhs<Transp>(mo, i, c + u) * xo.at(c + u);
+            B[u] = B[u] + lhs<Transp>(mo, i, c + 4 + u) * xo.at(c + 4 + u);
+        }
+    float C[4];
+    for (int u = 0; u < 4; ++u) C[u] = A[u] + B[u];
+    s = (C[0] + C[1]) + (C[2] + C[3]);
+    for (int j = e; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+    return s;
+}
+
+// Every other size: outputs in order, each summed in index order.
+template <class T, Loop Lp, bool Transp, class M, class X, class D>
+inline void generalPath(const M& m, const X& x, const D& d, int outs, int inner, int count) {
+    for (int k = 0; k < count; ++k) {
+        const auto mo = m.object(k);
+        const auto xo = x.object(k);
+        const auto dO = d.object(k);
+        for (int i = 0; i < outs; ++i) {
+            T& out = dO.at(i);
+            if constexpr (Lp == Loop::Zero) {
+                T s = T(0);
+                for (int j = 0; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+                out = s;
+            } else if constexpr (Lp == Loop::Stored) {
+                out = T(0);
+                T s = T(0);
+                for (int j = 0; j < inner; ++j) {
+                    s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+                    out = s;
+                }
+            } else if constexpr (Lp == Loop::InDest) {
+                out = T(0);
+                for (int j = 0; j < inner; ++j) out = out + lhs<Transp>(mo, i, j) * xo.at(j);
+            } else {
+                out = blockedRow<Transp>(mo, xo, i, inner);
+            }
+        }
+    }
+}
+
+// The kernel: m.object(k) gives matrix k as stored (at(r, c)), x.object(k)
+// vector k, d.object(k) destination k (at(i)). width and height are those
+// of the stored matrix.
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int count) {
+    if constexpr (Tr != Tree::None) {
+        if (width == height) {
+            switch (width) {
+                case 3: return fixedPath<T, Tr, Transp, 3>(m, x, d, count);
+                case 4: return fixedPath<T, Tr, Transp, 4>(m, x, d, count);
+                case 5: return fixedPath<T, Tr, Transp, 5>(m, x, d, count);
+                case 6: return fixedPath<T, Tr, Transp, 6>(m, x, d, count);
+                default: break;
+            }
+        }
+    }
+    const int outs = Transp ? width : height;
+    const int inner = Transp ? height : width;
+    generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
+}
+
+// The object-pointer general-stride kernels: the single-object general-
+// stride kernel once per object, its status ignored.
+template <auto PerObject, class M, class X, class D>
+void perObject(const M& m, const X& x, const D& d, int width, int height, int len, int count) {
+    for (int k = 0; k < count; ++k) {
+        const auto mo = m.object(k);
+        const auto xo = x.object(k);
+        const auto dO = d.object(k);
+        (void)PerObject(mo.base, static_cast<int>(mo.rowStride), static_cast<int>(mo.elemStride), width, height,
+                        xo.base, static_cast<int>(xo.elemStride), len, dO.base, static_cast<int>(dO.elemStride));
+    }
+}
+
+}  // namespace qel::mulv
