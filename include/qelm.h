@@ -284,6 +284,65 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Vector products and norms. */
+/* @vecops */
+/* pDst[0] = sum over i of src1[i] * src2[i], in an order fixed per kernel and length. */
+QELM_API QelResult qelmDotProduct_vv_32f(const float* pSrc1, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int len);
+QELM_API QelResult qelmDotProduct_vv_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, float* pDst, int len);
+QELM_API QelResult qelmDotProduct_vv_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len);
+QELM_API QelResult qelmDotProduct_vv_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, double* pDst, int len);
+/* pDst[0] = square root of the sum of squares of one vector (no scaling). */
+QELM_API QelResult qelmL2Norm_v_32f(const float* pSrc, int srcElemStride, float* pDst, int len);
+QELM_API QelResult qelmL2Norm_v_32f_P(const float* const* ppSrc, int srcShift, float* pDst, int len);
+QELM_API QelResult qelmL2Norm_v_64f(const double* pSrc, int srcElemStride, double* pDst, int len);
+QELM_API QelResult qelmL2Norm_v_64f_P(const double* const* ppSrc, int srcShift, double* pDst, int len);
+/* pDst[k] = dot product of vector k of src1 with the one vector src2. */
+QELM_API QelResult qelmDotProduct_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, double* pDst, int len, int count);
+/* pDst[k] = dot product of vector k of src1 with vector k of src2. */
+QELM_API QelResult qelmDotProduct_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* pDst, int len, int count);
+/* pDst[k] = Euclidean norm of vector k of an array. */
+QELM_API QelResult qelmL2Norm_va_32f(const float* pSrc, int srcObjStride, int srcElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_32f_L(const float* const* ppSrc, int srcShift, int srcElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_64f(const double* pSrc, int srcObjStride, int srcElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_64f_L(const double* const* ppSrc, int srcShift, int srcElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* pDst, int len, int count);
+/* dst = src1 x src2, cross product of two 3-vectors. */
+QELM_API QelResult qelmCrossProduct_vv_32f(const float* pSrc1, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int dstElemStride);
+QELM_API QelResult qelmCrossProduct_vv_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift);
+QELM_API QelResult qelmCrossProduct_vv_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int dstElemStride);
+QELM_API QelResult qelmCrossProduct_vv_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift);
+/* Cross products over arrays of 3-vectors: vav dst_k = src1_k x src2, vva dst_k = src1 x src2_k,
+ * vava dst_k = src1_k x src2_k. */
+QELM_API QelResult qelmCrossProduct_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_32f(const float* pSrc1, int src1ElemStride, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_32f_L(const float* pSrc1, int src1ElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_64f_L(const double* pSrc1, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int count);
+
 #ifdef __cplusplus
 }
 #endif
