@@ -49,10 +49,10 @@ QelResult crossVvP(const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2
         return qel::vec::crossVvP(ppSrc1, src1Shift, ppSrc2, src2Shift, ppDst, dstShift);                      \
     }
 
-#define QEL_MEASURE_2 wrapMul(2, count)
-#define QEL_MEASURE_3 wrapMul(3, count)
+#define QEL_MEASURE_2 vec::measureCross(2, count)
+#define QEL_MEASURE_3 vec::measureCross(3, count)
 
-#define QEL_CROSS_ARRAYS(tn, T, limit2L, limit3L, limitVvaP)                                                   \
+#define QEL_CROSS_ARRAYS(tn, T, limit2L, limit3L, VVA_P_ENTRY)                                                   \
     QEL_CROSS_ENTRY(cross_vav, tn, T, S, ,                                                                      \
                     (checkNotNull(pSrc1, pSrc2, pDst),                                                         \
                      checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), \
@@ -74,10 +74,10 @@ QelResult crossVvP(const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2
                     (checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count),                                    \
                      checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)), \
                     QEL_MEASURE_2, limit2L)                                                                    \
-    QEL_CROSS_ENTRY(cross_vva, tn, T, P, _P,                                                                    \
+    VVA_P_ENTRY(cross_vva, tn, T, P, _P,                                                                    \
                     (checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),                                   \
                      checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)), \
-                    QEL_MEASURE_2, limitVvaP)                                                                  \
+                    QEL_MEASURE_2, 19999)                                                                      \
     QEL_CROSS_ENTRY(cross_vava, tn, T, S, ,                                                                     \
                     (checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),                                      \
                      checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, \
@@ -97,8 +97,6 @@ QelResult crossVvP(const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2
 QEL_CROSS_VV(32f, float)
 QEL_CROSS_VV(64f, double)
 
-// vva_64f_P has no driver: it is never reached (negative limit).
-#define h9_ownOMP_qelmCrossProduct_vva_64f_P(...) qelOk
-QEL_CROSS_ARRAYS(32f, float, 39999, 40000, 19999)
-QEL_CROSS_ARRAYS(64f, double, 19999, 20000, -1)
-#undef h9_ownOMP_qelmCrossProduct_vva_64f_P
+// vva_64f_P has no driver: it never forks.
+QEL_CROSS_ARRAYS(32f, float, 39999, 40000, QEL_CROSS_ENTRY)
+QEL_CROSS_ARRAYS(64f, double, 19999, 20000, QEL_CROSS_ENTRY_ALONE)

@@ -209,14 +209,19 @@ QEL_VEC_MEMBERS(cross_vava, QEL_CROSS_DRIVER_DECL)
     }
 
 // An entry function: checks in its own order, then the measure against the
-// limit (a negative limit: never forks).
+// limit picks the driver or the kernel on this thread.
 #define QEL_CROSS_ENTRY(g, tn, T, F, sfx, checks, measure, limit)                      \
     extern "C" QelResult QEL_ENTRY(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {               \
         using namespace qel;                                                           \
         if (const QelResult s = firstError checks; s != qelOk) return s;               \
         const auto c = vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F);                     \
-        if constexpr ((limit) >= 0) {                                                  \
-            if ((measure) > (limit)) return QEL_DRIVER(g, tn, sfx)(QEL_ARGS_##g##_##F); \
-        }                                                                              \
+        if ((measure) > (limit)) return QEL_DRIVER(g, tn, sfx)(QEL_ARGS_##g##_##F);     \
         return vec::runCross(c);                                                       \
+    }
+// The same for a member without a driver: always the kernel on this thread.
+#define QEL_CROSS_ENTRY_ALONE(g, tn, T, F, sfx, checks, measure, limit)                \
+    extern "C" QelResult QEL_ENTRY(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {               \
+        using namespace qel;                                                           \
+        if (const QelResult s = firstError checks; s != qelOk) return s;               \
+        return vec::runCross(vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F));              \
     }

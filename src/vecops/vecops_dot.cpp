@@ -8,9 +8,8 @@
 #include "entries.h"
 #include "vecops/vecops_reduce.h"
 
-// (count + 1) * len for vav, 2 * len * count for vava, in wrapping 32 bits.
-#define QEL_MEASURE_VAV wrapMul(wrapAdd(count, 1), len)
-#define QEL_MEASURE_VAVA wrapMul(wrapMul(2, len), count)
+#define QEL_MEASURE_VAV vec::measureDotVav(len, count)
+#define QEL_MEASURE_VAVA vec::measureDotVava(len, count)
 #define QEL_LIMIT(T, F) vec::dotLimit<T, vec::Form::F>(c.contiguous)
 
 #define QEL_DOT_VAV(tn, T)                                                                                   \

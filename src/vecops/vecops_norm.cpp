@@ -8,7 +8,7 @@
 #include "entries.h"
 #include "vecops/vecops_reduce.h"
 
-#define QEL_MEASURE_VA wrapMul(len, count)
+#define QEL_MEASURE_VA vec::measureNormVa(len, count)
 
 #define QEL_NORM_VA(tn, T)                                                                                \
     QEL_VEC_ENTRY(norm_va, tn, T, S, ,                                                                     \

@@ -356,6 +356,14 @@ constexpr bool unitStrides(I... s) {
     return ((s == static_cast<int>(sizeof(T))) && ...);
 }
 
+// Work measures, 32-bit products that wrap (never a signed overflow): dot
+// products of an array with one vector (count + 1) * len, of two arrays
+// 2 * len * count, norms len * count; cross products perObject * count.
+inline std::int32_t measureDotVav(int len, int count) { return wrapMul(wrapAdd(count, 1), len); }
+inline std::int32_t measureDotVava(int len, int count) { return wrapMul(wrapMul(2, len), count); }
+inline std::int32_t measureNormVa(int len, int count) { return wrapMul(len, count); }
+inline std::int32_t measureCross(int perObject, int count) { return wrapMul(perObject, count); }
+
 // Work limits of the array dot products: the contiguous kernels run alone up
 // to 40000, the general-stride ones up to 20000; the element-pointer limit is
 // 20000 for 32f, 40000 for 64f.
