@@ -14,6 +14,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "vec_args.h"
 
 namespace {
 
@@ -23,19 +24,22 @@ using qt::Gaps;
 using qt::Operand;
 using qt::core::ScopedThreads;
 
-enum class Kind { ARR, VEC };
+using qt::vec::Kind;
+using qt::vec::formOf;
+using qt::vec::gaps;
+using qt::vec::Layout;
 
 struct Args {
     Desc a, b, d;
     int count = 0;
 };
 
-#define A_ARR_S(C, x) static_cast<C*>(x.ptr), x.obj, x.elem
-#define A_ARR_L(C, x) static_cast<C* const*>(x.ptr), x.shift, x.elem
-#define A_ARR_P(C, x) static_cast<C* const*>(x.ptr), x.shift, x.obj
-#define A_VEC_S(C, x) static_cast<C*>(x.ptr), x.elem
-#define A_VEC_L(C, x) static_cast<C*>(x.ptr), x.elem
-#define A_VEC_P(C, x) static_cast<C* const*>(x.ptr), x.shift
+#define A_ARR_S QT_ARR_S
+#define A_ARR_L QT_ARR_L
+#define A_ARR_P QT_ARR_P
+#define A_VEC_S QT_VEC_S
+#define A_VEC_L QT_VEC_L
+#define A_VEC_P QT_VEC_P
 
 struct Member {
     std::string group;
@@ -77,9 +81,6 @@ void forType(const Member& m, F&& f) {
     if (m.bytes == 4) f(float{});
     else f(double{});
 }
-
-// Single vectors keep the strided description in object-pointer calls.
-Form formOf(Kind kind, Form f) { return kind == Kind::VEC && f == Form::L ? Form::S : f; }
 
 template <class T>
 struct Case {
@@ -133,18 +134,6 @@ struct Case {
     }
 };
 
-Gaps gaps(int elem, int obj, int shift, int misalign) {
-    Gaps g;
-    g.elem = elem;
-    g.obj = obj;
-    g.shift = shift;
-    g.misalign = misalign;
-    return g;
-}
-struct Layout {
-    const char* what;
-    Gaps a, b, d;
-};
 const Layout kLayouts[] = {
     {"dense", qt::dense(), qt::dense(), qt::dense()},
     {"adjacent elements, misaligned", gaps(0, 3, 1, 1), gaps(0, 1, 2, 2), gaps(0, 2, 1, 3)},
@@ -279,7 +268,7 @@ TEST(VecCross, ContiguousSingleVectorMayOverwriteASource) {
 
 // ---- checks -----------------------------------------------------------------------
 
-enum Check { Null, Count, Stride, Shift };
+using namespace qt::vec;  // Check, Field
 
 const std::map<std::string, std::vector<Check>> kOrder = {
     {"vv_S", {Null, Stride}},
@@ -294,32 +283,6 @@ const std::map<std::string, std::vector<Check>> kOrder = {
     {"vava_L", {Null, Count, Stride, Shift}},
     {"vava_P", {Null, Count, Stride, Shift}},
 };
-
-QelResult statusOf(Check c) {
-    switch (c) {
-        case Null: return qelErrNullPointer;
-        case Count: return qelErrBadCount;
-        case Stride: return qelErrBadStride;
-        case Shift: return qelErrBadShift;
-    }
-    return qelOk;
-}
-
-struct Field {
-    std::string what;
-    int Desc::*field;
-    bool shift;
-};
-std::vector<Field> fieldsOf(Kind kind, Form f) {
-    const Form of = formOf(kind, f);
-    if (kind == Kind::ARR) {
-        if (of == Form::S) return {{"obj", &Desc::obj, false}, {"elem", &Desc::elem, false}};
-        if (of == Form::L) return {{"shift", &Desc::shift, true}, {"elem", &Desc::elem, false}};
-        return {{"shift", &Desc::shift, true}, {"obj", &Desc::obj, false}};
-    }
-    if (of == Form::P) return {{"shift", &Desc::shift, true}};
-    return {{"elem", &Desc::elem, false}};
-}
 
 struct Slot {
     std::string what;
@@ -336,6 +299,7 @@ void breakCheck(const Member& m, Check c, Args& a, int slot) {
     switch (c) {
         case Null: a.b.ptr = nullptr; return;
         case Count: a.count = 0; return;
+        case Size: return;  // no length
         case Stride:
         case Shift: {
             const auto slots = slotsOf(m);
@@ -391,9 +355,7 @@ TEST(VecCross, EveryDescriptionFieldIsChecked) {
                 SCOPED_TRACE(m.name() + " null " + slot.what);
                 expectRejected(s, args, qelErrNullPointer);
                 for (const Field& f : fieldsOf(slot.kind, m.form)) {
-                    const std::vector<int> bad =
-                        f.shift ? std::vector<int>{-e, e / 2, -1} : std::vector<int>{0, -e, e / 2, e + 2};
-                    for (int v : bad) {
+                    for (int v : badValues(f, e)) {
                         SCOPED_TRACE(m.name() + " " + slot.what + " " + f.what + " " + std::to_string(v));
                         Args bent = s.args();
                         (bent.*slot.operand).*f.field = v;

@@ -21,6 +21,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "vec_args.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ using qt::core::ScopedThreads;
 
 // ---- the members -----------------------------------------------------------
 
-// What an operand is: a vector array, or one vector used for every object.
-enum class Kind { ARR, VEC, NONE };
+using qt::vec::Kind;
+using qt::vec::formOf;
+using qt::vec::gaps;
+using qt::vec::Layout;
 
 struct Args {
     Desc a, b;
@@ -41,12 +44,12 @@ struct Args {
     int len = 0, count = 0;
 };
 
-#define A_ARR_S(x) static_cast<const T*>(x.ptr), x.obj, x.elem
-#define A_ARR_L(x) static_cast<const T* const*>(x.ptr), x.shift, x.elem
-#define A_ARR_P(x) static_cast<const T* const*>(x.ptr), x.shift, x.obj
-#define A_VEC_S(x) static_cast<const T*>(x.ptr), x.elem
-#define A_VEC_L(x) static_cast<const T*>(x.ptr), x.elem
-#define A_VEC_P(x) static_cast<const T* const*>(x.ptr), x.shift
+#define A_ARR_S(x) QT_ARR_S(const T, x)
+#define A_ARR_L(x) QT_ARR_L(const T, x)
+#define A_ARR_P(x) QT_ARR_P(const T, x)
+#define A_VEC_S(x) QT_VEC_S(const T, x)
+#define A_VEC_L(x) QT_VEC_L(const T, x)
+#define A_VEC_P(x) QT_VEC_P(const T, x)
 #define A_NONE_S(x)
 #define A_NONE_L(x)
 #define A_NONE_P(x)
@@ -266,10 +269,6 @@ void fillSpread(Operand<T>& o, unsigned seed) {
     o.fill([&](int, int, int) { return static_cast<T>((rng() & 1 ? -1 : 1) * std::ldexp(u(rng), ex(rng))); });
 }
 
-// The form an operand of `kind` takes in a call of form f: single vectors
-// keep the strided description in object-pointer calls.
-Form formOf(Kind kind, Form f) { return kind == Kind::VEC && f == Form::L ? Form::S : f; }
-
 template <class T>
 struct Case {
     const Member& m;
@@ -390,18 +389,6 @@ struct Case {
     }
 };
 
-Gaps gaps(int elem, int obj, int shift, int misalign) {
-    Gaps g;
-    g.elem = elem;
-    g.obj = obj;
-    g.shift = shift;
-    g.misalign = misalign;
-    return g;
-}
-struct Layout {
-    const char* what;
-    Gaps a, b, d;
-};
 const Layout kLayouts[] = {
     {"dense, aligned", qt::dense(), qt::dense(), qt::dense()},
     {"adjacent elements, misaligned 1", gaps(0, 1, 1, 1), gaps(0, 3, 2, 1), gaps(0, 0, 0, 1)},
@@ -725,7 +712,7 @@ TEST(VecReductions, NothingPastTheLastElementIsRead) {
 
 // ---- checks -------------------------------------------------------------------
 
-enum Check { Null, Count, Size, Stride, Shift };
+using namespace qt::vec;  // Check, Field
 
 // The order of checks of each group and form; the first failing one decides.
 const std::map<std::string, std::vector<Check>> kOrder = {
@@ -738,35 +725,6 @@ const std::map<std::string, std::vector<Check>> kOrder = {
     {"norm_va_S", {Null, Count, Size, Stride}},  {"norm_va_L", {Null, Count, Size, Stride, Shift}},
     {"norm_va_P", {Null, Count, Size, Stride, Shift}},
 };
-
-QelResult statusOf(Check c) {
-    switch (c) {
-        case Null: return qelErrNullPointer;
-        case Count: return qelErrBadCount;
-        case Size: return qelErrBadSize;
-        case Stride: return qelErrBadStride;
-        case Shift: return qelErrBadShift;
-    }
-    return qelOk;
-}
-
-// The strides and shifts an operand of `kind` passes in a call of form f.
-struct Field {
-    std::string what;
-    int Desc::*field;
-    bool shift;
-};
-std::vector<Field> fieldsOf(Kind kind, Form f) {
-    if (kind == Kind::NONE) return {};
-    const Form of = formOf(kind, f);
-    if (kind == Kind::ARR) {
-        if (of == Form::S) return {{"obj", &Desc::obj, false}, {"elem", &Desc::elem, false}};
-        if (of == Form::L) return {{"shift", &Desc::shift, true}, {"elem", &Desc::elem, false}};
-        return {{"shift", &Desc::shift, true}, {"obj", &Desc::obj, false}};
-    }
-    if (of == Form::P) return {{"shift", &Desc::shift, true}};
-    return {{"elem", &Desc::elem, false}};
-}
 
 template <class T>
 void expectRejected(const Case<T>& s, const Args& args, QelResult want) {
@@ -835,9 +793,7 @@ TEST(VecReductions, EveryDescriptionFieldIsChecked) {
             }
             for (bool second : {false, true}) {
                 for (const Field& f : fieldsOf(second ? m.kb : m.ka, m.form)) {
-                    const std::vector<int> bad =
-                        f.shift ? std::vector<int>{-e, e / 2, -1} : std::vector<int>{0, -e, e / 2, e + 2};
-                    for (int v : bad) {
+                    for (int v : badValues(f, e)) {
                         SCOPED_TRACE(m.name() + (second ? " src2 " : " src1 ") + f.what + " " + std::to_string(v));
                         Args bent = s.args();
                         (second ? bent.b : bent.a).*f.field = v;

@@ -2,4 +2,4 @@
 // one per thread; the single vector is shared unchanged.
 #include "vecops/vecops_cross.h"
 
-QEL_VEC_MEMBERS(cross_vava, QEL_CROSS_DRIVER_DEF)
+QEL_VEC_MEMBERS(cross_vava, QEL_VEC_DRIVER_DEF)

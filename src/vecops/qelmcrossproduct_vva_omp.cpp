@@ -2,4 +2,4 @@
 // one per thread; the single vector is shared unchanged.
 #include "vecops/vecops_cross.h"
 
-QEL_CROSS_VVA_DRIVEN(QEL_CROSS_DRIVER_DEF)
+QEL_CROSS_VVA_DRIVEN(QEL_VEC_DRIVER_DEF)

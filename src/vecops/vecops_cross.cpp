@@ -53,24 +53,24 @@ QelResult crossVvP(const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2
 #define QEL_MEASURE_3 vec::measureCross(3, count)
 
 #define QEL_CROSS_ARRAYS(tn, T, limit2L, limit3L, VVA_P_ENTRY)                                                   \
-    QEL_CROSS_ENTRY(cross_vav, tn, T, S, ,                                                                      \
+    QEL_VEC_ENTRY(cross_vav, tn, T, S, ,                                                                      \
                     (checkNotNull(pSrc1, pSrc2, pDst),                                                         \
                      checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), \
                      checkCount(count)),                                                                       \
                     QEL_MEASURE_2, 19999)                                                                      \
-    QEL_CROSS_ENTRY(cross_vav, tn, T, L, _L,                                                                    \
+    QEL_VEC_ENTRY(cross_vav, tn, T, L, _L,                                                                    \
                     (checkNotNull(ppSrc1, pSrc2, ppDst), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), \
                      checkShift<T>(src1Shift, dstShift), checkCount(count)),                                   \
                     QEL_MEASURE_2, limit2L)                                                                    \
-    QEL_CROSS_ENTRY(cross_vav, tn, T, P, _P,                                                                    \
+    QEL_VEC_ENTRY(cross_vav, tn, T, P, _P,                                                                    \
                     (checkNotNull(ppSrc1, ppSrc2, ppDst), checkStride<T>(src1ObjStride, dstObjStride),         \
                      checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)),                        \
                     QEL_MEASURE_2, 19999)                                                                      \
-    QEL_CROSS_ENTRY(cross_vva, tn, T, S, ,                                                                      \
+    QEL_VEC_ENTRY(cross_vva, tn, T, S, ,                                                                      \
                     (checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),                                      \
                      checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)), \
                     QEL_MEASURE_2, 19999)                                                                      \
-    QEL_CROSS_ENTRY(cross_vva, tn, T, L, _L,                                                                    \
+    QEL_VEC_ENTRY(cross_vva, tn, T, L, _L,                                                                    \
                     (checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count),                                    \
                      checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)), \
                     QEL_MEASURE_2, limit2L)                                                                    \
@@ -78,17 +78,17 @@ QelResult crossVvP(const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2
                     (checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),                                   \
                      checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)), \
                     QEL_MEASURE_2, 19999)                                                                      \
-    QEL_CROSS_ENTRY(cross_vava, tn, T, S, ,                                                                     \
+    QEL_VEC_ENTRY(cross_vava, tn, T, S, ,                                                                     \
                     (checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),                                      \
                      checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, \
                                     dstElemStride)),                                                           \
                     QEL_MEASURE_3, 20000)                                                                      \
-    QEL_CROSS_ENTRY(cross_vava, tn, T, L, _L,                                                                   \
+    QEL_VEC_ENTRY(cross_vava, tn, T, L, _L,                                                                   \
                     (checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),                                   \
                      checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),                            \
                      checkShift<T>(src1Shift, src2Shift, dstShift)),                                           \
                     QEL_MEASURE_3, limit3L)                                                                    \
-    QEL_CROSS_ENTRY(cross_vava, tn, T, P, _P,                                                                   \
+    QEL_VEC_ENTRY(cross_vava, tn, T, P, _P,                                                                   \
                     (checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),                                   \
                      checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),                               \
                      checkShift<T>(src1Shift, src2Shift, dstShift)),                                           \
@@ -98,5 +98,5 @@ QEL_CROSS_VV(32f, float)
 QEL_CROSS_VV(64f, double)
 
 // vva_64f_P has no driver: it never forks.
-QEL_CROSS_ARRAYS(32f, float, 39999, 40000, QEL_CROSS_ENTRY)
+QEL_CROSS_ARRAYS(32f, float, 39999, 40000, QEL_VEC_ENTRY)
 QEL_CROSS_ARRAYS(64f, double, 19999, 20000, QEL_CROSS_ENTRY_ALONE)

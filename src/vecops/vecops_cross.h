@@ -12,7 +12,8 @@
 //   h9_ownqelmCrossProduct_vav_<t>_L           crossObjects over RunL / RunOne views
 //   h9_ownqelmCrossProduct_vav_<t>_S2, _LS2    crossObjects over VecArrS / VecArrL views
 //   h9_ownqelmCrossProduct_vav_<t>_P           crossObjects over element pointers read once
-//   h9_ownOMP_qelmCrossProduct_<g>_<t>[_L|_P]  named drivers, qelmcrossproduct_<g>_omp.cpp
+//   h9_ownOMP_qelmCrossProduct_<g>_<t>[_L|_P]  named drivers (QEL_VEC_DRIVER_DEF),
+//                                              qelmcrossproduct_<g>_omp.cpp
 //                                              (none for vva_64f_P, which never forks)
 #pragma once
 #include "vecops/vecops_reduce.h"
@@ -84,15 +85,15 @@ auto runIfRun(const X& x) {
 }
 
 template <class A, class B, class D>
-QelResult runCross(const CrossCall<A, B, D>& c) {
+QelResult runCall(const CrossCall<A, B, D>& c) {
     if (c.contiguous) crossObjects(runIfRun(c.a), runIfRun(c.b), runIfRun(c.d), c.count);
     else crossObjects(c.a, c.b, c.d, c.count);
     return qelOk;
 }
 
 template <class A, class B, class D>
-QelResult splitCross(const CrossCall<A, B, D>& c) {
-    return parallelSplit(c.count, [&](int first, int n) { return runCross(c.slice(first, n)); });
+QelResult splitCall(const CrossCall<A, B, D>& c) {
+    return parallelSplit(c.count, [&](int first, int n) { return runCall(c.slice(first, n)); });
 }
 
 }  // namespace qel::vec
@@ -196,32 +197,16 @@ auto call_cross_vava_P(QEL_PARAMS_cross_vava_P(T)) {
     X(cross_vva, 32f, float, S, ) X(cross_vva, 32f, float, L, _L) X(cross_vva, 32f, float, P, _P)               \
     X(cross_vva, 64f, double, S, ) X(cross_vva, 64f, double, L, _L)
 
-#define QEL_CROSS_DRIVER_DECL(g, tn, T, F, sfx) QelResult QEL_DRIVER(g, tn, sfx)(QEL_PARAMS_##g##_##F(T));
 extern "C" {
-QEL_VEC_MEMBERS(cross_vav, QEL_CROSS_DRIVER_DECL)
-QEL_CROSS_VVA_DRIVEN(QEL_CROSS_DRIVER_DECL)
-QEL_VEC_MEMBERS(cross_vava, QEL_CROSS_DRIVER_DECL)
+QEL_VEC_MEMBERS(cross_vav, QEL_VEC_DRIVER_DECL)
+QEL_CROSS_VVA_DRIVEN(QEL_VEC_DRIVER_DECL)
+QEL_VEC_MEMBERS(cross_vava, QEL_VEC_DRIVER_DECL)
 }
 
-#define QEL_CROSS_DRIVER_DEF(g, tn, T, F, sfx)                                          \
-    extern "C" QelResult QEL_DRIVER(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {               \
-        return qel::vec::splitCross(qel::vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F));    \
-    }
-
-// An entry function: checks in its own order, then the measure against the
-// limit picks the driver or the kernel on this thread.
-#define QEL_CROSS_ENTRY(g, tn, T, F, sfx, checks, measure, limit)                      \
-    extern "C" QelResult QEL_ENTRY(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {               \
-        using namespace qel;                                                           \
-        if (const QelResult s = firstError checks; s != qelOk) return s;               \
-        const auto c = vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F);                     \
-        if ((measure) > (limit)) return QEL_DRIVER(g, tn, sfx)(QEL_ARGS_##g##_##F);     \
-        return vec::runCross(c);                                                       \
-    }
-// The same for a member without a driver: always the kernel on this thread.
+// An entry function of a member without a driver: always the kernel on this thread.
 #define QEL_CROSS_ENTRY_ALONE(g, tn, T, F, sfx, checks, measure, limit)                \
     extern "C" QelResult QEL_ENTRY(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {               \
         using namespace qel;                                                           \
         if (const QelResult s = firstError checks; s != qelOk) return s;               \
-        return vec::runCross(vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F));              \
+        return vec::runCall(vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F));              \
     }
