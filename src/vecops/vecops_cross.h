@@ -29,11 +29,17 @@ struct HeldP {
     T& at(int k, int i) const { return *byteOffset(p[i], shift + k * objStride); }
 };
 
+// Element pointers read once per call.
+template <class V>
+auto pointersOnce(const V& v) {
+    if constexpr (requires { v.pp[0]; v.objStride; }) return HeldP(v);
+    else return v;
+}
+// A source: the single vector's values, or its element pointers, read once.
 template <class V>
 auto heldOnce(const V& v) {
-    if constexpr (requires { v.v; }) return hold<3>(v);                 // the single vector's values
-    else if constexpr (requires { v.pp[0]; v.objStride; }) return HeldP(v);  // element pointers
-    else return v;
+    if constexpr (requires { V::kSingle; }) return hold<3>(v);
+    else return pointersOnce(v);
 }
 
 // Objects in ascending order; every source element of an object is read
@@ -44,8 +50,13 @@ void crossObjects(const A& a0v, const B& b0v, const D& d0v, int count) {
     if (count <= 0) return;
     const auto a = heldOnce(a0v);
     const auto b = heldOnce(b0v);
-    const auto d = heldOnce(d0v);
-    for (int k = 0; k < count; ++k) {
+    const auto d = pointersOnce(d0v);
+    int k = 0;
+    using TA = std::remove_const_t<decltype(a)>;
+    using TB = std::remove_const_t<decltype(b)>;
+    if constexpr ((sse::kRun<TA> || sse::kHeld<TA>) && (sse::kRun<TB> || sse::kHeld<TB>) && sse::kRun<D>)
+        k = sse::crossSteps(a, b, d, count);
+    for (; k < count; ++k) {
         const auto a0 = a.at(k, 0), a1 = a.at(k, 1), a2 = a.at(k, 2);
         const auto b0 = b.at(k, 0), b1 = b.at(k, 1), b2 = b.at(k, 2);
         const auto c0 = a1 * b2 - a2 * b1;
