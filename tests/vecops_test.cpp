@@ -266,7 +266,11 @@ void fillSpread(Operand<T>& o, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(1.0, 2.0);
     std::uniform_int_distribution<int> ex(-10, 10);
-    o.fill([&](int, int, int) { return static_cast<T>((rng() & 1 ? -1 : 1) * std::ldexp(u(rng), ex(rng))); });
+    o.fill([&](int, int, int) {
+        const double sign = rng() & 1 ? -1.0 : 1.0;
+        const double mantissa = u(rng);
+        return static_cast<T>(sign * std::ldexp(mantissa, ex(rng)));
+    });
 }
 
 template <class T>
@@ -402,7 +406,7 @@ const Layout kLayouts[] = {
 // ---- results -----------------------------------------------------------------
 
 // Enough objects of spread values to tell every two orders apart.
-constexpr int kSpreadObjects = 40;
+constexpr int kSpreadObjects = 64;
 
 TEST(VecReductions, EveryMemberFollowsItsKernelsOrder) {
     ScopedThreads threads(1);
@@ -433,26 +437,30 @@ TEST(VecReductions, EveryMemberFollowsItsKernelsOrder) {
 // The data above tells every two orders of one length apart: a kernel with a
 // wrong order would not pass.
 TEST(VecReductions, TestDataSeparatesTheOrders) {
-    std::set<std::string> texts[4];
-    for (const auto& [name, md] : models())
-        for (int i = 0; i < 4; ++i) {
-            texts[i].insert(md.fixed[i]);
-            if (*md.grouped[i]) texts[i].insert(md.grouped[i]);
-        }
-    for (int n = 3; n <= 6; ++n) {
-        Operand<float> a(Form::S, kSpreadObjects, 1, n, qt::dense());
-        fillSpread(a, static_cast<unsigned>(n * 7 + kSpreadObjects));
-        for (const std::string& x : texts[n - 3])
-            for (const std::string& y : texts[n - 3]) {
-                if (x >= y) continue;
-                bool differ = false;
-                for (int k = 0; k < a.count && !differ; ++k) {
-                    float p[6];
-                    for (int j = 0; j < n; ++j) p[j] = a.at(k, j) * a.at(k, j);
-                    differ = !qt::sameBits(inOrder(x.c_str(), p), inOrder(y.c_str(), p));
+    for (const std::string op : {"dot", "norm"}) {
+        std::set<std::string> texts[4];
+        for (const auto& [name, md] : models())
+            if (name.rfind(op, 0) == 0)
+                for (int i = 0; i < 4; ++i) {
+                    texts[i].insert(md.fixed[i]);
+                    if (*md.grouped[i]) texts[i].insert(md.grouped[i]);
                 }
-                EXPECT_TRUE(differ) << x << " vs " << y;
-            }
+        for (int n = 3; n <= 6; ++n) {
+            Operand<float> a(Form::S, kSpreadObjects, 1, n, qt::dense()), b(a.form, a.count, 1, n, qt::dense());
+            fillSpread(a, static_cast<unsigned>(n * 7 + kSpreadObjects));
+            fillSpread(b, static_cast<unsigned>(n * 7 + kSpreadObjects + 100));
+            for (const std::string& x : texts[n - 3])
+                for (const std::string& y : texts[n - 3]) {
+                    if (x >= y) continue;
+                    bool differ = false;
+                    for (int k = 0; k < a.count && !differ; ++k) {
+                        float p[6];
+                        for (int j = 0; j < n; ++j) p[j] = a.at(k, j) * (op == "dot" ? b.at(k, j) : a.at(k, j));
+                        differ = !qt::sameBits(inOrder(x.c_str(), p), inOrder(y.c_str(), p));
+                    }
+                    EXPECT_TRUE(differ) << op << ": " << x << " vs " << y;
+                }
+        }
     }
 }
 
@@ -796,7 +804,9 @@ TEST(VecReductions, EveryDescriptionFieldIsChecked) {
                     for (int v : badValues(f, e)) {
                         SCOPED_TRACE(m.name() + (second ? " src2 " : " src1 ") + f.what + " " + std::to_string(v));
                         Args bent = s.args();
-                        (second ? bent.b : bent.a).*f.field = v;
+                        // through a reference: g++ drops a store to (c ? x : y).*member
+                        Desc& d = second ? bent.b : bent.a;
+                        d.*f.field = v;
                         expectRejected(s, bent, f.shift ? qelErrBadShift : qelErrBadStride);
                     }
                 }
