@@ -8,7 +8,9 @@
 //   h9_ownqelmDotProduct_vav_<t>[_S2|_L|_LS2|_P]  Kernel<Op::DotVav, ...>
 //   h9_ownqelmDotProduct_vava_<t>[...]         Kernel<Op::DotVava, ...>
 //   h9_ownqelmL2Norm_va_<t>[...]               Kernel<Op::NormVa, ...>
-// each run by reduceObjects over the views of its form; the drivers
+// with Kind::Contig for the kernel without suffix, S2, L, LS2 and P for the
+// suffixes _S2, _L, _LS2 and _P; each run by reduceObjects over the views of
+// its form (contiguous kernels over RunS / RunL / RunOne views); the drivers
 // h9_ownOMP_qelm<op>_<g>_<t>[_L|_P] are named functions in the
 // qelm<op>_<g>_omp.cpp sources.
 #pragma once
@@ -114,15 +116,14 @@ struct Kernel<Op::DotVava, float, Kind::Contig> : Plain<kLeftToRight, Long::Lane
 
 // 32f contiguous norms: four-object steps for lengths 3 to 6 (only length 5
 // sums in another order there).
-template <Kind K>
 struct NormArray32 : Plain<kNormArray32, Long::Sequential, kNormArray32Grouped> {
     template <class Terms>
     static int groupEnd(const Terms&, const float*, int count) { return count - count % 4; }
 };
 template <>
-struct Kernel<Op::NormVa, float, Kind::Contig> : NormArray32<Kind::Contig> {};
+struct Kernel<Op::NormVa, float, Kind::Contig> : NormArray32 {};
 template <>
-struct Kernel<Op::NormVa, float, Kind::L> : NormArray32<Kind::L> {};
+struct Kernel<Op::NormVa, float, Kind::L> : NormArray32 {};
 
 // 32f element-pointer norms: length 3 may take the approximate square root.
 template <>
