@@ -386,6 +386,81 @@ QELM_API QelResult qelmMul_vca_32f_P(const float* const* src1, int src1Shift, co
 QELM_API QelResult qelmMul_vca_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
 QELM_API QelResult qelmMul_vca_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
 QELM_API QelResult qelmMul_vca_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* Vector products and norms. */
+/* @vecops */
+/* pDst[0] = sum over i of src1[i] * src2[i], in an order fixed per kernel and length;
+ * pDst may point at a source element. With both element strides the element size,
+ * vectors of 8 or more elements are summed in blocks that start where src2 reaches a
+ * 16-byte boundary: their last bits depend on the address of src2. */
+QELM_API QelResult qelmDotProduct_vv_32f(const float* pSrc1, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int len);
+QELM_API QelResult qelmDotProduct_vv_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, float* pDst, int len);
+QELM_API QelResult qelmDotProduct_vv_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len);
+QELM_API QelResult qelmDotProduct_vv_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, double* pDst, int len);
+/* pDst[0] = square root of the sum of squares of one vector (no scaling); pDst may
+ * point at a source element. With the element stride the element size, vectors of 8
+ * or more elements are summed in blocks that start where pSrc reaches a 16-byte
+ * boundary: their last bits depend on the address of pSrc. */
+QELM_API QelResult qelmL2Norm_v_32f(const float* pSrc, int srcElemStride, float* pDst, int len);
+QELM_API QelResult qelmL2Norm_v_32f_P(const float* const* ppSrc, int srcShift, float* pDst, int len);
+QELM_API QelResult qelmL2Norm_v_64f(const double* pSrc, int srcElemStride, double* pDst, int len);
+QELM_API QelResult qelmL2Norm_v_64f_P(const double* const* ppSrc, int srcShift, double* pDst, int len);
+/* pDst[k] = dot product of vector k of src1 with the one vector src2. */
+QELM_API QelResult qelmDotProduct_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, double* pDst, int len, int count);
+/* pDst[k] = dot product of vector k of src1 with vector k of src2. Strided form with
+ * both element strides the element size: vectors of 8 or more elements follow the
+ * address of each src2 vector modulo 16 (as qelmDotProduct_vv), and 32f vectors of
+ * length 3 take another order in groups of four when the call (or each thread's
+ * slice) has at least 5 objects and every base, object stride and pDst lies on a
+ * 16-byte boundary: values may depend on alignment and on the split over threads. */
+QELM_API QelResult qelmDotProduct_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmDotProduct_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* pDst, int len, int count);
+/* pDst[k] = Euclidean norm of vector k of an array (no scaling). The 32f strided and
+ * object-pointer functions with the element stride 4 sum length 5 in another order
+ * inside groups of four counted from the first vector of the call or of each
+ * thread's slice; the 32f element-pointer function of length 3 takes an approximate
+ * square root (one Newton step) on the vectors from pDst's first 16-byte boundary
+ * when pDst lies apart from the source and count allows: values may depend on the
+ * position, on pDst's address and on the split over threads. */
+QELM_API QelResult qelmL2Norm_va_32f(const float* pSrc, int srcObjStride, int srcElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_32f_L(const float* const* ppSrc, int srcShift, int srcElemStride, float* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_64f(const double* pSrc, int srcObjStride, int srcElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_64f_L(const double* const* ppSrc, int srcShift, int srcElemStride, double* pDst, int len, int count);
+QELM_API QelResult qelmL2Norm_va_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* pDst, int len, int count);
+/* dst = src1 x src2, cross product of two 3-vectors. */
+QELM_API QelResult qelmCrossProduct_vv_32f(const float* pSrc1, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int dstElemStride);
+QELM_API QelResult qelmCrossProduct_vv_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift);
+QELM_API QelResult qelmCrossProduct_vv_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int dstElemStride);
+QELM_API QelResult qelmCrossProduct_vv_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift);
+/* Cross products over arrays of 3-vectors: vav dst_k = src1_k x src2, vva dst_k = src1 x src2_k,
+ * vava dst_k = src1_k x src2_k. */
+QELM_API QelResult qelmCrossProduct_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* pSrc2, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_32f(const float* pSrc1, int src1ElemStride, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_32f_L(const float* pSrc1, int src1ElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_64f_L(const double* pSrc1, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vva_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmCrossProduct_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int count);
 
 /* Linear combinations: scaled sums of two vectors (Saxpy, LComb) and a matrix
  * times a vector plus a vector (Gaxpy). Every product and sum is rounded to the
