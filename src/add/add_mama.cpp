@@ -1,75 +1,7 @@
 // Entry functions of the sums of two matrix arrays (mama, tama, tata): checks
 // in their fixed order, the work measure, then one kernel or the driver.
-#include <cstdint>
-
-#include "add_mama.h"
-#include "checks.h"
+#include "add_mama_entry.h"
 #include "entries.h"
-#include "forms.h"
-
-namespace qel::arrsum {
-namespace {
-
-// Reads and writes of the call: two source reads and one write per element,
-// as a wrapping 32-bit product. A wrapped value below a limit keeps the call
-// on the calling thread; the sums are the same either way.
-inline std::int32_t workMeasure(int width, int height, int count) {
-    return wrapMul(wrapMul(wrapMul(3, width), height), count);
-}
-
-// Single-thread kernel strictly below these measures, the driver from them on.
-constexpr std::int32_t kContiguousLimit = 36864;  // strided, every element stride e
-constexpr std::int32_t kStridedLimit = 18432;     // strided otherwise, and object-pointer
-constexpr std::int32_t kElementPtrLimit = 9216;
-
-template <class T>
-constexpr bool unitStrides(int a, int b, int d) {
-    return a == sizeof(T) && b == sizeof(T) && d == sizeof(T);
-}
-
-template <class T, auto Contiguous, auto General, auto Driver>
-QelResult entryS(QEL_MAMA_ARGS_S(T)) {
-    if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                            checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride,
-                                           src2RowStride, src2ElemStride, dstObjStride, dstRowStride,
-                                           dstElemStride));
-        s != qelOk)
-        return s;
-    const std::int32_t measure = workMeasure(width, height, count);
-    if (unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)) {
-        if (measure < kContiguousLimit) return Contiguous(QEL_MAMA_PASS_C);
-    } else if (measure < kStridedLimit) {
-        return General(QEL_MAMA_PASS_S);
-    }
-    return Driver(QEL_MAMA_PASS_S);
-}
-
-template <class T, auto Contiguous, auto General, auto Driver>
-QelResult entryL(QEL_MAMA_ARGS_L(T)) {
-    if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                            checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                           dstRowStride, dstElemStride),
-                            checkShift<T>(src1Shift, src2Shift, dstShift));
-        s != qelOk)
-        return s;
-    if (workMeasure(width, height, count) >= kStridedLimit) return Driver(QEL_MAMA_PASS_L);
-    if (unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)) return Contiguous(QEL_MAMA_PASS_CL);
-    return General(QEL_MAMA_PASS_L);
-}
-
-template <class T, auto Kernel, auto Driver>
-QelResult entryP(QEL_MAMA_ARGS_P(T)) {
-    if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                            checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                            checkShift<T>(src1Shift, src2Shift, dstShift));
-        s != qelOk)
-        return s;
-    if (workMeasure(width, height, count) >= kElementPtrLimit) return Driver(QEL_MAMA_PASS_P);
-    return Kernel(QEL_MAMA_PASS_P);
-}
-
-}  // namespace
-}  // namespace qel::arrsum
 
 #define QEL_MAMA_ENTRIES(g, T, tn)                                                                     \
     extern "C" QelResult h9_qelmAdd_##g##_##tn(QEL_MAMA_ARGS_S(T)) {                                  \
