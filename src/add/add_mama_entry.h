@@ -70,3 +70,18 @@ QelResult entryP(QEL_MAMA_ARGS_P(T)) {
 
 }  // namespace qel::arrsum
 
+
+#define QEL_MAMA_ENTRIES_OP(op, g, T, tn)                                                                     \
+    extern "C" QelResult h9_qelm##op##_##g##_##tn(QEL_MAMA_ARGS_S(T)) {                                  \
+        return qel::arrsum::entryS<T, h9_ownqelm##op##_##g##_##tn, h9_ownqelm##op##_##g##_##tn##_S2,        \
+                                   h9_ownOMP_qelm##op##_##g##_##tn>(QEL_MAMA_PASS_S);                     \
+    }                                                                                                  \
+    extern "C" QelResult h9_qelm##op##_##g##_##tn##_L(QEL_MAMA_ARGS_L(T)) {                              \
+        return qel::arrsum::entryL<T, h9_ownqelm##op##_##g##_##tn##_L, h9_ownqelm##op##_##g##_##tn##_LS2,   \
+                                   h9_ownOMP_qelm##op##_##g##_##tn##_L>(QEL_MAMA_PASS_L);                 \
+    }                                                                                                  \
+    extern "C" QelResult h9_qelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T)) {                              \
+        return qel::arrsum::entryP<T, h9_ownqelm##op##_##g##_##tn##_P, h9_ownOMP_qelm##op##_##g##_##tn##_P>( \
+            QEL_MAMA_PASS_P);                                                                          \
+    }
+

@@ -44,3 +44,17 @@ QelResult driverP(QEL_MAMA_ARGS_P(T)) {
 
 }  // namespace qel::arrsum
 
+
+#define QEL_MAMA_DRIVERS_OP(op, g, T, tn)                                                                      \
+    extern "C" QelResult h9_ownOMP_qelm##op##_##g##_##tn(QEL_MAMA_ARGS_S(T)) {                            \
+        return qel::arrsum::driverS<T, h9_ownqelm##op##_##g##_##tn, h9_ownqelm##op##_##g##_##tn##_S2>(        \
+            QEL_MAMA_PASS_S);                                                                           \
+    }                                                                                                   \
+    extern "C" QelResult h9_ownOMP_qelm##op##_##g##_##tn##_L(QEL_MAMA_ARGS_L(T)) {                        \
+        return qel::arrsum::driverL<T, h9_ownqelm##op##_##g##_##tn##_L, h9_ownqelm##op##_##g##_##tn##_LS2>(   \
+            QEL_MAMA_PASS_L);                                                                           \
+    }                                                                                                   \
+    extern "C" QelResult h9_ownOMP_qelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T)) {                        \
+        return qel::arrsum::driverP<T, h9_ownqelm##op##_##g##_##tn##_P>(QEL_MAMA_PASS_P);                  \
+    }
+
