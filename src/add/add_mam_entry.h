@@ -4,28 +4,17 @@
 // chooses between the single-thread kernel and the parallel driver.
 #pragma once
 #include "add_mam_kernels.h"
+#include "add_route.h"
 #include "checks.h"
 #include "forms.h"
 
 namespace qel {
 
-// Below these work measures a call stays on the calling thread; every
-// comparison is strict.
-inline constexpr int kContiguousLimit = 36864;  // strided form, element strides e
-inline constexpr int kStridedLimit = 18432;     // strided form otherwise, and object-pointer form
-inline constexpr int kElementLimit = 9216;      // element-pointer form
-
 // Elements read and written: a source and a destination matrix per object
 // and the single matrix once, as a 32-bit product that wraps. A wrapped,
 // negative measure stays on the calling thread.
-inline int workMeasure(int width, int height, int count) {
+inline std::int32_t workMeasure(int width, int height, int count) {
     return wrapMul(wrapMul(width, height), wrapAdd(wrapMul(2, count), 1));
-}
-
-template <class T>
-inline bool contiguous(int src1ElemStride, int src2ElemStride, int dstElemStride) {
-    constexpr int e = sizeof(T);
-    return src1ElemStride == e && src2ElemStride == e && dstElemStride == e;
 }
 
 // Strided form: null, count, then strides and sizes in the group's order.
@@ -38,17 +27,20 @@ QelResult enterStrided(QEL_MAM_ARGS_S(T)) {
                                  StridesFirst ? sizes : strides);
         s != qelOk)
         return s;
-    const int m = workMeasure(width, height, count);
-    if (contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride)) {
-        if (m < kContiguousLimit)
+    return routeStrided(
+        workMeasure(width, height, count), unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+        [&] {
             return Contiguous(src1, src1ObjStride, src1RowStride, src2, src2RowStride, dst, dstObjStride,
                               dstRowStride, width, height, count);
-    } else if (m < kStridedLimit) {
-        return General(src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
-                       dstObjStride, dstRowStride, dstElemStride, width, height, count);
-    }
-    return Driver(src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
-                  dstObjStride, dstRowStride, dstElemStride, width, height, count);
+        },
+        [&] {
+            return General(src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride,
+                           dst, dstObjStride, dstRowStride, dstElemStride, width, height, count);
+        },
+        [&] {
+            return Driver(src1, src1ObjStride, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride,
+                          dst, dstObjStride, dstRowStride, dstElemStride, width, height, count);
+        });
 }
 
 // Object-pointer form: null, count, sizes, strides, shifts.
@@ -60,14 +52,20 @@ QelResult enterObjects(QEL_MAM_ARGS_L(T)) {
                                  checkShift<T>(src1Shift, dstShift));
         s != qelOk)
         return s;
-    if (workMeasure(width, height, count) >= kStridedLimit)
-        return Driver(src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
-                      dstShift, dstRowStride, dstElemStride, width, height, count);
-    if (contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride))
-        return Contiguous(src1, src1Shift, src1RowStride, src2, src2RowStride, dst, dstShift, dstRowStride, width,
-                          height, count);
-    return General(src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
-                   dstShift, dstRowStride, dstElemStride, width, height, count);
+    return routeObjects(
+        workMeasure(width, height, count), unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+        [&] {
+            return Contiguous(src1, src1Shift, src1RowStride, src2, src2RowStride, dst, dstShift, dstRowStride,
+                              width, height, count);
+        },
+        [&] {
+            return General(src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
+                           dstShift, dstRowStride, dstElemStride, width, height, count);
+        },
+        [&] {
+            return Driver(src1, src1Shift, src1RowStride, src1ElemStride, src2, src2RowStride, src2ElemStride, dst,
+                          dstShift, dstRowStride, dstElemStride, width, height, count);
+        });
 }
 
 // Element-pointer form: null, count, sizes, object strides, shifts.

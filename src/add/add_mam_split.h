@@ -11,7 +11,7 @@ namespace qel {
 // Strided form: slices move the base pointers by first * objStride.
 template <class T, auto Contiguous, auto General>
 QelResult splitStrided(QEL_MAM_ARGS_S(T)) {
-    const bool dense = contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride);
+    const bool dense = unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
     return parallelSplit(count, [&](int first, int n) {
         const T* s1 = byteOffset(src1, static_cast<Off>(first) * src1ObjStride);
         T* d = byteOffset(dst, static_cast<Off>(first) * dstObjStride);
@@ -27,7 +27,7 @@ QelResult splitStrided(QEL_MAM_ARGS_S(T)) {
 // Object-pointer form: slices start at pointer entry `first`.
 template <class T, auto Contiguous, auto General>
 QelResult splitObjects(QEL_MAM_ARGS_L(T)) {
-    const bool dense = contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride);
+    const bool dense = unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
     return parallelSplit(count, [&](int first, int n) {
         if (dense)
             (void)Contiguous(src1 + first, src1Shift, src1RowStride, src2, src2RowStride, dst + first, dstShift,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "add_mama.h"
+#include "add_route.h"
 #include "checks.h"
 #include "forms.h"
 
@@ -17,16 +18,6 @@ inline std::int32_t workMeasure(int width, int height, int count) {
     return wrapMul(wrapMul(wrapMul(3, width), height), count);
 }
 
-// Single-thread kernel strictly below these measures, the driver from them on.
-inline constexpr std::int32_t kContiguousLimit = 36864;  // strided, every element stride e
-inline constexpr std::int32_t kStridedLimit = 18432;     // strided otherwise, and object-pointer
-inline constexpr std::int32_t kElementPtrLimit = 9216;
-
-template <class T>
-constexpr bool unitStrides(int a, int b, int d) {
-    return a == sizeof(T) && b == sizeof(T) && d == sizeof(T);
-}
-
 template <class T, auto Contiguous, auto General, auto Driver>
 QelResult entryS(QEL_MAMA_ARGS_S(T)) {
     if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
@@ -35,13 +26,10 @@ QelResult entryS(QEL_MAMA_ARGS_S(T)) {
                                            dstElemStride));
         s != qelOk)
         return s;
-    const std::int32_t measure = workMeasure(width, height, count);
-    if (unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)) {
-        if (measure < kContiguousLimit) return Contiguous(QEL_MAMA_PASS_C);
-    } else if (measure < kStridedLimit) {
-        return General(QEL_MAMA_PASS_S);
-    }
-    return Driver(QEL_MAMA_PASS_S);
+    return routeStrided(
+        workMeasure(width, height, count), unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+        [&] { return Contiguous(QEL_MAMA_PASS_C); }, [&] { return General(QEL_MAMA_PASS_S); },
+        [&] { return Driver(QEL_MAMA_PASS_S); });
 }
 
 template <class T, auto Contiguous, auto General, auto Driver>
@@ -52,9 +40,10 @@ QelResult entryL(QEL_MAMA_ARGS_L(T)) {
                             checkShift<T>(src1Shift, src2Shift, dstShift));
         s != qelOk)
         return s;
-    if (workMeasure(width, height, count) >= kStridedLimit) return Driver(QEL_MAMA_PASS_L);
-    if (unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)) return Contiguous(QEL_MAMA_PASS_CL);
-    return General(QEL_MAMA_PASS_L);
+    return routeObjects(
+        workMeasure(width, height, count), unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+        [&] { return Contiguous(QEL_MAMA_PASS_CL); }, [&] { return General(QEL_MAMA_PASS_L); },
+        [&] { return Driver(QEL_MAMA_PASS_L); });
 }
 
 template <class T, auto Kernel, auto Driver>
@@ -64,8 +53,9 @@ QelResult entryP(QEL_MAMA_ARGS_P(T)) {
                             checkShift<T>(src1Shift, src2Shift, dstShift));
         s != qelOk)
         return s;
-    if (workMeasure(width, height, count) >= kElementPtrLimit) return Driver(QEL_MAMA_PASS_P);
-    return Kernel(QEL_MAMA_PASS_P);
+    return routeElements(
+        workMeasure(width, height, count), [&] { return Kernel(QEL_MAMA_PASS_P); },
+        [&] { return Driver(QEL_MAMA_PASS_P); });
 }
 
 }  // namespace qel::arrsum

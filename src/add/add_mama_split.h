@@ -12,7 +12,7 @@ namespace qel::arrsum {
 // Strided: the three bases move by first * objStride bytes.
 template <class T, auto Contiguous, auto General>
 QelResult driverS(QEL_MAMA_ARGS_S(T)) {
-    const bool unit = unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
+    const bool unit = unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
     auto run = [&](const T* src1, const T* src2, T* dst, int count) {
         return unit ? Contiguous(QEL_MAMA_PASS_C) : General(QEL_MAMA_PASS_S);
     };
@@ -25,7 +25,7 @@ QelResult driverS(QEL_MAMA_ARGS_S(T)) {
 // Object-pointer: the pointer arrays move by `first` entries.
 template <class T, auto Contiguous, auto General>
 QelResult driverL(QEL_MAMA_ARGS_L(T)) {
-    const bool unit = unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
+    const bool unit = unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
     auto run = [&](const T* const* src1, const T* const* src2, T* const* dst, int count) {
         return unit ? Contiguous(QEL_MAMA_PASS_CL) : General(QEL_MAMA_PASS_L);
     };

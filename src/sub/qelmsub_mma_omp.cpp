@@ -11,7 +11,7 @@ namespace {
 // Strided form: slices move the array bases by first * objStride.
 template <class T, auto Contiguous, auto General>
 QelResult splitOneStrided(QEL_MMA_ARGS_S(T)) {
-    const bool dense = contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride);
+    const bool dense = unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
     const T* const whole2 = src2;
     T* const wholeD = dst;
     return parallelSplit(count, [&](int first, int count) {
@@ -24,7 +24,7 @@ QelResult splitOneStrided(QEL_MMA_ARGS_S(T)) {
 // Object-pointer form: slices start at pointer entry `first`.
 template <class T, auto Contiguous, auto General>
 QelResult splitOneObjects(QEL_MMA_ARGS_L(T)) {
-    const bool dense = contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride);
+    const bool dense = unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride);
     const T* const* const whole2 = src2;
     T* const* const wholeD = dst;
     return parallelSplit(count, [&](int first, int count) {

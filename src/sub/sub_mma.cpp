@@ -19,13 +19,10 @@ QelResult enterOneStrided(QEL_MMA_ARGS_S(T)) {
                                  StridesFirst ? sizes : strides);
         s != qelOk)
         return s;
-    const int m = workMeasure(width, height, count);
-    if (contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride)) {
-        if (m < kContiguousLimit) return Contiguous(QEL_MMA_PASS_C);
-    } else if (m < kStridedLimit) {
-        return General(QEL_MMA_PASS_S);
-    }
-    return Driver(QEL_MMA_PASS_S);
+    return routeStrided(
+        workMeasure(width, height, count), unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+        [&] { return Contiguous(QEL_MMA_PASS_C); }, [&] { return General(QEL_MMA_PASS_S); },
+        [&] { return Driver(QEL_MMA_PASS_S); });
 }
 
 // Object-pointer form: null, count, sizes, strides, shifts of the arrays.
@@ -37,9 +34,10 @@ QelResult enterOneObjects(QEL_MMA_ARGS_L(T)) {
                                  checkShift<T>(src2Shift, dstShift));
         s != qelOk)
         return s;
-    if (workMeasure(width, height, count) >= kStridedLimit) return Driver(QEL_MMA_PASS_L);
-    if (contiguous<T>(src1ElemStride, src2ElemStride, dstElemStride)) return Contiguous(QEL_MMA_PASS_LC);
-    return General(QEL_MMA_PASS_L);
+    return routeObjects(
+        workMeasure(width, height, count), unitElemStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+        [&] { return Contiguous(QEL_MMA_PASS_LC); }, [&] { return General(QEL_MMA_PASS_L); },
+        [&] { return Driver(QEL_MMA_PASS_L); });
 }
 
 // Element-pointer form: null, count, sizes, object strides, shifts.
@@ -50,8 +48,9 @@ QelResult enterOneElements(QEL_MMA_ARGS_P(T)) {
                                  checkShift<T>(src1Shift, src2Shift, dstShift));
         s != qelOk)
         return s;
-    auto callee = workMeasure(width, height, count) < kElementLimit ? Kernel : Driver;
-    return callee(QEL_MMA_PASS_P);
+    return routeElements(
+        workMeasure(width, height, count), [&] { return Kernel(QEL_MMA_PASS_P); },
+        [&] { return Driver(QEL_MMA_PASS_P); });
 }
 
 }  // namespace
