@@ -171,33 +171,33 @@ inline QelResult inv4Contig32(const float (&a)[4][4], float (&x)[4][4]) {
 
 // h9_ownqelmInvert_m_64f_4x4: each 3x3 minor from six triple products summed
 // left to right; threshold 256 * 2^-1022.
+template <int I, int J>
+[[gnu::always_inline]] inline double cofactor4x64(const double (&a)[4][4]) {
+    constexpr int r0 = J == 0 ? 1 : 0, r1 = J <= 1 ? 2 : 1, r2 = J <= 2 ? 3 : 2;
+    double M;
+    if constexpr (I < 2) {
+        constexpr int m = 1 - I;
+        auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
+        auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
+        const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
+        M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
+            e2 * Pp(r0, r1);
+    } else {
+        constexpr int m = 5 - I;
+        auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
+        auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
+        const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
+        M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
+            e0 * Pp(r1, r2);
+    }
+    return ((I + J) & 1) ? -M : M;
+}
+
 inline QelResult inv4Contig64(const double (&a)[4][4], double (&x)[4][4]) {
     double adj[4][4];
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            int rr[3], n = 0;
-            for (int t = 0; t < 4; ++t)
-                if (t != j) rr[n++] = t;
-            const int r0 = rr[0], r1 = rr[1], r2 = rr[2];
-            double M;
-            if (i < 2) {
-                const int m = 1 - i;
-                auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
-                auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
-                const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-                M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
-                    e2 * Pp(r0, r1);
-            } else {
-                const int m = 5 - i;
-                auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
-                auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
-                const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-                M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
-                    e0 * Pp(r1, r2);
-            }
-            adj[i][j] = ((i + j) & 1) ? -M : M;
-        }
-    }
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((adj[K / 4][K % 4] = cofactor4x64<K / 4, K % 4>(a)), ...);
+    }(std::make_index_sequence<16>{});
     const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + (a[1][0] * adj[0][1] + a[3][0] * adj[0][3]);
     if (threshold<double>(4, 4) > std::fabs(det)) return qelErrSingular;
     const double r = 1.0 / det;
