@@ -464,6 +464,86 @@ QELM_API QelResult qelmOrthoOffCenterRH_m4_32f(float* dst, float left, float rig
  * vectors, each result divided by its w; a point whose |w| <= FLT_MIN (or NaN) gets FLT_MAX in all
  * three elements and the call returns qelErrZeroDivisor after completing every point. */
 QELM_API QelResult qelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int count);
+/* Subtraction involving vectors, vector arrays, constants and constant arrays. */
+/* @sub-vectors */
+/* dst = src1 - val, one vector minus a constant. */
+QELM_API QelResult qelmSub_vc_32f(const float* src1, int src1ElemStride, float val, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vc_32f_P(const float* const* src1, int src1Shift, float val, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmSub_vc_64f(const double* src1, int src1ElemStride, double val, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vc_64f_P(const double* const* src1, int src1Shift, double val, double* const* dst, int dstShift, int len);
+/* dst = val - src1, a constant minus each element of one vector (the vector is still the first argument). */
+QELM_API QelResult qelmSub_cv_32f(const float* src1, int src1ElemStride, float val, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_cv_32f_P(const float* const* src1, int src1Shift, float val, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmSub_cv_64f(const double* src1, int src1ElemStride, double val, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_cv_64f_P(const double* const* src1, int src1Shift, double val, double* const* dst, int dstShift, int len);
+/* dst = src1 - src2, element by element, single vectors. */
+QELM_API QelResult qelmSub_vv_32f(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vv_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmSub_vv_64f(const double* src1, int src1ElemStride, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vv_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int len);
+/* dst_k = src1_k - val, every vector of an array minus one constant. */
+QELM_API QelResult qelmSub_vac_32f(const float* src1, int src1ObjStride, int src1ElemStride, float val, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, float val, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vac_64f(const double* src1, int src1ObjStride, int src1ElemStride, double val, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, double val, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = val - src1_k, one constant minus every vector of an array. */
+QELM_API QelResult qelmSub_cva_32f(const float* src1, int src1ObjStride, int src1ElemStride, float val, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, float val, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_cva_64f(const double* src1, int src1ObjStride, int src1ElemStride, double val, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, double val, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1 - src2[k], one vector minus each constant of a constant array. */
+QELM_API QelResult qelmSub_vca_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_32f_P(const float* const* src1, int src1Shift, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vca_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src2[k] - src1, each constant of a constant array minus one vector. */
+QELM_API QelResult qelmSub_cav_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_32f_P(const float* const* src1, int src1Shift, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_cav_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k - src2[k], each vector of an array minus its own constant. */
+QELM_API QelResult qelmSub_vaca_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src2[k] - src1_k, each constant minus its own vector of an array. */
+QELM_API QelResult qelmSub_cava_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_cava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k - src2, every vector of an array minus one vector. */
+QELM_API QelResult qelmSub_vav_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* src2, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vav_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* src2, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1 - src2_k, one vector minus every vector of an array. */
+QELM_API QelResult qelmSub_vva_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vva_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k - src2_k, two vector arrays vector by vector. */
+QELM_API QelResult qelmSub_vava_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
 
 /* Subtraction of single matrices and matrix arrays. */
 /* @sub-matrices */
