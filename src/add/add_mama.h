@@ -1,14 +1,15 @@
-// Kernels and parallel drivers of the sums of two matrix arrays (groups mama,
-// tama, tata). All are hidden; the entry functions reach them.
+// Kernels and parallel drivers of the element-wise operations on two matrix
+// arrays (sums: groups mama, tama, tata; differences add mata). All are
+// hidden; the entry functions reach them.
 //
-// Per group and type (g = mama | tama | tata, tn = 32f | 64f):
-//   h9_ownqelmAdd_g_tn       strided, every element stride = element size
-//   h9_ownqelmAdd_g_tn_S2    strided, any element strides
-//   h9_ownqelmAdd_g_tn_L     object-pointer, every element stride = element size
-//   h9_ownqelmAdd_g_tn_LS2   object-pointer, any element strides (per-object
-//                            single-matrix kernel: mm, tm or tt)
-//   h9_ownqelmAdd_g_tn_P     element-pointer
-//   h9_ownOMP_qelmAdd_g_tn[_L|_P]  the parallel split of the same call
+// Per operation, group and type (op = Add | Sub, g = mama | mata | tama |
+// tata, tn = 32f | 64f):
+//   h9_ownqelm<op>_g_tn       strided, every element stride = element size
+//   h9_ownqelm<op>_g_tn_S2    strided, any element strides
+//   h9_ownqelm<op>_g_tn_L     object-pointer, every element stride = element size
+//   h9_ownqelm<op>_g_tn_LS2   object-pointer, any element strides
+//   h9_ownqelm<op>_g_tn_P     element-pointer
+//   h9_ownOMP_qelm<op>_g_tn[_L|_P]  the parallel split of the same call
 // A kernel given a count, width or height of 0 or less touches nothing.
 #pragma once
 #include "qelm.h"
@@ -54,15 +55,17 @@
     src1, src1Shift, src1RowStride, src2, src2Shift, src2RowStride, dst, dstShift, dstRowStride,    \
         width, height, count
 
-#define QEL_MAMA_DECLARE(g, T, tn)                                       \
-    QelResult h9_ownqelmAdd_##g##_##tn(QEL_MAMA_ARGS_C(T));              \
-    QelResult h9_ownqelmAdd_##g##_##tn##_S2(QEL_MAMA_ARGS_S(T));         \
-    QelResult h9_ownqelmAdd_##g##_##tn##_L(QEL_MAMA_ARGS_CL(T));         \
-    QelResult h9_ownqelmAdd_##g##_##tn##_LS2(QEL_MAMA_ARGS_L(T));        \
-    QelResult h9_ownqelmAdd_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));          \
-    QelResult h9_ownOMP_qelmAdd_##g##_##tn(QEL_MAMA_ARGS_S(T));          \
-    QelResult h9_ownOMP_qelmAdd_##g##_##tn##_L(QEL_MAMA_ARGS_L(T));      \
-    QelResult h9_ownOMP_qelmAdd_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));
+#define QEL_MAMA_DECLARE_OP(op, g, T, tn)                                       \
+    QelResult h9_ownqelm##op##_##g##_##tn(QEL_MAMA_ARGS_C(T));              \
+    QelResult h9_ownqelm##op##_##g##_##tn##_S2(QEL_MAMA_ARGS_S(T));         \
+    QelResult h9_ownqelm##op##_##g##_##tn##_L(QEL_MAMA_ARGS_CL(T));         \
+    QelResult h9_ownqelm##op##_##g##_##tn##_LS2(QEL_MAMA_ARGS_L(T));        \
+    QelResult h9_ownqelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));          \
+    QelResult h9_ownOMP_qelm##op##_##g##_##tn(QEL_MAMA_ARGS_S(T));          \
+    QelResult h9_ownOMP_qelm##op##_##g##_##tn##_L(QEL_MAMA_ARGS_L(T));      \
+    QelResult h9_ownOMP_qelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));
+
+#define QEL_MAMA_DECLARE(g, T, tn) QEL_MAMA_DECLARE_OP(Add, g, T, tn)
 
 #define QEL_MAMA_FOR_EACH(X) \
     X(mama, float, 32f)      \

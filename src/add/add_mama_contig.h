@@ -1,5 +1,5 @@
-// Contiguous-row kernels of the matrix-array sums (every element stride equals
-// the element size), with SSE paths. Only element bytes are read or written:
+// Contiguous-row kernels of the element-wise operations on two matrix arrays
+// (every element stride equals the element size), with SSE paths. Only element bytes are read or written:
 // a row of n elements is covered by 16-byte, 8-byte and single-element
 // accesses that end exactly at its last element.
 #pragma once
@@ -14,18 +14,18 @@ namespace qel::arrsum {
 
 // ---- element-wise spans --------------------------------------------------
 
-// d[j] = a[j] + b[j] for j < N: whole registers, then for 32f an 8-byte pair,
-// then a single element. Aligned: a, b and d are 16-byte aligned.
-template <int N, bool Aligned, class T>
-inline void addRow(const T* a, const T* b, T* d) {
+// d[j] = a[j] op b[j] for j < N: whole registers, then for 32f an 8-byte
+// pair, then a single element. Aligned: a, b and d are 16-byte aligned.
+template <class Op, int N, bool Aligned, class T>
+inline void ewRow(const T* a, const T* b, T* d) {
     using L = Simd<T>;
     unroll<N / L::kWidth>([&](auto q) {
         constexpr int j = L::kWidth * q;
-        L::template store<L::kWidth, Aligned>(d + j, L::add(L::template load<L::kWidth, Aligned>(a + j), L::template load<L::kWidth, Aligned>(b + j)));
+        L::template store<L::kWidth, Aligned>(d + j, Op::template pack<T>(L::template load<L::kWidth, Aligned>(a + j), L::template load<L::kWidth, Aligned>(b + j)));
     });
     constexpr int j = N / L::kWidth * L::kWidth;
-    if constexpr (N - j >= 2) Simd<float>::store<2>(d + j, _mm_add_ps(Simd<float>::load<2>(a + j), Simd<float>::load<2>(b + j)));
-    if constexpr ((N - j) % 2) d[N - 1] = a[N - 1] + b[N - 1];
+    if constexpr (N - j >= 2) Simd<float>::store<2>(d + j, Op::template pack<float>(Simd<float>::load<2>(a + j), Simd<float>::load<2>(b + j)));
+    if constexpr ((N - j) % 2) d[N - 1] = Op::elem(a[N - 1], b[N - 1]);
 }
 
 // ---- 2x2 tiles of the result, for transposed sources ---------------------
@@ -51,7 +51,8 @@ struct Tile<float> {
         Simd<float>::store<2>(p, v);
         _mm_storeh_pi(reinterpret_cast<__m64*>(byteOffset(p, m.rowStride)), v);
     }
-    friend Tile operator+(Tile x, Tile y) { return {_mm_add_ps(x.v, y.v)}; }
+    template <class Op>
+    static Tile apply(Tile x, Tile y) { return {Op::template pack<float>(x.v, y.v)}; }
 };
 
 template <>
@@ -70,7 +71,8 @@ struct Tile<double> {
         Simd<double>::store<2, Aligned>(p, r0);
         Simd<double>::store<2, Aligned>(byteOffset(p, m.rowStride), r1);
     }
-    friend Tile operator+(Tile x, Tile y) { return {_mm_add_pd(x.r0, y.r0), _mm_add_pd(x.r1, y.r1)}; }
+    template <class Op>
+    static Tile apply(Tile x, Tile y) { return {Op::template pack<double>(x.r0, y.r0), Op::template pack<double>(x.r1, y.r1)}; }
 };
 
 // ---- one object of fixed order N -----------------------------------------
@@ -79,27 +81,27 @@ struct Tile<double> {
 // tiles, with the last row and column of an odd order as single elements.
 // Each destination element is written after its two source elements are
 // read, and a source used as stored is read only at the positions it is
-// written to, so a destination equal to such a source gets the sums.
+// written to, so a destination equal to such a source gets the results.
 // Packed: the rows of every object lie back to back (row strides N elements),
 // so an object is one run of N*N elements.
-template <class G, int N, bool Aligned, bool Packed, class T>
-inline void addFixed(const MatS<const T>& a, const MatS<const T>& b, const MatS<T>& d) {
+template <class Op, class G, int N, bool Aligned, bool Packed, class T>
+inline void ewFixed(const MatS<const T>& a, const MatS<const T>& b, const MatS<T>& d) {
     if constexpr (G::a == Use::Stored && G::b == Use::Stored) {
-        if constexpr (Packed) addRow<N * N, Aligned>(a.base, b.base, d.base);
-        else unroll<N>([&](auto r) { addRow<N, Aligned>(&a.at(r, 0), &b.at(r, 0), &d.at(r, 0)); });
+        if constexpr (Packed) ewRow<Op, N * N, Aligned>(a.base, b.base, d.base);
+        else unroll<N>([&](auto r) { ewRow<Op, N, Aligned>(&a.at(r, 0), &b.at(r, 0), &d.at(r, 0)); });
     } else {
         unroll<N / 2>([&](auto i) {
             unroll<N / 2>([&](auto j) {
-                const Tile<T> s = Tile<T>::template load<G::a, Aligned>(a, 2 * i, 2 * j) +
-                                  Tile<T>::template load<G::b, Aligned>(b, 2 * i, 2 * j);
+                const Tile<T> s = Tile<T>::template apply<Op>(Tile<T>::template load<G::a, Aligned>(a, 2 * i, 2 * j),
+                                                              Tile<T>::template load<G::b, Aligned>(b, 2 * i, 2 * j));
                 s.template store<Aligned>(d, 2 * i, 2 * j);
             });
         });
         if constexpr (N % 2) {
             const auto va = use<G::a>(a);
             const auto vb = use<G::b>(b);
-            unroll<N - 1>([&](auto i) { d.at(i, N - 1) = va.at(i, N - 1) + vb.at(i, N - 1); });
-            unroll<N>([&](auto j) { d.at(N - 1, j) = va.at(N - 1, j) + vb.at(N - 1, j); });
+            unroll<N - 1>([&](auto i) { d.at(i, N - 1) = Op::elem(va.at(i, N - 1), vb.at(i, N - 1)); });
+            unroll<N>([&](auto j) { d.at(N - 1, j) = Op::elem(va.at(N - 1, j), vb.at(N - 1, j)); });
         }
     }
 }
@@ -122,10 +124,10 @@ std::uintptr_t layoutBits(const MatS<T>& m) {
 template <class G, class T>
 constexpr bool usesAlignment = (G::a == Use::Stored && G::b == Use::Stored) || sizeof(T) == 8;
 
-template <class G, int N, bool Packed, class T, class VA, class VB, class VD>
-void addFixedObjectsAs(const VA& a, const VB& b, const VD& d, int count) {
+template <class Op, class G, int N, bool Packed, class T, class VA, class VB, class VD>
+void ewFixedObjectsAs(const VA& a, const VB& b, const VD& d, int count) {
     auto run = [&]<bool Aligned>(std::bool_constant<Aligned>, int k) {
-        addFixed<G, N, Aligned, Packed>(a.object(k), b.object(k), d.object(k));
+        ewFixed<Op, G, N, Aligned, Packed>(a.object(k), b.object(k), d.object(k));
     };
     if constexpr (!usesAlignment<G, T>) {
         for (int k = 0; k < count; ++k) run(std::false_type{}, k);
@@ -145,14 +147,14 @@ void addFixedObjectsAs(const VA& a, const VB& b, const VD& d, int count) {
 }
 
 // Row strides are the same for every object, so packing is a per-call test.
-template <class G, int N, class T, class VA, class VB, class VD>
-void addFixedObjects(const VA& a, const VB& b, const VD& d, int count) {
+template <class Op, class G, int N, class T, class VA, class VB, class VD>
+void ewFixedObjects(const VA& a, const VB& b, const VD& d, int count) {
     constexpr Off row = N * sizeof(T);
     if constexpr (G::a == Use::Stored && G::b == Use::Stored) {
         if (a.rowStride == row && b.rowStride == row && d.rowStride == row)
-            return addFixedObjectsAs<G, N, true, T>(a, b, d, count);
+            return ewFixedObjectsAs<Op, G, N, true, T>(a, b, d, count);
     }
-    addFixedObjectsAs<G, N, false, T>(a, b, d, count);
+    ewFixedObjectsAs<Op, G, N, false, T>(a, b, d, count);
 }
 
 // ---- order 3 in 16-byte row slots ----------------------------------------
@@ -178,8 +180,10 @@ struct Slot3 {
         storeRow(p + 4, r1);
         storeRow(p + 8, r2);
     }
-    friend Slot3 operator+(const Slot3& x, const Slot3& y) {
-        return {_mm_add_ps(x.r0, y.r0), _mm_add_ps(x.r1, y.r1), _mm_add_ps(x.r2, y.r2)};
+    template <class Op>
+    static Slot3 apply(const Slot3& x, const Slot3& y) {
+        auto f = [](__m128 p, __m128 q) { return Op::template pack<float>(p, q); };
+        return {f(x.r0, y.r0), f(x.r1, y.r1), f(x.r2, y.r2)};
     }
 };
 
@@ -188,11 +192,12 @@ inline bool slotted3(const MatArrS<const float>& a, const MatArrS<const float>& 
            aligned16(layoutBits(a) | layoutBits(b) | layoutBits(d));
 }
 
-inline void addSlotted3(const MatArrS<const float>& a, const MatArrS<const float>& b, const MatArrS<float>& d,
+template <class Op>
+inline void ewSlotted3(const MatArrS<const float>& a, const MatArrS<const float>& b, const MatArrS<float>& d,
                         int count) {
     Slot3 x = Slot3::load(a.base), y = Slot3::load(b.base);
     for (int k = 0; k < count; ++k) {
-        const Slot3 s = x + y;
+        const Slot3 s = Slot3::apply<Op>(x, y);
         if (k + 1 < count) {
             x = Slot3::load(a.object(k + 1).base);
             y = Slot3::load(b.object(k + 1).base);
@@ -204,7 +209,7 @@ inline void addSlotted3(const MatArrS<const float>& a, const MatArrS<const float
 // ---- dense arrays ----------------------------------------------------------
 
 // Rows back to back and objects back to back in all three operands: the
-// arrays are one run of count * width * height elements each, added in
+// arrays are one run of count * width * height elements each, combined in
 // address order like the rows of the general loop.
 template <class T>
 bool dense(const MatArrS<T>& v, int width, int height) {
@@ -215,13 +220,13 @@ bool dense(const MatArrS<T>& v, int width, int height) {
 
 // Views over contiguous rows (element stride = element size), strided
 // (MatArrS) or object-pointer (MatArrL), stored as passed; G says which
-// sources are transposed.
-template <class G, class T, class VA, class VB, class VD>
-QelResult addContiguous(const VA& a, const VB& b, const VD& d, int width, int height, int count) {
+// sources are transposed; Op is the element-wise operation.
+template <class Op, class G, class T, class VA, class VB, class VD>
+QelResult ewContiguous(const VA& a, const VB& b, const VD& d, int width, int height, int count) {
     if (nothingToDo(width, height, count)) return qelOk;
     if constexpr (std::is_same_v<G, mama> && std::is_same_v<VD, MatArrS<T>>) {
         if (dense(a, width, height) && dense(b, width, height) && dense(d, width, height)) {
-            addRun(a.base, b.base, d.base, Off{count} * width * height);
+            opRun<Op, T>(a.base, b.base, d.base, Off{count} * width * height);
             return qelOk;
         }
     }
@@ -229,26 +234,26 @@ QelResult addContiguous(const VA& a, const VB& b, const VD& d, int width, int he
         case 3:
             if constexpr (std::is_same_v<VD, MatArrS<float>> && std::is_same_v<G, mama>) {
                 if (slotted3(a, b, d)) {
-                    addSlotted3(a, b, d, count);
+                    ewSlotted3<Op>(a, b, d, count);
                     return qelOk;
                 }
             }
-            addFixedObjects<G, 3, T>(a, b, d, count);
+            ewFixedObjects<Op, G, 3, T>(a, b, d, count);
             return qelOk;
-        case 4: addFixedObjects<G, 4, T>(a, b, d, count); return qelOk;
-        case 5: addFixedObjects<G, 5, T>(a, b, d, count); return qelOk;
-        case 6: addFixedObjects<G, 6, T>(a, b, d, count); return qelOk;
+        case 4: ewFixedObjects<Op, G, 4, T>(a, b, d, count); return qelOk;
+        case 5: ewFixedObjects<Op, G, 5, T>(a, b, d, count); return qelOk;
+        case 6: ewFixedObjects<Op, G, 6, T>(a, b, d, count); return qelOk;
         default: break;
     }
     if constexpr (std::is_same_v<G, mama>) {
         for (int k = 0; k < count; ++k) {
             const auto oa = a.object(k), ob = b.object(k);
             const auto od = d.object(k);
-            for (int r = 0; r < height; ++r) addRun(&oa.at(r, 0), &ob.at(r, 0), &od.at(r, 0), width);
+            for (int r = 0; r < height; ++r) opRun<Op, T>(&oa.at(r, 0), &ob.at(r, 0), &od.at(r, 0), width);
         }
         return qelOk;
     } else {
-        return addArrays<Fixed::InOrder>(use<G::a>(a), use<G::b>(b), d, width, height, count);
+        return ewArrays<Op, Fixed::InOrder>(use<G::a>(a), use<G::b>(b), d, width, height, count);
     }
 }
 

@@ -1,7 +1,8 @@
-// Portable loops of the matrix-array sums, written once over element type,
-// operand views (strided, object-pointer, element-pointer) and transposition.
-// Every result element is one addition in the element type, so every path
-// below gives the same sums; they differ in the order of reads and writes.
+// Portable loops of the element-wise operations on two matrix arrays (sums
+// and differences), written once over the operation, element type, operand
+// views (strided, object-pointer, element-pointer) and transposition. Every
+// result element is one operation in the element type, so every path below
+// gives the same results; they differ in the order of reads and writes.
 #pragma once
 #include <type_traits>
 #include <utility>
@@ -11,12 +12,15 @@
 
 namespace qel::arrsum {
 
-// How a source enters the sum.
+// How a source enters the result.
 enum class Use { Stored, Transposed };
 
-// The three groups: which sources are used transposed.
+// The groups: which sources are used transposed.
 struct mama {
     static constexpr Use a = Use::Stored, b = Use::Stored;
+};
+struct mata {
+    static constexpr Use a = Use::Stored, b = Use::Transposed;
 };
 struct tama {
     static constexpr Use a = Use::Transposed, b = Use::Stored;
@@ -54,24 +58,24 @@ using ElemOf = std::remove_cvref_t<decltype(std::declval<const V&>().at(0, 0))>;
 // One object. N > 0 is the fixed order (unrolled), N = 0 the general loop.
 // In order: rows upwards, each row from column 0, each element read and
 // written before the next is read.
-template <int N, class A, class B, class D>
-inline void addInOrder(const A& a, const B& b, const D& d, int width, int height) {
+template <class Op, int N, class A, class B, class D>
+inline void ewInOrder(const A& a, const B& b, const D& d, int width, int height) {
     if constexpr (N > 0) {
         unroll<N * N>([&](auto e) {
             constexpr int r = e / N, c = e % N;
-            d.at(r, c) = a.at(r, c) + b.at(r, c);
+            d.at(r, c) = Op::elem(a.at(r, c), b.at(r, c));
         });
     } else {
         for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c) d.at(r, c) = a.at(r, c) + b.at(r, c);
+            for (int c = 0; c < width; ++c) d.at(r, c) = Op::elem(a.at(r, c), b.at(r, c));
     }
 }
 
 // One object of fixed order N that reads every source element before it
 // writes any, then writes the result column by column. A destination that is
-// one of the sources, even a transposed one, so receives the plain sums.
-template <int N, class A, class B, class D>
-inline void addReadingFirst(const A& a, const B& b, const D& d) {
+// one of the sources, even a transposed one, so receives the plain results.
+template <class Op, int N, class A, class B, class D>
+inline void ewReadingFirst(const A& a, const B& b, const D& d) {
     using T = ElemOf<D>;
     T va[N * N], vb[N * N];
     unroll<N * N>([&](auto e) {
@@ -81,32 +85,33 @@ inline void addReadingFirst(const A& a, const B& b, const D& d) {
     });
     unroll<N * N>([&](auto e) {
         constexpr int c = e / N, r = e % N;
-        d.at(r, c) = va[r * N + c] + vb[r * N + c];
+        d.at(r, c) = Op::elem(va[r * N + c], vb[r * N + c]);
     });
 }
 
 // Which fixed-size object step a kernel uses.
-enum class Fixed { InOrder, ReadFirst };
+enum class Fixed { InOrder, ReadFirst, None };
 
-template <int N, Fixed F, class A, class B, class D>
-void addObjects(const A& a, const B& b, const D& d, int width, int height, int count) {
+template <class Op, int N, Fixed F, class A, class B, class D>
+void ewObjects(const A& a, const B& b, const D& d, int width, int height, int count) {
     for (int k = 0; k < count; ++k) {
-        if constexpr (N > 0 && F == Fixed::ReadFirst) addReadingFirst<N>(a.object(k), b.object(k), d.object(k));
-        else addInOrder<N>(a.object(k), b.object(k), d.object(k), width, height);
+        if constexpr (N > 0 && F == Fixed::ReadFirst) ewReadingFirst<Op, N>(a.object(k), b.object(k), d.object(k));
+        else ewInOrder<Op, N>(a.object(k), b.object(k), d.object(k), width, height);
     }
 }
 
 // Array views a, b (already transposed as the group says) and d: fixed
 // orders 3 to 6 by F, every other shape by the general loop.
-template <Fixed F, class A, class B, class D>
-QelResult addArrays(const A& a, const B& b, const D& d, int width, int height, int count) {
+// Fixed::None: the general loop for every shape.
+template <class Op, Fixed F, class A, class B, class D>
+QelResult ewArrays(const A& a, const B& b, const D& d, int width, int height, int count) {
     if (nothingToDo(width, height, count)) return qelOk;
-    switch (fixedOrder(width, height)) {
-        case 3: addObjects<3, F>(a, b, d, width, height, count); break;
-        case 4: addObjects<4, F>(a, b, d, width, height, count); break;
-        case 5: addObjects<5, F>(a, b, d, width, height, count); break;
-        case 6: addObjects<6, F>(a, b, d, width, height, count); break;
-        default: addObjects<0, F>(a, b, d, width, height, count); break;
+    switch (F == Fixed::None ? 0 : fixedOrder(width, height)) {
+        case 3: ewObjects<Op, 3, F>(a, b, d, width, height, count); break;
+        case 4: ewObjects<Op, 4, F>(a, b, d, width, height, count); break;
+        case 5: ewObjects<Op, 5, F>(a, b, d, width, height, count); break;
+        case 6: ewObjects<Op, 6, F>(a, b, d, width, height, count); break;
+        default: ewObjects<Op, 0, F>(a, b, d, width, height, count); break;
     }
     return qelOk;
 }
