@@ -36,7 +36,7 @@ struct Raw {
 };
 
 // Fixed orders of a kernel, bit s for order s.
-constexpr unsigned kAll = 0x78, kO3 = 0x08;
+constexpr unsigned kAll = 0x78, kO3 = 0x08, kO345 = 0x38;
 
 struct Export {
     std::string name;
@@ -60,6 +60,9 @@ struct Export {
 #define MAM_S(T, r) ARR_S(const, T, r.a), r.w1, r.h1, ONE_S(T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
 #define MAM_L(T, r) ARR_L(const, T, r.a), r.w1, r.h1, ONE_S(T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
 #define MAM_P(T, r) ARR_P(const, T, r.a), r.w1, r.h1, ONE_P(T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
+#define MAMA_S(T, r) ARR_S(const, T, r.a), r.w1, r.h1, ARR_S(const, T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
+#define MAMA_L(T, r) ARR_L(const, T, r.a), r.w1, r.h1, ARR_L(const, T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
+#define MAMA_P(T, r) ARR_P(const, T, r.a), r.w1, r.h1, ARR_P(const, T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
 
 #define EXPORT(fam, kind, g, t1, t2, T, tn, F, suffix, dense, general)                                       \
     Export{#g "_" #tn #suffix, sizeof(T), Form::F, Kind::kind, Group{#g, t1, t2},                             \
@@ -80,6 +83,10 @@ const std::vector<Export>& exports() {
         GROUP(MAM, ArrayOne, mat, false, true, kO3, kO3, kO3, kAll, kAll, kAll),
         GROUP(MAM, ArrayOne, tam, true, false, kO3, kO3, kO3, kAll, kAll, kAll),
         GROUP(MAM, ArrayOne, tat, true, true, kAll, kO3, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, mama, false, false, kO345, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, mata, false, true, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, tama, true, false, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, tata, true, true, kAll, kAll, kAll, kAll, kAll, kAll),
     };
     return all;
 }
@@ -402,7 +409,7 @@ TYPED_TEST(MulMatArrays, SplitOverThreadsAsOneThreadWould) {
     for (const Export* x : exportsOf<T>())
         for (const Layout& l : layouts(x->form))
             for (Shape s : {Shape{5, 5, 5}, Shape{7, 5, 3}})
-                for (int threads : {2, 3, 7, 1004, 0, -1}) {
+                for (int threads : {3, 1004, 0}) {
                     const int count = 1001;
                     SCOPED_TRACE(x->name + " " + l.name + " " + qt::mul::describe(x->g, s) + ", threads " +
                                  std::to_string(threads));

@@ -20,6 +20,9 @@
 
 namespace qel::mul {
 
+// Fixed-order sets named in the group tables (a macro argument holds no comma).
+using Orders3to5 = Orders<3, 4, 5>;
+
 // One matrix serving every object of the call.
 template <class V>
 struct Every {
