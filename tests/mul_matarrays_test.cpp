@@ -63,30 +63,38 @@ struct Export {
 #define MAMA_S(T, r) ARR_S(const, T, r.a), r.w1, r.h1, ARR_S(const, T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
 #define MAMA_L(T, r) ARR_L(const, T, r.a), r.w1, r.h1, ARR_L(const, T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
 #define MAMA_P(T, r) ARR_P(const, T, r.a), r.w1, r.h1, ARR_P(const, T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
+#define MMA_S(T, r) ONE_S(T, r.a), r.w1, r.h1, ARR_S(const, T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
+#define MMA_L(T, r) ONE_S(T, r.a), r.w1, r.h1, ARR_L(const, T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
+#define MMA_P(T, r) ONE_P(T, r.a), r.w1, r.h1, ARR_P(const, T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
 
 #define EXPORT(fam, kind, g, t1, t2, T, tn, F, suffix, dense, general)                                       \
     Export{#g "_" #tn #suffix, sizeof(T), Form::F, Kind::kind, Group{#g, t1, t2},                             \
            [](const Raw& r) { return qelmMul_##g##_##tn##suffix(fam##_##F(T, r)); }, dense, general}
 // One group in both types and all forms: fixed orders of the 32f and 64f
-// strided general-stride (s2), object-pointer general-stride (ls2) and
-// element-pointer (p) kernels; the dense-row kernels carry all four orders.
-#define GROUP(fam, kind, g, t1, t2, s2f, ls2f, pf, s2d, ls2d, pd)                                             \
-    EXPORT(fam, kind, g, t1, t2, float, 32f, S, , kAll, s2f), EXPORT(fam, kind, g, t1, t2, float, 32f, L, _L, kAll, ls2f), \
+// strided general-stride (s2), object-pointer dense-row (l) and
+// general-stride (ls2) and element-pointer (p) kernels; the strided
+// dense-row kernels carry all four orders.
+#define GROUP(fam, kind, g, t1, t2, s2f, lf, ls2f, pf, s2d, ld, ls2d, pd)                                     \
+    EXPORT(fam, kind, g, t1, t2, float, 32f, S, , kAll, s2f), EXPORT(fam, kind, g, t1, t2, float, 32f, L, _L, lf, ls2f), \
         EXPORT(fam, kind, g, t1, t2, float, 32f, P, _P, 0, pf),                                               \
         EXPORT(fam, kind, g, t1, t2, double, 64f, S, , kAll, s2d),                                            \
-        EXPORT(fam, kind, g, t1, t2, double, 64f, L, _L, kAll, ls2d),                                         \
+        EXPORT(fam, kind, g, t1, t2, double, 64f, L, _L, ld, ls2d),                                           \
         EXPORT(fam, kind, g, t1, t2, double, 64f, P, _P, 0, pd)
 
 const std::vector<Export>& exports() {
     static const std::vector<Export> all = {
-        GROUP(MAM, ArrayOne, mam, false, false, kAll, kO3, kO3, kAll, kAll, kAll),
-        GROUP(MAM, ArrayOne, mat, false, true, kO3, kO3, kO3, kAll, kAll, kAll),
-        GROUP(MAM, ArrayOne, tam, true, false, kO3, kO3, kO3, kAll, kAll, kAll),
-        GROUP(MAM, ArrayOne, tat, true, true, kAll, kO3, kAll, kAll, kAll, kAll),
-        GROUP(MAMA, ArrayArray, mama, false, false, kO345, kAll, kAll, kAll, kAll, kAll),
-        GROUP(MAMA, ArrayArray, mata, false, true, kAll, kAll, kAll, kAll, kAll, kAll),
-        GROUP(MAMA, ArrayArray, tama, true, false, kAll, kAll, kAll, kAll, kAll, kAll),
-        GROUP(MAMA, ArrayArray, tata, true, true, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAM, ArrayOne, mam, false, false, kAll, kAll, kO3, kO3, kAll, kAll, kAll, kAll),
+        GROUP(MAM, ArrayOne, mat, false, true, kO3, kAll, kO3, kO3, kAll, kAll, kAll, kAll),
+        GROUP(MAM, ArrayOne, tam, true, false, kO3, kAll, kO3, kO3, kAll, kAll, kAll, kAll),
+        GROUP(MAM, ArrayOne, tat, true, true, kAll, kAll, kO3, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, mama, false, false, kO345, kAll, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, mata, false, true, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, tama, true, false, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MAMA, ArrayArray, tata, true, true, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MMA, OneArray, mma, false, false, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MMA, OneArray, mta, false, true, kAll, 0, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MMA, OneArray, tma, true, false, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll),
+        GROUP(MMA, OneArray, tta, true, true, kAll, 0, kAll, kAll, kAll, 0, kAll, kAll),
     };
     return all;
 }
@@ -266,6 +274,30 @@ TYPED_TEST(MulMatArrays, TouchNothingPastTheElementsOfARow) {
             for (bool atRowEnd : {true, false}) {
                 SCOPED_TRACE(x->name + " " + qt::mul::describe(x->g, s) + (atRowEnd ? " row ends" : " row starts"));
                 runOnRowPages<TypeParam>(*x, s, atRowEnd);
+            }
+}
+
+// One matrix times an array: a destination laid exactly over the array
+// operand (same description) receives the product wherever the kernel takes
+// a fixed order, since each B_k is read whole before dst_k is written (the
+// object-pointer general-stride kernels run the single-matrix products,
+// which promise no such order).
+TYPED_TEST(MulMatArrays, FixedOrdersWriteInPlaceOverTheArrayOperand) {
+    using T = TypeParam;
+    for (const Export* x : exportsOf<T>())
+        for (const Layout& l : layouts(x->form))
+            for (int k = 3; k <= 6; ++k) {
+                const Shape s{k, k, k};
+                if (x->kind != Kind::OneArray || !fixedFor(*x, l.denseRows, s)) continue;
+                if (x->form == Form::L && !l.denseRows) continue;
+                SCOPED_TRACE(x->name + " " + l.name + " " + qt::mul::describe(x->g, s));
+                Call<T> c(*x, s, 3, l.g);
+                const std::vector<T> want = c.want(true);
+                Raw r = c.raw();
+                r.d = r.b;
+                ASSERT_EQ(x->call(r), qelOk);
+                ASSERT_EQ(qt::firstBitMismatch(c.B().values(), want), -1);
+                EXPECT_TRUE(c.B().guardsIntact());
             }
 }
 

@@ -22,6 +22,7 @@ namespace qel::mul {
 
 // Fixed-order sets named in the group tables (a macro argument holds no comma).
 using Orders3to5 = Orders<3, 4, 5>;
+using NoOrders = Orders<>;
 
 // One matrix serving every object of the call.
 template <class V>
@@ -82,10 +83,19 @@ inline constexpr bool kDense = std::is_same_v<V, MatDense<const float>> || std::
 
 // Fixed order S on one object whose three operands have dense rows: the SSE
 // row paths of the single-matrix products, where each lane is one element.
-template <class T, int S, bool T1, bool T2>
+// The 32f rows of orders 5 and 6 read the last columns of src2 after the
+// first stores; an array operand src2 is therefore first held as op2(B_k),
+// so that a destination laid over it still receives the product.
+template <class T, int S, bool T1, bool T2, bool HoldB>
 inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) {
     const int rs1 = int(a.rowStride), rs2 = int(b.rowStride), rsd = int(d.rowStride);
-    if constexpr (sizeof(T) == 4) {
+    if constexpr (sizeof(T) == 4 && HoldB && S >= 5) {
+        alignas(16) float held[S][S];
+        const auto ob = oriented<T2>(b);
+        QEL_UNROLL for (int k = 0; k < S; ++k)
+            QEL_UNROLL for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
+        sse::fixedRows32f<S, T1, false>(a.base, rs1, &held[0][0], S * 4, d.base, rsd);
+    } else if constexpr (sizeof(T) == 4) {
         sse::fixedRows32f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else if (sse::allAligned16(b.base, rs2, d.base, rsd)) {
         sse::fixedRows64f<S, T1, T2, true>(a.base, rs1, b.base, rs2, d.base, rsd);
@@ -98,7 +108,8 @@ inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) 
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
 // is the kernel's set of fixed orders; L its general loop. Dense operands
 // take the SSE fixed rows, the others the scalar fixed orders, which read
-// all of both sources of an object before its first store.
+// all of both sources of an object before its first store. Either way an
+// array operand src2 is read whole before dst_k is first written.
 template <class T, bool T1, bool T2, class Ords, Loop L, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
@@ -107,7 +118,7 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         [&](auto s) {
             constexpr int S = s;
             if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
-                for (int k = 0; k < count; ++k) fixedDense<T, S, T1, T2>(a.object(k), b.object(k), d.object(k));
+                for (int k = 0; k < count; ++k) fixedDense<T, S, T1, T2, !IsEvery<B>::value>(a.object(k), b.object(k), d.object(k));
             } else {
                 const HeldObjects<T, S, T1, A> ha(a);
                 const HeldObjects<T, S, T2, B> hb(b);
