@@ -50,29 +50,37 @@ struct Threads {
 };
 
 // Packed operands: the array sources and the destination of `count` objects,
-// a single source of one.
+// a single source of one. The three start at different offsets within a
+// page, so that loads do not wait on earlier stores whose addresses match in
+// the low 12 bits.
 template <class T>
 struct Operands {
+    static constexpr std::size_t kStagger = (1024 + 64) / sizeof(T);
     Operands(Op op, int n, int count)
-        : n(n), count(count), a(size(op != kMma, n, count)), b(size(op != kMam, n, count)), d(size(true, n, count)) {
-        for (std::size_t i = 0; i < a.size(); ++i) a[i] = T(0.5 + (i % 13) * 0.25);
-        for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(1.5 - (i % 7) * 0.25);
+        : n(n), count(count), na(size(op != kMma, n, count)), nb(size(op != kMam, n, count)), nd(size(true, n, count)),
+          mem(na + nb + nd + 3 * kStagger) {
+        for (std::size_t i = 0; i < na; ++i) a()[i] = T(0.5 + (i % 13) * 0.25);
+        for (std::size_t i = 0; i < nb; ++i) b()[i] = T(1.5 - (i % 7) * 0.25);
     }
     static std::size_t size(bool array, int n, int count) {
         return static_cast<std::size_t>(n) * n * (array ? count : 1);
     }
+    T* a() { return mem.data(); }
+    T* b() { return mem.data() + na + kStagger; }
+    T* d() { return mem.data() + na + nb + 2 * kStagger; }
     // Bytes read and written by one call.
-    std::int64_t bytes() const { return static_cast<std::int64_t>((a.size() + b.size() + d.size()) * sizeof(T)); }
+    std::int64_t bytes() const { return static_cast<std::int64_t>((na + nb + nd) * sizeof(T)); }
     int n, count;
-    std::vector<T> a, b, d;
+    std::size_t na, nb, nd;
+    std::vector<T> mem;
 };
 
 template <class T>
 QelResult library(Op op, Operands<T>& x) {
     constexpr int e = sizeof(T);
     const int n = x.n, row = n * e, obj = n * row;
-    const T *a = x.a.data(), *b = x.b.data();
-    T* d = x.d.data();
+    const T *a = x.a(), *b = x.b();
+    T* d = x.d();
     if constexpr (sizeof(T) == 4) {
         if (op == kMama) return qelmMul_mama_32f(a, obj, row, e, n, n, b, obj, row, e, n, n, d, obj, row, e, x.count);
         if (op == kMam) return qelmMul_mam_32f(a, obj, row, e, n, n, b, row, e, n, n, d, obj, row, e, x.count);
@@ -123,7 +131,7 @@ void run(benchmark::State& st, Op op, int n, int count, bool all, PeerFn peer, b
                 std::memcpy(to.data() + std::size_t(lo) * 64, from.data() + std::size_t(lo) * 64, std::size_t(hi - lo) * 64);
             });
         } else if (peer) {
-            overObjects(count, all, [&](int lo, int hi) { peer(op, x.a.data(), x.b.data(), x.d.data(), lo, hi); });
+            overObjects(count, all, [&](int lo, int hi) { peer(op, x.a(), x.b(), x.d(), lo, hi); });
         } else {
             benchmark::DoNotOptimize(library(op, x));
         }

@@ -15,6 +15,7 @@
 #include "checks.h"
 #include "forms.h"
 #include "mul_mm_loops.h"
+#include "mul_marr_sse.h"
 #include "mul_mm_sse.h"
 #include "parallel.h"
 
@@ -94,9 +95,13 @@ inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) 
         const auto ob = oriented<T2>(b);
         QEL_UNROLL for (int k = 0; k < S; ++k)
             QEL_UNROLL for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
-        sse::fixedRows32f<S, T1, false>(a.base, rs1, &held[0][0], S * 4, d.base, rsd);
+        fixedDense<T, S, T1, false, false>(a, MatDense<const T>{&held[0][0], S * 4}, d);
+    } else if constexpr (sizeof(T) == 4 && S == 6 && !T2) {
+        sse::fixed6x6f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else if constexpr (sizeof(T) == 4) {
         sse::fixedRows32f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
+    } else if constexpr (S == 3) {
+        sse::fixed3x3d<T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else if (sse::allAligned16(b.base, rs2, d.base, rsd)) {
         sse::fixedRows64f<S, T1, T2, true>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else {
