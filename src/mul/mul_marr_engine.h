@@ -84,28 +84,29 @@ inline constexpr bool kDense = std::is_same_v<V, MatDense<const float>> || std::
 
 // Fixed order S on one object whose three operands have dense rows: the SSE
 // row paths of the single-matrix products, where each lane is one element.
-// The 32f rows of orders 5 and 6 read the last columns of src2 after the
-// first stores; an array operand src2 is therefore first held as op2(B_k),
-// so that a destination laid over it still receives the product.
+// Every path reads all of src2 before its first store, so that a destination
+// laid over an array operand src2 still receives the product; the 32f rows
+// of orders 5 and 6 over a transposed src2 read its last columns late, so
+// such an operand is first held as op2(B_k).
 template <class T, int S, bool T1, bool T2, bool HoldB>
 inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) {
     const int rs1 = int(a.rowStride), rs2 = int(b.rowStride), rsd = int(d.rowStride);
-    if constexpr (sizeof(T) == 4 && HoldB && S >= 5) {
+    if constexpr (sizeof(T) == 4 && HoldB && T2 && S >= 5) {
         alignas(16) float held[S][S];
         const auto ob = oriented<T2>(b);
         QEL_UNROLL for (int k = 0; k < S; ++k)
             QEL_UNROLL for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
         fixedDense<T, S, T1, false, false>(a, MatDense<const T>{&held[0][0], S * 4}, d);
+    } else if constexpr (sizeof(T) == 4 && S == 5 && !T2) {
+        sse::fixed5x5f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else if constexpr (sizeof(T) == 4 && S == 6 && !T2) {
         sse::fixed6x6f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else if constexpr (sizeof(T) == 4) {
         sse::fixedRows32f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else if constexpr (S == 3) {
         sse::fixed3x3d<T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
-    } else if (sse::allAligned16(b.base, rs2, d.base, rsd)) {
-        sse::fixedRows64f<S, T1, T2, true>(a.base, rs1, b.base, rs2, d.base, rsd);
     } else {
-        sse::fixedRows64f<S, T1, T2, false>(a.base, rs1, b.base, rs2, d.base, rsd);
+        sse::fixedGrouped64f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
     }
 }
 
@@ -118,12 +119,17 @@ inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) 
 template <class T, bool T1, bool T2, class Ords, Loop L, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
+    // Object k is object 0 of the views moved on k times: one step per object.
+    auto each = [count](auto a, auto b, auto d, auto&& f) {
+        for (int k = 0; k < count; ++k, a = a.slice(1), b = b.slice(1), d = d.slice(1))
+            f(a.object(0), b.object(0), d.object(0));
+    };
     return byOrder(
         Ords{}, w1, h1, w2, h2,
         [&](auto s) {
             constexpr int S = s;
             if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
-                for (int k = 0; k < count; ++k) fixedDense<T, S, T1, T2, !IsEvery<B>::value>(a.object(k), b.object(k), d.object(k));
+                each(a, b, d, [](auto ak, auto bk, auto dk) { fixedDense<T, S, T1, T2, !IsEvery<B>::value>(ak, bk, dk); });
             } else {
                 const HeldObjects<T, S, T1, A> ha(a);
                 const HeldObjects<T, S, T2, B> hb(b);
@@ -132,8 +138,9 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         },
         [&] {
             const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
-            for (int k = 0; k < count; ++k)
-                generalLoop<T, L>(oriented<T1>(a.object(k)), oriented<T2>(b.object(k)), d.object(k), sh);
+            each(a, b, d, [sh](auto ak, auto bk, auto dk) {
+                generalLoop<T, L>(oriented<T1>(ak), oriented<T2>(bk), dk, sh);
+            });
         });
 }
 
