@@ -307,6 +307,7 @@ QELM_API QelResult qelmInvert_m_64f_P(const double* const* ppSrc, int srcShift, 
 QELM_API QelResult qelmInvert_ma_64f(const double* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, double* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
 QELM_API QelResult qelmInvert_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
 QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+
 /* Products of a matrix array with one matrix. */
 /* @mul-matarray-matrix */
 /* dst_k = op1(src1_k) * op2(src2) for every object k, each source as stored (m) or
