@@ -145,7 +145,9 @@ void fixedGrouped64f(const double* src1, int rs1, const double* src2, int rs2, d
         QEL_UNROLL for (int k = 0; k < S; ++k) {
             __m128d bk[P];
             QEL_UNROLL for (int p = 0; p < P; ++p) bk[p] = pairOf(k, 2 * p);
-            QEL_UNROLL for (int i = g; i < g + R && i < S; ++i) {
+            QEL_UNROLL for (int r = 0; r < R; ++r) {
+                const int i = g + r;
+                if (i >= S) break;
                 const __m128d ai = _mm_set1_pd(a.at(i, k));
                 QEL_UNROLL for (int p = 0; p < P; ++p)
                     acc[i][p] = k == 0 ? _mm_mul_pd(ai, bk[p]) : _mm_add_pd(acc[i][p], _mm_mul_pd(ai, bk[p]));
