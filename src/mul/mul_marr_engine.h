@@ -82,8 +82,9 @@ struct HeldObjects<T, S, Tr, Every<V>> {
 template <class V>
 inline constexpr bool kDense = std::is_same_v<V, MatDense<const float>> || std::is_same_v<V, MatDense<const double>>;
 
-// Fixed order S on one object whose three operands have dense rows: the SSE
-// row paths of the single-matrix products, where each lane is one element.
+// Fixed order S on one object whose three operands have dense rows: SSE rows
+// (those of the single-matrix products and of mul_marr_sse.h), where each
+// lane is one element.
 // Every path reads all of src2 before its first store, so that a destination
 // laid over an array operand src2 still receives the product; the 32f rows
 // of orders 5 and 6 over a transposed src2 read its last columns late, so
