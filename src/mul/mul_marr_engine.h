@@ -1,0 +1,197 @@
+// One engine for the products over matrix arrays: a matrix array times one
+// matrix (mam..tat), two matrix arrays (mama..tata) and one matrix times a
+// matrix array (mma..tta). Each operand is an array view or one matrix used
+// for every object (Every); the kernel chooses its path once per call from
+// the sizes and runs it on every object in increasing order.
+//
+// Every element is its K products added one at a time in increasing k, each
+// product and sum rounded to the element type (the single-matrix loops of
+// mul_mm_loops.h). Fixed orders start from the first product; general loops
+// from +0. What differs between kernels is which fixed orders they carry and
+// the write pattern of their general loop.
+#pragma once
+#include <type_traits>
+
+#include "checks.h"
+#include "forms.h"
+#include "mul_mm_loops.h"
+#include "mul_marr_sse.h"
+#include "mul_mm_sse.h"
+#include "parallel.h"
+
+namespace qel::mul {
+
+// Fixed-order sets named in the group tables (a macro argument holds no comma).
+using Orders3to5 = Orders<3, 4, 5>;
+using NoOrders = Orders<>;
+
+// One matrix serving every object of the call.
+template <class V>
+struct Every {
+    V v;
+    V object(int) const { return v; }
+    Every slice(int) const { return *this; }
+};
+template <class V>
+Every<V> every(V v) { return {v}; }
+
+template <class V>
+struct IsEvery : std::false_type {};
+template <class V>
+struct IsEvery<Every<V>> : std::true_type {};
+
+// General-loop write patterns.
+enum class Loop {
+    Blocked,           // 4x2 blocks of sums, each element stored once (blockedRows4Cols2)
+    EveryPartialSum,   // +0 stored, then the running sum after every product
+    AccumulateRows,    // running sum kept in the destination element, row by row
+    AccumulateColumns  // the same, column by column
+};
+
+template <class T, Loop L, class A, class B, class D>
+inline void generalLoop(A a, B b, D d, Shape s) {
+    if constexpr (L == Loop::Blocked) blockedRows4Cols2<T>(a, b, d, s);
+    else if constexpr (L == Loop::EveryPartialSum) storeEveryPartialSum<T>(a, b, d, s);
+    else accumulateInDst<T, L == Loop::AccumulateColumns>(a, b, d, s);
+}
+
+// All values of one oriented S x S object, read before anything is stored.
+template <class T, int S, class V>
+inline Held<T, S> hold(V v) {
+    Held<T, S> h;
+    QEL_UNROLL for (int r = 0; r < S; ++r)
+        QEL_UNROLL for (int c = 0; c < S; ++c) h.v[r][c] = v.at(r, c);
+    return h;
+}
+
+// The values of an operand for the scalar fixed orders: a single matrix is
+// held once per call, an array object by object.
+template <class T, int S, bool Tr, class Arr>
+struct HeldObjects {
+    Arr arr;
+    explicit HeldObjects(Arr a) : arr(a) {}
+    Held<T, S> object(int k) const { return hold<T, S>(oriented<Tr>(arr.object(k))); }
+};
+template <class T, int S, bool Tr, class V>
+struct HeldObjects<T, S, Tr, Every<V>> {
+    Held<T, S> once;
+    explicit HeldObjects(Every<V> e) : once(hold<T, S>(oriented<Tr>(e.v))) {}
+    const Held<T, S>& object(int) const { return once; }
+};
+
+template <class V>
+inline constexpr bool kDense = std::is_same_v<V, MatDense<const float>> || std::is_same_v<V, MatDense<const double>>;
+
+// Fixed order S on one object whose three operands have dense rows: SSE rows
+// (those of the single-matrix products and of mul_marr_sse.h), where each
+// lane is one element.
+// Every path reads all of src2 before its first store, so that a destination
+// laid over an array operand src2 still receives the product; the 32f rows
+// of orders 5 and 6 over a transposed src2 read its last columns late, so
+// such an operand is first held as op2(B_k).
+template <class T, int S, bool T1, bool T2, bool HoldB>
+inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) {
+    const int rs1 = int(a.rowStride), rs2 = int(b.rowStride), rsd = int(d.rowStride);
+    if constexpr (sizeof(T) == 4 && HoldB && T2 && S >= 5) {
+        alignas(16) float held[S][S];
+        const auto ob = oriented<T2>(b);
+        QEL_UNROLL for (int k = 0; k < S; ++k)
+            QEL_UNROLL for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
+        fixedDense<T, S, T1, false, false>(a, MatDense<const T>{&held[0][0], S * 4}, d);
+    } else if constexpr (sizeof(T) == 4 && S == 5 && !T2) {
+        sse::fixed5x5f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
+    } else if constexpr (sizeof(T) == 4 && S == 6 && !T2) {
+        sse::fixed6x6f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
+    } else if constexpr (sizeof(T) == 4) {
+        sse::fixedRows32f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
+    } else if constexpr (S == 3) {
+        sse::fixed3x3d<T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
+    } else {
+        sse::fixedGrouped64f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
+    }
+}
+
+// The kernel engine. A, B and D are array views (or Every) over the
+// operands as stored; T1 and T2 say whether A and B enter transposed; Ords
+// is the kernel's set of fixed orders; L its general loop. Dense operands
+// take the SSE fixed rows, the others the scalar fixed orders, which read
+// all of both sources of an object before its first store. Either way an
+// array operand src2 is read whole before dst_k is first written.
+template <class T, bool T1, bool T2, class Ords, Loop L, class A, class B, class D>
+QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
+    if (count <= 0) return qelOk;
+    // Object k is object 0 of the views moved on k times: one step per object.
+    auto each = [count](auto a, auto b, auto d, auto&& f) {
+        for (int k = 0; k < count; ++k, a = a.slice(1), b = b.slice(1), d = d.slice(1))
+            f(a.object(0), b.object(0), d.object(0));
+    };
+    return byOrder(
+        Ords{}, w1, h1, w2, h2,
+        [&](auto s) {
+            constexpr int S = s;
+            if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
+                each(a, b, d, [](auto ak, auto bk, auto dk) { fixedDense<T, S, T1, T2, !IsEvery<B>::value>(ak, bk, dk); });
+            } else {
+                const HeldObjects<T, S, T1, A> ha(a);
+                const HeldObjects<T, S, T2, B> hb(b);
+                for (int k = 0; k < count; ++k) fixedPerElement<T, S>(ha.object(k), hb.object(k), d.object(k));
+            }
+        },
+        [&] {
+            const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
+            each(a, b, d, [sh](auto ak, auto bk, auto dk) {
+                generalLoop<T, L>(oriented<T1>(ak), oriented<T2>(bk), dk, sh);
+            });
+        });
+}
+
+// ---- entry functions and drivers ------------------------------------------
+
+// Single-thread limits of the work measure (at or below: calling thread).
+constexpr int kDenseLimit = 36864;    // strided form, every element stride e
+constexpr int kGeneralLimit = 18432;  // strided form otherwise; object-pointer form
+constexpr int kElementLimit = 9216;   // element-pointer form
+
+template <class T>
+constexpr bool denseRows(int es1, int es2, int esd) {
+    constexpr int e = sizeof(T);
+    return es1 == e && es2 == e && esd == e;
+}
+
+template <bool T1, bool T2>
+constexpr QelResult checkInner(int w1, int h1, int w2, int h2) {
+    return innerAgrees<T1, T2>(w1, h1, w2, h2) ? qelOk : qelErrSizeMismatch;
+}
+
+// The checks every entry function makes first, in this order: pointers,
+// count, sizes, the group's size relation. Strides and shifts follow.
+template <bool T1, bool T2, class P1, class P2, class P3>
+constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst, int w1, int h1, int w2, int h2,
+                                  int count) {
+    return firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(w1, h1, w2, h2),
+                      checkInner<T1, T2>(w1, h1, w2, h2));
+}
+
+// Which callee an entry function runs, from its form, the element-stride
+// test and the work measure.
+enum class Route { Dense, General, Driver };
+inline Route routeStrided(bool dense, int measure) {
+    if (dense) return measure <= kDenseLimit ? Route::Dense : Route::Driver;
+    return measure <= kGeneralLimit ? Route::General : Route::Driver;
+}
+inline Route routeObjects(bool dense, int measure) {
+    if (measure > kGeneralLimit) return Route::Driver;
+    return dense ? Route::Dense : Route::General;
+}
+inline Route routeElements(int measure) { return measure <= kElementLimit ? Route::General : Route::Driver; }
+
+// Advances a strided base by `first` objects; 64-bit offsets.
+template <class T>
+inline T* objectAt(T* base, int first, int objStride) {
+    return byteOffset(base, static_cast<Off>(first) * objStride);
+}
+// Advances an element-pointer shift by `first` objects. The kernels take a
+// 32-bit shift; inside the 2^31-byte span this is the exact offset.
+inline int shiftAt(int shift, int first, int objStride) { return wrapAdd(shift, wrapMul(first, objStride)); }
+
+}  // namespace qel::mul

@@ -1,0 +1,50 @@
+// Parallel drivers of a matrix array times one matrix (mam, mat, tam, tat):
+// one thread-count question decides the fork and is the number requested;
+// each thread runs the single-thread kernel on its slice of src1 and dst,
+// all sharing the single matrix src2.
+#include "mul_mam.h"
+#include "mul_marr_engine.h"
+
+#define QEL_MULMAM_DRIVERS(grp, sgl, tn, T, ...)                                                                \
+    extern "C" QelResult h9_ownOMP_qelmMul_##grp##_##tn(QEL_MULMAM_ARGS_S(T)) {                                \
+        using namespace qel;                                                                                   \
+        const bool dense = mul::denseRows<T>(src1ElemStride, src2ElemStride, dstElemStride);                  \
+        return parallelSplit(count, [&](int first, int n) {                                                    \
+            const T* s1 = mul::objectAt(src1, first, src1ObjStride);                                           \
+            T* d = mul::objectAt(dst, first, dstObjStride);                                                    \
+            if (dense)                                                                                         \
+                return h9_ownqelmMul_##grp##_##tn(s1, src1ObjStride, src1RowStride, src1Width, src1Height,     \
+                                                  src2, src2RowStride, src2Width, src2Height, d,               \
+                                                  dstObjStride, dstRowStride, n);                              \
+            return h9_ownqelmMul_##grp##_##tn##_S2(s1, src1ObjStride, src1RowStride, src1ElemStride,           \
+                                                   src1Width, src1Height, src2, src2RowStride,                 \
+                                                   src2ElemStride, src2Width, src2Height, d, dstObjStride,     \
+                                                   dstRowStride, dstElemStride, n);                            \
+        });                                                                                                    \
+    }                                                                                                          \
+    extern "C" QelResult h9_ownOMP_qelmMul_##grp##_##tn##_L(QEL_MULMAM_ARGS_L(T)) {                            \
+        using namespace qel;                                                                                   \
+        const bool dense = mul::denseRows<T>(src1ElemStride, src2ElemStride, dstElemStride);                  \
+        return parallelSplit(count, [&](int first, int n) {                                                    \
+            if (dense)                                                                                         \
+                return h9_ownqelmMul_##grp##_##tn##_L(src1 + first, src1Shift, src1RowStride, src1Width,       \
+                                                      src1Height, src2, src2RowStride, src2Width, src2Height, \
+                                                      dst + first, dstShift, dstRowStride, n);                 \
+            return h9_ownqelmMul_##grp##_##tn##_LS2(src1 + first, src1Shift, src1RowStride, src1ElemStride,    \
+                                                    src1Width, src1Height, src2, src2RowStride,                \
+                                                    src2ElemStride, src2Width, src2Height, dst + first,        \
+                                                    dstShift, dstRowStride, dstElemStride, n);                 \
+        });                                                                                                    \
+    }                                                                                                          \
+    extern "C" QelResult h9_ownOMP_qelmMul_##grp##_##tn##_P(QEL_MULMAM_ARGS_P(T)) {                            \
+        using namespace qel;                                                                                   \
+        return parallelSplit(count, [&](int first, int n) {                                                    \
+            return h9_ownqelmMul_##grp##_##tn##_P(src1, mul::shiftAt(src1Shift, first, src1ObjStride),         \
+                                                  src1ObjStride, src1Width, src1Height, src2, src2Shift,       \
+                                                  src2Width, src2Height, dst,                                  \
+                                                  mul::shiftAt(dstShift, first, dstObjStride), dstObjStride,   \
+                                                  n);                                                          \
+        });                                                                                                    \
+    }
+
+QEL_MULMAM_GROUPS(QEL_MULMAM_DRIVERS)
