@@ -284,6 +284,50 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Matrix reductions. */
+/* @reduce */
+/* Trace: the sum of the diagonal of one square matrix (m) or of each matrix of
+ * an array (ma), one scalar per matrix in pDst (matrix k in pDst[k]). */
+QELM_API QelResult qelmTrace_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* pDst);
+QELM_API QelResult qelmTrace_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* pDst);
+QELM_API QelResult qelmTrace_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* pDst, int count);
+QELM_API QelResult qelmTrace_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, float* pDst, int count);
+QELM_API QelResult qelmTrace_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int order, float* pDst, int count);
+QELM_API QelResult qelmTrace_m_64f(const double* src, int srcRowStride, int srcElemStride, int order, double* pDst);
+QELM_API QelResult qelmTrace_m_64f_P(const double* const* ppSrc, int srcShift, int order, double* pDst);
+QELM_API QelResult qelmTrace_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, double* pDst, int count);
+QELM_API QelResult qelmTrace_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, double* pDst, int count);
+QELM_API QelResult qelmTrace_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int order, double* pDst, int count);
+/* Frobenius norm: the square root of the sum of the squares of all elements,
+ * summed in the element type without scaling. The grouping of the sum, and so
+ * the last bits, depends on the kernel, the sizes, packed rows, the alignment of
+ * the addresses, the element stride, the form and, in the strided arrays, on a
+ * matrix's position in the call (and so on the parallel split). */
+QELM_API QelResult qelmFrobNorm_m_32f(const float* src, int srcRowStride, int srcElemStride, int width, int height, float* pDst);
+QELM_API QelResult qelmFrobNorm_m_32f_P(const float* const* ppSrc, int srcShift, int width, int height, float* pDst);
+QELM_API QelResult qelmFrobNorm_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int width, int height, float* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int width, int height, float* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int width, int height, float* pDst, int count);
+QELM_API QelResult qelmFrobNorm_m_64f(const double* src, int srcRowStride, int srcElemStride, int width, int height, double* pDst);
+QELM_API QelResult qelmFrobNorm_m_64f_P(const double* const* ppSrc, int srcShift, int width, int height, double* pDst);
+QELM_API QelResult qelmFrobNorm_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int width, int height, double* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int width, int height, double* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int width, int height, double* pDst, int count);
+/* Determinant: orders 3 to 6 by a closed cofactor expansion, other orders by
+ * elimination with partial pivoting on a copy in buffer (order*order elements
+ * then order ints); below the threshold 2*order^3 times the smallest normal
+ * number the result is zero. A non-null buffer is required for every order. */
+QELM_API QelResult qelmDet_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst);
+QELM_API QelResult qelmDet_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* buffer, float* pDst);
+QELM_API QelResult qelmDet_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);
+QELM_API QelResult qelmDet_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);
+QELM_API QelResult qelmDet_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int order, float* buffer, float* pDst, int count);
+QELM_API QelResult qelmDet_m_64f(const double* src, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst);
+QELM_API QelResult qelmDet_m_64f_P(const double* const* ppSrc, int srcShift, int order, double* buffer, double* pDst);
+QELM_API QelResult qelmDet_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst, int count);
+QELM_API QelResult qelmDet_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst, int count);
+QELM_API QelResult qelmDet_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int order, double* buffer, double* pDst, int count);
+
 #ifdef __cplusplus
 }
 #endif
