@@ -328,6 +328,46 @@ QELM_API QelResult qelmDet_ma_64f(const double* src, int srcObjStride, int srcRo
 QELM_API QelResult qelmDet_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst, int count);
 QELM_API QelResult qelmDet_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int order, double* buffer, double* pDst, int count);
 
+/* LU decomposition and solve. */
+/* @lu */
+/* LU decomposition with partial pivoting of one square matrix (m) or of each
+ * matrix of an array (ma). Rows never move: dst row r holds the factor of source
+ * row r, and pivotIndex[i] (matrix k: pivotIndex[k*order + i]) names the physical
+ * row of logical row i; the multipliers of L sit before the pivot column, U from
+ * it on. qelErrSingular when a pivot is too small; an array call stops at its
+ * first singular matrix (per slice when split over threads). */
+QELM_API QelResult qelmLUDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmLUDecomp_m_32f_P(const float* const* ppSrc, int srcShift, int* pivotIndex, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int* pivotIndex, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int* pivotIndex, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_m_64f(const double* src, int srcRowStride, int srcElemStride, int* pivotIndex, double* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmLUDecomp_m_64f_P(const double* const* ppSrc, int srcShift, int* pivotIndex, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int* pivotIndex, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int* pivotIndex, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+/* Solves A x = b from the factor and pivot entries of qelmLUDecomp: one system
+ * (mv), one factor with an array of right-hand sides (mva), or an array of
+ * factors each with its own right-hand side (mava). No tolerance: a zero pivot
+ * gives infinities or NaN with qelOk. Every pivot entry read must lie in
+ * 0 .. order-1, else qelErrBadSize and nothing is written. */
+QELM_API QelResult qelmLUBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int order);
+QELM_API QelResult qelmLUBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_32f_L(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_32f_P(const float* const* ppSrc, int srcShift, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mv_64f(const double* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int order);
+QELM_API QelResult qelmLUBackSubst_mv_64f_P(const double* const* ppSrc, int srcShift, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUBackSubst_mva_64f(const double* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_64f_L(const double* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_64f_P(const double* const* ppSrc, int srcShift, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+
 #ifdef __cplusplus
 }
 #endif
