@@ -47,10 +47,9 @@ QelResult solveMv(const T* src, int srcRowStride, int srcElemStride, const int* 
     if (QelResult s = checkPivots(pivots, entries(order, 1), order); s != qelOk) return s;
     const VecArrS<const T> b{src2, 0, src2ElemStride};
     const VecArrS<T> x{dst, 0, dstElemStride};
-    if (unit<T>(srcElemStride, src2ElemStride, dstElemStride))
-        solveArray<T>(OneFactor<MatDense<const T>>{{{src, srcRowStride}, pivots}}, b, x, order, 1);
-    else
-        solveArray<T>(OneFactor<MatS<const T>>{{{src, srcRowStride, srcElemStride}, pivots}}, b, x, order, 1);
+    eitherView(unit<T>(srcElemStride, src2ElemStride, dstElemStride), MatDense<const T>{src, srcRowStride},
+               MatS<const T>{src, srcRowStride, srcElemStride},
+               [&](auto f) { solveArray<T>(OneFactor<decltype(f)>{{f, pivots}}, b, x, order, 1); });
     return qelOk;
 }
 
@@ -84,10 +83,10 @@ QelResult solveMva(const T* src, int srcRowStride, int srcElemStride, const int*
     const VecArrS<const T> b{src2, src2ObjStride, src2ElemStride};
     const VecArrS<T> x{dst, dstObjStride, dstElemStride};
     const std::int32_t w = measureMva(order, count);
-    if (unit<T>(srcElemStride, src2ElemStride, dstElemStride))
-        return splitSolve<T>(w, SharedFactor<MatDense<const T>>{{src, srcRowStride}, pivots}, b, x, order, count);
-    return splitSolve<T>(w, SharedFactor<MatS<const T>>{{src, srcRowStride, srcElemStride}, pivots}, b, x, order,
-                         count);
+    return eitherView(unit<T>(srcElemStride, src2ElemStride, dstElemStride), MatDense<const T>{src, srcRowStride},
+                      MatS<const T>{src, srcRowStride, srcElemStride}, [&](auto f) {
+                          return splitSolve<T>(w, SharedFactor<decltype(f)>{f, pivots}, b, x, order, count);
+                      });
 }
 
 template <class T>
@@ -103,10 +102,10 @@ QelResult solveMvaL(const T* src, int srcRowStride, int srcElemStride, const int
     const VecArrL<const T> b{ppSrc2, src2Shift, src2ElemStride};
     const VecArrL<T> x{ppDst, dstShift, dstElemStride};
     const std::int32_t w = measureMva(order, count);
-    if (unit<T>(srcElemStride, src2ElemStride, dstElemStride))
-        return splitSolve<T>(w, SharedFactor<MatDense<const T>>{{src, srcRowStride}, pivots}, b, x, order, count);
-    return splitSolve<T>(w, SharedFactor<MatS<const T>>{{src, srcRowStride, srcElemStride}, pivots}, b, x, order,
-                         count);
+    return eitherView(unit<T>(srcElemStride, src2ElemStride, dstElemStride), MatDense<const T>{src, srcRowStride},
+                      MatS<const T>{src, srcRowStride, srcElemStride}, [&](auto f) {
+                          return splitSolve<T>(w, SharedFactor<decltype(f)>{f, pivots}, b, x, order, count);
+                      });
 }
 
 template <class T>
@@ -140,12 +139,11 @@ QelResult solveMava(const T* src, int srcObjStride, int srcRowStride, int srcEle
     const VecArrS<const T> b{src2, src2ObjStride, src2ElemStride};
     const VecArrS<T> x{dst, dstObjStride, dstElemStride};
     const std::int32_t w = measureMava(order, count);
-    if (unit<T>(srcElemStride, src2ElemStride, dstElemStride))
-        return splitSolve<T>(
-            w, FactorArray<MatArrDense<const T>>{{src, srcObjStride, srcRowStride}, pivots, order}, b, x, order, count);
-    return splitSolve<T>(
-        w, FactorArray<MatArrS<const T>>{{src, srcObjStride, srcRowStride, srcElemStride}, pivots, order}, b, x,
-        order, count);
+    return eitherView(unit<T>(srcElemStride, src2ElemStride, dstElemStride),
+                      MatArrDense<const T>{src, srcObjStride, srcRowStride},
+                      MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride}, [&](auto f) {
+                          return splitSolve<T>(w, FactorArray<decltype(f)>{f, pivots, order}, b, x, order, count);
+                      });
 }
 
 template <class T>
@@ -161,12 +159,11 @@ QelResult solveMavaL(const T* const* ppSrc, int srcShift, int srcRowStride, int 
     const VecArrL<const T> b{ppSrc2, src2Shift, src2ElemStride};
     const VecArrL<T> x{ppDst, dstShift, dstElemStride};
     const std::int32_t w = measureMava(order, count);
-    if (unit<T>(srcElemStride, src2ElemStride, dstElemStride))
-        return splitSolve<T>(w, FactorArray<MatArrLDense<const T>>{{ppSrc, srcShift, srcRowStride}, pivots, order}, b,
-                             x, order, count);
-    return splitSolve<T>(
-        w, FactorArray<MatArrL<const T>>{{ppSrc, srcShift, srcRowStride, srcElemStride}, pivots, order}, b, x, order,
-        count);
+    return eitherView(unit<T>(srcElemStride, src2ElemStride, dstElemStride),
+                      MatArrLDense<const T>{ppSrc, srcShift, srcRowStride},
+                      MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride}, [&](auto f) {
+                          return splitSolve<T>(w, FactorArray<decltype(f)>{f, pivots, order}, b, x, order, count);
+                      });
 }
 
 template <class T>

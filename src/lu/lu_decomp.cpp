@@ -42,11 +42,14 @@ QelResult decompM(const T* src, int srcRowStride, int srcElemStride, int* pivots
                                  checkStride<T>(srcRowStride, srcElemStride), checkStride<T>(dstRowStride, dstElemStride));
         s != qelOk)
         return s;
-    if (unit<T>(srcElemStride, dstElemStride))
-        return luArray<T, true>(MatArrDense<const T>{src, 0, srcRowStride}, pivots, MatArrDense<T>{dst, 0, dstRowStride},
-                                order, 1);
-    return luArray<T, true>(MatArrS<const T>{src, 0, srcRowStride, srcElemStride}, pivots,
-                            MatArrS<T>{dst, 0, dstRowStride, dstElemStride}, order, 1);
+    const bool dense = unit<T>(srcElemStride, dstElemStride);
+    return eitherView(dense, MatArrDense<const T>{src, 0, srcRowStride},
+                      MatArrS<const T>{src, 0, srcRowStride, srcElemStride}, [&](auto sv) {
+                          return eitherView(dense, MatArrDense<T>{dst, 0, dstRowStride},
+                                            MatArrS<T>{dst, 0, dstRowStride, dstElemStride}, [&](auto dv) {
+                                                return luArray<T, true>(sv, pivots, dv, order, 1);
+                                            });
+                      });
 }
 
 template <class T>

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "forms.h"
+#include "lu/lu_elim.h"
 #include "qelm.h"
 
 namespace qel::lu {
@@ -91,14 +92,9 @@ void solveArray(Sys sys, BA b, XA x, int n, int count) {
         for (int k = 0; k < count; ++k)
             solveFixed<T, N, Sys::kRecip>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), rcp);
     };
-    switch (n) {
-        case 3: return fixed.template operator()<3>();
-        case 4: return fixed.template operator()<4>();
-        case 5: return fixed.template operator()<5>();
-        case 6: return fixed.template operator()<6>();
-        default: break;
-    }
-    for (int k = 0; k < count; ++k) solveGeneral<T>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), n);
+    byOrder(n, fixed, [&] {
+        for (int k = 0; k < count; ++k) solveGeneral<T>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), n);
+    });
 }
 
 // Every pivot entry a solve reads must name a row of its matrix.

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "entries.h"
+#include "reduce/det_sizes.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
@@ -109,15 +110,6 @@ T detClosed(A a) {
 
 // ---- general path ------------------------------------------------------------
 
-// T(n) = 2*n^3 times the smallest normal number, the product formed without
-// overflow (equal to the 32-bit one wherever that did not overflow).
-template <class T>
-T threshold(int n) {
-    const unsigned __int128 p = static_cast<unsigned __int128>(2u * static_cast<unsigned>(n)) *
-                                static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
-    return static_cast<T>(p) * std::numeric_limits<T>::min();
-}
-
 // Elimination on the copy in buf (n*n elements, then n row indices). One
 // matrix (Array false) stores +0.0 at the first small pivot; an array kernel
 // instead finishes through the last step with a sign of 0.
@@ -172,13 +164,7 @@ struct DetOp {
     static constexpr bool kBuffer = true;
     static std::int32_t measure(Shape sh, int count) { return wrapMul(sh.width, count); }
     // order*(order+1) elements per thread.
-    static std::size_t scratch(Shape sh) {
-        const std::size_t n = static_cast<std::size_t>(sh.width);
-        std::size_t elems = 0, bytes = 0;
-        if (__builtin_mul_overflow(n, n + 1, &elems) || __builtin_mul_overflow(elems, sizeof(T), &bytes))
-            return kUnsizable;
-        return bytes;
-    }
+    static std::size_t scratch(Shape sh) { return detScratchBytes<T>(sh.width); }
 
     template <int N, bool GS, class V>
     static void closed(V v, T* pDst, int count) {
@@ -198,7 +184,7 @@ struct DetOp {
             case 6: return closed<6, gs>(v, pDst, count);
             default: break;
         }
-        const T thr = threshold<T>(sh.width);
+        const T thr = detThreshold<T>(sh.width);
         for (int k = 0; k < count; ++k) detGeneral<T, !Single>(v.object(k), sh.width, thr, buffer, pDst + k);
     }
 };
