@@ -368,6 +368,30 @@ QELM_API QelResult qelmLUBackSubst_mava_64f(const double* src, int srcObjStride,
 QELM_API QelResult qelmLUBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
 QELM_API QelResult qelmLUBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
 
+/* Inversion of square matrices. */
+/* @invert */
+/* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).
+ * buffer holds order*order elements followed by order 32-bit integers: the
+ * scratch of orders 2 and from 7 on the calling thread; it must not be null.
+ * A matrix is singular (qelErrSingular) when its determinant or a pivot falls
+ * below an absolute threshold of about 2*order^3 times the smallest normal
+ * number. A single-thread array call stops at its first singular matrix; in a
+ * call split over threads every other slice still completes. Orders up to 6
+ * may be inverted in place; from order 7 the destination must not overlap the
+ * source. 32f results differ in the last bits between contiguous rows (a
+ * refined reciprocal estimate, pivoting at orders 5 and 6), general strides
+ * and arrays. */
+QELM_API QelResult qelmInvert_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmInvert_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmInvert_ma_32f(const float* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmInvert_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* buffer, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmInvert_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* buffer, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmInvert_m_64f(const double* pSrc, int srcRowStride, int srcElemStride, double* buffer, double* pDst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmInvert_m_64f_P(const double* const* ppSrc, int srcShift, double* buffer, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmInvert_ma_64f(const double* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, double* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmInvert_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+
 #ifdef __cplusplus
 }
 #endif
