@@ -26,18 +26,21 @@ struct FrobOp {
 
     // Squares of one strided matrix: s(i, j), and x(m) over its element
     // sequence when the rows are packed (evenly spaced by the element stride).
-    struct Sq {
+    // Unit: the element stride is known to be e.
+    template <bool Unit>
+    struct SqOf {
         MatS<const T> m;
+        Off elem() const { return Unit ? Off(sizeof(T)) : m.elemStride; }
+        const T* addr(int i, int j) const { return byteOffset(m.base, i * m.rowStride + j * elem()); }
         T operator()(int i, int j) const {
-            const T v = m.at(i, j);
+            const T v = *addr(i, j);
             return v * v;
         }
         T seq(int e) const {
-            const T v = *byteOffset(m.base, e * m.elemStride);
+            const T v = *byteOffset(m.base, e * elem());
             return v * v;
         }
-        const T* addr(int i, int j) const { return &m.at(i, j); }
-        bool packed(int width) const { return m.rowStride == static_cast<Off>(width) * m.elemStride; }
+        bool packed(int width) const { return m.rowStride == static_cast<Off>(width) * elem(); }
         auto seqFn() const {
             return [this](int e) { return seq(e); };
         }
@@ -45,21 +48,28 @@ struct FrobOp {
             return [this, i](int j) { return (*this)(i, j); };
         }
     };
+    using Sq = SqOf<false>;
 
     // Column sums of the tables: (s0j + s1j) + s2j and the like.
-    static T col3(const Sq& s, int j) { return (s(0, j) + s(1, j)) + s(2, j); }
-    static T col4Pairs(const Sq& s, int j) { return (s(0, j) + s(1, j)) + (s(2, j) + s(3, j)); }
-    static T col4Chain(const Sq& s, int j) { return ((s(0, j) + s(1, j)) + s(2, j)) + s(3, j); }
-    static T col5(const Sq& s, int j) { return col4Pairs(s, j) + s(4, j); }
+    template <class S>
+    static T col3(const S& s, int j) { return (s(0, j) + s(1, j)) + s(2, j); }
+    template <class S>
+    static T col4Pairs(const S& s, int j) { return (s(0, j) + s(1, j)) + (s(2, j) + s(3, j)); }
+    template <class S>
+    static T col4Chain(const S& s, int j) { return ((s(0, j) + s(1, j)) + s(2, j)) + s(3, j); }
+    template <class S>
+    static T col5(const S& s, int j) { return col4Pairs(s, j) + s(4, j); }
 
     // Lanes Q applied row by row, lanes kept from row to row.
-    static T rowsQ(const Sq& s, Shape sh, bool interleaved) {
+    template <class S>
+    static T rowsQ(const S& s, Shape sh, bool interleaved) {
         LanesQ<T> q;
         for (int i = 0; i < sh.height; ++i) q.add(s.rowFn(i), sh.width, 0, interleaved);
         return q.sum();
     }
 
-    static T sequential(const Sq& s, Shape sh) {
+    template <class S>
+    static T sequential(const S& s, Shape sh) {
         T acc = T(0);
         for (int i = 0; i < sh.height; ++i) acc = addSequential(acc, s.rowFn(i), sh.width);
         return acc;
@@ -114,25 +124,25 @@ struct FrobOp {
         const int w = sh.width;
         const int grouped = count - count % 4;
         auto each = [&](auto f) {
-            for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(Sq{v.object(k)}, k));
+            for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(SqOf<true>{v.object(k)}, k));
         };
         if (w == sh.height && w == 3) {
-            each([&](const Sq& s, int k) {
+            each([&](const auto& s, int k) {
                 if (k < grouped)
                     return (((s(0, 0) + s(0, 1)) + s(2, 2)) + (s(0, 2) + s(1, 0))) +
                            ((s(1, 1) + s(1, 2)) + (s(2, 0) + s(2, 1)));
                 return (col3(s, 0) + col3(s, 1)) + col3(s, 2);
             });
         } else if (w == sh.height && w == 4) {
-            each([&](const Sq& s, int k) {
+            each([&](const auto& s, int k) {
                 if (k < grouped) return (col4Pairs(s, 0) + col4Pairs(s, 1)) + (col4Pairs(s, 2) + col4Pairs(s, 3));
                 return (col4Pairs(s, 0) + col4Pairs(s, 2)) + (col4Pairs(s, 1) + col4Pairs(s, 3));
             });
         } else if (w == sh.height && w == 5) {
-            each([&](const Sq& s, int) { return ((col5(s, 0) + col5(s, 2)) + (col5(s, 1) + col5(s, 3))) + col5(s, 4); });
+            each([&](const auto& s, int) { return ((col5(s, 0) + col5(s, 2)) + (col5(s, 1) + col5(s, 3))) + col5(s, 4); });
         } else if (w == sh.height && w == 6) {
             const bool aligned = alignedTo(v.base, 16) && v.rowStride % 16 == 0 && v.objStride % 16 == 0;
-            each([&](const Sq& s, int) {
+            each([&](const auto& s, int) {
                 auto mj = [&](int j) {  // columns 4 and 5, rows of one parity
                     const int r = j / 2, c = 4 + j % 2;
                     return (s(r, c) + s(r + 2, c)) + s(r + 4, c);
@@ -149,7 +159,7 @@ struct FrobOp {
                 return (kj(0) + kj(2)) + (kj(1) + kj(3));
             });
         } else {
-            each([&](const Sq& s, int) {
+            each([&](const auto& s, int) {
                 if (s.packed(w)) {
                     const int n = w * sh.height;
                     LanesQ<T> q;
@@ -166,17 +176,17 @@ struct FrobOp {
         const int w = sh.width;
         const int paired = count - count % 2;
         auto each = [&](auto f) {
-            for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(Sq{v.object(k)}, k));
+            for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(SqOf<true>{v.object(k)}, k));
         };
         if (w == sh.height && w == 3) {
-            each([&](const Sq& s, int k) {
+            each([&](const auto& s, int k) {
                 if (k < paired)
                     return (((s(0, 0) + s(0, 1)) + s(2, 2)) + (s(0, 2) + s(1, 2))) +
                            ((s(1, 0) + s(1, 1)) + (s(2, 0) + s(2, 1)));
                 return (col3(s, 0) + col3(s, 2)) + col3(s, 1);
             });
         } else if (w == sh.height && w == 4) {
-            each([&](const Sq& s, int) {
+            each([&](const auto& s, int) {
                 auto e = [&](int c) {
                     return ((s(0, c) + s(0, c + 2)) + (s(1, c) + s(1, c + 2))) +
                            ((s(2, c) + s(2, c + 2)) + (s(3, c) + s(3, c + 2)));
@@ -184,9 +194,9 @@ struct FrobOp {
                 return e(0) + e(1);
             });
         } else if (w == sh.height && w == 5) {
-            each([&](const Sq& s, int) { return ((col5(s, 0) + col5(s, 1)) + (col5(s, 2) + col5(s, 3))) + col5(s, 4); });
+            each([&](const auto& s, int) { return ((col5(s, 0) + col5(s, 1)) + (col5(s, 2) + col5(s, 3))) + col5(s, 4); });
         } else if (w == sh.height && w == 6) {
-            each([&](const Sq& s, int) {
+            each([&](const auto& s, int) {
                 auto e = [&](int c) {
                     auto q = [&](int t) { return s(t / 3, 2 * (t % 3) + c); };
                     return ((((q(0) + q(1)) + (q(2) + q(3))) + (q(16) + q(17))) + ((q(4) + q(5)) + (q(6) + q(7)))) +
@@ -195,7 +205,7 @@ struct FrobOp {
                 return e(0) + e(1);
             });
         } else {
-            each([&](const Sq& s, int) {
+            each([&](const auto& s, int) {
                 LanesD<T> d;
                 if (s.packed(w)) {
                     const int n = w * sh.height;
@@ -211,14 +221,16 @@ struct FrobOp {
     // ---- object-pointer array, element stride e ----------------------------
     // Row values of packed rows of width 4, 5, 6: the last column first onto
     // the running sum (width 4 of 32f: the row summed, then added).
-    static T packedRow(const Sq& s, int i, int w, T acc) {
+    template <class S>
+    static T packedRow(const S& s, int i, int w, T acc) {
         if (w == 4) return acc + (((s(i, 0) + s(i, 1)) + s(i, 2)) + s(i, 3));
         T r = s(i, w - 1) + acc;
         for (int j = 0; j < w - 1; ++j) r = r + s(i, j);
         return r;
     }
     // The 64f row value of a pair: as packedRow without the running sum.
-    static T pairRowValue(const Sq& s, int i, int w) {
+    template <class S>
+    static T pairRowValue(const S& s, int i, int w) {
         if (w == 4) return ((s(i, 0) + s(i, 1)) + s(i, 2)) + s(i, 3);
         T r = s(i, w - 1);
         for (int j = 0; j < w - 1; ++j) r = r + s(i, j);
@@ -242,7 +254,8 @@ struct FrobOp {
         return acc;
     }
 
-    static T objects(const Sq& s, Shape sh) {
+    template <class S>
+    static T objects(const S& s, Shape sh) {
         const int w = sh.width, h = sh.height;
         constexpr unsigned e = sizeof(T);
         if (w == 3 && h == 3) return sequential(s, sh);
@@ -345,8 +358,10 @@ struct FrobOp {
                 contiguous64(v, sh, pDst, count);
         } else {
             for (int k = 0; k < count; ++k) {
-                const Sq s{v.object(k)};
-                pDst[k] = std::sqrt(K == Kind::L ? objects(s, sh) : generalStride<K == Kind::LS2>(s, sh));
+                if constexpr (K == Kind::L)
+                    pDst[k] = std::sqrt(objects(SqOf<true>{v.object(k)}, sh));
+                else
+                    pDst[k] = std::sqrt(generalStride<K == Kind::LS2>(Sq{v.object(k)}, sh));
             }
         }
     }
