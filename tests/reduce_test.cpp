@@ -262,6 +262,50 @@ TEST(FrobNorm, GroupingsOfTheKernels) {
     FAIL() << "no data told the groupings apart";
 }
 
+// Strided arrays with element strides e: the fixed groupings of orders 3 to
+// 6 give each matrix what a call for that matrix alone gives it, except
+// where the grouping depends on the position (32f orders 3 and 4 in groups
+// of four, 64f order 3 in pairs): there the written-out groupings hold.
+template <class T>
+void arrayMatchesAlone(int n) {
+    const int count = 11;
+    Gaps g = qt::dense();
+    g.row = 1;
+    Operand<T> o(Form::S, count, n, n, g);
+    fillSpread(o, 17 * n);
+    std::vector<T> all(count);
+    auto call = [&](const T* base, T* out, int cnt) {
+        if constexpr (sizeof(T) == 4) return qelmFrobNorm_ma_32f(base, o.objStride, o.rowStride, 4, n, n, out, cnt);
+        else return qelmFrobNorm_ma_64f(base, o.objStride, o.rowStride, 8, n, n, out, cnt);
+    };
+    ASSERT_EQ(call(o.base, all.data(), count), qelOk);
+    for (int k = 0; k < count; ++k) {
+        auto s = [&](int r, int c) { return sq(o.at(k, r, c)); };
+        T want;
+        const bool f32 = sizeof(T) == 4;
+        if (f32 && n == 4 && k < 8) {
+            auto cp = [&](int j) { return (s(0, j) + s(1, j)) + (s(2, j) + s(3, j)); };
+            want = std::sqrt((cp(0) + cp(1)) + (cp(2) + cp(3)));
+        } else if (!f32 && n == 3 && k < 10) {
+            want = std::sqrt((((s(0, 0) + s(0, 1)) + s(2, 2)) + (s(0, 2) + s(1, 2))) +
+                             ((s(1, 0) + s(1, 1)) + (s(2, 0) + s(2, 1))));
+        } else if (f32 && n == 3 && k < 8) {
+            want = std::sqrt((((s(0, 0) + s(0, 1)) + s(2, 2)) + (s(0, 2) + s(1, 0))) +
+                             ((s(1, 1) + s(1, 2)) + (s(2, 0) + s(2, 1))));
+        } else {
+            ASSERT_EQ(call(o.addr(k, 0, 0), &want, 1), qelOk);
+        }
+        EXPECT_EQ(qt::bits(all[k]), qt::bits(want)) << n << " k " << k;
+    }
+}
+
+TEST(FrobNorm, ArrayGroupingsMatchTheOneMatrixValues) {
+    for (int n : {3, 4, 5, 6}) {
+        arrayMatchesAlone<float>(n);
+        arrayMatchesAlone<double>(n);
+    }
+}
+
 // Four lanes over the packed element sequence, after the alignment peel:
 // the result depends on where the matrix lies.
 TEST(FrobNorm, AlignmentPeelOfThePackedSequence) {
@@ -358,6 +402,12 @@ TEST(Det, ClosedFormsAgreeAcrossKernels) {
             EXPECT_NE(qt::firstBitMismatch(ra, rb), -1) << "data does not tell the order-4 sums apart";
         else
             EXPECT_EQ(qt::firstBitMismatch(ra, rb), -1) << order;
+        // several matrices at once give each what a call for it alone gives
+        for (int k = 0; k < 64; ++k) {
+            float one = 0;
+            ASSERT_EQ(qelmDet_m_32f(&a.at(k, 0, 0), a.rowStride, 4, order, buf.data(), &one), qelOk);
+            ASSERT_EQ(qt::bits(one), qt::bits(ra[k])) << order << " " << k;
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "entries.h"
 #include "reduce/det_sizes.h"
+#include "reduce/lanes.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
@@ -55,7 +56,7 @@ constexpr Sum sumOf() {
     else return Sum::A6;
 }
 
-template <class T, int N, bool GS, class A>
+template <class T, int N, bool GS, class A>  // T: element or lanes
 struct Closed {
     A a;
     T d[1 << N];  // minors of the top rows, by column set
@@ -67,10 +68,11 @@ struct Closed {
         if constexpr (K == 2) {
             d[Mask] = a(0, c[0]) * a(1, c[1]) - a(0, c[1]) * a(1, c[0]);
         } else {
-            T p[6] = {};
+            T p[6];
             for (int i = 0; i < K; ++i) p[i] = a(K - 1, c[i]) * d[Mask & ~(1 << c[i])];
-            const T n0 = T(0) - p[0];
-            const T e0 = (T(0) - a(K - 1, c[0])) * d[Mask & ~(1 << c[0])];
+            const T zero(0);
+            const T n0 = zero - p[0];
+            const T e0 = (zero - a(K - 1, c[0])) * d[Mask & ~(1 << c[0])];
             T r;
             switch (sumOf<N, K, Mask, GS>()) {
                 case Sum::A3: r = p[0] + (p[2] - p[1]); break;
@@ -166,9 +168,18 @@ struct DetOp {
     // order*(order+1) elements per thread.
     static std::size_t scratch(Shape sh) { return detScratchBytes<T>(sh.width); }
 
+    // Lanes of matrices while whole groups remain, then one at a time.
     template <int N, bool GS, class V>
     static void closed(V v, T* pDst, int count) {
-        for (int k = 0; k < count; ++k) {
+        using L = Lane<T>;
+        int k = 0;
+        for (; k + L::kCount <= count; k += L::kCount) {
+            decltype(v.object(0)) m[L::kCount];
+            for (int l = 0; l < L::kCount; ++l) m[l] = v.object(k + l);
+            detClosed<L, N, GS>([&m](int i, int j) { return L::gather([&](int l) { return m[l].at(i, j); }); })
+                .store(pDst + k);
+        }
+        for (; k < count; ++k) {
             const auto m = v.object(k);
             pDst[k] = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
         }

@@ -12,6 +12,7 @@
 
 #include "entries.h"
 #include "reduce/frobnorm_schemes.h"
+#include "reduce/lanes.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
@@ -52,13 +53,13 @@ struct FrobOp {
 
     // Column sums of the tables: (s0j + s1j) + s2j and the like.
     template <class S>
-    static T col3(const S& s, int j) { return (s(0, j) + s(1, j)) + s(2, j); }
+    static auto col3(const S& s, int j) { return (s(0, j) + s(1, j)) + s(2, j); }
     template <class S>
-    static T col4Pairs(const S& s, int j) { return (s(0, j) + s(1, j)) + (s(2, j) + s(3, j)); }
+    static auto col4Pairs(const S& s, int j) { return (s(0, j) + s(1, j)) + (s(2, j) + s(3, j)); }
     template <class S>
-    static T col4Chain(const S& s, int j) { return ((s(0, j) + s(1, j)) + s(2, j)) + s(3, j); }
+    static auto col4Chain(const S& s, int j) { return ((s(0, j) + s(1, j)) + s(2, j)) + s(3, j); }
     template <class S>
-    static T col5(const S& s, int j) { return col4Pairs(s, j) + s(4, j); }
+    static auto col5(const S& s, int j) { return col4Pairs(s, j) + s(4, j); }
 
     // Lanes Q applied row by row, lanes kept from row to row.
     template <class S>
@@ -119,13 +120,43 @@ struct FrobOp {
     }
 
     // ---- strided array, element stride e -----------------------------------
+    // The fixed groupings of these kernels run on 16/e matrices at once, one
+    // matrix per vector lane: every lane performs the same IEEE operations in
+    // the same order as the one-matrix code, so the values are the same.
+    using Lane = reduce::Lane<T>;
+    static constexpr int kLanes = Lane::kCount;
+    // Squares of element (i, j) of kLanes matrices with unit element strides.
+    struct SqLanes {
+        const T* base[kLanes];
+        Off rowStride;
+        Lane operator()(int i, int j) const {
+            const Lane x = Lane::gather([&](int l) { return byteOffset(base[l], i * rowStride)[j]; });
+            return x * x;
+        }
+    };
+    // f(squares, k) for every matrix k; lanes while whole groups of kLanes
+    // remain. The groupings that depend on k change only at multiples of
+    // kLanes, so a group never mixes two of them.
+    template <class V, class F>
+    static void eachOne(V v, T* pDst, int count, F f) {
+        for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(SqOf<true>{v.object(k)}, k));
+    }
+    template <class V, class F>
+    static void eachMatrix(V v, T* pDst, int count, F f) {
+        int k = 0;
+        for (; k + kLanes <= count; k += kLanes) {
+            SqLanes s{{}, v.rowStride};
+            for (int l = 0; l < kLanes; ++l) s.base[l] = v.object(k + l).base;
+            f(s, k).sqrt().store(pDst + k);
+        }
+        eachOne(v.slice(k), pDst + k, count - k, [&](const auto& sq, int i) { return f(sq, k + i); });
+    }
+
     template <class V>
     static void contiguous32(V v, Shape sh, T* pDst, int count) {
         const int w = sh.width;
         const int grouped = count - count % 4;
-        auto each = [&](auto f) {
-            for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(SqOf<true>{v.object(k)}, k));
-        };
+        auto each = [&](auto f) { eachMatrix(v, pDst, count, f); };
         if (w == sh.height && w == 3) {
             each([&](const auto& s, int k) {
                 if (k < grouped)
@@ -147,19 +178,19 @@ struct FrobOp {
                     const int r = j / 2, c = 4 + j % 2;
                     return (s(r, c) + s(r + 2, c)) + s(r + 4, c);
                 };
-                const T m0 = mj(0), m1 = mj(1), m2 = mj(2), m3 = mj(3);
+                const auto m0 = mj(0), m1 = mj(1), m2 = mj(2), m3 = mj(3);
                 if (aligned) {
                     auto cj = [&](int j) { return col4Pairs(s, j) + (s(4, j) + s(5, j)); };
                     return ((cj(0) + cj(2)) + (cj(1) + cj(3))) + ((m0 + m2) + (m1 + m3));
                 }
-                const T mm[4] = {m0, m1, m2, m3};
+                const decltype(m0) mm[4] = {m0, m1, m2, m3};
                 auto kj = [&](int j) {
                     return (((s(0, j) + s(1, j)) + s(5, j)) + ((s(2, j) + s(3, j)) + s(4, j))) + mm[j];
                 };
                 return (kj(0) + kj(2)) + (kj(1) + kj(3));
             });
         } else {
-            each([&](const auto& s, int) {
+            eachOne(v, pDst, count, [&](const auto& s, int) {
                 if (s.packed(w)) {
                     const int n = w * sh.height;
                     LanesQ<T> q;
@@ -175,9 +206,7 @@ struct FrobOp {
     static void contiguous64(V v, Shape sh, T* pDst, int count) {
         const int w = sh.width;
         const int paired = count - count % 2;
-        auto each = [&](auto f) {
-            for (int k = 0; k < count; ++k) pDst[k] = std::sqrt(f(SqOf<true>{v.object(k)}, k));
-        };
+        auto each = [&](auto f) { eachMatrix(v, pDst, count, f); };
         if (w == sh.height && w == 3) {
             each([&](const auto& s, int k) {
                 if (k < paired)
@@ -205,7 +234,7 @@ struct FrobOp {
                 return e(0) + e(1);
             });
         } else {
-            each([&](const auto& s, int) {
+            eachOne(v, pDst, count, [&](const auto& s, int) {
                 LanesD<T> d;
                 if (s.packed(w)) {
                     const int n = w * sh.height;
