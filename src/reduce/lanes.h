@@ -5,13 +5,25 @@
 #pragma once
 #include <emmintrin.h>
 
-#include <type_traits>
 
 namespace qel::reduce {
 
+// The register of one element size (named without passing a vector type as
+// a template argument, which would drop its alignment).
+template <int Bytes>
+struct RegisterOf;
+template <>
+struct RegisterOf<4> {
+    using type = __m128;
+};
+template <>
+struct RegisterOf<8> {
+    using type = __m128d;
+};
+
 template <class T>
 struct Lane {
-    using Vec = std::conditional_t<sizeof(T) == 4, __m128, __m128d>;
+    using Vec = typename RegisterOf<int(sizeof(T))>::type;
     static constexpr int kCount = 16 / int(sizeof(T));
     Vec v;
 
