@@ -1,0 +1,406 @@
+// Symmetric eigenvalues (and, for one matrix, eigenvectors) by Householder
+// tridiagonalisation and implicitly shifted QL/QR sweeps, computed in the
+// element type. Three kernel families share these steps and differ where
+// their policy says: which columns the reduction skips, the precision of the
+// shift's root, whether eigenvectors are accumulated, where the product test
+// stands. Long sums are accumulated sequentially in ascending order.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "qelm.h"
+
+namespace qel::sym {
+
+template <class T>
+constexpr T kEps = std::numeric_limits<T>::epsilon();  // 2^-23, 2^-52
+
+// Which family a kernel belongs to.
+enum class Family {
+    Values,   // one matrix, eigenvalues only
+    Vectors,  // one matrix, eigenvalues and eigenvectors
+    Array,    // matrix arrays, eigenvalues only
+};
+
+template <class T, Family F>
+struct Policy {
+    static constexpr Family family = F;
+    bool rootTopDouble = false;     // 32f: root of the shift in double, top-down
+    bool rootBottomDouble = false;  // and bottom-up
+    bool productBeforeSort = true;
+    T order2Bound = kEps<T>;        // |det| at or below it is singular
+};
+
+// No eigenvector matrix.
+struct NoVectors {
+    template <class T>
+    void rotate(int, int, T, T, bool, int) const {}
+};
+
+// The shift's root sqrt(g*g + 1): in double for the 32f kernels that say so
+// (g*g rounded to single first), otherwise in the element type.
+template <class T>
+inline T shiftRoot(T g, bool inDouble) {
+    const T gg = g * g;
+    if (std::is_same_v<T, float> && inDouble) return T(std::sqrt(double(gg) + 1.0));
+    return std::sqrt(gg + T(1));
+}
+
+// |e|*0.5 <= eps, in double (decides as |e| <= 2*eps).
+template <class T>
+inline bool negligible(T e) {
+    return std::fabs(double(e)) * 0.5 <= double(kEps<T>);
+}
+
+// Selection sort, descending, first strict maximum; swap(i, j) follows.
+template <class T, class Swap>
+inline void sortDescending(T* values, int n, Swap&& swap) {
+    for (int i = 0; i + 1 < n; ++i) {
+        int j = i;
+        for (int t = i + 1; t < n; ++t)
+            if (values[t] > values[j]) j = t;
+        if (j != i) {
+            std::swap(values[i], values[j]);
+            swap(i, j);
+        }
+    }
+}
+
+// Order 2 in closed form on a00, a01, a11; the larger value goes first.
+template <class T>
+inline QelResult order2Values(T a00, T a01, T a11, T bound, T* values, bool* swapped = nullptr) {
+    const T det = a11 * a00 - a01 * a01;
+    if (std::fabs(det) <= bound) return qelErrSingular;
+    const T tr = a11 + a00, w = a01 + a01;
+    const T h = std::sqrt((a00 - a11) * (a00 - a11) + w * w);
+    T v0, v1;
+    if (tr > kEps<T>) {
+        v0 = (h + tr) * T(0.5);
+        v1 = det / v0;
+    } else if (tr < -kEps<T>) {
+        v0 = (tr - h) * T(0.5);
+        v1 = det / v0;
+    } else {
+        v0 = T(0.5) * h;
+        v1 = T(-0.5) * h;
+    }
+    // The value of larger magnitude is formed first; a negative trace leaves
+    // the pair ascending, so it is turned to descending here.
+    const bool turn = v0 < v1;
+    if (turn) std::swap(v0, v1);
+    if (swapped) *swapped = turn;
+    values[0] = v0;
+    values[1] = v1;
+    return qelOk;
+}
+
+// Householder tridiagonalisation of B (row pitch n) in place; the vector of
+// column c is kept in values[c+1..n-1]. Vectors: V := V * reflector.
+//
+// A column is left alone only when it is tridiagonal already (every entry
+// below its subdiagonal exactly zero). Where the family's own test would
+// skip a column that is not, the column is reduced with the exact reflector
+// v0 = x0 + sign(x0)*h, H = 2*(s + |x0|*h): the tolerances would otherwise
+// drop entries far above rounding level.
+template <class T, class P, class V>
+inline void tridiagonalise(T* B, T* values, int n, const P&, const V& vec) {
+    auto b = [&](int i, int j) -> T& { return B[i * n + j]; };
+    constexpr T eps = kEps<T>;
+    for (int c = 0; c + 2 < n; ++c) {
+        bool zeroBelow = true;
+        for (int r = c + 2; r < n; ++r) zeroBelow = zeroBelow && b(r, c) == T(0);
+        T s = T(0);
+        for (int r = c + 1; r < n; ++r) s = s + b(r, c) * b(r, c);
+        const T x0 = b(c + 1, c);
+        bool skip = false;
+        T h = T(0), v0 = T(0), H = T(0);
+        if (P::family == Family::Array && s <= eps) {
+            skip = true;
+            if (zeroBelow) values[c + 1] = b(c, c);
+        }
+        if (!skip || !zeroBelow) {
+            h = std::sqrt(s);
+            for (int r = c + 2; r < n; ++r) values[r] = b(r, c);
+        }
+        if (!skip) {
+            if (P::family == Family::Array && std::fabs(x0 - h) <= eps) skip = true;
+            if (P::family == Family::Vectors && std::fabs(T(0) - (x0 - h)) <= eps) skip = true;
+        }
+        if (!skip) {
+            if (x0 > eps) {
+                v0 = x0 + h;
+                H = (s + x0 * h) * T(2);
+            } else if (std::fabs(x0) <= eps) {
+                v0 = h;
+                H = s + s;
+            } else {
+                v0 = x0 - h;
+                H = (s - x0 * h) * T(2);
+            }
+            values[c + 1] = v0;
+            if (P::family != Family::Array && H <= eps) skip = true;  // NaN H is reduced
+        }
+        if (skip) {
+            if (zeroBelow) continue;
+            v0 = x0 >= T(0) ? x0 + h : x0 - h;
+            H = (s + std::fabs(x0) * h) * T(2);
+            if (!(H > T(0)) || !std::isfinite(T(2) / H)) continue;
+            values[c + 1] = v0;
+        }
+        const T* v = values + c + 1;
+        const int len = n - c - 1;
+        const T K = T(2) / H;
+        for (int j = c; j < n; ++j) {
+            T t = T(0);
+            for (int l = 0; l < len; ++l) t = t + b(c + 1 + l, j) * v[l];
+            t = t * K;
+            for (int l = 0; l < len; ++l) b(c + 1 + l, j) = b(c + 1 + l, j) - v[l] * t;
+        }
+        for (int i = c; i < n; ++i) {
+            T t = T(0);
+            for (int l = 0; l < len; ++l) t = t + b(i, c + 1 + l) * v[l];
+            t = t * K;
+            for (int l = 0; l < len; ++l) b(i, c + 1 + l) = b(i, c + 1 + l) - v[l] * t;
+        }
+        if constexpr (!std::is_same_v<V, NoVectors>) {
+            if (c == 0) {  // V is still the identity
+                vec.at(0, 0) = T(1);
+                for (int j = 1; j < n; ++j) vec.at(0, j) = T(0);
+                for (int l = 1; l < n; ++l) {
+                    vec.at(l, 0) = T(0);
+                    vec.at(l, l) = T(1) - (K * values[l]) * values[l];
+                    for (int m = l + 1; m < n; ++m) {
+                        const T q = ((T(0) - K) * values[l]) * values[m];
+                        vec.at(l, m) = q;
+                        vec.at(m, l) = q;
+                    }
+                }
+            } else {
+                for (int r = 1; r < n; ++r) {
+                    T w = T(0);
+                    for (int m = c + 1; m < n; ++m) w = w + values[m] * vec.at(r, m);
+                    const T u = w * K;
+                    for (int m = c + 1; m < n; ++m) vec.at(r, m) = vec.at(r, m) - values[m] * u;
+                }
+            }
+        }
+    }
+}
+
+// The QL (top-down) or QR (bottom-up) iteration on the band of B, then the
+// values, the product test and the descending sort.
+template <class T, class P, class V>
+inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
+    constexpr T eps = kEps<T>;
+    constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
+    auto d = [&](int k) -> T& { return B[k * n + k]; };
+    auto e = [&](int k) -> T& { return B[(k + 1) * n + k]; };
+    T prod = T(1);
+    // Eigenvalues stored as they are isolated (the eigenvalue families);
+    // the eigenvector family stores them all afterwards.
+    auto isolated = [&](int k) {
+        if constexpr (P::family != Family::Vectors) {
+            values[k] = d(k);
+            prod = prod * d(k);
+        }
+    };
+    auto rotateCols = [&](int i, T c, T s, bool topDown) {
+        if constexpr (withVectors) {
+            for (int r = 0; r < n; ++r) {
+                const T x = vec.at(r, i), y = vec.at(r, i + 1);
+                if (topDown) {
+                    vec.at(r, i) = c * x - s * y;
+                    vec.at(r, i + 1) = s * x + c * y;
+                } else {
+                    vec.at(r, i) = c * x + s * y;
+                    vec.at(r, i + 1) = c * y - s * x;
+                }
+            }
+        }
+    };
+    if (std::fabs(d(n - 1)) > std::fabs(d(0))) {
+        for (int l = 0; l < n; ++l) {
+            for (int iter = 0;; ++iter) {
+                int m = l;
+                while (m < n - 1 && !negligible(e(m))) ++m;
+                if (m == l) break;
+                if (iter == 30) return qelErrNoConvergence;
+                T g = (d(l + 1) - d(l)) / (T(2) * e(l));
+                T r = shiftRoot(g, pol.rootTopDouble);
+                g = g > eps ? (d(m) - d(l)) + e(l) / (g + r) : (d(m) - d(l)) + e(l) / (g - r);
+                T s = T(1), c = T(1), p = T(0);
+                bool early = false;
+                for (int i = m - 1; i >= l; --i) {
+                    const T f = s * e(i), b = c * e(i);
+                    r = std::sqrt(f * f + g * g);
+                    if (i < m - 1) e(i + 1) = r;
+                    if (std::fabs(r) <= eps) {
+                        d(i + 1) = d(i + 1) - p;
+                        e(i + 1) = T(0);  // the coupling this stop made negligible
+                        early = true;
+                        break;
+                    }
+                    s = f / r;
+                    c = g / r;
+                    rotateCols(i, c, s, true);
+                    g = d(i + 1) - p;
+                    r = (d(i) - g) * s + (c + c) * b;
+                    p = r * s;
+                    d(i + 1) = g + p;
+                    g = r * c - b;
+                }
+                if (!early) {
+                    d(l) = d(l) - p;
+                    e(l) = g;
+                }
+            }
+        }
+        for (int j = 0; j < n; ++j) isolated(j);
+    } else {
+        for (int i = n - 1; i >= 1; --i) {
+            for (int iter = 0;; ++iter) {
+                int k = i;
+                while (k > 0 && !negligible(e(k - 1))) --k;
+                if (k == i) {
+                    isolated(i);
+                    break;
+                }
+                if (iter == 30) return qelErrNoConvergence;
+                const T q = (d(i - 1) - d(i)) / (T(2) * e(i - 1));
+                T r = shiftRoot(q, pol.rootBottomDouble);
+                T g = q > eps ? (d(k) - d(i)) + e(i - 1) / (q + r) : (d(k) - d(i)) + e(i - 1) / (q - r);
+                T s = T(1), c = T(1), p = T(0);
+                bool early = false;
+                for (int t = k; t < i; ++t) {
+                    const T f = s * e(t), b = c * e(t);
+                    r = std::sqrt(f * f + g * g);
+                    if (t > k) e(t - 1) = r;
+                    if (std::fabs(r) <= eps) {
+                        d(t) = d(t) - p;
+                        e(t - 1) = T(0);
+                        early = true;
+                        break;
+                    }
+                    s = f / r;
+                    c = g / r;
+                    rotateCols(t, c, s, false);
+                    g = d(t) - p;
+                    r = (d(t + 1) - g) * s + (c + c) * b;
+                    p = r * s;
+                    d(t) = g + p;
+                    g = r * c - b;
+                }
+                if (!early) {
+                    d(i) = d(i) - p;
+                    e(i - 1) = g;
+                }
+            }
+        }
+        isolated(0);
+    }
+    if constexpr (P::family == Family::Vectors) {
+        for (int k = 0; k < n; ++k) {
+            values[k] = d(k);
+            prod = prod * d(k);
+        }
+    }
+    if (pol.productBeforeSort && std::fabs(prod) <= eps) return qelErrSingular;
+    sortDescending(values, n, [&](int i, int j) {
+        if constexpr (withVectors)
+            for (int r = 0; r < n; ++r) std::swap(vec.at(r, i), vec.at(r, j));
+    });
+    if (!pol.productBeforeSort && std::fabs(prod) <= eps) return qelErrSingular;
+    return qelOk;
+}
+
+// Order 2 with eigenvectors, the single-matrix form: a rotation [[X, -Y],
+// [Y, X]]; 32f normalises in double.
+template <class T, class V>
+inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec) {
+    bool turned = false;
+    if (QelResult st = order2Values(a, b, dd, kEps<T>, values, &turned); st != qelOk) return st;
+    constexpr T eps = kEps<T>;
+    const T delta = a - dd, beta = b + b;
+    const T h = std::sqrt(delta * delta + beta * beta);
+    const T tr = dd + a;
+    const int s1 = tr < -eps ? -1 : 1;
+    T f;
+    int s2;
+    if (delta < -eps) {
+        f = delta - h;
+        s2 = -1;
+    } else {
+        f = h + delta;
+        s2 = 1;
+    }
+    auto rsqrt1 = [](T t) {  // 1/sqrt(t*t + 1)
+        const T tt = t * t;
+        if constexpr (std::is_same_v<T, float>) return T(1.0 / std::sqrt(double(tt) + 1.0));
+        else return T(1) / std::sqrt(tt + T(1));
+    };
+    T X, Y;
+    if (std::fabs(f) > std::fabs(beta)) {
+        const T t = (T(0) - beta) / f, q = rsqrt1(t);
+        X = t * q;
+        Y = q;
+    } else if (std::fabs(beta) <= eps) {
+        X = T(1);
+        Y = T(0);
+    } else {
+        const T t = (T(0) - f) / beta, q = rsqrt1(t);
+        X = q;
+        Y = t * q;
+    }
+    if (s1 == s2) {
+        const T x = X;
+        X = T(0) - Y;
+        Y = x;
+    }
+    // Column 0 of [[X, -Y], [Y, X]] belongs to the value formed first; when
+    // the pair was turned to descending, the columns are turned with it.
+    if (turned) {
+        vec.at(0, 0) = T(0) - Y;
+        vec.at(1, 0) = X;
+        vec.at(0, 1) = X;
+        vec.at(1, 1) = Y;
+        return qelOk;
+    }
+    vec.at(0, 0) = X;
+    vec.at(1, 0) = Y;
+    vec.at(0, 1) = T(0) - Y;
+    vec.at(1, 1) = X;
+    return qelOk;
+}
+
+// One matrix of the three families: the copy into B, orders 1 and 2, then
+// the reduction and the iteration.
+template <class T, class P, class Src, class V>
+inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec) {
+    constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
+    if (n == 1) {
+        if constexpr (withVectors) vec.at(0, 0) = T(1);
+        values[0] = src.at(0, 0);
+        return qelOk;
+    }
+    if (n == 2) {
+        buffer[0] = src.at(0, 0);
+        buffer[1] = src.at(0, 1);
+        buffer[2] = src.at(1, 0);
+        buffer[3] = src.at(1, 1);
+        if constexpr (withVectors) return order2Vectors(buffer[0], buffer[1], buffer[3], values, vec);
+        else return order2Values(buffer[0], buffer[1], buffer[3], pol.order2Bound, values);
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            buffer[i * n + j] = src.at(i, j);
+            if constexpr (withVectors) vec.at(i, j) = T(0);
+        }
+        if constexpr (withVectors) vec.at(i, i) = T(1);
+    }
+    tridiagonalise(buffer, values, n, pol, vec);
+    return iterate(buffer, values, n, pol, vec);
+}
+
+}  // namespace qel::sym

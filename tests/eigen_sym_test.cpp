@@ -1,0 +1,544 @@
+// Symmetric eigenvalues and eigenvectors through the exports: every family,
+// form and type against a Jacobi reference in long double, eigenvector
+// residuals and orthogonality, the closed forms bit for bit, columns the
+// tolerances would have dropped, failure outputs, check precedence, limits
+// and the parallel split.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "operand.h"
+#include "qelm.h"
+#include "scripted_core.h"
+
+namespace {
+
+using qt::Desc;
+using qt::desc;
+using qt::Form;
+using qt::Gaps;
+using qt::Operand;
+
+template <class T>
+using Mat = std::vector<std::vector<T>>;
+
+using Call = std::function<QelResult(const Desc& s, void* buf, const Desc& d, void* values, int n, int count)>;
+
+struct Export {
+    std::string name;
+    bool vectors, array;
+    Form form;
+    Call call;
+};
+
+#define VS(T, tn)                                                                                              \
+    Export{"EigenValuesSym_m_" #tn, false, false, Form::S,                                                     \
+           [](const Desc& s, void* b, const Desc&, void* v, int n, int) {                                     \
+               return qelmEigenValuesSym_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(b), \
+                                                static_cast<T*>(v), n);                                        \
+           }}
+#define VP(T, tn)                                                                                              \
+    Export{"EigenValuesSym_m_" #tn "_P", false, false, Form::P,                                                \
+           [](const Desc& s, void* b, const Desc&, void* v, int n, int) {                                     \
+               return qelmEigenValuesSym_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,             \
+                                                    static_cast<T*>(b), static_cast<T*>(v), n);                \
+           }}
+#define VVS(T, tn)                                                                                             \
+    Export{"EigenValuesVectorsSym_m_" #tn, true, false, Form::S,                                               \
+           [](const Desc& s, void* b, const Desc& d, void* v, int n, int) {                                   \
+               return qelmEigenValuesVectorsSym_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem,           \
+                                                       static_cast<T*>(b), static_cast<T*>(d.ptr), d.row,      \
+                                                       d.elem, static_cast<T*>(v), n);                         \
+           }}
+#define VVP(T, tn)                                                                                             \
+    Export{"EigenValuesVectorsSym_m_" #tn "_P", true, false, Form::P,                                          \
+           [](const Desc& s, void* b, const Desc& d, void* v, int n, int) {                                   \
+               return qelmEigenValuesVectorsSym_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,      \
+                                                           static_cast<T*>(b), static_cast<T* const*>(d.ptr), \
+                                                           d.shift, static_cast<T*>(v), n);                    \
+           }}
+#define VAS(T, tn)                                                                                             \
+    Export{"EigenValuesSym_ma_" #tn, false, true, Form::S,                                                     \
+           [](const Desc& s, void* b, const Desc&, void* v, int n, int c) {                                   \
+               return qelmEigenValuesSym_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,          \
+                                                 static_cast<T*>(b), static_cast<T*>(v), n, c);                \
+           }}
+#define VAL(T, tn)                                                                                             \
+    Export{"EigenValuesSym_ma_" #tn "_L", false, true, Form::L,                                                \
+           [](const Desc& s, void* b, const Desc&, void* v, int n, int c) {                                   \
+               return qelmEigenValuesSym_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row,     \
+                                                     s.elem, static_cast<T*>(b), static_cast<T*>(v), n, c);    \
+           }}
+#define VAP(T, tn)                                                                                             \
+    Export{"EigenValuesSym_ma_" #tn "_P", false, true, Form::P,                                                \
+           [](const Desc& s, void* b, const Desc&, void* v, int n, int c) {                                   \
+               return qelmEigenValuesSym_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,     \
+                                                     static_cast<T*>(b), static_cast<T*>(v), n, c);            \
+           }}
+#define VVAS(T, tn)                                                                                            \
+    Export{"EigenValuesVectorsSym_ma_" #tn, true, true, Form::S,                                               \
+           [](const Desc& s, void* b, const Desc& d, void* v, int n, int c) {                                 \
+               return qelmEigenValuesVectorsSym_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,   \
+                                                        static_cast<T*>(b), static_cast<T*>(d.ptr), d.obj,     \
+                                                        d.row, d.elem, static_cast<T*>(v), n, c);              \
+           }}
+#define VVAL(T, tn)                                                                                            \
+    Export{"EigenValuesVectorsSym_ma_" #tn "_L", true, true, Form::L,                                          \
+           [](const Desc& s, void* b, const Desc& d, void* v, int n, int c) {                                 \
+               return qelmEigenValuesVectorsSym_ma_##tn##_L(                                                  \
+                   static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem, static_cast<T*>(b),           \
+                   static_cast<T* const*>(d.ptr), d.shift, d.row, d.elem, static_cast<T*>(v), n, c);          \
+           }}
+#define VVAP(T, tn)                                                                                            \
+    Export{"EigenValuesVectorsSym_ma_" #tn "_P", true, true, Form::P,                                          \
+           [](const Desc& s, void* b, const Desc& d, void* v, int n, int c) {                                 \
+               return qelmEigenValuesVectorsSym_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,     \
+                                                            s.obj, static_cast<T*>(b),                         \
+                                                            static_cast<T* const*>(d.ptr), d.shift, d.obj,     \
+                                                            static_cast<T*>(v), n, c);                         \
+           }}
+#define ALL(T, tn) VS(T, tn), VP(T, tn), VVS(T, tn), VVP(T, tn), VAS(T, tn), VAL(T, tn), VAP(T, tn), \
+                   VVAS(T, tn), VVAL(T, tn), VVAP(T, tn)
+
+template <class T>
+const std::vector<Export>& exportsOf();
+template <>
+const std::vector<Export>& exportsOf<float>() {
+    static const std::vector<Export> v = {ALL(float, 32f)};
+    return v;
+}
+template <>
+const std::vector<Export>& exportsOf<double>() {
+    static const std::vector<Export> v = {ALL(double, 64f)};
+    return v;
+}
+template <class T>
+const Export& named(const std::string& n) {
+    for (const Export& x : exportsOf<T>())
+        if (x.name == n) return x;
+    throw std::runtime_error(n);
+}
+
+template <class T>
+struct Outcome {
+    QelResult status;
+    std::vector<std::vector<T>> values;  // per matrix
+    std::vector<Mat<T>> vectors;
+    bool guards;
+};
+
+constexpr double kUntouched = -77.0;
+
+template <class T>
+Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps gs = qt::dense(), Gaps gd = qt::dense()) {
+    const int n = int(mats[0].size()), count = int(mats.size());
+    gs.guard = 0xA7;
+    gd.guard = 0x5C;
+    Operand<T> src(x.form, count, n, n, gs), dst(x.form, count, n, n, gd);
+    src.fill([&](int k, int r, int c) { return mats[k][r][c]; });
+    dst.fill([](int, int, int) { return T(kUntouched); });
+    std::vector<T> buffer(std::size_t(n) * n + 2, T(kUntouched)), values(std::size_t(n) * count + 2, T(kUntouched));
+    Outcome<T> o;
+    o.status = x.call(desc(src), buffer.data(), desc(dst), values.data(), n, count);
+    EXPECT_EQ(buffer[std::size_t(n) * n], T(kUntouched));
+    EXPECT_EQ(values[std::size_t(n) * count], T(kUntouched));
+    for (int k = 0; k < count; ++k) {
+        o.values.emplace_back(values.begin() + std::size_t(k) * n, values.begin() + std::size_t(k + 1) * n);
+        Mat<T> v(n, std::vector<T>(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) v[i][j] = dst.at(k, i, j);
+        o.vectors.push_back(v);
+    }
+    o.guards = src.guardsIntact() && dst.guardsIntact();
+    return o;
+}
+
+// Jacobi rotations in long double: the eigenvalues, descending.
+template <class T>
+std::vector<long double> jacobi(const Mat<T>& m) {
+    const int n = int(m.size());
+    std::vector<std::vector<long double>> a(n, std::vector<long double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) a[i][j] = m[i][j];
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        long double off = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) off += a[i][j] * a[i][j];
+        if (off < 1e-60L) break;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) {
+                if (a[p][q] == 0) continue;
+                const long double th = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+                const long double t = (th >= 0 ? 1 : -1) / (std::fabs(th) + std::sqrt(th * th + 1));
+                const long double c = 1 / std::sqrt(t * t + 1), s = t * c;
+                for (int k = 0; k < n; ++k) {
+                    const long double kp = a[k][p], kq = a[k][q];
+                    a[k][p] = c * kp - s * kq;
+                    a[k][q] = s * kp + c * kq;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const long double pk = a[p][k], qk = a[q][k];
+                    a[p][k] = c * pk - s * qk;
+                    a[q][k] = s * pk + c * qk;
+                }
+            }
+    }
+    std::vector<long double> d(n);
+    for (int i = 0; i < n; ++i) d[i] = a[i][i];
+    std::sort(d.rbegin(), d.rend());
+    return d;
+}
+
+// Symmetric, eigenvalues spread over about [1, 2n+1] so that no product
+// test fails.
+template <class T>
+Mat<T> randomSymmetric(int n, unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(n, std::vector<T>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) a[i][j] = a[j][i] = T(u(g) + (i == j ? 2.0 * n + 1 + i * 0.7 : 0.0));
+    return a;
+}
+
+template <class T>
+void expectDecomposition(const Export& x, const Mat<T>& a, const std::vector<T>& vals, const Mat<T>& v,
+                         double tol) {
+    const int n = int(a.size());
+    const std::vector<long double> ref = jacobi(a);
+    long double norm = 0;
+    for (auto& row : a)
+        for (T e : row) norm = std::max(norm, (long double)std::fabs(e) * n);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(double(vals[i]), double(ref[i]), tol * double(norm)) << x.name << " " << i;
+    for (int i = 0; i + 1 < n; ++i) EXPECT_GE(vals[i], vals[i + 1]) << x.name;
+    if (!x.vectors) return;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            long double av = 0;
+            for (int k = 0; k < n; ++k) av += (long double)a[i][k] * v[k][j];
+            EXPECT_NEAR(double(av - (long double)vals[j] * v[i][j]), 0.0, tol * double(norm)) << x.name;
+        }
+        for (int l = 0; l < n; ++l) {
+            long double dot = 0;
+            for (int k = 0; k < n; ++k) dot += (long double)v[k][j] * v[k][l];
+            EXPECT_NEAR(double(dot), j == l ? 1.0 : 0.0, tol * n) << x.name;
+        }
+    }
+}
+
+Gaps gapped() {
+    Gaps g;
+    g.elem = 1;
+    g.row = 2;
+    g.obj = 1;
+    g.shift = 1;
+    return g;
+}
+
+template <class T>
+class EigenSymTyped : public ::testing::Test {};
+using Types = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(EigenSymTyped, Types);
+
+TYPED_TEST(EigenSymTyped, EveryFormMatchesTheReferenceWithOrthonormalVectors) {
+    using T = TypeParam;
+    const double tol = sizeof(T) == 4 ? 4e-6 : 1e-14;
+    for (const Export& x : exportsOf<T>())
+        for (bool gaps : {false, true})
+            for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 13}) {
+                const int count = x.array ? 3 : 1;
+                std::vector<Mat<T>> mats;
+                for (int k = 0; k < count; ++k) mats.push_back(randomSymmetric<T>(n, 31 * n + k));
+                SCOPED_TRACE(x.name + " n=" + std::to_string(n) + (gaps ? " gapped" : ""));
+                const Outcome<T> o = run(x, mats, gaps ? gapped() : qt::dense(), gaps ? gapped() : qt::dense());
+                ASSERT_EQ(o.status, qelOk);
+                EXPECT_TRUE(o.guards);
+                for (int k = 0; k < count; ++k) expectDecomposition(x, mats[k], o.values[k], o.vectors[k], tol);
+            }
+}
+
+TYPED_TEST(EigenSymTyped, DifficultSpectraConverge) {
+    using T = TypeParam;
+    const double tol = sizeof(T) == 4 ? 4e-6 : 1e-14;
+    for (int n : {4, 7, 12}) {
+        // zero diagonal, ones beside it: 2*cos(j*pi/(n+1)); repeated values
+        Mat<T> path(n, std::vector<T>(n, T(0))), clustered = randomSymmetric<T>(n, 5);
+        for (int i = 0; i + 1 < n; ++i) path[i][i + 1] = path[i + 1][i] = T(1);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) clustered[i][j] = i == j ? T(3) : T(0);
+        clustered[0][1] = clustered[1][0] = T(0.5);
+        for (const Export& x : exportsOf<T>())
+            for (const Mat<T>* a : {&path, &clustered}) {
+                if (a == &path && n % 2 == 1) continue;  // odd paths have eigenvalue 0: singular by design
+                const Outcome<T> o = run<T>(x, {*a});
+                ASSERT_EQ(o.status, qelOk) << x.name << " n=" << n;
+                expectDecomposition(x, *a, o.values[0], o.vectors[0], tol);
+            }
+    }
+}
+
+// A tridiagonal matrix one of whose sweeps stops early at its second rotation
+// from the end: the coupling that stop made negligible is the one cleared.
+TYPED_TEST(EigenSymTyped, EarlyStoppedSweepsKeepTheEigenvalues) {
+    using T = TypeParam;
+    const double d[6] = {1.4, 1.1, 1.9, -2.5, 0.59, 2.6}, e[5] = {0.58, 0.00098, 0.000055, 0.91, 0.87};
+    Mat<T> a(6, std::vector<T>(6, T(0)));
+    for (int i = 0; i < 6; ++i) a[i][i] = T(d[i]);
+    for (int i = 0; i < 5; ++i) a[i][i + 1] = a[i + 1][i] = T(e[i]);
+    const double tol = sizeof(T) == 4 ? 4e-6 : 1e-14;
+    for (const Export& x : exportsOf<T>()) {
+        const Outcome<T> o = run<T>(x, {a});
+        ASSERT_EQ(o.status, qelOk) << x.name;
+        expectDecomposition(x, a, o.values[0], o.vectors[0], tol);
+    }
+}
+
+// Closed forms and worked examples, bit for bit.
+TEST(EigenSym, OrderTwoClosedFormsDescending) {
+    struct Case {
+        double a, b, d;
+        std::vector<double> values;
+        std::vector<double> vectorsSingle, vectorsArray;  // V row-major
+    };
+    const double h = std::sqrt(0.5);
+    const std::vector<Case> cases = {
+        {1, 0, 3, {3, 1}, {-0.0, -1, 1, -0.0}, {}},
+        {3, 0, 1, {3, 1}, {-1, 0, 0, -1}, {-1, 0, 0, -1}},
+        {1, 0, 1, {1, 1}, {0, -1, 1, 0}, {}},
+        // a negative trace: the pair and its columns turned to descending
+        {-1, 0, -3, {-1, -3}, {-1, 0, 0, 1}, {}},
+        {-2, 0, -1, {-1, -2}, {}, {0, -1, -1, 0}},
+        {2, 0, -2, {2, -2}, {}, {}},
+        {2, 1, 2, {3, 1}, {h, -h, h, h}, {}},
+    };
+    for (const Case& c : cases) {
+        const Mat<double> m = {{c.a, c.b}, {c.b, c.d}};
+        for (const Export& x : exportsOf<double>()) {
+            SCOPED_TRACE(x.name + " " + std::to_string(c.a) + "," + std::to_string(c.d));
+            const Outcome<double> o = run<double>(x, {m});
+            ASSERT_EQ(o.status, qelOk);
+            EXPECT_EQ(o.values[0][0], c.values[0]);
+            EXPECT_EQ(o.values[0][1], c.values[1]);
+            const std::vector<double>& want = x.array ? c.vectorsArray : c.vectorsSingle;
+            if (!x.vectors || want.empty()) continue;
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(o.vectors[0][i / 2][i % 2], want[i], 1e-15) << i;
+        }
+    }
+    // a01 is used, a10 ignored; (1, 1; 1, 1) is singular and writes nothing
+    for (const Export& x : exportsOf<double>()) {
+        const Outcome<double> o = run<double>(x, {{{3, 1}, {7, 3}}});
+        EXPECT_EQ(o.values[0][0], 4.0) << x.name;
+        const Outcome<double> s = run<double>(x, {{{1, 1}, {1, 1}}});
+        EXPECT_EQ(s.status, qelErrSingular) << x.name;
+        EXPECT_EQ(s.values[0][0], kUntouched);
+        EXPECT_EQ(s.vectors[0][0][0], kUntouched);
+    }
+}
+
+TEST(EigenSym, OrderTwoDeterminantBoundsPerKernel32f) {
+    const float t = std::ldexp(1.0f, -12);
+    const Mat<float> m = {{t, 0}, {0, t}};
+    Gaps wide = qt::dense();
+    wide.elem = 1;
+    struct Case {
+        std::string name;
+        bool wideElems;
+        QelResult want;
+    };
+    for (const Case& c : std::vector<Case>{{"EigenValuesSym_m_32f", false, qelErrSingular},
+                                           {"EigenValuesSym_ma_32f", false, qelOk},
+                                           {"EigenValuesSym_ma_32f", true, qelErrSingular},
+                                           {"EigenValuesSym_ma_32f_L", false, qelErrSingular},
+                                           {"EigenValuesSym_ma_32f_P", false, qelErrSingular},
+                                           {"EigenValuesVectorsSym_ma_32f", false, qelErrSingular}}) {
+        const Outcome<float> o = run<float>(named<float>(c.name), {m}, c.wideElems ? wide : qt::dense());
+        EXPECT_EQ(o.status, c.want) << c.name << (c.wideElems ? " wide" : "");
+    }
+    EXPECT_EQ(run<double>(named<double>("EigenValuesSym_m_64f"), {{{double(t), 0}, {0, double(t)}}}).status, qelOk);
+}
+
+TYPED_TEST(EigenSymTyped, ProductTestAndItsOutputs) {
+    using T = TypeParam;
+    const Mat<T> d102 = {{1, 0, 0}, {0, 0, 0}, {0, 0, 2}};
+    for (const Export& x : exportsOf<T>()) {
+        const Outcome<T> o = run<T>(x, {d102});
+        SCOPED_TRACE(x.name);
+        EXPECT_EQ(o.status, qelErrSingular);
+        // sorted with its columns where the test comes after the sort (one
+        // matrix with vectors), unsorted in diagonal order otherwise
+        const bool sortedFirst = x.vectors && !x.array;
+        const std::vector<T> want = sortedFirst ? std::vector<T>{2, 1, 0} : std::vector<T>{1, 0, 2};
+        EXPECT_EQ(o.values[0], want);
+        if (x.vectors) EXPECT_EQ(o.vectors[0][0][sortedFirst ? 1 : 0], T(1));
+    }
+    // the 32f general-stride eigenvector kernel tests before it sorts
+    const Outcome<float> g = run<float>(named<float>("EigenValuesVectorsSym_m_32f"), {{{1, 0, 0}, {0, 0, 0}, {0, 0, 2}}},
+                                        gapped(), gapped());
+    EXPECT_EQ(g.status, qelErrSingular);
+    EXPECT_EQ(g.values[0], (std::vector<float>{1, 0, 2}));
+    // small but well-conditioned eigenvalues are singular in 32f only
+    const Mat<T> small = {{T(0.004), 0, 0}, {0, T(0.004), 0}, {0, 0, T(0.004)}};
+    for (const Export& x : exportsOf<T>())
+        EXPECT_EQ(run<T>(x, {small}).status, sizeof(T) == 4 ? qelErrSingular : qelOk) << x.name;
+}
+
+TYPED_TEST(EigenSymTyped, NaNEndsWithoutConvergence) {
+    using T = TypeParam;
+    Mat<T> a = randomSymmetric<T>(4, 3);
+    a[1][2] = a[2][1] = std::numeric_limits<T>::quiet_NaN();
+    for (const Export& x : exportsOf<T>()) EXPECT_EQ(run<T>(x, {a}).status, qelErrNoConvergence) << x.name;
+}
+
+// Columns whose entries below the subdiagonal the tolerances would drop are
+// still reduced.
+TYPED_TEST(EigenSymTyped, SmallOffDiagonalEntriesReachTheResult) {
+    using T = TypeParam;
+    std::vector<Mat<T>> cases;
+    if constexpr (sizeof(T) == 8) {
+        cases.push_back({{0, 1, 1e-8}, {1, 0, 0}, {1e-8, 0, 1}});
+        cases.push_back({{2, 0, 1.86e-9, 2.98e-8}, {0, -1, 0, 0}, {1.86e-9, 0, 1, 0}, {2.98e-8, 0, 0, 1}});
+        cases.push_back({{1, 0, T(1) / 8192}, {0, 1, 0}, {T(1) / 8192, 0, 1}});
+    } else {
+        cases.push_back({{1, 0, 2e-4f}, {0, 2, 0}, {2e-4f, 0, 1}});
+        cases.push_back({{1, 0, 1.0f / 8192}, {0, 1, 0}, {1.0f / 8192, 0, 1}});
+        cases.push_back({{2, 1, 0.0003f}, {1, 3, 0}, {0.0003f, 0, 4}});
+        cases.push_back({{1, 0.0001f, 0.0001f, 0.0001f}, {0.0001f, 2, 0, 0}, {0.0001f, 0, 3, 0}, {0.0001f, 0, 0, 4}});
+    }
+    const double tol = sizeof(T) == 4 ? 2e-7 : 4e-16;
+    for (const Mat<T>& a : cases)
+        for (const Export& x : exportsOf<T>()) {
+            const Outcome<T> o = run<T>(x, {a});
+            ASSERT_EQ(o.status, qelOk) << x.name;
+            expectDecomposition(x, a, o.values[0], o.vectors[0], tol);
+        }
+}
+
+TYPED_TEST(EigenSymTyped, ArraysStopAtTheFirstFailingMatrix) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        for (int n : {2, 3, 5}) {
+            std::vector<Mat<T>> mats = {randomSymmetric<T>(n, 1), Mat<T>(n, std::vector<T>(n, T(0))),
+                                        randomSymmetric<T>(n, 2)};
+            const Outcome<T> o = run(x, mats);
+            SCOPED_TRACE(x.name + " n=" + std::to_string(n));
+            EXPECT_EQ(o.status, qelErrSingular);
+            EXPECT_GT(o.values[0][0], o.values[0][n - 1]);
+            for (T v : o.values[2]) EXPECT_EQ(v, T(kUntouched));
+            if (x.vectors)
+                for (auto& row : o.vectors[2])
+                    for (T v : row) EXPECT_EQ(v, T(kUntouched));
+        }
+    }
+}
+
+TEST(EigenSym, CheckPrecedence) {
+    float src[16] = {1}, buf[16], val[4], vec[16];
+    const float* ps[16];
+    float* pv[16];
+    for (int i = 0; i < 16; ++i) {
+        ps[i] = src + i;
+        pv[i] = vec + i;
+    }
+    struct Case {
+        const char* what;
+        QelResult got, want;
+    };
+    const Case cases[] = {
+        {"null buffer, order 1", qelmEigenValuesSym_m_32f(src, 8, 4, nullptr, val, 1), qelErrNullPointer},
+        {"null before order", qelmEigenValuesSym_m_32f(src, 8, 4, buf, nullptr, 0), qelErrNullPointer},
+        {"order before stride", qelmEigenValuesSym_m_32f(src, 6, 4, buf, val, 0), qelErrBadSize},
+        {"row stride 6", qelmEigenValuesSym_m_32f(src, 6, 4, buf, val, 2), qelErrBadStride},
+        {"elem stride -4", qelmEigenValuesSym_m_32f(src, 8, -4, buf, val, 2), qelErrBadStride},
+        {"shift 2", qelmEigenValuesSym_m_32f_P(ps, 2, buf, val, 2), qelErrBadShift},
+        {"vectors null dst", qelmEigenValuesVectorsSym_m_32f(src, 8, 4, buf, nullptr, 8, 4, val, 2), qelErrNullPointer},
+        {"vectors dst stride", qelmEigenValuesVectorsSym_m_32f(src, 8, 4, buf, vec, 8, 2, val, 2), qelErrBadStride},
+        {"vectors dst shift", qelmEigenValuesVectorsSym_m_32f_P(ps, 0, buf, pv, -8, val, 2), qelErrBadShift},
+        {"ma order before count", qelmEigenValuesSym_ma_32f(src, 16, 8, 4, buf, val, 0, 0), qelErrBadSize},
+        {"ma count before stride", qelmEigenValuesSym_ma_32f(src, 0, 8, 4, buf, val, 2, 0), qelErrBadCount},
+        {"ma obj stride, count 1", qelmEigenValuesSym_ma_32f(src, 0, 8, 4, buf, val, 2, 1), qelErrBadStride},
+        {"L shift before stride", qelmEigenValuesSym_ma_32f_L(ps, 2, 0, 4, buf, val, 2, 1), qelErrBadShift},
+        {"P obj stride", qelmEigenValuesSym_ma_32f_P(ps, 0, 6, buf, val, 2, 1), qelErrBadStride},
+        {"vectors ma order first", qelmEigenValuesVectorsSym_ma_32f(src, 16, 8, 4, buf, vec, 16, 8, 4, val, 0, 0),
+         qelErrBadSize},
+        {"vectors ma dst obj", qelmEigenValuesVectorsSym_ma_32f(src, 16, 8, 4, buf, vec, 0, 8, 4, val, 2, 1),
+         qelErrBadStride},
+        {"vectors L shift before stride",
+         qelmEigenValuesVectorsSym_ma_32f_L(ps, 2, 0, 4, buf, pv, 0, 8, 4, val, 2, 1), qelErrBadShift},
+        {"vectors P dst obj", qelmEigenValuesVectorsSym_ma_32f_P(ps, 0, 16, buf, pv, 0, -16, val, 2, 1),
+         qelErrBadStride},
+        {"vectors P null buffer", qelmEigenValuesVectorsSym_ma_32f_P(ps, 0, 16, nullptr, pv, 0, 16, val, 2, 100000),
+         qelErrNullPointer},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TYPED_TEST(EigenSymTyped, LimitsAndTheParallelSplit) {
+    using T = TypeParam;
+    const std::string tn = sizeof(T) == 4 ? "32f" : "64f";
+    struct L {
+        std::string name;
+        bool wide;
+        int order, atLimit;
+    };
+    const std::vector<L> limits = {
+        {"EigenValuesSym_ma_" + tn, false, 4, 1000},
+        {"EigenValuesSym_ma_" + tn + "_L", false, 4, sizeof(T) == 4 ? 2000 : 1000},
+        {"EigenValuesSym_ma_" + tn + "_L", true, 4, 1000},
+        {"EigenValuesSym_ma_" + tn + "_P", false, 4, 1000},
+        {"EigenValuesVectorsSym_ma_" + tn, false, 3, 80},
+        {"EigenValuesVectorsSym_ma_" + tn + "_P", false, 3, 80},
+    };
+    Gaps wide = qt::dense();
+    wide.elem = 1;
+    for (const L& l : limits)
+        for (int count : {l.atLimit, l.atLimit + 1}) {
+            std::vector<Mat<T>> mats(count, randomSymmetric<T>(l.order, 9));
+            qt::core::ScopedThreads threads(4);
+            qt::core::resetCounts();
+            const Outcome<T> o = run(named<T>(l.name), mats, l.wide ? wide : qt::dense(), l.wide ? wide : qt::dense());
+            EXPECT_EQ(o.status, qelOk);
+            EXPECT_EQ(qt::core::threadQueries(), count > l.atLimit ? 1 : 0) << l.name << " " << count;
+        }
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        for (int n : {3, 6}) {
+            const int count = 3501;  // above every limit at order 3
+            std::vector<Mat<T>> mats;
+            for (int k = 0; k < count; ++k) mats.push_back(randomSymmetric<T>(n, k % 17));
+            Outcome<T> one, many;
+            {
+                qt::core::ScopedThreads threads(1);
+                one = run(x, mats);
+            }
+            {
+                qt::core::ScopedThreads threads(6);
+                many = run(x, mats);
+            }
+            ASSERT_EQ(one.status, qelOk);
+            ASSERT_EQ(many.status, qelOk);
+            for (int k = 0; k < count; ++k) {
+                for (int i = 0; i < n; ++i) ASSERT_EQ(qt::bits(one.values[k][i]), qt::bits(many.values[k][i]));
+                if (x.vectors)
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j)
+                            ASSERT_EQ(qt::bits(one.vectors[k][i][j]), qt::bits(many.vectors[k][i][j]));
+            }
+            // a failing matrix in the first slice: the others still complete
+            mats[1] = Mat<T>(n, std::vector<T>(n, T(0)));
+            qt::core::ScopedThreads threads(6);
+            const Outcome<T> f = run(x, mats);
+            EXPECT_EQ(f.status, qelErrSingular) << x.name;
+            EXPECT_EQ(f.values[2][0], T(kUntouched));
+            EXPECT_EQ(qt::bits(f.values[count - 1][0]), qt::bits(one.values[count - 1][0]));
+        }
+    }
+}
+
+}  // namespace
