@@ -531,6 +531,90 @@ QELM_API QelResult qelmGaxpy_mvav_64f(const double* pSrc1, int src1RowStride, in
 QELM_API QelResult qelmGaxpy_mvav_64f_L(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* const* ppDst, int dstShift, int dstElemStride, int count);
 QELM_API QelResult qelmGaxpy_mvav_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3Len, double* const* ppDst, int dstShift, int dstObjStride, int count);
 
+/* Matrix reductions. */
+/* @reduce */
+/* Trace: the sum of the diagonal of one square matrix (m) or of each matrix of
+ * an array (ma), one scalar per matrix in pDst (matrix k in pDst[k]). */
+QELM_API QelResult qelmTrace_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* pDst);
+QELM_API QelResult qelmTrace_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* pDst);
+QELM_API QelResult qelmTrace_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* pDst, int count);
+QELM_API QelResult qelmTrace_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, float* pDst, int count);
+QELM_API QelResult qelmTrace_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int order, float* pDst, int count);
+QELM_API QelResult qelmTrace_m_64f(const double* src, int srcRowStride, int srcElemStride, int order, double* pDst);
+QELM_API QelResult qelmTrace_m_64f_P(const double* const* ppSrc, int srcShift, int order, double* pDst);
+QELM_API QelResult qelmTrace_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, double* pDst, int count);
+QELM_API QelResult qelmTrace_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, double* pDst, int count);
+QELM_API QelResult qelmTrace_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int order, double* pDst, int count);
+/* Frobenius norm: the square root of the sum of the squares of all elements,
+ * summed in the element type without scaling. The grouping of the sum, and so
+ * the last bits, depends on the kernel, the sizes, packed rows, the alignment of
+ * the addresses, the element stride, the form and, in the strided arrays, on a
+ * matrix's position in the call (and so on the parallel split). */
+QELM_API QelResult qelmFrobNorm_m_32f(const float* src, int srcRowStride, int srcElemStride, int width, int height, float* pDst);
+QELM_API QelResult qelmFrobNorm_m_32f_P(const float* const* ppSrc, int srcShift, int width, int height, float* pDst);
+QELM_API QelResult qelmFrobNorm_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int width, int height, float* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int width, int height, float* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int width, int height, float* pDst, int count);
+QELM_API QelResult qelmFrobNorm_m_64f(const double* src, int srcRowStride, int srcElemStride, int width, int height, double* pDst);
+QELM_API QelResult qelmFrobNorm_m_64f_P(const double* const* ppSrc, int srcShift, int width, int height, double* pDst);
+QELM_API QelResult qelmFrobNorm_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int width, int height, double* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int width, int height, double* pDst, int count);
+QELM_API QelResult qelmFrobNorm_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int width, int height, double* pDst, int count);
+/* Determinant: orders 3 to 6 by a closed cofactor expansion, other orders by
+ * elimination with partial pivoting on a copy in buffer (order*order elements
+ * then order ints); below the threshold 2*order^3 times the smallest normal
+ * number the result is zero. A non-null buffer is required for every order. */
+QELM_API QelResult qelmDet_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst);
+QELM_API QelResult qelmDet_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* buffer, float* pDst);
+QELM_API QelResult qelmDet_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);
+QELM_API QelResult qelmDet_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);
+QELM_API QelResult qelmDet_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int order, float* buffer, float* pDst, int count);
+QELM_API QelResult qelmDet_m_64f(const double* src, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst);
+QELM_API QelResult qelmDet_m_64f_P(const double* const* ppSrc, int srcShift, int order, double* buffer, double* pDst);
+QELM_API QelResult qelmDet_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst, int count);
+QELM_API QelResult qelmDet_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, double* buffer, double* pDst, int count);
+QELM_API QelResult qelmDet_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int order, double* buffer, double* pDst, int count);
+
+/* LU decomposition and solve. */
+/* @lu */
+/* LU decomposition with partial pivoting of one square matrix (m) or of each
+ * matrix of an array (ma). Rows never move: dst row r holds the factor of source
+ * row r, and pivotIndex[i] (matrix k: pivotIndex[k*order + i]) names the physical
+ * row of logical row i; the multipliers of L sit before the pivot column, U from
+ * it on. qelErrSingular when a pivot is too small; an array call stops at its
+ * first singular matrix (per slice when split over threads). */
+QELM_API QelResult qelmLUDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmLUDecomp_m_32f_P(const float* const* ppSrc, int srcShift, int* pivotIndex, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int* pivotIndex, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, int* pivotIndex, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_m_64f(const double* src, int srcRowStride, int srcElemStride, int* pivotIndex, double* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmLUDecomp_m_64f_P(const double* const* ppSrc, int srcShift, int* pivotIndex, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int* pivotIndex, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int* pivotIndex, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+/* Solves A x = b from the factor and pivot entries of qelmLUDecomp: one system
+ * (mv), one factor with an array of right-hand sides (mva), or an array of
+ * factors each with its own right-hand side (mava). No tolerance: a zero pivot
+ * gives infinities or NaN with qelOk. Every pivot entry read must lie in
+ * 0 .. order-1, else qelErrBadSize and nothing is written. */
+QELM_API QelResult qelmLUBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int order);
+QELM_API QelResult qelmLUBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_32f_L(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_32f_P(const float* const* ppSrc, int srcShift, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mv_64f(const double* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int order);
+QELM_API QelResult qelmLUBackSubst_mv_64f_P(const double* const* ppSrc, int srcShift, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmLUBackSubst_mva_64f(const double* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_64f_L(const double* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mva_64f_P(const double* const* ppSrc, int srcShift, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmLUBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+
 /* Inversion of square matrices. */
 /* @invert */
 /* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).

@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -157,6 +158,8 @@ template <class Single, class SliceFn>
 QelResult parallelSplitScratch(int count, std::size_t bytesPerThread, Single&& single, SliceFn&& slice) {
     const int n = ownGetNumThreads();
     if (n <= 1 || count < n) return single(count);
+    // A block whose size cannot be formed is a block that cannot be had.
+    if (bytesPerThread > SIZE_MAX / static_cast<std::size_t>(n)) return single(count);
     char* block = static_cast<char*>(scratchAlloc(bytesPerThread * static_cast<std::size_t>(n)));
     if (block == nullptr) return single(count);
     auto body = [&](int first, int cnt, int t) {

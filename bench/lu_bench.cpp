@@ -1,0 +1,201 @@
+// LU decomposition of matrix arrays and the matrix-array solve (4x4 and 6x6,
+// 32f and 64f, 1000 and 1,000,000 systems), on one thread and on all
+// threads, beside Eigen's fixed-size PartialPivLU in a loop and LAPACK's
+// getrf/getrs called once per matrix (loaded at run time where installed).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cstring>
+#include <vector>
+
+#include "qelm.h"
+
+#ifdef QELM_HAVE_EIGEN
+#include <Eigen/Core>
+#include <Eigen/LU>
+#endif
+
+namespace {
+
+void setThreads(int n) {
+    static auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    static auto procs = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
+    if (set != nullptr) set(n > 0 ? n : (procs != nullptr ? procs() : 1));
+}
+
+// Diagonally dominant matrices, row-major, one after the other.
+template <class T>
+std::vector<T> matrices(int n, int count) {
+    std::vector<T> m(static_cast<std::size_t>(n) * n * count);
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        const std::size_t r = (i / n) % n, c = i % n;
+        m[i] = T((i % 13) * 0.05 - (i % 7) * 0.1) + (r == c ? T(n) : T(0));
+    }
+    return m;
+}
+
+template <class T>
+QelResult decomp(const T* s, int* p, T* d, int n, int count) {
+    const int e = sizeof(T);
+    if constexpr (sizeof(T) == 4) return qelmLUDecomp_ma_32f(s, n * n * e, n * e, e, p, d, n * n * e, n * e, e, n, count);
+    else return qelmLUDecomp_ma_64f(s, n * n * e, n * e, e, p, d, n * n * e, n * e, e, n, count);
+}
+template <class T>
+QelResult solve(const T* f, const int* p, const T* b, T* x, int n, int count) {
+    const int e = sizeof(T);
+    if constexpr (sizeof(T) == 4)
+        return qelmLUBackSubst_mava_32f(f, n * n * e, n * e, e, p, b, n * e, e, x, n * e, e, n, count);
+    else return qelmLUBackSubst_mava_64f(f, n * n * e, n * e, e, p, b, n * e, e, x, n * e, e, n, count);
+}
+
+void finish(benchmark::State& st, int count) { st.SetItemsProcessed(st.iterations() * count); }
+
+// range(0): systems; range(1): threads (0: all).
+template <class T, int N>
+void BM_qelmDecomp(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    setThreads(static_cast<int>(st.range(1)));
+    const auto a = matrices<T>(N, count);
+    std::vector<T> d(a.size());
+    std::vector<int> p(static_cast<std::size_t>(N) * count);
+    for (auto _ : st) {
+        decomp(a.data(), p.data(), d.data(), N, count);
+        benchmark::ClobberMemory();
+    }
+    setThreads(0);
+    finish(st, count);
+}
+
+template <class T, int N>
+void BM_qelmSolve(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    const auto a = matrices<T>(N, count);
+    std::vector<T> d(a.size()), b(static_cast<std::size_t>(N) * count, T(1)), x(b.size());
+    std::vector<int> p(b.size());
+    decomp(a.data(), p.data(), d.data(), N, count);
+    setThreads(static_cast<int>(st.range(1)));
+    for (auto _ : st) {
+        solve(d.data(), p.data(), b.data(), x.data(), N, count);
+        benchmark::ClobberMemory();
+    }
+    setThreads(0);
+    finish(st, count);
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_eigenDecomp(benchmark::State& st) {
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    const int count = static_cast<int>(st.range(0));
+    const auto a = matrices<T>(N, count);
+    std::vector<T> d(a.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            Eigen::PartialPivLU<M> lu(Eigen::Map<const M>(a.data() + static_cast<std::size_t>(k) * N * N));
+            Eigen::Map<M>(d.data() + static_cast<std::size_t>(k) * N * N) = lu.matrixLU();
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(st, count);
+}
+template <class T, int N>
+void BM_eigenSolve(benchmark::State& st) {
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    using V = Eigen::Matrix<T, N, 1>;
+    const int count = static_cast<int>(st.range(0));
+    const auto a = matrices<T>(N, count);
+    std::vector<Eigen::PartialPivLU<M>> lus;
+    lus.reserve(count);
+    for (int k = 0; k < count; ++k) lus.emplace_back(Eigen::Map<const M>(a.data() + static_cast<std::size_t>(k) * N * N));
+    std::vector<T> b(static_cast<std::size_t>(N) * count, T(1)), x(b.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k)
+            Eigen::Map<V>(x.data() + static_cast<std::size_t>(k) * N) =
+                lus[k].solve(Eigen::Map<const V>(b.data() + static_cast<std::size_t>(k) * N));
+        benchmark::ClobberMemory();
+    }
+    finish(st, count);
+}
+#endif
+
+// LAPACK, one call per matrix; the matrix passed as stored is the transpose
+// in LAPACK's column order, which costs the same.
+template <class T>
+struct Lapack {
+    using Getrf = void (*)(const int*, const int*, T*, const int*, int*, int*);
+    using Getrs = void (*)(const char*, const int*, const int*, const T*, const int*, const int*, T*, const int*, int*);
+    Getrf getrf = nullptr;
+    Getrs getrs = nullptr;
+    Lapack() {
+        void* h = dlopen("liblapack.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr) return;
+        getrf = reinterpret_cast<Getrf>(dlsym(h, sizeof(T) == 4 ? "sgetrf_" : "dgetrf_"));
+        getrs = reinterpret_cast<Getrs>(dlsym(h, sizeof(T) == 4 ? "sgetrs_" : "dgetrs_"));
+    }
+};
+
+template <class T, int N>
+void BM_lapackDecomp(benchmark::State& st) {
+    static const Lapack<T> lp;
+    if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
+    const int count = static_cast<int>(st.range(0)), n = N;
+    const auto a = matrices<T>(N, count);
+    std::vector<T> d(a.size());
+    std::vector<int> p(static_cast<std::size_t>(N) * count);
+    for (auto _ : st) {
+        std::memcpy(d.data(), a.data(), a.size() * sizeof(T));
+        int info = 0;
+        for (int k = 0; k < count; ++k)
+            lp.getrf(&n, &n, d.data() + static_cast<std::size_t>(k) * N * N, &n, p.data() + k * N, &info);
+        benchmark::ClobberMemory();
+    }
+    finish(st, count);
+}
+template <class T, int N>
+void BM_lapackSolve(benchmark::State& st) {
+    static const Lapack<T> lp;
+    if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
+    const int count = static_cast<int>(st.range(0)), n = N, one = 1;
+    auto d = matrices<T>(N, count);
+    std::vector<int> p(static_cast<std::size_t>(N) * count);
+    int info = 0;
+    for (int k = 0; k < count; ++k)
+        lp.getrf(&n, &n, d.data() + static_cast<std::size_t>(k) * N * N, &n, p.data() + k * N, &info);
+    std::vector<T> b(static_cast<std::size_t>(N) * count, T(1)), x(b.size());
+    for (auto _ : st) {
+        std::memcpy(x.data(), b.data(), b.size() * sizeof(T));
+        for (int k = 0; k < count; ++k)
+            lp.getrs("N", &n, &one, d.data() + static_cast<std::size_t>(k) * N * N, &n, p.data() + k * N,
+                     x.data() + static_cast<std::size_t>(k) * N, &n, &info);
+        benchmark::ClobberMemory();
+    }
+    finish(st, count);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int count : {1000, 1000000})
+        for (int threads : {1, 0}) b->Args({count, threads});
+    b->ArgNames({"count", "threads"});
+}
+void sizesOne(benchmark::internal::Benchmark* b) {
+    for (int count : {1000, 1000000}) b->Args({count});
+    b->ArgNames({"count"});
+}
+
+#ifdef QELM_HAVE_EIGEN
+#define EIGEN_PEER(what, T, N) BENCHMARK(BM_eigen##what<T, N>)->Apply(sizesOne)->UseRealTime();
+#else
+#define EIGEN_PEER(what, T, N)
+#endif
+#define ALL(what, T, N)                                                   \
+    BENCHMARK(BM_qelm##what<T, N>)->Apply(sizes)->UseRealTime();          \
+    EIGEN_PEER(what, T, N)                                                \
+    BENCHMARK(BM_lapack##what<T, N>)->Apply(sizesOne)->UseRealTime();
+#define BOTH(T, N) ALL(Decomp, T, N) ALL(Solve, T, N)
+
+BOTH(float, 4)
+BOTH(float, 6)
+BOTH(double, 4)
+BOTH(double, 6)
+
+}  // namespace

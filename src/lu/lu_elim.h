@@ -1,0 +1,181 @@
+// LU elimination with partial pivoting. Rows never move: p[i] names the
+// physical row of logical row i, and physical row r of the destination holds
+// the factor of source row r (multipliers before its pivot column, U from it
+// on). Two eliminations share the pivot choice (earliest of equal largest
+// magnitudes; a NaN never takes over and a NaN at the first position stays):
+//   luGeneral   every order: copy into the destination, then eliminate there;
+//               eps test (at or below) before the exchange, one reciprocal per
+//               step. These are h9_ownqelmLUDecomp_m_{32f,64f}_{S,S2,P}_com,
+//               by the views they are given.
+//   luFixed<N>  orders 3 to 6: on a local working copy; the exchange made
+//               before a strict test against 2^-125 / 2^-1021, a division in
+//               the last step, and the destination written row by row as rows
+//               become final (RowWrites) or whole after the last test.
+#pragma once
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "forms.h"
+#include "qelm.h"
+
+namespace qel::lu {
+
+// The order picks the path once per call: fixed.template operator()<N>() for
+// the orders 3 to 6, general() for every other order.
+template <class Fixed, class General>
+auto byOrder(int n, Fixed fixed, General general) {
+    switch (n) {
+        case 3: return fixed.template operator()<3>();
+        case 4: return fixed.template operator()<4>();
+        case 5: return fixed.template operator()<5>();
+        case 6: return fixed.template operator()<6>();
+        default: return general();
+    }
+}
+
+// Calls fn with the view of rows of adjacent elements when every element
+// stride is e, else with the general-stride view.
+template <class Dense, class General, class Fn>
+auto eitherView(bool unit, Dense dense, General general, Fn fn) {
+    return unit ? fn(dense) : fn(general);
+}
+
+template <class T>
+constexpr T kEps = sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52);
+// Fixed-size pivot threshold; 32f magnitudes are widened (exactly) to double
+// to be compared with it, which decides as a single-precision comparison.
+template <class T>
+constexpr double kFixedMin = sizeof(T) == 4 ? 0x1p-125 : 0x1p-1021;
+
+// Element-by-element copy in row-major order.
+template <class S, class D>
+void copyRows(S src, D dst, int n) {
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) dst.at(r, c) = src.at(r, c);
+}
+// Rows of adjacent elements: long rows that do not overlap move as blocks.
+template <class T>
+void copyRows(MatDense<const T> src, MatDense<T> dst, int n) {
+    constexpr int kBlockOver = sizeof(T) == 4 ? 24 : 12;
+    const Off rowBytes = static_cast<Off>(n) * Off(sizeof(T));
+    for (int r = 0; r < n; ++r) {
+        const T* s = src.row(r);
+        T* d = dst.row(r);
+        const Off gap = reinterpret_cast<const char*>(d) - reinterpret_cast<const char*>(s);
+        if (n > kBlockOver && (gap > rowBytes || gap < -rowBytes)) {
+            std::memcpy(d, s, static_cast<std::size_t>(rowBytes));
+        } else {
+            for (int c = 0; c < n; ++c) d[c] = s[c];
+        }
+    }
+}
+
+template <class T, class S, class D>
+QelResult luGeneral(S src, int* p, D dst, int n) {
+    copyRows(src, dst, n);
+    for (int i = 0; i < n; ++i) p[i] = i;
+    for (int j = 0; j + 1 < n; ++j) {
+        int b = j;
+        T m = std::fabs(dst.at(p[j], j));
+        for (int k = j + 1; k < n; ++k) {
+            const T v = std::fabs(dst.at(p[k], j));
+            if (v > m) {
+                m = v;
+                b = k;
+            }
+        }
+        if (m <= kEps<T>) return qelErrSingular;
+        if (b != j) std::swap(p[j], p[b]);
+        const int r0 = p[j];
+        const T rcp = T(1) / dst.at(r0, j);
+        for (int k = j + 1; k < n; ++k) dst.at(p[k], j) = dst.at(p[k], j) * rcp;
+        for (int k = j + 1; k < n; ++k) {
+            const int r = p[k];
+            const T l = dst.at(r, j);
+            for (int c = j + 1; c < n; ++c) dst.at(r, c) = dst.at(r, c) - l * dst.at(r0, c);
+        }
+    }
+    if (std::fabs(dst.at(p[n - 1], n - 1)) <= kEps<T>) return qelErrSingular;
+    return qelOk;
+}
+
+// The working copy is kept in logical row order (rows exchanged with their
+// pivot entries), which performs the same operations as indexing physical
+// rows through p and lets every index be fixed at compile time; each row goes
+// back to its physical row q[i]. The pivot entries are stored whole before
+// each return: what a failing call leaves equals the exchanges made through
+// the failing step.
+template <class T, int N, bool RowWrites, class S, class D>
+QelResult luFixed(S src, int* p, D dst) {
+    T w[N][N];
+    int q[N];
+    for (int r = 0; r < N; ++r) {
+        q[r] = r;
+        for (int c = 0; c < N; ++c) w[r][c] = src.at(r, c);
+    }
+    auto writeRow = [&](int i) {
+        for (int c = 0; c < N; ++c) dst.at(q[i], c) = w[i][c];
+    };
+    auto fail = [&] {
+        for (int i = 0; i < N; ++i) p[i] = q[i];
+        return qelErrSingular;
+    };
+    for (int j = 0; j + 1 < N; ++j) {
+        int b = j;
+        double m = static_cast<double>(std::fabs(w[j][j]));
+        for (int k = j + 1; k < N; ++k) {
+            const double v = static_cast<double>(std::fabs(w[k][j]));
+            if (v > m) {
+                m = v;
+                b = k;
+            }
+        }
+        if (b != j) {  // the exchange is made before the test
+            for (int c = 0; c < N; ++c) std::swap(w[j][c], w[b][c]);
+            std::swap(q[j], q[b]);
+        }
+        if (m < kFixedMin<T>) return fail();
+        const T pivot = w[j][j];
+        if (j + 2 < N) {
+            const T rcp = T(1) / pivot;
+            for (int k = j + 1; k < N; ++k) w[k][j] = w[k][j] * rcp;
+        } else {
+            w[N - 1][j] = w[N - 1][j] / pivot;
+        }
+        for (int k = j + 1; k < N; ++k)
+            for (int c = j + 1; c < N; ++c) w[k][c] = w[k][c] - w[k][j] * w[j][c];
+        if constexpr (RowWrites) writeRow(j);
+    }
+    if (std::fabs(w[N - 1][N - 1]) < static_cast<T>(kFixedMin<T>)) return fail();
+    for (int i = 0; i < N; ++i) p[i] = q[i];
+    if constexpr (RowWrites) {
+        writeRow(N - 1);
+    } else {
+        for (int i = 0; i < N; ++i) writeRow(i);
+    }
+    return qelOk;
+}
+
+// One kernel over count matrices: the order picks the path once; the first
+// failing matrix ends the call, later matrices and pivot entries untouched.
+// RowWrites is false only for the element-pointer kernels.
+template <class T, bool RowWrites, class SA, class DA>
+QelResult luArray(SA src, int* pivots, DA dst, int n, int count) {
+    auto fixed = [&]<int N>() {
+        for (int k = 0; k < count; ++k)
+            if (QelResult s = luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+                s != qelOk)
+                return s;
+        return qelOk;
+    };
+    return byOrder(n, fixed, [&] {
+        for (int k = 0; k < count; ++k)
+            if (QelResult s = luGeneral<T>(src.object(k), pivots + static_cast<Off>(k) * n, dst.object(k), n);
+                s != qelOk)
+                return s;
+        return qelOk;
+    });
+}
+
+}  // namespace qel::lu

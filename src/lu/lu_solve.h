@@ -1,0 +1,107 @@
+// Solves from an LU factor: forward substitution over the right-hand side in
+// pivot order, then back substitution; the solution in natural order.
+//   solveFixed<N>  orders 3 to 6: each term subtracted on its own, the
+//                  column-0 term of the forward step last, back substitution
+//                  in descending columns; all reads before the first write.
+//                  Recip: multiply by reciprocals of the diagonal formed once
+//                  per call (one factor, many vectors) instead of dividing.
+//   solveGeneral   other orders: ascending sums from zero subtracted once,
+//                  the destination as the work vector.
+#pragma once
+#include <cstddef>
+
+#include "forms.h"
+#include "lu/lu_elim.h"
+#include "qelm.h"
+
+namespace qel::lu {
+
+template <class T, int N, bool Recip, class F, class B, class X>
+void solveFixed(F f, const int* p, B b, X x, const T* rcp) {
+    T y[N], s[N];
+    y[0] = b.at(p[0]);
+    for (int i = 1; i < N; ++i) {
+        T v = b.at(p[i]);
+        for (int c = 1; c < i; ++c) v = v - f.at(p[i], c) * y[c];
+        y[i] = v - f.at(p[i], 0) * y[0];
+    }
+    for (int i = N - 1; i >= 0; --i) {
+        T v = y[i];
+        for (int c = N - 1; c > i; --c) v = v - f.at(p[i], c) * s[c];
+        if constexpr (Recip)
+            s[i] = v * rcp[i];
+        else
+            s[i] = v / f.at(p[i], i);
+    }
+    for (int i = 0; i < N; ++i) x.at(i) = s[i];
+}
+
+template <class T, class F, class B, class X>
+void solveGeneral(F f, const int* p, B b, X x, int n) {
+    x.at(0) = b.at(p[0]);
+    for (int i = 1; i < n; ++i) {
+        T s = T(0);
+        for (int c = 0; c < i; ++c) s = s + f.at(p[i], c) * x.at(c);
+        x.at(i) = b.at(p[i]) - s;
+    }
+    x.at(n - 1) = x.at(n - 1) / f.at(p[n - 1], n - 1);
+    for (int i = n - 2; i >= 0; --i) {
+        T s = T(0);
+        for (int c = i + 1; c < n; ++c) s = s + f.at(p[i], c) * x.at(c);
+        x.at(i) = (x.at(i) - s) / f.at(p[i], i);
+    }
+}
+
+// The systems of a call: one factor and pivot run shared by every vector,
+// or one factor and pivot run per vector.
+template <class F>
+struct SharedFactor {
+    static constexpr bool kRecip = true;
+    F f;
+    const int* p;
+    F factor(int) const { return f; }
+    const int* pivots(int) const { return p; }
+    SharedFactor slice(int) const { return *this; }
+};
+template <class FA>
+struct FactorArray {
+    static constexpr bool kRecip = false;
+    FA fa;
+    const int* p;
+    int order;
+    auto factor(int k) const { return fa.object(k); }
+    const int* pivots(int k) const { return p + static_cast<Off>(k) * order; }
+    FactorArray slice(int first) const { return {fa.slice(first), pivots(first), order}; }
+};
+// One system through a single factor: divides like the per-system solves.
+template <class F>
+struct OneFactor : SharedFactor<F> {
+    static constexpr bool kRecip = false;
+};
+
+// One kernel over count vectors: the order picks the path once.
+template <class T, class Sys, class BA, class XA>
+void solveArray(Sys sys, BA b, XA x, int n, int count) {
+    auto fixed = [&]<int N>() {
+        T rcp[N] = {};
+        if constexpr (Sys::kRecip) {
+            const auto f = sys.factor(0);
+            const int* p = sys.pivots(0);
+            for (int i = 0; i < N; ++i) rcp[i] = T(1) / f.at(p[i], i);
+        }
+        for (int k = 0; k < count; ++k)
+            solveFixed<T, N, Sys::kRecip>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), rcp);
+    };
+    byOrder(n, fixed, [&] {
+        for (int k = 0; k < count; ++k) solveGeneral<T>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), n);
+    });
+}
+
+// Every pivot entry a solve reads must name a row of its matrix.
+inline QelResult checkPivots(const int* p, std::size_t entries, int order) {
+    for (std::size_t i = 0; i < entries; ++i)
+        if (p[i] < 0 || p[i] >= order) return qelErrBadSize;
+    return qelOk;
+}
+
+}  // namespace qel::lu
