@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 finding(sig, "a call rejected for its arguments changed memory");
         return 0;
     }
-    if (s1 != qelOk) return 0;  // numerical failures: slices may stop in other places
+    // Numerical failures stop slices in other places; some values follow the split.
+    if (s1 != qelOk || splitDependent(sig.name)) return 0;
     const auto one = snapshot(L);
     restore(L, before);
     g_threads = other;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct Param {
 };
 struct Sig {
     const char* name;
-    std::vector<Param> params;
+    std::span<const Param> params;
     QelResult (*call)(const Arg*);
 };
 
@@ -85,6 +86,11 @@ bool testsNoArguments(const std::string& name) {
     static const std::regex fixed("_(v2|v3|v4|m4)");
     return std::regex_search(name, fixed) && name.find("3DH_mva") == std::string::npos;
 }
+
+// Exports whose values depend on where the split falls, as their contract
+// says (the sum order of a Frobenius norm follows each matrix's position in
+// its slice).
+bool splitDependent(const std::string& name) { return name.find("FrobNorm") != std::string::npos; }
 
 int elementSize(const Sig& s) {
     for (const Param& p : s.params)

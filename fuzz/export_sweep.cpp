@@ -34,11 +34,6 @@ const Mode kModes[] = {
     {"flush to zero, denormals are zero", kMasked | 0x8040},
 };
 
-// Exports whose values depend on where the split falls, as their contract
-// says (the sum order of a Frobenius norm follows each matrix's position in
-// its slice).
-bool splitDependent(const std::string& name) { return name.find("FrobNorm") != std::string::npos; }
-
 bool hasCount(const Sig& s) {
     for (const Param& p : s.params)
         if (std::string(p.name) == "count") return true;

@@ -37,10 +37,12 @@ def main(header):
         for i, ((kind, cast), _) in enumerate(args):
             call.append(f'a[{i}].{FIELD[kind]}' if cast is None else f'static_cast<{cast}>(a[{i}].p)')
         out.append(f'static QelResult call_{name}(const Arg* a) {{ (void)a; return {name}({", ".join(call)}); }}')
-    out.append('static const Sig kSigs[] = {')
     for name, args in sigs:
         ps = ', '.join(f'{{{k}, "{n}"}}' for (k, _), n in args)
-        out.append(f'    {{"{name}", {{{ps}}}, call_{name}}},')
+        out.append(f'constexpr Param params_{name}[] = {{{ps}}};')
+    out.append('constexpr Sig kSigs[] = {')
+    for name, args in sigs:
+        out.append(f'    {{"{name}", params_{name}, call_{name}}},')
     out.append('};')
     print('\n'.join(out))
 
