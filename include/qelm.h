@@ -284,6 +284,52 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Cholesky decomposition and solve of symmetric positive definite systems. */
+/* @cholesky */
+/* CholeskyDecomp: A = L*L^T for one matrix (m) or every matrix of an array
+ * (ma). Only the lower triangle of src is read. dst receives L below the
+ * diagonal and 1/L(i,i) on the diagonal; its upper triangle is not written.
+ * qelErrNotPositiveDefinite when a diagonal value d is at or below an absolute
+ * threshold: 0, except 2^-23 in the element-pointer forms at order 3 and 2^-52
+ * in the 64f strided arrays with general element strides at order 6 and at
+ * orders other than 3 to 5; a NaN passes. A failing call leaves the rows before
+ * the failing one complete. 32f reciprocals come from the processor's estimate
+ * and one refinement step. A single-thread array call stops at its first
+ * failing matrix; a call split over threads completes every other slice.
+ * CholeskyBackSubst: x = A^-1 b from that factor, for one vector (mv), a vector
+ * array with one factor (mva), or arrays of factors and vectors (mava); no
+ * value is tested. The order of the backward sums differs between contiguous
+ * and general element strides (and, in 32f, the one-vector fixed orders), so
+ * results differ in the last bits; the 32f contiguous one-vector solve of
+ * orders 1, 2 and from 7 also depends on the 16-byte alignment of dst. dst may
+ * be src2 with the same description. */
+QELM_API QelResult qelmCholeskyDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, float* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyDecomp_m_32f_P(const float* const* ppSrc, int srcShift, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_32f_L(const float* src, int srcRowStride, int srcElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_32f_P(const float* const* ppSrc, int srcShift, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_m_64f(const double* src, int srcRowStride, int srcElemStride, double* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyDecomp_m_64f_P(const double* const* ppSrc, int srcShift, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mv_64f(const double* src, int srcRowStride, int srcElemStride, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mv_64f_P(const double* const* ppSrc, int srcShift, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mva_64f(const double* src, int srcRowStride, int srcElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_64f_L(const double* src, int srcRowStride, int srcElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_64f_P(const double* const* ppSrc, int srcShift, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+
 /* Inversion of square matrices. */
 /* @invert */
 /* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).
