@@ -330,6 +330,31 @@ QELM_API QelResult qelmCholeskyBackSubst_mava_64f(const double* src, int srcObjS
 QELM_API QelResult qelmCholeskyBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
 QELM_API QelResult qelmCholeskyBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
 
+/* QR decomposition by Householder reflections. */
+/* @qr */
+/* QRDecomp: A = Q*R for one height x width matrix (m) or every matrix of an
+ * array (ma), height >= width (else qelErrSizeMismatch). dst receives R on
+ * and above the diagonal and, below it, the vector v_j of reflection
+ * H_j = I - 2 v_j v_j^T / (v_j^T v_j) (entry j of v_j is 1 and not stored);
+ * a square matrix has no reflection for its last column, which is not
+ * tested. buffer holds height elements: the scratch of the calling thread,
+ * never null. qelErrZeroDivisor when a column's sum of squares below the
+ * diagonal is under the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN
+ * passes. The last bits depend on the buffer's address modulo 16 (a blocked
+ * sum), and on a call split over threads on the scratch of each thread. A
+ * single-thread array call stops at its first failing matrix and leaves later
+ * ones unwritten; a split call completes every other slice. */
+QELM_API QelResult qelmQRDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRDecomp_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* buffer, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* buffer, float* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_m_64f(const double* src, int srcRowStride, int srcElemStride, double* buffer, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRDecomp_m_64f_P(const double* const* ppSrc, int srcShift, double* buffer, double* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+
 /* Inversion of square matrices. */
 /* @invert */
 /* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).
