@@ -354,6 +354,31 @@ QELM_API QelResult qelmQRDecomp_m_64f_P(const double* const* ppSrc, int srcShift
 QELM_API QelResult qelmQRDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
 QELM_API QelResult qelmQRDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
 QELM_API QelResult qelmQRDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+/* QRBackSubst: x from the factor of QRDecomp and b (height elements) for one
+ * vector (mv), a vector array with one factor (mva), or arrays of factors and
+ * vectors (mava): Q^T b, then R x by back substitution; for height > width the
+ * least-squares solution. No value is tested: a zero on R's diagonal gives
+ * infinities or NaNs with qelOk. buffer (height elements, never null) is
+ * used on the calling thread by the general path and then holds Q^T b of the
+ * last vector; square orders 3 to 6 do not use it. Those orders group their
+ * sums differently from the general path, and per group and element-stride
+ * case (the last bits differ); x may be b with the same description. */
+QELM_API QelResult qelmQRBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, float* buffer, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_32f_L(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_32f_P(const float* const* ppSrc, int srcShift, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mv_64f(const double* src, int srcRowStride, int srcElemStride, double* buffer, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mv_64f_P(const double* const* ppSrc, int srcShift, double* buffer, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mva_64f(const double* src, int srcRowStride, int srcElemStride, double* buffer, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_64f_L(const double* src, int srcRowStride, int srcElemStride, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_64f_P(const double* const* ppSrc, int srcShift, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
 
 /* Inversion of square matrices. */
 /* @invert */

@@ -1,25 +1,11 @@
-// Parallel drivers of the matrix-array decomposition: one thread-count
-// question, one scratch block of threads * height elements from the runtime
-// allocator (the caller's buffer serves only the calling thread, also when
-// the block cannot be had), the first failing status kept.
-#include <cstddef>
-
-#include "parallel.h"
+// Parallel drivers of the matrix-array decomposition: per-thread scratch,
+// the kernel chosen by the element-stride test, the first failing status kept.
 #include "qr_groups.h"
+#include "qr_split.h"
 
 using namespace qel;
 using namespace qel::qr;
 
-namespace {
-
-template <class T, class Op>
-QelResult splitWithScratch(const Op& op, T* buffer, int height, int count) {
-    return parallelSplitScratch(
-        count, std::size_t(height) * sizeof(T), [&](int n) { return op(0, n, buffer); },
-        [&](int first, int n, void* scratch) { return op(first, n, static_cast<T*>(scratch)); });
-}
-
-}  // namespace
 
 #define QEL_QR_DECOMP_DRIVERS(tn, T)                                                                           \
     extern "C" QelResult h9_ownOMP_qelmQRDecomp_ma_##tn(const T* src, int sos, int srs, int ses, T* buffer,    \

@@ -1,10 +1,12 @@
-// The QR matrix-array decomposition as a callable over a slice of objects
-// with a given scratch buffer: the entry function runs the whole array with
-// the caller's buffer, a parallel driver one slice per thread with its own.
+// The QR array operations as callables over a slice of objects with a given
+// scratch buffer: each picks its kernel by the element-stride test; the entry
+// function runs the whole array with the caller's buffer, a parallel driver
+// one slice per thread with its own.
 #pragma once
 #include "forms.h"
 #include "qelm.h"
 #include "qr_decomp.h"
+#include "qr_solve.h"
 
 namespace qel::qr {
 
@@ -56,6 +58,140 @@ struct DecompMaP {
     }
 };
 
+
+// ---- solve: one factor, a vector array ---------------------------------------
+
+// h9_ownqelmQRBackSubst_mva_{32f,64f} (contiguous) and _S2.
+template <class T>
+struct SolveMvaS {
+    const T* src;
+    int srs, ses;
+    const T* src2;
+    int s2os, s2es;
+    T* dst;
+    int dos, des, width, height;
+    QelResult operator()(int first, int n, T* w) const {
+        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
+            const MatDense<const T> f{src, srs};
+            solveArray<kMva, T>([&](int) { return f; }, VecArrDense<const T>{src2, s2os}.slice(first),
+                                VecArrDense<T>{dst, dos}.slice(first), w, width, height, n);
+        } else {
+            const MatS<const T> f{src, srs, ses};
+            solveArray<kMvaS2, T>([&](int) { return f; }, VecArrS<const T>{src2, s2os, s2es}.slice(first),
+                                  VecArrS<T>{dst, dos, des}.slice(first), w, width, height, n);
+        }
+        return qelOk;
+    }
+};
+
+// h9_ownqelmQRBackSubst_mva_{32f,64f}_L (contiguous) and _LS2.
+template <class T>
+struct SolveMvaL {
+    const T* src;
+    int srs, ses;
+    const T* const* src2;
+    int s2sh, s2es;
+    T* const* dst;
+    int dsh, des, width, height;
+    QelResult operator()(int first, int n, T* w) const {
+        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
+            const MatDense<const T> f{src, srs};
+            solveArray<kMva, T>([&](int) { return f; }, VecArrLDense<const T>{src2, s2sh}.slice(first),
+                                VecArrLDense<T>{dst, dsh}.slice(first), w, width, height, n);
+        } else {
+            const MatS<const T> f{src, srs, ses};
+            solveArray<kMvaS2, T>([&](int) { return f; }, VecArrL<const T>{src2, s2sh, s2es}.slice(first),
+                                  VecArrL<T>{dst, dsh, des}.slice(first), w, width, height, n);
+        }
+        return qelOk;
+    }
+};
+
+// h9_ownqelmQRBackSubst_mva_{32f,64f}_P.
+template <class T>
+struct SolveMvaP {
+    const T* const* src;
+    int ssh;
+    const T* const* src2;
+    int s2sh, s2os;
+    T* const* dst;
+    int dsh, dos, width, height;
+    QelResult operator()(int first, int n, T* w) const {
+        const MatP<const T> f{src, ssh, width};
+        solveArray<kMvaP, T>([&](int) { return f; }, VecArrP<const T>{src2, s2sh, s2os}.slice(first),
+                             VecArrP<T>{dst, dsh, dos}.slice(first), w, width, height, n);
+        return qelOk;
+    }
+};
+
+// ---- solve: factor arrays and vector arrays ------------------------------------
+
+// h9_ownqelmQRBackSubst_mava_{32f,64f} (contiguous) and _S2.
+template <class T>
+struct SolveMavaS {
+    const T* src;
+    int sos, srs, ses;
+    const T* src2;
+    int s2os, s2es;
+    T* dst;
+    int dos, des, width, height;
+    QelResult operator()(int first, int n, T* w) const {
+        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
+            const auto f = MatArrDense<const T>{src, sos, srs}.slice(first);
+            solveArray<kMava, T>([&](int v) { return f.object(v); }, VecArrDense<const T>{src2, s2os}.slice(first),
+                                 VecArrDense<T>{dst, dos}.slice(first), w, width, height, n);
+        } else {
+            const auto f = MatArrS<const T>{src, sos, srs, ses}.slice(first);
+            solveArray<kMavaS2, T>([&](int v) { return f.object(v); },
+                                   VecArrS<const T>{src2, s2os, s2es}.slice(first),
+                                   VecArrS<T>{dst, dos, des}.slice(first), w, width, height, n);
+        }
+        return qelOk;
+    }
+};
+
+// h9_ownqelmQRBackSubst_mava_{32f,64f}_L (contiguous) and _LS2.
+template <class T>
+struct SolveMavaL {
+    const T* const* src;
+    int ssh, srs, ses;
+    const T* const* src2;
+    int s2sh, s2es;
+    T* const* dst;
+    int dsh, des, width, height;
+    QelResult operator()(int first, int n, T* w) const {
+        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
+            const auto f = MatArrLDense<const T>{src, ssh, srs}.slice(first);
+            solveArray<kMava, T>([&](int v) { return f.object(v); },
+                                 VecArrLDense<const T>{src2, s2sh}.slice(first),
+                                 VecArrLDense<T>{dst, dsh}.slice(first), w, width, height, n);
+        } else {
+            const auto f = MatArrL<const T>{src, ssh, srs, ses}.slice(first);
+            solveArray<kMavaS2, T>([&](int v) { return f.object(v); },
+                                   VecArrL<const T>{src2, s2sh, s2es}.slice(first),
+                                   VecArrL<T>{dst, dsh, des}.slice(first), w, width, height, n);
+        }
+        return qelOk;
+    }
+};
+
+// h9_ownqelmQRBackSubst_mava_{32f,64f}_P.
+template <class T>
+struct SolveMavaP {
+    const T* const* src;
+    int ssh, sos;
+    const T* const* src2;
+    int s2sh, s2os;
+    T* const* dst;
+    int dsh, dos, width, height;
+    QelResult operator()(int first, int n, T* w) const {
+        const auto f = MatArrP<const T>{src, ssh, sos, width}.slice(first);
+        solveArray<kMavaP, T>([&](int v) { return f.object(v); }, VecArrP<const T>{src2, s2sh, s2os}.slice(first),
+                              VecArrP<T>{dst, dsh, dos}.slice(first), w, width, height, n);
+        return qelOk;
+    }
+};
+
 }  // namespace qel::qr
 
 #define QEL_QR_DRIVERS(tn, T)                                                                                  \
@@ -70,8 +206,36 @@ struct DecompMaP {
                                                  T* buffer, T* const* ppDst, int dstShift, int dstObjStride,   \
                                                  int width, int height, int count);
 
+#define QEL_QR_SOLVE_DRIVERS(tn, T)                                                                            \
+    QelResult h9_ownOMP_qelmQRBackSubst_mva_##tn(const T* src, int srcRowStride, int srcElemStride, T* buffer,  \
+                                                 const T* src2, int src2ObjStride, int src2ElemStride, T* dst, \
+                                                 int dstObjStride, int dstElemStride, int width, int height,   \
+                                                 int count);                                                   \
+    QelResult h9_ownOMP_qelmQRBackSubst_mva_##tn##_L(                                                          \
+        const T* src, int srcRowStride, int srcElemStride, T* buffer, const T* const* ppSrc2, int src2Shift,   \
+        int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count); \
+    QelResult h9_ownOMP_qelmQRBackSubst_mva_##tn##_P(const T* const* ppSrc, int srcShift, T* buffer,           \
+                                                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, \
+                                                     T* const* ppDst, int dstShift, int dstObjStride, int width, \
+                                                     int height, int count);                                   \
+    QelResult h9_ownOMP_qelmQRBackSubst_mava_##tn(                                                             \
+        const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* buffer, const T* src2,         \
+        int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int width,         \
+        int height, int count);                                                                                \
+    QelResult h9_ownOMP_qelmQRBackSubst_mava_##tn##_L(                                                         \
+        const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, T* buffer,                   \
+        const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,              \
+        int dstElemStride, int width, int height, int count);                                                  \
+    QelResult h9_ownOMP_qelmQRBackSubst_mava_##tn##_P(                                                         \
+        const T* const* ppSrc, int srcShift, int srcObjStride, T* buffer, const T* const* ppSrc2,              \
+        int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int width,          \
+        int height, int count);
+
 extern "C" {
+QEL_QR_SOLVE_DRIVERS(32f, float)
+QEL_QR_SOLVE_DRIVERS(64f, double)
 QEL_QR_DRIVERS(32f, float)
 QEL_QR_DRIVERS(64f, double)
 }
 #undef QEL_QR_DRIVERS
+#undef QEL_QR_SOLVE_DRIVERS

@@ -87,6 +87,90 @@ QelResult factor(const Mat<T>& src, Mat<T>& a, T* w) {
     return qelOk;
 }
 
+// How a solve kernel groups its sums.
+enum class G0 { Plain, Order6, Orders456 };
+struct SolveRoute {
+    bool lastRowFirst;   // fixed orders 4 to 6: g begins with the last row's term
+    G0 g0;               // general-stride kernels: the first reflection's g
+    bool backFromFirst;  // general path, widths 4 to 6: s begins with the first product
+};
+
+// Solve with factor f and right-hand side b; w (height elements) is the
+// scratch of the general path, left as the kernel leaves it.
+template <class T>
+std::vector<T> solve(const Mat<T>& f, const std::vector<T>& b, SolveRoute route, T* w) {
+    const int h = int(f.size()), wd = int(f[0].size());
+    std::vector<T> x(wd);
+    if (wd == h && wd >= 3 && wd <= 6) {
+        const int n = wd;
+        std::vector<T> y = b, t(n);
+        for (int j = 0; j < n - 1; ++j) {
+            T c, g;
+            if (n == 3) {
+                c = 1;
+                for (int k = j + 1; k < n; ++k) c = c + f[k][j] * f[k][j];
+                g = y[j];
+                for (int k = j + 1; k < n; ++k) g = g + f[k][j] * y[k];
+            } else {
+                c = f[n - 1][j] * f[n - 1][j] + T(1);
+                for (int k = j + 1; k < n - 1; ++k) c = c + f[k][j] * f[k][j];
+                if (route.lastRowFirst) {
+                    g = f[n - 1][j] * y[n - 1] + y[j];
+                    for (int k = j + 1; k < n - 1; ++k) g = g + f[k][j] * y[k];
+                } else {
+                    g = y[j];
+                    for (int k = j + 1; k < n; ++k) g = g + f[k][j] * y[k];
+                }
+                std::vector<T> p(n);
+                for (int k = 1; k < n; ++k) p[k] = f[k][0] * y[k];
+                if (j == 0 && (route.g0 == G0::Orders456 || (route.g0 == G0::Order6 && n == 6))) {
+                    if (n == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
+                    if (n == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
+                    if (n == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
+                }
+            }
+            const T q = T(-2) / c;
+            t[j] = q * g;
+            for (int i = j + 1; i < n; ++i) y[i] = f[i][j] * t[j] + y[i];
+            if (j < n - 2) y[j] = y[j] + t[j];
+        }
+        x[n - 1] = y[n - 1] / f[n - 1][n - 1];
+        x[n - 2] = ((y[n - 2] - f[n - 2][n - 1] * x[n - 1]) + t[n - 2]) / f[n - 2][n - 2];
+        for (int i = n - 3; i >= 0; --i) {
+            T s = y[i];
+            for (int j = n - 1; j > i; --j) s = s - f[i][j] * x[j];
+            x[i] = s / f[i][i];
+        }
+        return x;
+    }
+    for (int i = 0; i < h; ++i) w[i] = b[i];
+    const int r = wd == h ? wd - 1 : wd;
+    for (int j = 0; j < r; ++j) {
+        T c = 1;
+        for (int k = j + 1; k < h; ++k) c = c + f[k][j] * f[k][j];
+        T g = w[j];
+        for (int k = j + 1; k < h; ++k) g = g + w[k] * f[k][j];
+        const T q = T(-2) / c;
+        const T t = q * g;
+        w[j] = w[j] + t;
+        for (int k = j + 1; k < h; ++k) w[k] = f[k][j] * t + w[k];
+    }
+    x[wd - 1] = w[wd - 1] / f[wd - 1][wd - 1];
+    for (int i = wd - 2; i >= 0; --i) {
+        T s;
+        int j = i + 1;
+        if (route.backFromFirst && wd >= 4 && wd <= 6) {
+            s = f[i][j] * x[j];
+            ++j;
+        } else {
+            s = 0;
+        }
+        for (; j < wd; ++j) s = s + f[i][j] * x[j];
+        x[i] = (w[i] - s) / f[i][i];
+    }
+    return x;
+}
+
 // Q*R from a factor, in long double: the reflections applied to R stacked
 // over zero rows, last reflection first.
 template <class T>

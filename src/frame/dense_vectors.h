@@ -1,0 +1,28 @@
+// Vectors whose elements are adjacent (element stride = element size): one,
+// an array with an object stride, and an array of object pointers.
+#pragma once
+#include "forms.h"
+
+namespace qel {
+
+template <class T>
+struct VecDense {
+    T* base;
+    T& at(int i) const { return base[i]; }
+};
+template <class T>
+struct VecArrDense {
+    T* base;
+    Off objStride;
+    VecDense<T> object(int k) const { return {byteOffset(base, k * objStride)}; }
+    VecArrDense slice(int first) const { return {byteOffset(base, first * objStride), objStride}; }
+};
+template <class T>
+struct VecArrLDense {
+    PtrArr<T> pp;
+    Off shift;
+    VecDense<T> object(int k) const { return {byteOffset(pp[k], shift)}; }
+    VecArrLDense slice(int first) const { return {pp + first, shift}; }
+};
+
+}  // namespace qel
