@@ -1,7 +1,9 @@
-// CholeskyDecomp_ma followed by CholeskyBackSubst_mava on dense N x N systems
-// (N = 4, 6), 32f and 64f, over 1000 and 1,000,000 systems, one thread and
-// all threads, beside Eigen's fixed-size LLT in a loop (built with the
-// library's flags, SSE3, no FMA) and LAPACK potrf + potrs once per matrix.
+// CholeskyDecomp_ma followed by CholeskyBackSubst_mava, and QRDecomp_ma
+// followed by QRBackSubst_mava, on dense N x N systems (N = 4, 6), 32f and
+// 64f, over 1000 and 1,000,000 systems, one thread and all threads, beside
+// Eigen's fixed-size LLT and HouseholderQR in a loop (built with the
+// library's flags, SSE3, no FMA) and LAPACK potrf + potrs, geqrf + ormqr +
+// trtrs once per matrix.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -14,6 +16,7 @@
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
+#include <Eigen/QR>
 #endif
 
 #ifdef QELM_HAVE_LAPACK
@@ -24,6 +27,19 @@ void spotrs_(const char* uplo, const int* n, const int* nrhs, const float* a, co
 void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
 void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda, double* b,
              const int* ldb, int* info);
+void sgeqrf_(const int* m, const int* n, float* a, const int* lda, float* tau, float* work, const int* lwork,
+             int* info);
+void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, const int* lwork,
+             int* info);
+void sormqr_(const char* side, const char* trans, const int* m, const int* n, const int* k, const float* a,
+             const int* lda, const float* tau, float* c, const int* ldc, float* work, const int* lwork, int* info);
+void dormqr_(const char* side, const char* trans, const int* m, const int* n, const int* k, const double* a,
+             const int* lda, const double* tau, double* c, const int* ldc, double* work, const int* lwork,
+             int* info);
+void strtrs_(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs, const float* a,
+             const int* lda, float* b, const int* ldb, int* info);
+void dtrtrs_(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs, const double* a,
+             const int* lda, double* b, const int* ldb, int* info);
 }
 #endif
 
@@ -138,6 +154,82 @@ void BM_cholesky_lapack(benchmark::State& st) {
 }
 #endif
 
+template <class T>
+QelResult qrSolve(const T* a, T* buf, T* f, const T* b, T* x, int n, int count) {
+    const int e = sizeof(T), row = n * e, obj = n * row;
+    if constexpr (sizeof(T) == 4) {
+        if (QelResult s = qelmQRDecomp_ma_32f(a, obj, row, e, buf, f, obj, row, e, n, n, count); s != qelOk) return s;
+        return qelmQRBackSubst_mava_32f(f, obj, row, e, buf, b, row, e, x, row, e, n, n, count);
+    } else {
+        if (QelResult s = qelmQRDecomp_ma_64f(a, obj, row, e, buf, f, obj, row, e, n, n, count); s != qelOk) return s;
+        return qelmQRBackSubst_mava_64f(f, obj, row, e, buf, b, row, e, x, row, e, n, n, count);
+    }
+}
+
+template <class T, int N>
+void BM_qr_library(benchmark::State& st) {
+    const int count = int(st.range(0));
+    Threads t(st);
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> f(a.size()), x(b.size()), buf(N);
+    for (auto _ : st) {
+        if (qrSolve(a.data(), buf.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_qr_eigen(benchmark::State& st) {
+    const int count = int(st.range(0));
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    using V = Eigen::Matrix<T, N, 1>;
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> x(b.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            Eigen::HouseholderQR<M> qr(Eigen::Map<const M>(a.data() + k * N * N));
+            Eigen::Map<V>(x.data() + k * N) = qr.solve(Eigen::Map<const V>(b.data() + k * N));
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+#ifdef QELM_HAVE_LAPACK
+// The matrices are symmetric, so row-major storage is the column-major matrix.
+template <class T, int N>
+void BM_qr_lapack(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> f(a.size()), x(b.size()), work(64 * N);
+    T tau[N];
+    int info, n = N, one = 1, lwork = int(work.size());
+    const char left = 'L', tr = 'T', up = 'U', no = 'N';
+    for (auto _ : st) {
+        std::copy(a.begin(), a.end(), f.begin());
+        std::copy(b.begin(), b.end(), x.begin());
+        for (int k = 0; k < count; ++k) {
+            T* m = f.data() + k * N * N;
+            T* v = x.data() + k * N;
+            if constexpr (sizeof(T) == 4) {
+                sgeqrf_(&n, &n, m, &n, tau, work.data(), &lwork, &info);
+                sormqr_(&left, &tr, &n, &one, &n, m, &n, tau, v, &n, work.data(), &lwork, &info);
+                strtrs_(&up, &no, &no, &n, &one, m, &n, v, &n, &info);
+            } else {
+                dgeqrf_(&n, &n, m, &n, tau, work.data(), &lwork, &info);
+                dormqr_(&left, &tr, &n, &one, &n, m, &n, tau, v, &n, work.data(), &lwork, &info);
+                dtrtrs_(&up, &no, &no, &n, &one, m, &n, v, &n, &info);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
 void args(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
 }
@@ -145,22 +237,26 @@ void argsOne(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
 }
 
-#define CHOL_PEERS(T, N) BENCHMARK_TEMPLATE(BM_cholesky_library, T, N)->Apply(args);
-CHOL_PEERS(float, 4)
-CHOL_PEERS(float, 6)
-CHOL_PEERS(double, 4)
-CHOL_PEERS(double, 6)
+// Each family with its peers, side by side.
+#define LIBRARY(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_library, T, N)->Apply(args);
 #ifdef QELM_HAVE_EIGEN
-BENCHMARK_TEMPLATE(BM_cholesky_eigen, float, 4)->Apply(argsOne);
-BENCHMARK_TEMPLATE(BM_cholesky_eigen, float, 6)->Apply(argsOne);
-BENCHMARK_TEMPLATE(BM_cholesky_eigen, double, 4)->Apply(argsOne);
-BENCHMARK_TEMPLATE(BM_cholesky_eigen, double, 6)->Apply(argsOne);
+#define EIGEN(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_eigen, T, N)->Apply(argsOne);
+#else
+#define EIGEN(fam, T, N)
 #endif
 #ifdef QELM_HAVE_LAPACK
-BENCHMARK_TEMPLATE(BM_cholesky_lapack, float, 4)->Apply(argsOne);
-BENCHMARK_TEMPLATE(BM_cholesky_lapack, float, 6)->Apply(argsOne);
-BENCHMARK_TEMPLATE(BM_cholesky_lapack, double, 4)->Apply(argsOne);
-BENCHMARK_TEMPLATE(BM_cholesky_lapack, double, 6)->Apply(argsOne);
+#define LAPACK(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_lapack, T, N)->Apply(argsOne);
+#else
+#define LAPACK(fam, T, N)
 #endif
+#define PEERS(fam, T, N) LIBRARY(fam, T, N) EIGEN(fam, T, N) LAPACK(fam, T, N)
+PEERS(cholesky, float, 4)
+PEERS(cholesky, float, 6)
+PEERS(cholesky, double, 4)
+PEERS(cholesky, double, 6)
+PEERS(qr, float, 4)
+PEERS(qr, float, 6)
+PEERS(qr, double, 4)
+PEERS(qr, double, 6)
 
 }  // namespace

@@ -62,7 +62,31 @@ struct DecompMaP {
     }
 };
 
-// ---- solve: one factor, a vector array ---------------------------------------
+// ---- solves ---------------------------------------------------------------------
+
+// One factor for every vector: an array view whose every object is `m`.
+template <class M>
+struct Repeated {
+    M m;
+    M object(int) const { return m; }
+    Repeated slice(int) const { return *this; }
+};
+
+// The contiguous (c*) or the general-stride (g*) kernel over the objects
+// [first, first + n) of factor, right-hand side and solution arrays.
+template <SolvePolicy PC, SolvePolicy PG, class T, class FC, class BC, class XC, class FG, class BG, class XG>
+inline void solveSlice(bool contig, int order, int first, int n, const FC& fc, const BC& bc, const XC& xc,
+                       const FG& fg, const BG& bg, const XG& xg) {
+    if (contig) {
+        const auto f = fc.slice(first);
+        solveArray<PC, T>([&](int v) { return f.object(v); }, bc.slice(first), xc.slice(first), order, n);
+    } else {
+        const auto f = fg.slice(first);
+        solveArray<PG, T>([&](int v) { return f.object(v); }, bg.slice(first), xg.slice(first), order, n);
+    }
+}
+template <class T>
+constexpr bool contiguous(int a, int b, int c) { return a == kE<T> && b == kE<T> && c == kE<T>; }
 
 // h9_ownqelmCholeskyBackSubst_mva_{32f,64f} (contiguous) and _S2.
 template <class T>
@@ -74,16 +98,11 @@ struct SolveMvaS {
     T* dst;
     int dos, des, order;
     void operator()(int first, int n) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const MatDense<const T> f{src, srs};
-            constexpr SolvePolicy p = sizeof(T) == 4 ? kMva32Contig : kContig;
-            solveArray<p, T>([&](int) { return f; }, VecArrDense<const T>{src2, s2os}.slice(first),
-                             VecArrDense<T>{dst, dos}.slice(first), order, n);
-            return;
-        }
-        const MatS<const T> f{src, srs, ses};
-        solveArray<kGeneralStride, T>([&](int) { return f; }, VecArrS<const T>{src2, s2os, s2es}.slice(first),
-                                      VecArrS<T>{dst, dos, des}.slice(first), order, n);
+        constexpr SolvePolicy pc = sizeof(T) == 4 ? kMva32Contig : kContig;
+        solveSlice<pc, kGeneralStride, T>(
+            contiguous<T>(ses, s2es, des), order, first, n, Repeated<MatDense<const T>>{{src, srs}},
+            VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, Repeated<MatS<const T>>{{src, srs, ses}},
+            VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
 };
 
@@ -97,15 +116,10 @@ struct SolveMvaL {
     T* const* dst;
     int dsh, des, order;
     void operator()(int first, int n) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const MatDense<const T> f{src, srs};
-            solveArray<kContig, T>([&](int) { return f; }, VecArrLDense<const T>{src2, s2sh}.slice(first),
-                                   VecArrLDense<T>{dst, dsh}.slice(first), order, n);
-            return;
-        }
-        const MatS<const T> f{src, srs, ses};
-        solveArray<kGeneralStride, T>([&](int) { return f; }, VecArrL<const T>{src2, s2sh, s2es}.slice(first),
-                                      VecArrL<T>{dst, dsh, des}.slice(first), order, n);
+        solveSlice<kContig, kGeneralStride, T>(
+            contiguous<T>(ses, s2es, des), order, first, n, Repeated<MatDense<const T>>{{src, srs}},
+            VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, Repeated<MatS<const T>>{{src, srs, ses}},
+            VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
 };
 
@@ -119,13 +133,12 @@ struct SolveMvaP {
     T* const* dst;
     int dsh, dos, order;
     void operator()(int first, int n) const {
-        const MatP<const T> f{src, ssh, order};
-        solveArray<kGeneralStride, T>([&](int) { return f; }, VecArrP<const T>{src2, s2sh, s2os}.slice(first),
-                                      VecArrP<T>{dst, dsh, dos}.slice(first), order, n);
+        const Repeated<MatP<const T>> f{{src, ssh, order}};
+        const VecArrP<const T> b{src2, s2sh, s2os};
+        const VecArrP<T> x{dst, dsh, dos};
+        solveSlice<kGeneralStride, kGeneralStride, T>(true, order, first, n, f, b, x, f, b, x);
     }
 };
-
-// ---- solve: factor arrays and vector arrays ------------------------------------
 
 // h9_ownqelmCholeskyBackSubst_mava_{32f,64f} (contiguous) and _S2.
 template <class T>
@@ -137,16 +150,10 @@ struct SolveMavaS {
     T* dst;
     int dos, des, order;
     void operator()(int first, int n) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const auto f = MatArrDense<const T>{src, sos, srs}.slice(first);
-            solveArray<kContig, T>([&](int v) { return f.object(v); }, VecArrDense<const T>{src2, s2os}.slice(first),
-                                   VecArrDense<T>{dst, dos}.slice(first), order, n);
-            return;
-        }
-        const auto f = MatArrS<const T>{src, sos, srs, ses}.slice(first);
-        solveArray<kGeneralStride, T>([&](int v) { return f.object(v); },
-                                      VecArrS<const T>{src2, s2os, s2es}.slice(first),
-                                      VecArrS<T>{dst, dos, des}.slice(first), order, n);
+        solveSlice<kContig, kGeneralStride, T>(
+            contiguous<T>(ses, s2es, des), order, first, n, MatArrDense<const T>{src, sos, srs},
+            VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, MatArrS<const T>{src, sos, srs, ses},
+            VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
 };
 
@@ -160,17 +167,10 @@ struct SolveMavaL {
     T* const* dst;
     int dsh, des, order;
     void operator()(int first, int n) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const auto f = MatArrLDense<const T>{src, ssh, srs}.slice(first);
-            solveArray<kContig, T>([&](int v) { return f.object(v); },
-                                   VecArrLDense<const T>{src2, s2sh}.slice(first),
-                                   VecArrLDense<T>{dst, dsh}.slice(first), order, n);
-            return;
-        }
-        const auto f = MatArrL<const T>{src, ssh, srs, ses}.slice(first);
-        solveArray<kGeneralStride, T>([&](int v) { return f.object(v); },
-                                      VecArrL<const T>{src2, s2sh, s2es}.slice(first),
-                                      VecArrL<T>{dst, dsh, des}.slice(first), order, n);
+        solveSlice<kContig, kGeneralStride, T>(
+            contiguous<T>(ses, s2es, des), order, first, n, MatArrLDense<const T>{src, ssh, srs},
+            VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, MatArrL<const T>{src, ssh, srs, ses},
+            VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
 };
 
@@ -185,9 +185,10 @@ struct SolveMavaP {
     int dsh, dos, order;
     void operator()(int first, int n) const {
         constexpr SolvePolicy p = sizeof(T) == 8 ? kMava64P : kGeneralStride;
-        const auto f = MatArrP<const T>{src, ssh, sos, order}.slice(first);
-        solveArray<p, T>([&](int v) { return f.object(v); }, VecArrP<const T>{src2, s2sh, s2os}.slice(first),
-                         VecArrP<T>{dst, dsh, dos}.slice(first), order, n);
+        const MatArrP<const T> f{src, ssh, sos, order};
+        const VecArrP<const T> b{src2, s2sh, s2os};
+        const VecArrP<T> x{dst, dsh, dos};
+        solveSlice<p, p, T>(true, order, first, n, f, b, x, f, b, x);
     }
 };
 

@@ -59,7 +59,32 @@ struct DecompMaP {
 };
 
 
-// ---- solve: one factor, a vector array ---------------------------------------
+// ---- solves ---------------------------------------------------------------------
+
+// One factor for every vector: an array view whose every object is `m`.
+template <class M>
+struct Repeated {
+    M m;
+    M object(int) const { return m; }
+    Repeated slice(int) const { return *this; }
+};
+
+// The contiguous (c*) or the general-stride (g*) kernel over the objects
+// [first, first + n) of factor, right-hand side and solution arrays.
+template <QrSolvePolicy PC, QrSolvePolicy PG, class T, class FC, class BC, class XC, class FG, class BG, class XG>
+inline QelResult solveSlice(bool contig, int width, int height, int first, int n, T* w, const FC& fc, const BC& bc,
+                            const XC& xc, const FG& fg, const BG& bg, const XG& xg) {
+    if (contig) {
+        const auto f = fc.slice(first);
+        solveArray<PC, T>([&](int v) { return f.object(v); }, bc.slice(first), xc.slice(first), w, width, height, n);
+    } else {
+        const auto f = fg.slice(first);
+        solveArray<PG, T>([&](int v) { return f.object(v); }, bg.slice(first), xg.slice(first), w, width, height, n);
+    }
+    return qelOk;
+}
+template <class T>
+constexpr bool contiguous(int a, int b, int c) { return a == kE<T> && b == kE<T> && c == kE<T>; }
 
 // h9_ownqelmQRBackSubst_mva_{32f,64f} (contiguous) and _S2.
 template <class T>
@@ -71,16 +96,10 @@ struct SolveMvaS {
     T* dst;
     int dos, des, width, height;
     QelResult operator()(int first, int n, T* w) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const MatDense<const T> f{src, srs};
-            solveArray<kMva, T>([&](int) { return f; }, VecArrDense<const T>{src2, s2os}.slice(first),
-                                VecArrDense<T>{dst, dos}.slice(first), w, width, height, n);
-        } else {
-            const MatS<const T> f{src, srs, ses};
-            solveArray<kMvaS2, T>([&](int) { return f; }, VecArrS<const T>{src2, s2os, s2es}.slice(first),
-                                  VecArrS<T>{dst, dos, des}.slice(first), w, width, height, n);
-        }
-        return qelOk;
+        return solveSlice<kMva, kMvaS2, T>(
+            contiguous<T>(ses, s2es, des), width, height, first, n, w, Repeated<MatDense<const T>>{{src, srs}},
+            VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, Repeated<MatS<const T>>{{src, srs, ses}},
+            VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
 };
 
@@ -94,16 +113,10 @@ struct SolveMvaL {
     T* const* dst;
     int dsh, des, width, height;
     QelResult operator()(int first, int n, T* w) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const MatDense<const T> f{src, srs};
-            solveArray<kMva, T>([&](int) { return f; }, VecArrLDense<const T>{src2, s2sh}.slice(first),
-                                VecArrLDense<T>{dst, dsh}.slice(first), w, width, height, n);
-        } else {
-            const MatS<const T> f{src, srs, ses};
-            solveArray<kMvaS2, T>([&](int) { return f; }, VecArrL<const T>{src2, s2sh, s2es}.slice(first),
-                                  VecArrL<T>{dst, dsh, des}.slice(first), w, width, height, n);
-        }
-        return qelOk;
+        return solveSlice<kMva, kMvaS2, T>(
+            contiguous<T>(ses, s2es, des), width, height, first, n, w, Repeated<MatDense<const T>>{{src, srs}},
+            VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, Repeated<MatS<const T>>{{src, srs, ses}},
+            VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
 };
 
@@ -117,14 +130,12 @@ struct SolveMvaP {
     T* const* dst;
     int dsh, dos, width, height;
     QelResult operator()(int first, int n, T* w) const {
-        const MatP<const T> f{src, ssh, width};
-        solveArray<kMvaP, T>([&](int) { return f; }, VecArrP<const T>{src2, s2sh, s2os}.slice(first),
-                             VecArrP<T>{dst, dsh, dos}.slice(first), w, width, height, n);
-        return qelOk;
+        const Repeated<MatP<const T>> f{{src, ssh, width}};
+        const VecArrP<const T> b{src2, s2sh, s2os};
+        const VecArrP<T> x{dst, dsh, dos};
+        return solveSlice<kMvaP, kMvaP, T>(true, width, height, first, n, w, f, b, x, f, b, x);
     }
 };
-
-// ---- solve: factor arrays and vector arrays ------------------------------------
 
 // h9_ownqelmQRBackSubst_mava_{32f,64f} (contiguous) and _S2.
 template <class T>
@@ -136,17 +147,10 @@ struct SolveMavaS {
     T* dst;
     int dos, des, width, height;
     QelResult operator()(int first, int n, T* w) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const auto f = MatArrDense<const T>{src, sos, srs}.slice(first);
-            solveArray<kMava, T>([&](int v) { return f.object(v); }, VecArrDense<const T>{src2, s2os}.slice(first),
-                                 VecArrDense<T>{dst, dos}.slice(first), w, width, height, n);
-        } else {
-            const auto f = MatArrS<const T>{src, sos, srs, ses}.slice(first);
-            solveArray<kMavaS2, T>([&](int v) { return f.object(v); },
-                                   VecArrS<const T>{src2, s2os, s2es}.slice(first),
-                                   VecArrS<T>{dst, dos, des}.slice(first), w, width, height, n);
-        }
-        return qelOk;
+        return solveSlice<kMava, kMavaS2, T>(
+            contiguous<T>(ses, s2es, des), width, height, first, n, w, MatArrDense<const T>{src, sos, srs},
+            VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, MatArrS<const T>{src, sos, srs, ses},
+            VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
 };
 
@@ -160,18 +164,10 @@ struct SolveMavaL {
     T* const* dst;
     int dsh, des, width, height;
     QelResult operator()(int first, int n, T* w) const {
-        if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
-            const auto f = MatArrLDense<const T>{src, ssh, srs}.slice(first);
-            solveArray<kMava, T>([&](int v) { return f.object(v); },
-                                 VecArrLDense<const T>{src2, s2sh}.slice(first),
-                                 VecArrLDense<T>{dst, dsh}.slice(first), w, width, height, n);
-        } else {
-            const auto f = MatArrL<const T>{src, ssh, srs, ses}.slice(first);
-            solveArray<kMavaS2, T>([&](int v) { return f.object(v); },
-                                   VecArrL<const T>{src2, s2sh, s2es}.slice(first),
-                                   VecArrL<T>{dst, dsh, des}.slice(first), w, width, height, n);
-        }
-        return qelOk;
+        return solveSlice<kMava, kMavaS2, T>(
+            contiguous<T>(ses, s2es, des), width, height, first, n, w, MatArrLDense<const T>{src, ssh, srs},
+            VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, MatArrL<const T>{src, ssh, srs, ses},
+            VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
 };
 
@@ -185,10 +181,10 @@ struct SolveMavaP {
     T* const* dst;
     int dsh, dos, width, height;
     QelResult operator()(int first, int n, T* w) const {
-        const auto f = MatArrP<const T>{src, ssh, sos, width}.slice(first);
-        solveArray<kMavaP, T>([&](int v) { return f.object(v); }, VecArrP<const T>{src2, s2sh, s2os}.slice(first),
-                              VecArrP<T>{dst, dsh, dos}.slice(first), w, width, height, n);
-        return qelOk;
+        const MatArrP<const T> f{src, ssh, sos, width};
+        const VecArrP<const T> b{src2, s2sh, s2os};
+        const VecArrP<T> x{dst, dsh, dos};
+        return solveSlice<kMavaP, kMavaP, T>(true, width, height, first, n, w, f, b, x, f, b, x);
     }
 };
 
