@@ -284,6 +284,75 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Linear combinations: scaled sums of two vectors (Saxpy, LComb) and a matrix
+ * times a vector plus a vector (Gaxpy). Every product and sum is rounded to the
+ * element type, with no fused multiply-add. */
+/* @lincomb */
+/* dst = src1*scale + src2, single vectors. */
+QELM_API QelResult qelmSaxpy_vv_32f(const float* pSrc1, int src1ElemStride, float scale, const float* pSrc2, int src2ElemStride, float* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmSaxpy_vv_32f_P(const float* const* ppSrc1, int src1Shift, float scale, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int len);
+QELM_API QelResult qelmSaxpy_vv_64f(const double* pSrc1, int src1ElemStride, double scale, const double* pSrc2, int src2ElemStride, double* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmSaxpy_vv_64f_P(const double* const* ppSrc1, int src1Shift, double scale, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int len);
+/* dst_k = src1*scale + src2_k, one scaled vector added to every vector of an array. */
+QELM_API QelResult qelmSaxpy_vva_32f(const float* pSrc1, int src1ElemStride, float scale, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_32f_L(const float* pSrc1, int src1ElemStride, float scale, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_32f_P(const float* const* ppSrc1, int src1Shift, float scale, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_64f(const double* pSrc1, int src1ElemStride, double scale, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_64f_L(const double* pSrc1, int src1ElemStride, double scale, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_64f_P(const double* const* ppSrc1, int src1Shift, double scale, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k*scale + src2, every scaled vector of an array plus one vector. */
+QELM_API QelResult qelmSaxpy_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale, const float* pSrc2, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale, const float* pSrc2, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale, const double* pSrc2, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale, const double* pSrc2, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k*scale + src2_k, two vector arrays vector by vector. */
+QELM_API QelResult qelmSaxpy_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst = src1*scale1 + src2*scale2, single vectors. */
+QELM_API QelResult qelmLComb_vv_32f(const float* pSrc1, int src1ElemStride, float scale1, const float* pSrc2, int src2ElemStride, float scale2, float* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmLComb_vv_32f_P(const float* const* ppSrc1, int src1Shift, float scale1, const float* const* ppSrc2, int src2Shift, float scale2, float* const* ppDst, int dstShift, int len);
+QELM_API QelResult qelmLComb_vv_64f(const double* pSrc1, int src1ElemStride, double scale1, const double* pSrc2, int src2ElemStride, double scale2, double* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmLComb_vv_64f_P(const double* const* ppSrc1, int src1Shift, double scale1, const double* const* ppSrc2, int src2Shift, double scale2, double* const* ppDst, int dstShift, int len);
+/* dst_k = src1_k*scale1 + src2*scale2, a vector array and one vector. */
+QELM_API QelResult qelmLComb_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale1, const float* pSrc2, int src2ElemStride, float scale2, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale1, const float* pSrc2, int src2ElemStride, float scale2, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale1, const float* const* ppSrc2, int src2Shift, float scale2, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale1, const double* pSrc2, int src2ElemStride, double scale2, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale1, const double* pSrc2, int src2ElemStride, double scale2, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale1, const double* const* ppSrc2, int src2Shift, double scale2, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k*scale1 + src2_k*scale2, two vector arrays vector by vector. */
+QELM_API QelResult qelmLComb_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale1, const float* pSrc2, int src2ObjStride, int src2ElemStride, float scale2, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale1, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float scale2, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale1, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float scale2, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale1, const double* pSrc2, int src2ObjStride, int src2ElemStride, double scale2, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale1, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double scale2, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale1, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double scale2, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst = A*x + y: A (src1) height x width, x (src2, src2Len = width), y (src3, src3Len = height). */
+QELM_API QelResult qelmGaxpy_mv_32f(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* pSrc2, int src2ElemStride, int src2Len, const float* pSrc3, int src3ElemStride, int src3Len, float* pDst, int dstElemStride);
+QELM_API QelResult qelmGaxpy_mv_32f_P(const float* const* ppSrc1, int src1Shift, int width, int height, const float* const* ppSrc2, int src2Shift, int src2Len, const float* const* ppSrc3, int src3Shift, int src3Len, float* const* ppDst, int dstShift);
+QELM_API QelResult qelmGaxpy_mv_64f(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* pSrc2, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* pDst, int dstElemStride);
+QELM_API QelResult qelmGaxpy_mv_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2Len, const double* const* ppSrc3, int src3Shift, int src3Len, double* const* ppDst, int dstShift);
+/* dst_k = A*x_k + y_k: one matrix, x and y both arrays. */
+QELM_API QelResult qelmGaxpy_mva_32f(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const float* pSrc3, int src3ObjStride, int src3ElemStride, int src3Len, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_32f_L(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const float* const* ppSrc3, int src3Shift, int src3ElemStride, int src3Len, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_32f_P(const float* const* ppSrc1, int src1Shift, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const float* const* ppSrc3, int src3Shift, int src3ObjStride, int src3Len, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmGaxpy_mva_64f(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const double* pSrc3, int src3ObjStride, int src3ElemStride, int src3Len, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_64f_L(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3ElemStride, int src3Len, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3ObjStride, int src3Len, double* const* ppDst, int dstShift, int dstObjStride, int count);
+/* dst_k = A*x_k + y: one matrix, an array of x, one y. */
+QELM_API QelResult qelmGaxpy_mvav_32f(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const float* pSrc3, int src3ElemStride, int src3Len, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_32f_L(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const float* pSrc3, int src3ElemStride, int src3Len, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_32f_P(const float* const* ppSrc1, int src1Shift, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const float* const* ppSrc3, int src3Shift, int src3Len, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_64f(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_64f_L(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3Len, double* const* ppDst, int dstShift, int dstObjStride, int count);
+
 /* Cholesky decomposition and solve of symmetric positive definite systems. */
 /* @cholesky */
 /* CholeskyDecomp: A = L*L^T for one matrix (m) or every matrix of an array
@@ -436,6 +505,210 @@ QELM_API QelResult qelmEigenValuesSym_ma_64f_P(const double* const* ppSrc, int s
 QELM_API QelResult qelmEigenValuesVectorsSym_ma_64f(const double* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, double* vectors, int dstObjStride, int dstRowStride, int dstElemStride, double* values, int order, int count);
 QELM_API QelResult qelmEigenValuesVectorsSym_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, double* const* vectors, int dstShift, int dstRowStride, int dstElemStride, double* values, int order, int count);
 QELM_API QelResult qelmEigenValuesVectorsSym_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* vectors, int dstShift, int dstObjStride, double* values, int order, int count);
+/* Fixed-size 3D graphics: packed single-precision 2-, 3- and 4-vectors and
+ * row-major 4x4 matrices (element (r, c) at 4r + c), points as row vectors
+ * multiplied from the left. No argument is tested; pointers and integers come
+ * first, floats last. Degenerate inputs (a zero vector to normalise, a zero
+ * axis, eye equal to target, W = 0, empty viewports or planes) give infinities
+ * or NaNs with qelOk. */
+/* @graphics3d */
+/* dst = src1 + src2, element by element. */
+QELM_API QelResult qelmAdd_v2_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmAdd_v3_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmAdd_v4_32f(const float* src1, const float* src2, float* dst);
+/* dst = src1 - src2, element by element. */
+QELM_API QelResult qelmSub_v2_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmSub_v3_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmSub_v4_32f(const float* src1, const float* src2, float* dst);
+/* dst[i] = src1[i] < src2[i] ? src1[i] : src2[i] (src2 on ties and NaN). */
+QELM_API QelResult qelmMin_v2_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmMin_v3_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmMin_v4_32f(const float* src1, const float* src2, float* dst);
+/* dst[i] = src1[i] > src2[i] ? src1[i] : src2[i] (src2 on ties and NaN). */
+QELM_API QelResult qelmMax_v2_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmMax_v3_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmMax_v4_32f(const float* src1, const float* src2, float* dst);
+/* dst = src * val. */
+QELM_API QelResult qelmMulC_v2_32f(const float* src, float* dst, float val);
+QELM_API QelResult qelmMulC_v3_32f(const float* src, float* dst, float val);
+QELM_API QelResult qelmMulC_v4_32f(const float* src, float* dst, float val);
+/* *dst = dot product of src1 and src2. */
+QELM_API QelResult qelmDotProduct_v2_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmDotProduct_v3_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmDotProduct_v4_32f(const float* src1, const float* src2, float* dst);
+/* Cross products: v2 one float (src1[0]*src2[1] - src1[1]*src2[0]); v3 three floats;
+ * v4 the four-vector orthogonal to src1, src2 and src3. dst must not overlap a source (v3, v4). */
+QELM_API QelResult qelmCrossProduct_v2_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmCrossProduct_v3_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmCrossProduct_v4_32f(const float* src1, const float* src2, const float* src3, float* dst);
+/* *dst = sum of squares of src. */
+QELM_API QelResult qelmLenSqr_v2_32f(const float* src, float* dst);
+QELM_API QelResult qelmLenSqr_v3_32f(const float* src, float* dst);
+QELM_API QelResult qelmLenSqr_v4_32f(const float* src, float* dst);
+/* *dst = Euclidean length of src. */
+QELM_API QelResult qelmLen_v2_32f(const float* src, float* dst);
+QELM_API QelResult qelmLen_v3_32f(const float* src, float* dst);
+QELM_API QelResult qelmLen_v4_32f(const float* src, float* dst);
+/* dst = src / length(src). */
+QELM_API QelResult qelmNormalize_v2_32f(const float* src, float* dst);
+QELM_API QelResult qelmNormalize_v3_32f(const float* src, float* dst);
+QELM_API QelResult qelmNormalize_v4_32f(const float* src, float* dst);
+/* dst = src1 + (src2 - src1) * factor. */
+QELM_API QelResult qelmInterpolationLinear_v2_32f(const float* src1, const float* src2, float* dst, float factor);
+QELM_API QelResult qelmInterpolationLinear_v3_32f(const float* src1, const float* src2, float* dst, float factor);
+QELM_API QelResult qelmInterpolationLinear_v4_32f(const float* src1, const float* src2, float* dst, float factor);
+/* Cubic Hermite segment from pos1 (tangent tan1) to pos2 (tangent tan2) at factor. */
+QELM_API QelResult qelmHermite_v2_32f(const float* pos1, const float* tan1, const float* pos2, const float* tan2, float* dst, float factor);
+QELM_API QelResult qelmHermite_v3_32f(const float* pos1, const float* tan1, const float* pos2, const float* tan2, float* dst, float factor);
+QELM_API QelResult qelmHermite_v4_32f(const float* pos1, const float* tan1, const float* pos2, const float* tan2, float* dst, float factor);
+/* Catmull-Rom segment between pos1 and pos2 at factor, with pos0 and pos3 as neighbours. */
+QELM_API QelResult qelmInterpolationCatmullRom_v2_32f(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst, float factor);
+QELM_API QelResult qelmInterpolationCatmullRom_v3_32f(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst, float factor);
+QELM_API QelResult qelmInterpolationCatmullRom_v4_32f(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst, float factor);
+/* dst = src1 + (src2 - src1) * weight2 + (src3 - src1) * weight3. */
+QELM_API QelResult qelmBaryCentric_v2_32f(const float* src1, const float* src2, const float* src3, float* dst, float weight2, float weight3);
+QELM_API QelResult qelmBaryCentric_v3_32f(const float* src1, const float* src2, const float* src3, float* dst, float weight2, float weight3);
+QELM_API QelResult qelmBaryCentric_v4_32f(const float* src1, const float* src2, const float* src3, float* dst, float weight2, float weight3);
+/* 4x4 matrices: identity fill and test (IEEE equality), transposition (bit copies),
+ * determinant, transpose of the product src1 * src2, and inversion by Gauss-Jordan
+ * elimination with column pivoting: qelErrSingular, dst untouched and *det = 0, when
+ * every pivot candidate of a row is below 3*2^-21; det may be null; dst may be src. */
+QELM_API QelResult qelmIdentity_m4_32f(float* dst);
+QELM_API QelResult qelmIsIdentity_m4_32f(const float* src, int* result);
+QELM_API QelResult qelmTranspose_m4_32f(const float* src, float* dst);
+QELM_API QelResult qelmDet_m4_32f(const float* src, float* det);
+QELM_API QelResult qelmMulTranspose_m4_32f(const float* src1, const float* src2, float* dst);
+QELM_API QelResult qelmInvert_m4_32f(const float* src, float* det, float* dst);
+/* Points and directions times mat: AffineTransform gives (x, y[, z], 1) * mat (v4: (x, y, z, w) * mat),
+ * four floats; Coord divides that by its fourth element; Normal uses the upper-left block only.
+ * The array forms (a) step each pointer by its byte stride (any sign) per vector; count <= 0
+ * writes nothing. Only the single Coord_m4v3 may run in place. */
+QELM_API QelResult qelmAffineTransform_m4v2_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransform_m4v3_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransform_m4v4_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransform_m4v2a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+QELM_API QelResult qelmAffineTransform_m4v3a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+QELM_API QelResult qelmAffineTransform_m4v4a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+QELM_API QelResult qelmAffineTransformCoord_m4v2_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransformCoord_m4v3_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransformCoord_m4v2a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+QELM_API QelResult qelmAffineTransformCoord_m4v3a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+QELM_API QelResult qelmAffineTransformNormal_m4v2_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransformNormal_m4v3_32f(const float* mat, const float* src, float* dst);
+QELM_API QelResult qelmAffineTransformNormal_m4v2a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+QELM_API QelResult qelmAffineTransformNormal_m4v3a_32f(const float* mat, const float* src, int srcObjStride, float* dst, int dstObjStride, int count);
+/* Projection of points through mat3, then mat2, then mat1 onto a viewport of width W, height H and
+ * depth range [minZ, maxZ], and back through the inverse of mat3 * mat2 * mat1 (qelErrSingular when
+ * it cannot be inverted). dst may be src. */
+QELM_API QelResult qelmProject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src, float* dst, float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ);
+QELM_API QelResult qelmProject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src, int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ);
+QELM_API QelResult qelmUnproject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src, float* dst, float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ);
+QELM_API QelResult qelmUnproject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src, int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ);
+/* Builders of transformation matrices (angles in radians; look-at views for left- and right-handed spaces). */
+QELM_API QelResult qelmScaling_m4_32f(float* dst, float sx, float sy, float sz);
+QELM_API QelResult qelmTranslation_m4_32f(float* dst, float tx, float ty, float tz);
+QELM_API QelResult qelmRotationX_m4_32f(float* dst, float angle);
+QELM_API QelResult qelmRotationY_m4_32f(float* dst, float angle);
+QELM_API QelResult qelmRotationZ_m4_32f(float* dst, float angle);
+QELM_API QelResult qelmRotationAxis_v3m4_32f(const float* axis, float* dst, float angle);
+QELM_API QelResult qelmRotationYawPitchRoll_m4_32f(float* dst, float yaw, float pitch, float roll);
+QELM_API QelResult qelmLookAtLH_m4_32f(const float* eye, const float* at, const float* up, float* dst);
+QELM_API QelResult qelmLookAtRH_m4_32f(const float* eye, const float* at, const float* up, float* dst);
+/* Builders of perspective and orthographic projection matrices, left- and right-handed. */
+QELM_API QelResult qelmPerspectiveLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar);
+QELM_API QelResult qelmPerspectiveRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar);
+QELM_API QelResult qelmPerspectiveFovLH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar);
+QELM_API QelResult qelmPerspectiveFovRH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar);
+QELM_API QelResult qelmPerspectiveOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
+QELM_API QelResult qelmPerspectiveOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
+QELM_API QelResult qelmOrthoLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar);
+QELM_API QelResult qelmOrthoRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar);
+QELM_API QelResult qelmOrthoOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
+QELM_API QelResult qelmOrthoOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
+/* Homogeneous transform of a strided array of 3D points by one strided 4x4 matrix taking column
+ * vectors, each result divided by its w; a point whose |w| <= FLT_MIN (or NaN) gets FLT_MAX in all
+ * three elements and the call returns qelErrZeroDivisor after completing every point. */
+QELM_API QelResult qelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int count);
+/* Subtraction involving vectors, vector arrays, constants and constant arrays. */
+/* @sub-vectors */
+/* dst = src1 - val, one vector minus a constant. */
+QELM_API QelResult qelmSub_vc_32f(const float* src1, int src1ElemStride, float val, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vc_32f_P(const float* const* src1, int src1Shift, float val, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmSub_vc_64f(const double* src1, int src1ElemStride, double val, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vc_64f_P(const double* const* src1, int src1Shift, double val, double* const* dst, int dstShift, int len);
+/* dst = val - src1, a constant minus each element of one vector (the vector is still the first argument). */
+QELM_API QelResult qelmSub_cv_32f(const float* src1, int src1ElemStride, float val, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_cv_32f_P(const float* const* src1, int src1Shift, float val, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmSub_cv_64f(const double* src1, int src1ElemStride, double val, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_cv_64f_P(const double* const* src1, int src1Shift, double val, double* const* dst, int dstShift, int len);
+/* dst = src1 - src2, element by element, single vectors. */
+QELM_API QelResult qelmSub_vv_32f(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vv_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int len);
+QELM_API QelResult qelmSub_vv_64f(const double* src1, int src1ElemStride, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int len);
+QELM_API QelResult qelmSub_vv_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int len);
+/* dst_k = src1_k - val, every vector of an array minus one constant. */
+QELM_API QelResult qelmSub_vac_32f(const float* src1, int src1ObjStride, int src1ElemStride, float val, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, float val, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vac_64f(const double* src1, int src1ObjStride, int src1ElemStride, double val, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, double val, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vac_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = val - src1_k, one constant minus every vector of an array. */
+QELM_API QelResult qelmSub_cva_32f(const float* src1, int src1ObjStride, int src1ElemStride, float val, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, float val, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, float val, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_cva_64f(const double* src1, int src1ObjStride, int src1ElemStride, double val, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, double val, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cva_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, double val, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1 - src2[k], one vector minus each constant of a constant array. */
+QELM_API QelResult qelmSub_vca_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_32f_P(const float* const* src1, int src1Shift, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vca_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vca_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src2[k] - src1, each constant of a constant array minus one vector. */
+QELM_API QelResult qelmSub_cav_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_32f_P(const float* const* src1, int src1Shift, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_cav_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cav_64f_P(const double* const* src1, int src1Shift, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k - src2[k], each vector of an array minus its own constant. */
+QELM_API QelResult qelmSub_vaca_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vaca_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src2[k] - src1_k, each constant minus its own vector of an array. */
+QELM_API QelResult qelmSub_cava_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* src2, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_cava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_cava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* src2, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k - src2, every vector of an array minus one vector. */
+QELM_API QelResult qelmSub_vav_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* src2, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vav_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* src2, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vav_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1 - src2_k, one vector minus every vector of an array. */
+QELM_API QelResult qelmSub_vva_32f(const float* src1, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_32f_L(const float* src1, int src1ElemStride, const float* const* src2, int src2Shift, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_32f_P(const float* const* src1, int src1Shift, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vva_64f(const double* src1, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_64f_L(const double* src1, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vva_64f_P(const double* const* src1, int src1Shift, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k - src2_k, two vector arrays vector by vector. */
+QELM_API QelResult qelmSub_vava_32f(const float* src1, int src1ObjStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_32f_L(const float* const* src1, int src1Shift, int src1ElemStride, const float* const* src2, int src2Shift, int src2ElemStride, float* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_32f_P(const float* const* src1, int src1Shift, int src1ObjStride, const float* const* src2, int src2Shift, int src2ObjStride, float* const* dst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSub_vava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSub_vava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
 
 #ifdef __cplusplus
 }

@@ -1,27 +1,32 @@
-// Addition of vectors, vector arrays and constants: the kernels as templates
-// over element type and operand views, the choice between the contiguous and
-// the general kernel, and the parallel split of arrays.
+// Element-wise operations of vectors, vector arrays and constants: the
+// kernels as templates over the operation (OpAdd, OpSub, OpSubFrom; operands
+// always in argument order), element type and operand views, the choice
+// between the contiguous and the general kernel, and the parallel split of
+// arrays. The subtractions instantiate the same templates (src/sub).
 //
-// Every sum is one addition in the element type, so the contiguous, general,
-// element-pointer and parallel paths give the same bits; they differ only in
-// how they find the elements.
+// Every result is one operation in the element type, so the contiguous,
+// general, element-pointer and parallel paths give the same bits; they differ
+// only in how they find the elements.
 //
-// Where each named kernel lives (32f shown; 64f alike):
-//   h9_ownqelmAdd_vv_32f          addVector<float, 0>            (single vectors)
-//   h9_ownqelmAdd_vc_32f          addVector<float, 0>            with a value for src2
-//   h9_ownqelmAdd_vv_32f_S2       named function, add_vv.cpp; also called per
-//                                 vector by the object-pointer general-stride
-//                                 kernels of vav and vava
-//   h9_ownqelmAdd_vc_32f_S2, h9_ownqelmAdd_v{v,c}_32f_P
-//                                 addGeneral over Same<...> views, count 1
-//   h9_ownqelmAdd_<g>_32f         addContiguous over RunsS views
-//   h9_ownqelmAdd_<g>_32f_L       addContiguous over RunsL views
-//   h9_ownqelmAdd_<g>_32f_S2      addGeneral over VecArrS views
-//   h9_ownqelmAdd_<g>_32f_LS2     addGeneral over VecArrL views (vav, vava: per
-//                                 vector through h9_ownqelmAdd_vv_32f_S2)
-//   h9_ownqelmAdd_<g>_32f_P       addGeneral over VecArrP views
-//   h9_ownOMP_qelmAdd_<g>_32f[_L|_P]  named drivers, qelmadd_<g>_omp.cpp
-// for the array groups g = vac, vaca, vav, vava, vca.
+// Where each named kernel lives (32f shown; 64f alike; op = Add or Sub):
+//   h9_ownqelm<op>_vv_32f          opVector<Op, float, InOrder>   (single vectors)
+//   h9_ownqelm<op>_vc_32f, h9_ownqelmSub_cv_32f
+//                                  opVector with a value for src2
+//   h9_ownqelm<op>_vv_32f_S2       named function from QV_VV; also called per
+//                                  vector by the object-pointer general-stride
+//                                  kernels of vav and vava (NamedVv<Op>)
+//   h9_ownqelm<op>_vc_32f_S2, h9_ownqelm<op>_v{v,c}_32f_P (and cv)
+//                                  opGeneral over Same<...> views, count 1
+//   h9_ownqelm<op>_<g>_32f         opContiguous over RunsS views
+//   h9_ownqelm<op>_<g>_32f_L       opContiguous over RunsL views
+//   h9_ownqelm<op>_<g>_32f_S2      opGeneral over VecArrS views
+//   h9_ownqelm<op>_<g>_32f_LS2     opGeneral over VecArrL views (vav, vava: per
+//                                  vector through NamedVv<Op>)
+//   h9_ownqelm<op>_<g>_32f_P       opGeneral over VecArrP views
+//   h9_ownOMP_qelm<op>_<g>_32f[_L|_P]  named drivers from QV_DRIVER_DEF,
+//                                  qelm<op>_<g>_omp.cpp
+// for the array groups g = vac, vaca, vav, vava, vca and, subtraction only,
+// cva, cava, cav, vva.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -128,12 +133,14 @@ private:
     P once_{};
 };
 
-template <class T, int N, class A, class B, class D>
+// Each vector read whole into registers, combined, then stored: exactly its
+// N elements are touched.
+template <class Op, class T, int N, class A, class B, class D>
 void fixedVectors(const A& a, const B& b, const D& d, int count) {
     using P = Pieces<T, N>;
     const Source<P, A> sa(a);
     const Source<P, B> sb(b);
-    for (int k = 0; k < count; ++k) (sa(k) + sb(k)).store(d.vec(k));
+    for (int k = 0; k < count; ++k) P::template apply<Op>(sa(k), sb(k)).store(d.vec(k));
 }
 
 // Dense arrays: vectors that follow each other with no gap form one run of
@@ -148,12 +155,13 @@ bool dense(const X& x, int len) {
         return false;
 }
 
-// A dense array plus one vector of N elements: the vector repeated over the
+// A dense array and one vector of N elements: the vector repeated over the
 // least common multiple of N and the pack width, held in registers, so each
-// step adds whole packs of several vectors. The vectors that do not fill a
-// last step go one at a time.
-template <class T, int N>
-void addRepeated(const T* a, const T* v, T* d, int count) {
+// step combines whole packs of several vectors. The vectors that do not fill
+// a last step go one at a time. VecFirst: the vector is the first operand
+// (v op x), else the second (x op v).
+template <class Op, class T, int N, bool VecFirst>
+void opRepeated(const T* a, const T* v, T* d, int count) {
     using S = Simd<T>;
     constexpr int W = S::kWidth;
     constexpr int P = [] {
@@ -166,48 +174,63 @@ void addRepeated(const T* a, const T* v, T* d, int count) {
     for (int i = 0; i < P; ++i) pattern[i] = v[i % N];
     typename S::V rep[R];
     for (int r = 0; r < R; ++r) rep[r] = S::template load<W>(pattern + r * W);
+    auto f = [](auto x, auto y) {
+        if constexpr (VecFirst) return Op::template pack<T>(y, x);
+        else return Op::template pack<T>(x, y);
+    };
     int k = 0;
     for (; k + perStep <= count; k += perStep) {
         const T* x = a + static_cast<Off>(k) * N;
         T* y = d + static_cast<Off>(k) * N;
-        for (int r = 0; r < R; ++r) S::template store<W>(y + r * W, S::add(S::template load<W>(x + r * W), rep[r]));
+        for (int r = 0; r < R; ++r) S::template store<W>(y + r * W, f(S::template load<W>(x + r * W), rep[r]));
     }
     if (k < count) {
         using Pc = Pieces<T, N>;
         const Pc pv = Pc::from(v);
-        for (; k < count; ++k) (Pc::from(a + static_cast<Off>(k) * N) + pv).store(d + static_cast<Off>(k) * N);
+        for (; k < count; ++k) {
+            const Pc px = Pc::from(a + static_cast<Off>(k) * N);
+            (VecFirst ? Pc::template apply<Op>(pv, px) : Pc::template apply<Op>(px, pv))
+                .store(d + static_cast<Off>(k) * N);
+        }
     }
 }
 
-template <class T, int N, class A, class B, class D>
+template <class Op, class T, int N, class A, class B, class D>
 void repeatedOrEach(const A& a, const B& b, const D& d, int len, int count) {
-    if constexpr (std::is_same_v<B, SameRun<const T>>) {
-        if (dense(a, len) && dense(d, len)) return addRepeated<T, N>(a.vec(0), b.vec(0), d.vec(0), count);
+    if constexpr (std::is_same_v<A, RunsS<const T>> && std::is_same_v<B, SameRun<const T>>) {
+        if (dense(a, len) && dense(d, len)) return opRepeated<Op, T, N, false>(a.vec(0), b.vec(0), d.vec(0), count);
     }
-    if constexpr (N >= 3) fixedVectors<T, N>(a, b, d, count);
-    else for (int k = 0; k < count; ++k) addRun<T>(a.vec(k), b.vec(k), d.vec(k), len);
+    if constexpr (std::is_same_v<A, SameRun<const T>> && std::is_same_v<B, RunsS<const T>>) {
+        if (dense(b, len) && dense(d, len)) return opRepeated<Op, T, N, true>(b.vec(0), a.vec(0), d.vec(0), count);
+    }
+    if constexpr (N >= 3) fixedVectors<Op, T, N>(a, b, d, count);
+    else for (int k = 0; k < count; ++k) opRun<Op, T>(a.vec(k), b.vec(k), d.vec(k), len);
 }
 
 // Vectors whose elements are adjacent: dense arrays as one run, lengths 3 to
 // 6 in registers, other lengths in packed runs. Nothing is touched for an
 // empty call.
-template <class A, class B, class D>
-void addContiguous(const A& a, const B& b, const D& d, int len, int count) {
+template <class Op, class A, class B, class D>
+void opContiguous(const A& a, const B& b, const D& d, int len, int count) {
     using T = std::remove_pointer_t<decltype(d.vec(0))>;
     if (len <= 0 || count <= 0) return;
     constexpr bool kScalarB = std::is_same_v<B, Scalar<T>>;
     if (dense(a, len) && (kScalarB || dense(b, len)) && dense(d, len))
-        return addRun<T>(a.vec(0), b.vec(0), d.vec(0), len * count);
+        return opRun<Op, T>(a.vec(0), b.vec(0), d.vec(0), len * count);
     switch (len) {
-        case 1: return repeatedOrEach<T, 1>(a, b, d, len, count);
-        case 2: return repeatedOrEach<T, 2>(a, b, d, len, count);
-        case 3: return repeatedOrEach<T, 3>(a, b, d, len, count);
-        case 4: return repeatedOrEach<T, 4>(a, b, d, len, count);
-        case 5: return repeatedOrEach<T, 5>(a, b, d, len, count);
-        case 6: return repeatedOrEach<T, 6>(a, b, d, len, count);
+        case 1: return repeatedOrEach<Op, T, 1>(a, b, d, len, count);
+        case 2: return repeatedOrEach<Op, T, 2>(a, b, d, len, count);
+        case 3: return repeatedOrEach<Op, T, 3>(a, b, d, len, count);
+        case 4: return repeatedOrEach<Op, T, 4>(a, b, d, len, count);
+        case 5: return repeatedOrEach<Op, T, 5>(a, b, d, len, count);
+        case 6: return repeatedOrEach<Op, T, 6>(a, b, d, len, count);
         default:
-            for (int k = 0; k < count; ++k) addRun<T>(a.vec(k), b.vec(k), d.vec(k), len);
+            for (int k = 0; k < count; ++k) opRun<Op, T>(a.vec(k), b.vec(k), d.vec(k), len);
     }
+}
+template <class A, class B, class D>
+void addContiguous(const A& a, const B& b, const D& d, int len, int count) {
+    opContiguous<OpAdd>(a, b, d, len, count);
 }
 
 // ---- single vectors, contiguous ------------------------------------------
@@ -224,54 +247,62 @@ inline bool disjoint(const T*, std::type_identity_t<T>, int) { return true; }
 // InOrder: bit N set makes length N go element by element instead of reading
 // the whole vector before its first store; this only matters for a
 // destination that partly overlaps a source.
-template <class T, int N, unsigned InOrder, class Y>
+template <class Op, class T, int N, unsigned InOrder, class Y>
 void fixedVector(const T* a, Y b, T* d) {
     if constexpr ((InOrder >> N) & 1u) {
-        for (int i = 0; i < N; ++i) d[i] = elemAt<T>(a, i) + elemAt<T>(b, i);
+        for (int i = 0; i < N; ++i) d[i] = Op::elem(elemAt<T>(a, i), elemAt<T>(b, i));
     } else {
-        (Pieces<T, N>::from(a) + Pieces<T, N>::from(b)).store(d);
+        Pieces<T, N>::template apply<Op>(Pieces<T, N>::from(a), Pieces<T, N>::from(b)).store(d);
     }
 }
 
-// One vector plus a vector (b a pointer) or a constant (b a value). Longer
+// One vector op a vector (b a pointer) or a constant (b a value). Longer
 // vectors run packed only when the destination is disjoint from every
 // source; otherwise each element is read after the one before it is stored,
 // so an overlapping destination sees the values written earlier in the call.
-template <class T, unsigned InOrder, class Y>
-void addVector(const T* a, Y b, T* d, int len) {
+template <class Op, class T, unsigned InOrder, class Y>
+void opVector(const T* a, Y b, T* d, int len) {
     if (len <= 0) return;
     switch (len) {
-        case 3: return fixedVector<T, 3, InOrder>(a, b, d);
-        case 4: return fixedVector<T, 4, InOrder>(a, b, d);
-        case 5: return fixedVector<T, 5, InOrder>(a, b, d);
-        case 6: return fixedVector<T, 6, InOrder>(a, b, d);
+        case 3: return fixedVector<Op, T, 3, InOrder>(a, b, d);
+        case 4: return fixedVector<Op, T, 4, InOrder>(a, b, d);
+        case 5: return fixedVector<Op, T, 5, InOrder>(a, b, d);
+        case 6: return fixedVector<Op, T, 6, InOrder>(a, b, d);
         default: break;
     }
-    if (len > 6 && disjoint<T>(d, b, len) && disjoint<T>(d, a, len)) return addRun<T>(a, b, d, len);
-    for (int i = 0; i < len; ++i) d[i] = elemAt<T>(a, i) + elemAt<T>(b, i);
+    if (len > 6 && disjoint<T>(d, b, len) && disjoint<T>(d, a, len)) return opRun<Op, T>(a, b, d, len);
+    for (int i = 0; i < len; ++i) d[i] = Op::elem(elemAt<T>(a, i), elemAt<T>(b, i));
+}
+template <class T, unsigned InOrder, class Y>
+void addVector(const T* a, Y b, T* d, int len) {
+    opVector<OpAdd, T, InOrder>(a, b, d, len);
 }
 
 // ---- general kernel -------------------------------------------------------
 
 // Any element strides and pointer forms: vector after vector, element after
-// element, each read, added and stored before the next.
-template <int N, class A, class B, class D>
+// element, each read, combined and stored before the next.
+template <class Op, int N, class A, class B, class D>
 void eachElement(const A& a, const B& b, const D& d, int len, int count) {
     const int n = N > 0 ? N : len;
     for (int k = 0; k < count; ++k)
-        for (int i = 0; i < n; ++i) d.at(k, i) = a.at(k, i) + b.at(k, i);
+        for (int i = 0; i < n; ++i) d.at(k, i) = Op::elem(a.at(k, i), b.at(k, i));
 }
 
-template <class A, class B, class D>
-void addGeneral(const A& a, const B& b, const D& d, int len, int count) {
+template <class Op, class A, class B, class D>
+void opGeneral(const A& a, const B& b, const D& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     switch (len) {
-        case 3: return eachElement<3>(a, b, d, len, count);
-        case 4: return eachElement<4>(a, b, d, len, count);
-        case 5: return eachElement<5>(a, b, d, len, count);
-        case 6: return eachElement<6>(a, b, d, len, count);
-        default: return eachElement<0>(a, b, d, len, count);
+        case 3: return eachElement<Op, 3>(a, b, d, len, count);
+        case 4: return eachElement<Op, 4>(a, b, d, len, count);
+        case 5: return eachElement<Op, 5>(a, b, d, len, count);
+        case 6: return eachElement<Op, 6>(a, b, d, len, count);
+        default: return eachElement<Op, 0>(a, b, d, len, count);
     }
+}
+template <class A, class B, class D>
+void addGeneral(const A& a, const B& b, const D& d, int len, int count) {
+    opGeneral<OpAdd>(a, b, d, len, count);
 }
 
 }  // namespace qel::addv
@@ -287,27 +318,104 @@ QelResult h9_ownqelmAdd_vv_64f_S2(const double* src1, int src1ElemStride, const 
 
 namespace qel::addv {
 
+// The named single-vector general-stride kernel of each operation, by
+// element type; the subtraction's lives with the subtraction.
+template <class Op>
+struct NamedVv;
+template <>
+struct NamedVv<OpAdd> {
+    static QelResult run(const float* a, int as, const float* b, int bs, float* d, int ds, int len) {
+        return h9_ownqelmAdd_vv_32f_S2(a, as, b, bs, d, ds, len);
+    }
+    static QelResult run(const double* a, int as, const double* b, int bs, double* d, int ds, int len) {
+        return h9_ownqelmAdd_vv_64f_S2(a, as, b, bs, d, ds, len);
+    }
+};
+
 inline QelResult vvStrided(const float* a, int as, const float* b, int bs, float* d, int ds, int len) {
-    return h9_ownqelmAdd_vv_32f_S2(a, as, b, bs, d, ds, len);
+    return NamedVv<OpAdd>::run(a, as, b, bs, d, ds, len);
 }
 inline QelResult vvStrided(const double* a, int as, const double* b, int bs, double* d, int ds, int len) {
-    return h9_ownqelmAdd_vv_64f_S2(a, as, b, bs, d, ds, len);
+    return NamedVv<OpAdd>::run(a, as, b, bs, d, ds, len);
 }
 
-// Object-pointer arrays plus a vector array or one vector, general strides.
-template <class T>
-void addGeneral(const VecArrL<const T>& a, const VecArrL<const T>& b, const VecArrL<T>& d, int len, int count) {
+// Object-pointer arrays with a vector array or one vector as second operand,
+// general strides: one named single-vector kernel call per vector.
+template <class Op, class T>
+void opGeneral(const VecArrL<const T>& a, const VecArrL<const T>& b, const VecArrL<T>& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     for (int k = 0; k < count; ++k)
-        (void)vvStrided(a.object(k).base, static_cast<int>(a.elemStride), b.object(k).base,
-                        static_cast<int>(b.elemStride), d.object(k).base, static_cast<int>(d.elemStride), len);
+        (void)NamedVv<Op>::run(a.object(k).base, static_cast<int>(a.elemStride), b.object(k).base,
+                               static_cast<int>(b.elemStride), d.object(k).base, static_cast<int>(d.elemStride), len);
 }
-template <class T>
-void addGeneral(const VecArrL<const T>& a, const Same<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
+template <class Op, class T>
+void opGeneral(const VecArrL<const T>& a, const Same<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     for (int k = 0; k < count; ++k)
-        (void)vvStrided(a.object(k).base, static_cast<int>(a.elemStride), b.v.base, static_cast<int>(b.v.elemStride),
-                        d.object(k).base, static_cast<int>(d.elemStride), len);
+        (void)NamedVv<Op>::run(a.object(k).base, static_cast<int>(a.elemStride), b.v.base,
+                               static_cast<int>(b.v.elemStride), d.object(k).base, static_cast<int>(d.elemStride),
+                               len);
+}
+
+// ---- single vectors: entry functions --------------------------------------
+// InOrder masks as for fixedVector, per operation and element type.
+
+template <class Op, class T>
+QelResult vvStridedKernel(const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst,
+                          int dstElemStride, int len) {
+    opGeneral<Op>(Same<VecS<const T>>{{src1, src1ElemStride}}, Same<VecS<const T>>{{src2, src2ElemStride}},
+                  Same<VecS<T>>{{dst, dstElemStride}}, len, 1);
+    return qelOk;
+}
+
+template <class Op, unsigned InOrder, class T>
+QelResult vvEntry(const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst, int dstElemStride,
+                  int len) {
+    if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
+        s != qelOk)
+        return s;
+    if (!unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride))
+        return NamedVv<Op>::run(src1, src1ElemStride, src2, src2ElemStride, dst, dstElemStride, len);
+    opVector<Op, T, InOrder>(src1, src2, dst, len);
+    return qelOk;
+}
+
+template <class Op, class T>
+QelResult vvEntryP(const T* const* src1, int src1Shift, const T* const* src2, int src2Shift, T* const* dst,
+                   int dstShift, int len) {
+    if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                                       checkShift<T>(src1Shift, src2Shift, dstShift));
+        s != qelOk)
+        return s;
+    opGeneral<Op>(Same<VecP<const T>>{{src1, src1Shift}}, Same<VecP<const T>>{{src2, src2Shift}},
+                  Same<VecP<T>>{{dst, dstShift}}, len, 1);
+    return qelOk;
+}
+
+// One vector and a constant; the vector is the first operand whatever the
+// operation makes of it.
+template <class Op, unsigned InOrder, class T>
+QelResult vcEntry(const T* src, int srcElemStride, T val, T* dst, int dstElemStride, int len) {
+    if (const QelResult s =
+            firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride));
+        s != qelOk)
+        return s;
+    if (unitStrides<T>(srcElemStride, dstElemStride))
+        opVector<Op, T, InOrder>(src, val, dst, len);
+    else
+        opGeneral<Op>(Same<VecS<const T>>{{src, srcElemStride}}, Scalar<T>{val}, Same<VecS<T>>{{dst, dstElemStride}},
+                      len, 1);
+    return qelOk;
+}
+
+template <class Op, class T>
+QelResult vcEntryP(const T* const* src, int srcShift, T val, T* const* dst, int dstShift, int len) {
+    if (const QelResult s = firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift));
+        s != qelOk)
+        return s;
+    opGeneral<Op>(Same<VecP<const T>>{{src, srcShift}}, Scalar<T>{val}, Same<VecP<T>>{{dst, dstShift}}, len, 1);
+    return qelOk;
 }
 
 // ---- one call: operands, sizes and the kernel choice ----------------------
@@ -324,28 +432,33 @@ template <class A, class B, class D>
 Call(A, B, D, int, int, bool) -> Call<A, B, D>;
 
 // The kernel for a whole array or one slice of it.
-template <class A, class B, class D>
-void addSlice(bool contiguous, const A& a, const B& b, const D& d, int len, int count) {
+template <class Op, class A, class B, class D>
+void opSlice(bool contiguous, const A& a, const B& b, const D& d, int len, int count) {
     if constexpr (requires { contig(a); contig(b); contig(d); }) {
-        if (contiguous) return addContiguous(contig(a), contig(b), contig(d), len, count);
+        if (contiguous) return opContiguous<Op>(contig(a), contig(b), contig(d), len, count);
     }
-    addGeneral(a, b, d, len, count);
+    opGeneral<Op>(a, b, d, len, count);
 }
 
-template <class A, class B, class D>
-QelResult addSingle(const Call<A, B, D>& c) {
-    addSlice(c.contiguous, c.a, c.b, c.d, c.len, c.count);
+template <class Op, class A, class B, class D>
+QelResult opSingle(const Call<A, B, D>& c) {
+    opSlice<Op>(c.contiguous, c.a, c.b, c.d, c.len, c.count);
     return qelOk;
 }
 
 // The driver of every array group: the kernel is chosen once per call, each
-// thread adds its contiguous slice of vectors.
-template <class A, class B, class D>
-QelResult addSplit(const Call<A, B, D>& c) {
+// thread works on its contiguous slice of vectors.
+template <class Op, class A, class B, class D>
+QelResult opSplit(const Call<A, B, D>& c) {
     return parallelSplit(c.count, [&](int first, int n) {
-        addSlice(c.contiguous, c.a.slice(first), c.b.slice(first), c.d.slice(first), c.len, n);
+        opSlice<Op>(c.contiguous, c.a.slice(first), c.b.slice(first), c.d.slice(first), c.len, n);
     });
 }
+
+template <class A, class B, class D>
+QelResult addSingle(const Call<A, B, D>& c) { return opSingle<OpAdd>(c); }
+template <class A, class B, class D>
+QelResult addSplit(const Call<A, B, D>& c) { return opSplit<OpAdd>(c); }
 
 // ---- work measures and limits ---------------------------------------------
 
@@ -402,6 +515,46 @@ inline std::int32_t measureVca(int len, int count) { return wrapAdd(wrapAdd(wrap
 #define QAV_ARGS_vava_S src1, src1ObjStride, src1ElemStride, src2, src2ObjStride, src2ElemStride, dst, dstObjStride, dstElemStride, len, count
 #define QAV_ARGS_vava_L src1, src1Shift, src1ElemStride, src2, src2Shift, src2ElemStride, dst, dstShift, dstElemStride, len, count
 #define QAV_ARGS_vava_P src1, src1Shift, src1ObjStride, src2, src2Shift, src2ObjStride, dst, dstShift, dstObjStride, len, count
+
+// QAV_CHECKS_<group>_<form>(T): the entry function's checks in its order;
+// the first failing one is returned. vav tests count late, and its
+// element-pointer form tests it before the shifts, its object-pointer form
+// after them; the others test null pointers, count, len, strides, shifts.
+#define QAV_CHECKS_vac_S(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(srcObjStride, srcElemStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vac_L(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(srcElemStride, dstElemStride), checkShift<T>(srcShift, dstShift))
+#define QAV_CHECKS_vac_P(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift))
+
+#define QAV_CHECKS_vaca_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vaca_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift))
+#define QAV_CHECKS_vaca_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift))
+
+#define QAV_CHECKS_vca_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, src2ObjStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vca_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift))
+#define QAV_CHECKS_vca_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift))
+
+#define QAV_CHECKS_vav_S(T) (checkNotNull(src1, src2, dst), checkSize(len), \
+    checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), checkCount(count))
+#define QAV_CHECKS_vav_L(T) (checkNotNull(src1, src2, dst), checkSize(len), \
+    checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift), \
+    checkCount(count))
+#define QAV_CHECKS_vav_P(T) (checkNotNull(src1, src2, dst), checkSize(len), \
+    checkStride<T>(src1ObjStride, dstObjStride), checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift))
+
+#define QAV_CHECKS_vava_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride))
+#define QAV_CHECKS_vava_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift))
+#define QAV_CHECKS_vava_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
+    checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift))
 
 namespace qel::addv {
 
@@ -493,13 +646,55 @@ auto call_vava_P(QAV_PARAMS_vava_P(T)) {
 }  // namespace qel::addv
 
 // ---- drivers and entry functions of the array groups ----------------------
+// fn is the operation's name in the exports (Add, Sub), op its element-wise
+// operation, g the group of the export and pg the group whose argument list
+// and views it takes (cva takes those of vac, for example).
 
 // X(group, tn, T, form, suffix) for the six members of a group.
 #define QAV_MEMBERS(g, X)                                                          \
     X(g, 32f, float, S, ) X(g, 32f, float, L, _L) X(g, 32f, float, P, _P)          \
     X(g, 64f, double, S, ) X(g, 64f, double, L, _L) X(g, 64f, double, P, _P)
 
-#define QAV_DRIVER_DECL(g, tn, T, F, sfx) QelResult h9_ownOMP_qelmAdd_##g##_##tn##sfx(QAV_PARAMS_##g##_##F(T));
+// X(fn, op, g, pg, tn, T, form, suffix) for the six members of a group.
+#define QV_MEMBERS(X, fn, op, g, pg)                                                                          \
+    X(fn, op, g, pg, 32f, float, S, ) X(fn, op, g, pg, 32f, float, L, _L) X(fn, op, g, pg, 32f, float, P, _P) \
+    X(fn, op, g, pg, 64f, double, S, ) X(fn, op, g, pg, 64f, double, L, _L) X(fn, op, g, pg, 64f, double, P, _P)
+
+#define QV_DRIVER_DECL(fn, op, g, pg, tn, T, F, sfx) \
+    QelResult h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T));
+
+// A driver: the call's views moved to each thread's slice.
+#define QV_DRIVER_DEF(fn, op, g, pg, tn, T, F, sfx)                                        \
+    extern "C" QelResult h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T)) { \
+        return qel::addv::opSplit<qel::op>(qel::addv::call_##pg##_##F<T>(QAV_ARGS_##pg##_##F)); \
+    }
+
+// An entry function: the checks of its argument list in their order, then
+// the work measure against the member's limit picks the driver or the kernel
+// on this thread.
+#define QV_ENTRY(fn, op, g, pg, measure, limit, tn, T, F, sfx)                                \
+    extern "C" QelResult h9_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T)) {            \
+        using namespace qel;                                                                  \
+        if (const QelResult s = firstError QAV_CHECKS_##pg##_##F(T); s != qelOk) return s;    \
+        if (measure(len, count) > limit<T, addv::Form::F>)                                    \
+            return h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_ARGS_##pg##_##F);                \
+        return addv::opSingle<op>(addv::call_##pg##_##F<T>(QAV_ARGS_##pg##_##F));             \
+    }
+
+// The six entry functions of a group.
+#define QV_ENTRIES(fn, op, g, pg, measure, limit)                                     \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, S, )                           \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, L, _L)                         \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, P, _P)                         \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, S, )                          \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, L, _L)                        \
+    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, P, _P)
+
+// The additions: each group takes its own argument list.
+#define QAV_DRIVER_DECL(g, tn, T, F, sfx) QV_DRIVER_DECL(Add, OpAdd, g, g, tn, T, F, sfx)
+#define QAV_DRIVER_DEF(g, tn, T, F, sfx) QV_DRIVER_DEF(Add, OpAdd, g, g, tn, T, F, sfx)
+#define QAV_ENTRIES(g, measure) QV_ENTRIES(Add, OpAdd, g, g, addv::measure, addv::kLimit)
+
 extern "C" {
 QAV_MEMBERS(vac, QAV_DRIVER_DECL)
 QAV_MEMBERS(vaca, QAV_DRIVER_DECL)
@@ -508,19 +703,33 @@ QAV_MEMBERS(vav, QAV_DRIVER_DECL)
 QAV_MEMBERS(vava, QAV_DRIVER_DECL)
 }
 
-// A driver: the call's views moved to each thread's slice.
-#define QAV_DRIVER_DEF(g, tn, T, F, sfx)                                              \
-    extern "C" QelResult h9_ownOMP_qelmAdd_##g##_##tn##sfx(QAV_PARAMS_##g##_##F(T)) { \
-        return qel::addv::addSplit(qel::addv::call_##g##_##F<T>(QAV_ARGS_##g##_##F));  \
+// ---- entry functions of single vectors ------------------------------------
+
+// vv of an operation with its named general-stride kernel; inorder is the
+// InOrder mask of the contiguous fixed lengths.
+#define QV_VV(fn, op, inorder, tn, T)                                                                               \
+    extern "C" QelResult h9_ownqelm##fn##_vv_##tn##_S2(const T* src1, int src1ElemStride, const T* src2,           \
+                                                       int src2ElemStride, T* dst, int dstElemStride, int len) {   \
+        return qel::addv::vvStridedKernel<qel::op>(src1, src1ElemStride, src2, src2ElemStride, dst, dstElemStride, \
+                                                   len);                                                           \
+    }                                                                                                              \
+    extern "C" QelResult h9_qelm##fn##_vv_##tn(const T* src1, int src1ElemStride, const T* src2,                   \
+                                               int src2ElemStride, T* dst, int dstElemStride, int len) {           \
+        return qel::addv::vvEntry<qel::op, inorder>(src1, src1ElemStride, src2, src2ElemStride, dst,               \
+                                                    dstElemStride, len);                                           \
+    }                                                                                                              \
+    extern "C" QelResult h9_qelm##fn##_vv_##tn##_P(const T* const* src1, int src1Shift, const T* const* src2,      \
+                                                   int src2Shift, T* const* dst, int dstShift, int len) {          \
+        return qel::addv::vvEntryP<qel::op>(src1, src1Shift, src2, src2Shift, dst, dstShift, len);                 \
     }
 
-// An entry function: its checks in its own order, then the work measure
-// against the member's limit picks the driver or the kernel on this thread.
-#define QAV_ENTRY(g, measure, tn, T, F, sfx, checks)                                            \
-    extern "C" QelResult h9_qelmAdd_##g##_##tn##sfx(QAV_PARAMS_##g##_##F(T)) {                  \
-        using namespace qel;                                                                    \
-        if (const QelResult s = firstError checks; s != qelOk) return s;                        \
-        if (addv::measure(len, count) > addv::kLimit<T, addv::Form::F>)                         \
-            return h9_ownOMP_qelmAdd_##g##_##tn##sfx(QAV_ARGS_##g##_##F);                      \
-        return addv::addSingle(addv::call_##g##_##F<T>(QAV_ARGS_##g##_##F));                     \
+// A vector and a constant (group g: vc, cv) in both forms.
+#define QV_VC(fn, g, op, inorder, tn, T)                                                                      \
+    extern "C" QelResult h9_qelm##fn##_##g##_##tn(const T* src, int srcElemStride, T val, T* dst,              \
+                                                  int dstElemStride, int len) {                                \
+        return qel::addv::vcEntry<qel::op, inorder>(src, srcElemStride, val, dst, dstElemStride, len);       \
+    }                                                                                                         \
+    extern "C" QelResult h9_qelm##fn##_##g##_##tn##_P(const T* const* src, int srcShift, T val, T* const* dst, \
+                                                      int dstShift, int len) {                                 \
+        return qel::addv::vcEntryP<qel::op>(src, srcShift, val, dst, dstShift, len);                          \
     }

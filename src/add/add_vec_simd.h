@@ -1,11 +1,26 @@
-// Fixed-length vectors of the vector additions held in registers, built on
-// the shared SSE layer.
+// Fixed-length vectors of the vector sums and differences held in registers,
+// built on the shared SSE layer, and the operation that takes its second
+// operand as the minuend.
 #pragma once
 #include "add_simd.h"
 
 #include <cstddef>
 #include <type_traits>
 #include <utility>
+
+namespace qel {
+
+// The constant minus the element: the call's operands stay in argument order
+// (vector first), the difference is b - a, one subtraction and never a
+// negated a - b, which would turn +0 into -0.
+struct OpSubFrom {
+    template <class T>
+    static T elem(T a, T b) { return b - a; }
+    template <class T, class V>
+    static V pack(V a, V b) { return Simd<T>::sub(b, a); }
+};
+
+}  // namespace qel
 
 namespace qel::addv {
 
@@ -46,9 +61,11 @@ struct Pieces {
     void store(T* p) const {
         each([&](auto i) { S::template store<size(decltype(i)::value)>(p + offset(i), r[i]); });
     }
-    friend Pieces operator+(const Pieces& a, const Pieces& b) {
+    // a op b, piece by piece, in operand order.
+    template <class Op>
+    static Pieces apply(const Pieces& a, const Pieces& b) {
         Pieces x;
-        each([&](auto i) { x.r[i] = S::add(a.r[i], b.r[i]); });
+        each([&](auto i) { x.r[i] = Op::template pack<T>(a.r[i], b.r[i]); });
         return x;
     }
 };

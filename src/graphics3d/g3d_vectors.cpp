@@ -1,0 +1,201 @@
+// Fixed-size vector arithmetic, products, lengths, normalisation and
+// interpolation on packed 2-, 3- and 4-element vectors. One template per
+// operation over the size n; the three exported sizes instantiate it.
+//
+// Element-wise operations read element i and store it before element i+1 is
+// read, so dst may equal a source; scalar results are stored after all reads.
+#include <cmath>
+
+#include "graphics3d/g3d.h"
+#include "graphics3d/g3d_sse.h"
+
+namespace qel::g3d {
+namespace {
+
+template <int N>
+QelResult addV(const float* a, const float* b, float* d) {
+    for (int i = 0; i < N; ++i) d[i] = a[i] + b[i];
+    return qelOk;
+}
+template <int N>
+QelResult subV(const float* a, const float* b, float* d) {
+    for (int i = 0; i < N; ++i) d[i] = a[i] - b[i];
+    return qelOk;
+}
+// Ties (+0 against -0 included) and NaNs select src2.
+template <int N>
+QelResult minV(const float* a, const float* b, float* d) {
+    for (int i = 0; i < N; ++i) d[i] = a[i] < b[i] ? a[i] : b[i];
+    return qelOk;
+}
+template <int N>
+QelResult maxV(const float* a, const float* b, float* d) {
+    for (int i = 0; i < N; ++i) d[i] = a[i] > b[i] ? a[i] : b[i];
+    return qelOk;
+}
+template <int N>
+QelResult mulCV(const float* s, float* d, float val) {
+    for (int i = 0; i < N; ++i) d[i] = s[i] * val;
+    return qelOk;
+}
+
+// ((a0*b0 + a1*b1) + a2*b2) + a3*b3, terms beyond n left out.
+template <int N>
+float dot(const float* a, const float* b) {
+    float s = a[0] * b[0];
+    for (int i = 1; i < N; ++i) s = s + a[i] * b[i];
+    return s;
+}
+template <int N>
+QelResult dotV(const float* a, const float* b, float* d) {
+    *d = dot<N>(a, b);
+    return qelOk;
+}
+template <int N>
+QelResult lenSqrV(const float* s, float* d) {
+    *d = dot<N>(s, s);
+    return qelOk;
+}
+template <int N>
+QelResult lenV(const float* s, float* d) {
+    *d = std::sqrt(dot<N>(s, s));
+    return qelOk;
+}
+
+// The length of Normalize; the 4-element form adds x0*x0 last.
+template <int N>
+float normalizeLength(const float* s) {
+    if constexpr (N == 4) {
+        return std::sqrt(((s[1] * s[1] + s[2] * s[2]) + s[3] * s[3]) + s[0] * s[0]);
+    } else {
+        return std::sqrt(dot<N>(s, s));
+    }
+}
+// Divisions by the length, one per lane, not products with its reciprocal;
+// no test of a zero length (0/0 gives NaN). The whole vector is read before
+// it is stored, which in place gives what element-by-element order gives.
+template <int N>
+QelResult normalizeV(const float* s, float* d) {
+    const float len = normalizeLength<N>(s);
+    sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
+    return qelOk;
+}
+
+template <int N>
+QelResult linearV(const float* a, const float* b, float* d, float factor) {
+    for (int i = 0; i < N; ++i) d[i] = a[i] + (b[i] - a[i]) * factor;
+    return qelOk;
+}
+template <int N>
+QelResult baryV(const float* a, const float* b, const float* c, float* d, float w2, float w3) {
+    for (int i = 0; i < N; ++i) d[i] = ((b[i] - a[i]) * w2 + a[i]) + (c[i] - a[i]) * w3;
+    return qelOk;
+}
+
+// Hermite weights: s2 and s3 in single precision, combined in double and
+// rounded once each.
+struct HermiteWeights {
+    float h1, h2, h3;
+};
+inline HermiteWeights hermiteWeights(float s) {
+    const float s2 = s * s;
+    const float s3 = s2 * s;
+    const double ds = s, ds2 = s2, ds3 = s3;
+    return {static_cast<float>((ds3 - 3.0 * ds2) + ds3), static_cast<float>(((ds - ds2) - ds2) + ds3),
+            static_cast<float>(ds3 - ds2)};
+}
+template <int N>
+QelResult hermiteV(const float* p1, const float* t1, const float* p2, const float* t2, float* d, float s) {
+    const HermiteWeights w = hermiteWeights(s);
+    for (int i = 0; i < N; ++i) d[i] = (p1[i] - p2[i]) * w.h1 + ((p1[i] + t1[i] * w.h2) + t2[i] * w.h3);
+    return qelOk;
+}
+
+// Tangents complete in private storage before the Hermite call writes dst,
+// so dst may equal any control point.
+template <int N, QelResult (*Hermite)(const float*, const float*, const float*, const float*, float*, float)>
+QelResult catmullRomV(const float* p0, const float* p1, const float* p2, const float* p3, float* d, float s) {
+    float t1[N], t2[N];
+    for (int i = 0; i < N; ++i) {
+        t1[i] = (p2[i] - p0[i]) * 0.5f;
+        t2[i] = (p3[i] - p1[i]) * 0.5f;
+    }
+    return Hermite(p1, t1, p2, t2, d, s);
+}
+
+}  // namespace
+}  // namespace qel::g3d
+
+using namespace qel::g3d;
+
+#define G3D_SIZES(op, tmpl, params, args)                                          \
+    QelResult h9_qelm##op##_v2_32f params { return tmpl<2> args; }               \
+    QelResult h9_qelm##op##_v3_32f params { return tmpl<3> args; }               \
+    QelResult h9_qelm##op##_v4_32f params { return tmpl<4> args; }
+
+#define G3D_BINARY (const float* src1, const float* src2, float* dst)
+#define G3D_UNARY (const float* src, float* dst)
+
+extern "C" {
+
+G3D_SIZES(Add, addV, G3D_BINARY, (src1, src2, dst))
+G3D_SIZES(Sub, subV, G3D_BINARY, (src1, src2, dst))
+G3D_SIZES(Min, minV, G3D_BINARY, (src1, src2, dst))
+G3D_SIZES(Max, maxV, G3D_BINARY, (src1, src2, dst))
+G3D_SIZES(MulC, mulCV, (const float* src, float* dst, float val), (src, dst, val))
+G3D_SIZES(DotProduct, dotV, G3D_BINARY, (src1, src2, dst))
+G3D_SIZES(LenSqr, lenSqrV, G3D_UNARY, (src, dst))
+G3D_SIZES(Len, lenV, G3D_UNARY, (src, dst))
+G3D_SIZES(Normalize, normalizeV, G3D_UNARY, (src, dst))
+G3D_SIZES(InterpolationLinear, linearV, (const float* src1, const float* src2, float* dst, float factor),
+          (src1, src2, dst, factor))
+G3D_SIZES(BaryCentric, baryV,
+          (const float* src1, const float* src2, const float* src3, float* dst, float weight2, float weight3),
+          (src1, src2, src3, dst, weight2, weight3))
+G3D_SIZES(Hermite, hermiteV,
+          (const float* pos1, const float* tan1, const float* pos2, const float* tan2, float* dst, float factor),
+          (pos1, tan1, pos2, tan2, dst, factor))
+
+QelResult h9_qelmInterpolationCatmullRom_v2_32f(const float* pos0, const float* pos1, const float* pos2,
+                                                const float* pos3, float* dst, float factor) {
+    return catmullRomV<2, h9_qelmHermite_v2_32f>(pos0, pos1, pos2, pos3, dst, factor);
+}
+QelResult h9_qelmInterpolationCatmullRom_v3_32f(const float* pos0, const float* pos1, const float* pos2,
+                                                const float* pos3, float* dst, float factor) {
+    return catmullRomV<3, h9_qelmHermite_v3_32f>(pos0, pos1, pos2, pos3, dst, factor);
+}
+QelResult h9_qelmInterpolationCatmullRom_v4_32f(const float* pos0, const float* pos1, const float* pos2,
+                                                const float* pos3, float* dst, float factor) {
+    return catmullRomV<4, h9_qelmHermite_v4_32f>(pos0, pos1, pos2, pos3, dst, factor);
+}
+
+QelResult h9_qelmMul_v3_32f(const float* src1, const float* src2, float* dst) {
+    return dotV<3>(src1, src2, dst);
+}
+
+QelResult h9_qelmCrossProduct_v2_32f(const float* src1, const float* src2, float* dst) {
+    *dst = src1[0] * src2[1] - src1[1] * src2[0];
+    return qelOk;
+}
+
+// dst must not overlap a source; each element is stored before the operands
+// of the next are read.
+QelResult h9_qelmCrossProduct_v3_32f(const float* a, const float* b, float* dst) {
+    dst[0] = a[1] * b[2] - a[2] * b[1];
+    dst[1] = a[2] * b[0] - a[0] * b[2];
+    dst[2] = a[0] * b[1] - a[1] * b[0];
+    return qelOk;
+}
+
+// Each element the signed 3x3 determinant of rows a, b, c without one column,
+// expanded along a; the negations are subtractions from +0.
+QelResult h9_qelmCrossProduct_v4_32f(const float* a, const float* b, const float* c, float* dst) {
+    auto m = [&](int i, int j) { return b[i] * c[j] - b[j] * c[i]; };
+    dst[0] = (a[1] * m(2, 3) - a[2] * m(1, 3)) + a[3] * m(1, 2);
+    dst[1] = 0.0f - ((a[0] * m(2, 3) - a[2] * m(0, 3)) + a[3] * m(0, 2));
+    dst[2] = (a[0] * m(1, 3) - a[1] * m(0, 3)) + a[3] * m(0, 1);
+    dst[3] = 0.0f - ((a[0] * m(1, 2) - a[1] * m(0, 2)) + a[2] * m(0, 1));
+    return qelOk;
+}
+
+}  // extern "C"
