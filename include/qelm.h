@@ -369,9 +369,9 @@ QELM_API QelResult qelmGaxpy_mvav_64f_P(const double* const* ppSrc1, int src1Shi
  * array with one factor (mva), or arrays of factors and vectors (mava); no
  * value is tested. The order of the backward sums differs between contiguous
  * and general element strides (and, in 32f, the one-vector fixed orders), so
- * results differ in the last bits; the 32f contiguous one-vector solve of
- * orders 1, 2 and from 7 also depends on the 16-byte alignment of dst. dst may
- * be src2 with the same description. */
+ * results differ in the last bits; the 32f contiguous solves with one factor
+ * (mv, mva) from order 9 on also depend on the 16-byte alignment of each
+ * destination vector. dst may be src2 with the same description. */
 QELM_API QelResult qelmCholeskyDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, float* dst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmCholeskyDecomp_m_32f_P(const float* const* ppSrc, int srcShift, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmCholeskyDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);

@@ -410,6 +410,42 @@ TEST(QrSolve, WorkLimits) {
     for (const Limit& l : f64) expectLimit<double>(l);
 }
 
+// Factors, right-hand sides, solutions and the buffer ending where an
+// inaccessible page begins: nothing past them is read or written.
+TYPED_TEST(QrSolveTyped, OperandsAndBufferAtThePageEnd) {
+    using T = TypeParam;
+    const int e = int(sizeof(T));
+    for (const Shape& s : {Shape{1, 1}, Shape{4, 4}, Shape{7, 7}, Shape{9, 4}, Shape{12, 12}}) {
+        const int count = 3, hw = s.h * s.w;
+        qt::PageTail src(std::size_t(hw) * count * e), dst(std::size_t(hw) * count * e),
+            b(std::size_t(s.h) * count * e), x(std::size_t(s.w) * count * e), buf(std::size_t(s.h) * e);
+        for (int k = 0; k < count; ++k) {
+            const Mat<T> a = randomMatrix<T>(s.h, s.w, 5 + k);
+            for (int i = 0; i < s.h; ++i)
+                for (int j = 0; j < s.w; ++j) src.as<T>()[k * hw + i * s.w + j] = a[i][j];
+        }
+        for (int i = 0; i < s.h * count; ++i) b.as<T>()[i] = T(i % 5 + 1);
+        const int row = s.w * e, obj = hw * e;
+        QelResult d, m, v;
+        if constexpr (sizeof(T) == 4) {
+            d = qelmQRDecomp_ma_32f(src.as<T>(), obj, row, e, buf.as<T>(), dst.as<T>(), obj, row, e, s.w, s.h, count);
+            m = qelmQRBackSubst_mava_32f(dst.as<T>(), obj, row, e, buf.as<T>(), b.as<T>(), s.h * e, e, x.as<T>(),
+                                         s.w * e, e, s.w, s.h, count);
+            v = qelmQRBackSubst_mv_32f(dst.as<T>() + 2 * hw, row, e, buf.as<T>(), b.as<T>() + 2 * s.h, e,
+                                       x.as<T>() + 2 * s.w, e, s.w, s.h);
+        } else {
+            d = qelmQRDecomp_ma_64f(src.as<T>(), obj, row, e, buf.as<T>(), dst.as<T>(), obj, row, e, s.w, s.h, count);
+            m = qelmQRBackSubst_mava_64f(dst.as<T>(), obj, row, e, buf.as<T>(), b.as<T>(), s.h * e, e, x.as<T>(),
+                                         s.w * e, e, s.w, s.h, count);
+            v = qelmQRBackSubst_mv_64f(dst.as<T>() + 2 * hw, row, e, buf.as<T>(), b.as<T>() + 2 * s.h, e,
+                                       x.as<T>() + 2 * s.w, e, s.w, s.h);
+        }
+        EXPECT_EQ(d, qelOk);
+        EXPECT_EQ(m, qelOk);
+        EXPECT_EQ(v, qelOk);
+    }
+}
+
 // The solves have no address-dependent sums: a split gives the one-thread
 // bits, and a forking call leaves the caller's buffer alone.
 TYPED_TEST(QrSolveTyped, ParallelSplitEqualsOneThread) {
