@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "dense_vectors.h"
+#include "array_views.h"
 #include "forms.h"
 #include "qelm.h"
 

@@ -61,14 +61,6 @@ struct DecompMaP {
 
 // ---- solves ---------------------------------------------------------------------
 
-// One factor for every vector: an array view whose every object is `m`.
-template <class M>
-struct Repeated {
-    M m;
-    M object(int) const { return m; }
-    Repeated slice(int) const { return *this; }
-};
-
 // The contiguous (c*) or the general-stride (g*) kernel over the objects
 // [first, first + n) of factor, right-hand side and solution arrays.
 template <QrSolvePolicy PC, QrSolvePolicy PG, class T, class FC, class BC, class XC, class FG, class BG, class XG>

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstring>
 
-#include "dense_vectors.h"
+#include "array_views.h"
 #include "forms.h"
 #include "qelm.h"
 #include "qr_decomp.h"

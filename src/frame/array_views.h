@@ -1,5 +1,6 @@
-// Vectors whose elements are adjacent (element stride = element size): one,
-// an array with an object stride, and an array of object pointers.
+// Views beside forms.h for the numeric families: vectors whose elements are
+// adjacent (element stride = element size) — one, an array with an object
+// stride, an array of object pointers — and one object repeated as an array.
 #pragma once
 #include "forms.h"
 
@@ -23,6 +24,15 @@ struct VecArrLDense {
     Off shift;
     VecDense<T> object(int k) const { return {byteOffset(pp[k], shift)}; }
     VecArrLDense slice(int first) const { return {pp + first, shift}; }
+};
+
+// One object for every index: an array view whose every object is `m` (one
+// factor shared by a whole vector array).
+template <class M>
+struct Repeated {
+    M m;
+    M object(int) const { return m; }
+    Repeated slice(int) const { return *this; }
 };
 
 }  // namespace qel
