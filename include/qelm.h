@@ -614,6 +614,101 @@ QELM_API QelResult qelmLUBackSubst_mva_64f_P(const double* const* ppSrc, int src
 QELM_API QelResult qelmLUBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
 QELM_API QelResult qelmLUBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
 QELM_API QelResult qelmLUBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const int* pivotIndex, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+/* Cholesky decomposition and solve of symmetric positive definite systems. */
+/* @cholesky */
+/* CholeskyDecomp: A = L*L^T for one matrix (m) or every matrix of an array
+ * (ma). Only the lower triangle of src is read. dst receives L below the
+ * diagonal and 1/L(i,i) on the diagonal; its upper triangle is not written.
+ * qelErrNotPositiveDefinite when a diagonal value d is at or below an absolute
+ * threshold: 0, except 2^-23 in the element-pointer forms at order 3 and 2^-52
+ * in the 64f strided arrays with general element strides at order 6 and at
+ * orders other than 3 to 5; a NaN passes. A failing call leaves the rows before
+ * the failing one complete. 32f reciprocals come from the processor's estimate
+ * and one refinement step. A single-thread array call stops at its first
+ * failing matrix; a call split over threads completes every other slice.
+ * CholeskyBackSubst: x = A^-1 b from that factor, for one vector (mv), a vector
+ * array with one factor (mva), or arrays of factors and vectors (mava); no
+ * value is tested. The order of the backward sums differs between contiguous
+ * and general element strides (and, in 32f, the one-vector fixed orders), so
+ * results differ in the last bits; the 32f contiguous solves with one factor
+ * (mv, mva) from order 9 on also depend on the 16-byte alignment of each
+ * destination vector. dst may be src2 with the same description. */
+QELM_API QelResult qelmCholeskyDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, float* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyDecomp_m_32f_P(const float* const* ppSrc, int srcShift, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_32f_L(const float* src, int srcRowStride, int srcElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_32f_P(const float* const* ppSrc, int srcShift, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_m_64f(const double* src, int srcRowStride, int srcElemStride, double* dst, int dstRowStride, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyDecomp_m_64f_P(const double* const* ppSrc, int srcShift, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mv_64f(const double* src, int srcRowStride, int srcElemStride, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mv_64f_P(const double* const* ppSrc, int srcShift, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int order);
+QELM_API QelResult qelmCholeskyBackSubst_mva_64f(const double* src, int srcRowStride, int srcElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_64f_L(const double* src, int srcRowStride, int srcElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mva_64f_P(const double* const* ppSrc, int srcShift, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int order, int count);
+QELM_API QelResult qelmCholeskyBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int order, int count);
+
+/* QR decomposition by Householder reflections. */
+/* @qr */
+/* QRDecomp: A = Q*R for one height x width matrix (m) or every matrix of an
+ * array (ma), height >= width (else qelErrSizeMismatch). dst receives R on
+ * and above the diagonal and, below it, the vector v_j of reflection
+ * H_j = I - 2 v_j v_j^T / (v_j^T v_j) (entry j of v_j is 1 and not stored);
+ * a square matrix has no reflection for its last column, which is not
+ * tested. buffer holds height elements: the scratch of the calling thread,
+ * never null. qelErrZeroDivisor when a column's sum of squares below the
+ * diagonal is under the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN
+ * passes. The last bits depend on the buffer's address modulo 16 (a blocked
+ * sum), and on a call split over threads on the scratch of each thread. A
+ * single-thread array call stops at its first failing matrix and leaves later
+ * ones unwritten; a split call completes every other slice. */
+QELM_API QelResult qelmQRDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, float* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRDecomp_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* buffer, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* buffer, float* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_m_64f(const double* src, int srcRowStride, int srcElemStride, double* buffer, double* dst, int dstRowStride, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRDecomp_m_64f_P(const double* const* ppSrc, int srcShift, double* buffer, double* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRDecomp_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, double* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRDecomp_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+/* QRBackSubst: x from the factor of QRDecomp and b (height elements) for one
+ * vector (mv), a vector array with one factor (mva), or arrays of factors and
+ * vectors (mava): Q^T b, then R x by back substitution; for height > width the
+ * least-squares solution. No value is tested: a zero on R's diagonal gives
+ * infinities or NaNs with qelOk. buffer (height elements, never null) is
+ * used on the calling thread by the general path and then holds Q^T b of the
+ * last vector; square orders 3 to 6 do not use it. Those orders group their
+ * sums differently from the general path, and per group and element-stride
+ * case (the last bits differ); x may be b with the same description. */
+QELM_API QelResult qelmQRBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, float* buffer, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_32f_L(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_32f_P(const float* const* ppSrc, int srcShift, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* buffer, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mv_64f(const double* src, int srcRowStride, int srcElemStride, double* buffer, const double* src2, int src2ElemStride, double* dst, int dstElemStride, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mv_64f_P(const double* const* ppSrc, int srcShift, double* buffer, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int width, int height);
+QELM_API QelResult qelmQRBackSubst_mva_64f(const double* src, int srcRowStride, int srcElemStride, double* buffer, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_64f_L(const double* src, int srcRowStride, int srcElemStride, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mva_64f_P(const double* const* ppSrc, int srcShift, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* buffer, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int width, int height, int count);
+QELM_API QelResult qelmQRBackSubst_mava_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count);
 
 /* Inversion of square matrices. */
 /* @invert */

@@ -1,0 +1,262 @@
+// CholeskyDecomp_ma followed by CholeskyBackSubst_mava, and QRDecomp_ma
+// followed by QRBackSubst_mava, on dense N x N systems (N = 4, 6), 32f and
+// 64f, over 1000 and 1,000,000 systems, one thread and all threads, beside
+// Eigen's fixed-size LLT and HouseholderQR in a loop (built with the
+// library's flags, SSE3, no FMA) and LAPACK potrf + potrs, geqrf + ormqr +
+// trtrs once per matrix.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "qelm.h"
+
+#ifdef QELM_HAVE_EIGEN
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <Eigen/QR>
+#endif
+
+#ifdef QELM_HAVE_LAPACK
+extern "C" {
+void spotrf_(const char* uplo, const int* n, float* a, const int* lda, int* info);
+void spotrs_(const char* uplo, const int* n, const int* nrhs, const float* a, const int* lda, float* b,
+             const int* ldb, int* info);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
+void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda, double* b,
+             const int* ldb, int* info);
+void sgeqrf_(const int* m, const int* n, float* a, const int* lda, float* tau, float* work, const int* lwork,
+             int* info);
+void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, const int* lwork,
+             int* info);
+void sormqr_(const char* side, const char* trans, const int* m, const int* n, const int* k, const float* a,
+             const int* lda, const float* tau, float* c, const int* ldc, float* work, const int* lwork, int* info);
+void dormqr_(const char* side, const char* trans, const int* m, const int* n, const int* k, const double* a,
+             const int* lda, const double* tau, double* c, const int* ldc, double* work, const int* lwork,
+             int* info);
+void strtrs_(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs, const float* a,
+             const int* lda, float* b, const int* ldb, int* info);
+void dtrtrs_(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs, const double* a,
+             const int* lda, double* b, const int* ldb, int* info);
+}
+#endif
+
+namespace {
+
+const std::vector<int64_t> kCounts = {1000, 1000000};
+
+// Symmetric, diagonally dominant with a positive diagonal: positive definite.
+template <class T>
+std::vector<T> spdMatrices(int n, int count) {
+    std::vector<T> a(std::size_t(n) * n * count);
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const int lo = std::min(i, j), hi = std::max(i, j);
+                a[(std::size_t(k) * n + i) * n + j] = T(std::sin(double(k * 31 + lo * 7 + hi)) + (i == j ? n + 1 : 0));
+            }
+    return a;
+}
+template <class T>
+std::vector<T> vectors(int n, int count) {
+    std::vector<T> b(std::size_t(n) * count);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(std::cos(double(i)));
+    return b;
+}
+
+struct Threads {
+    using Get = int (*)();
+    using Set = void (*)(int);
+    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    int saved = get ? get() : 1;
+    explicit Threads(const benchmark::State& st) {
+        if (st.range(1) == 0 && set) set(1);
+    }
+    ~Threads() {
+        if (set) set(saved);
+    }
+};
+
+void report(benchmark::State& st, int count) { st.SetItemsProcessed(st.iterations() * count); }
+
+template <class T>
+QelResult cholSolve(const T* a, T* f, const T* b, T* x, int n, int count) {
+    const int e = sizeof(T), row = n * e, obj = n * row;
+    if constexpr (sizeof(T) == 4) {
+        if (QelResult s = qelmCholeskyDecomp_ma_32f(a, obj, row, e, f, obj, row, e, n, count); s != qelOk) return s;
+        return qelmCholeskyBackSubst_mava_32f(f, obj, row, e, b, row, e, x, row, e, n, count);
+    } else {
+        if (QelResult s = qelmCholeskyDecomp_ma_64f(a, obj, row, e, f, obj, row, e, n, count); s != qelOk) return s;
+        return qelmCholeskyBackSubst_mava_64f(f, obj, row, e, b, row, e, x, row, e, n, count);
+    }
+}
+
+template <class T, int N>
+void BM_cholesky_library(benchmark::State& st) {
+    const int count = int(st.range(0));
+    Threads t(st);
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> f(a.size()), x(b.size());
+    for (auto _ : st) {
+        if (cholSolve(a.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_cholesky_eigen(benchmark::State& st) {
+    const int count = int(st.range(0));
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    using V = Eigen::Matrix<T, N, 1>;
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> x(b.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            Eigen::LLT<M> llt(Eigen::Map<const M>(a.data() + k * N * N));
+            Eigen::Map<V>(x.data() + k * N) = llt.solve(Eigen::Map<const V>(b.data() + k * N));
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+#ifdef QELM_HAVE_LAPACK
+template <class T, int N>
+void BM_cholesky_lapack(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> f(a.size()), x(b.size());
+    int info, n = N, one = 1;
+    const char up = 'U';  // row-major lower triangle = column-major upper
+    for (auto _ : st) {
+        std::copy(a.begin(), a.end(), f.begin());
+        std::copy(b.begin(), b.end(), x.begin());
+        for (int k = 0; k < count; ++k) {
+            T* m = f.data() + k * N * N;
+            T* v = x.data() + k * N;
+            if constexpr (sizeof(T) == 4) {
+                spotrf_(&up, &n, m, &n, &info);
+                spotrs_(&up, &n, &one, m, &n, v, &n, &info);
+            } else {
+                dpotrf_(&up, &n, m, &n, &info);
+                dpotrs_(&up, &n, &one, m, &n, v, &n, &info);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+template <class T>
+QelResult qrSolve(const T* a, T* buf, T* f, const T* b, T* x, int n, int count) {
+    const int e = sizeof(T), row = n * e, obj = n * row;
+    if constexpr (sizeof(T) == 4) {
+        if (QelResult s = qelmQRDecomp_ma_32f(a, obj, row, e, buf, f, obj, row, e, n, n, count); s != qelOk) return s;
+        return qelmQRBackSubst_mava_32f(f, obj, row, e, buf, b, row, e, x, row, e, n, n, count);
+    } else {
+        if (QelResult s = qelmQRDecomp_ma_64f(a, obj, row, e, buf, f, obj, row, e, n, n, count); s != qelOk) return s;
+        return qelmQRBackSubst_mava_64f(f, obj, row, e, buf, b, row, e, x, row, e, n, n, count);
+    }
+}
+
+template <class T, int N>
+void BM_qr_library(benchmark::State& st) {
+    const int count = int(st.range(0));
+    Threads t(st);
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> f(a.size()), x(b.size()), buf(N);
+    for (auto _ : st) {
+        if (qrSolve(a.data(), buf.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_qr_eigen(benchmark::State& st) {
+    const int count = int(st.range(0));
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    using V = Eigen::Matrix<T, N, 1>;
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> x(b.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            Eigen::HouseholderQR<M> qr(Eigen::Map<const M>(a.data() + k * N * N));
+            Eigen::Map<V>(x.data() + k * N) = qr.solve(Eigen::Map<const V>(b.data() + k * N));
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+#ifdef QELM_HAVE_LAPACK
+// The matrices are symmetric, so row-major storage is the column-major matrix.
+template <class T, int N>
+void BM_qr_lapack(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    std::vector<T> f(a.size()), x(b.size()), work(64 * N);
+    T tau[N];
+    int info, n = N, one = 1, lwork = int(work.size());
+    const char left = 'L', tr = 'T', up = 'U', no = 'N';
+    for (auto _ : st) {
+        std::copy(a.begin(), a.end(), f.begin());
+        std::copy(b.begin(), b.end(), x.begin());
+        for (int k = 0; k < count; ++k) {
+            T* m = f.data() + k * N * N;
+            T* v = x.data() + k * N;
+            if constexpr (sizeof(T) == 4) {
+                sgeqrf_(&n, &n, m, &n, tau, work.data(), &lwork, &info);
+                sormqr_(&left, &tr, &n, &one, &n, m, &n, tau, v, &n, work.data(), &lwork, &info);
+                strtrs_(&up, &no, &no, &n, &one, m, &n, v, &n, &info);
+            } else {
+                dgeqrf_(&n, &n, m, &n, tau, work.data(), &lwork, &info);
+                dormqr_(&left, &tr, &n, &one, &n, m, &n, tau, v, &n, work.data(), &lwork, &info);
+                dtrtrs_(&up, &no, &no, &n, &one, m, &n, v, &n, &info);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+void args(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
+}
+void argsOne(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
+}
+
+// Each family with its peers, side by side.
+#define LIBRARY(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_library, T, N)->Apply(args);
+#ifdef QELM_HAVE_EIGEN
+#define EIGEN(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_eigen, T, N)->Apply(argsOne);
+#else
+#define EIGEN(fam, T, N)
+#endif
+#ifdef QELM_HAVE_LAPACK
+#define LAPACK(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_lapack, T, N)->Apply(argsOne);
+#else
+#define LAPACK(fam, T, N)
+#endif
+#define PEERS(fam, T, N) LIBRARY(fam, T, N) EIGEN(fam, T, N) LAPACK(fam, T, N)
+PEERS(cholesky, float, 4)
+PEERS(cholesky, float, 6)
+PEERS(cholesky, double, 4)
+PEERS(cholesky, double, 6)
+PEERS(qr, float, 4)
+PEERS(qr, float, 6)
+PEERS(qr, double, 4)
+PEERS(qr, double, 6)
+
+}  // namespace

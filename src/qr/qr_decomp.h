@@ -1,0 +1,102 @@
+// Householder QR of one height x width matrix (height >= width) over any
+// matrix view. The factor keeps R on and above the diagonal and the
+// reflection vectors below it (entry j of v_j is an implicit 1); the square
+// case leaves its last column without a reflection. Sums are sequential in
+// increasing rows except c = v^T v, whose blocking follows the scratch
+// buffer's address.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "qelm.h"
+
+namespace qel::qr {
+
+template <class T>
+constexpr T kEps = sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52);
+
+// c = 1 + v[0]^2 + ... + v[m-1]^2 where v starts at element j+1 of the
+// buffer. From the first 16-byte boundary (p elements in) blocks of eight
+// squares go into two 128-bit accumulators; before and after them, and when
+// the address allows no blocking, squares are added one by one.
+template <class T>
+inline T reflectorNorm(const T* v, int m) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(v);
+    int p = -1;
+    if (addr % 16 == 0) {
+        p = 0;
+    } else if constexpr (sizeof(T) == 4) {
+        if (addr % 4 == 0) p = int((16 - addr % 16) / 4);
+    } else {
+        if (addr % 8 == 0) p = 1;
+    }
+    T c = T(1);
+    if (p < 0 || m < p + 8) {
+        for (int k = 0; k < m; ++k) c = c + v[k] * v[k];
+        return c;
+    }
+    for (int k = 0; k < p; ++k) c = c + v[k] * v[k];
+    const int q = m - ((m - p) % 8);
+    if constexpr (sizeof(T) == 4) {
+        T a[4] = {c, 0, 0, 0}, b[4] = {0, 0, 0, 0};
+        for (int k = p; k < q; k += 8)
+            for (int l = 0; l < 4; ++l) {
+                a[l] = a[l] + v[k + l] * v[k + l];
+                b[l] = b[l] + v[k + 4 + l] * v[k + 4 + l];
+            }
+        const T s0 = a[0] + b[0], s1 = a[1] + b[1], s2 = a[2] + b[2], s3 = a[3] + b[3];
+        c = (s0 + s1) + (s2 + s3);
+    } else {
+        T a[2] = {c, 0}, b[2] = {0, 0};
+        for (int k = p; k < q; k += 8)
+            for (int h = 0; h < 8; h += 4)
+                for (int l = 0; l < 2; ++l) {
+                    a[l] = a[l] + v[k + h + l] * v[k + h + l];
+                    b[l] = b[l] + v[k + h + 2 + l] * v[k + h + 2 + l];
+                }
+        c = (a[0] + b[0]) + (a[1] + b[1]);
+    }
+    for (int k = q; k < m; ++k) c = c + v[k] * v[k];
+    return c;
+}
+
+inline int reflections(int width, int height) { return width == height ? width - 1 : width; }
+
+// Kernels h9_ownqelmQRDecomp_m_{32f,64f}[_S2|_P]: copy, then the reflections.
+template <class T, class Src, class Dst>
+inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, int height) {
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j) a.at(i, j) = src.at(i, j);
+    const int r = reflections(width, height);
+    for (int j = 0; j < r; ++j) {
+        T s = T(0);
+        for (int i = j; i < height; ++i) s = s + a.at(i, j) * a.at(i, j);
+        if (std::fabs(s) < kEps<T>) return qelErrZeroDivisor;
+        const T d = a.at(j, j);
+        const T root = std::sqrt(s);
+        const T alpha = d > T(0) ? d + root : d + (T(0) - root);
+        const T rcp = T(1) / alpha;
+        buffer[j] = T(1);
+        for (int k = j + 1; k < height; ++k) buffer[k] = a.at(k, j) * rcp;
+        const T f = T(-2) / reflectorNorm(buffer + j + 1, height - j - 1);
+        for (int l = j; l < width; ++l) {
+            T g = a.at(j, l);
+            for (int m = j + 1; m < height; ++m) g = g + a.at(m, l) * buffer[m];
+            const T t = g * f;
+            for (int m = j; m < height; ++m) a.at(m, l) = buffer[m] * t + a.at(m, l);
+        }
+        for (int k = j + 1; k < height; ++k) a.at(k, j) = buffer[k];
+    }
+    return qelOk;
+}
+
+// Array kernels h9_ownqelmQRDecomp_ma_*: objects in order with the one
+// buffer; the first failure ends the call, later objects are not copied.
+template <class T, class SrcArr, class DstArr>
+inline QelResult decomposeArray(const SrcArr& src, T* buffer, const DstArr& dst, int width, int height, int count) {
+    for (int k = 0; k < count; ++k)
+        if (QelResult s = decompose(src.object(k), buffer, dst.object(k), width, height); s != qelOk) return s;
+    return qelOk;
+}
+
+}  // namespace qel::qr

@@ -1,0 +1,169 @@
+// QR solve over any views: the stored reflections applied to b, then back
+// substitution with R. The general path works in the scratch buffer; the
+// square orders 3 to 6 keep everything in locals. How the kernels group
+// their sums differs, and decides the last bits, so it is a parameter.
+#pragma once
+#include <cstring>
+
+#include "array_views.h"
+#include "forms.h"
+#include "qelm.h"
+#include "qr_decomp.h"
+
+namespace qel::qr {
+
+// The first reflection's g in the general-stride kernels.
+enum class G0 {
+    Plain,      // the kernel's own rule
+    Order6,     // order 6: ((((p5 + p3) + p4) + w0) + p1) + p2
+    Orders456,  // orders 4, 5, 6 each with its own grouping (one factor, vector arrays)
+};
+
+struct QrSolvePolicy {
+    bool lastRowFirst;  // fixed orders 4 to 6: g starts with the last row's term
+    G0 g0;
+    bool backFromFirst; // general path, widths 4 to 6: s starts from the first product, not from 0
+};
+
+// Fixed orders (width = height = N): b read whole, x stored at the end, the
+// buffer untouched.
+template <int N, QrSolvePolicy P, class T, class F, class Vb, class Vx>
+inline void solveFixed(const F& a, const Vb& b, const Vx& x) {
+    T y[N], t[N], xx[N];
+    for (int i = 0; i < N; ++i) y[i] = b.at(i);
+    for (int j = 0; j < N - 1; ++j) {
+        T h, g;
+        if constexpr (N == 3) {
+            h = T(1);
+            for (int k = j + 1; k < N; ++k) h = h + a.at(k, j) * a.at(k, j);
+            g = y[j];
+            for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
+        } else {
+            h = a.at(N - 1, j) * a.at(N - 1, j) + T(1);
+            for (int k = j + 1; k < N - 1; ++k) h = h + a.at(k, j) * a.at(k, j);
+            if constexpr (P.lastRowFirst) {
+                g = a.at(N - 1, j) * y[N - 1] + y[j];
+                for (int k = j + 1; k < N - 1; ++k) g = g + a.at(k, j) * y[k];
+            } else {
+                g = y[j];
+                for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
+            }
+            if (j == 0 && (P.g0 == G0::Orders456 || (P.g0 == G0::Order6 && N == 6))) {
+                T p[N];
+                for (int k = 1; k < N; ++k) p[k] = a.at(k, 0) * y[k];
+                if constexpr (N == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
+                if constexpr (N == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
+                if constexpr (N == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
+            }
+        }
+        t[j] = (T(-2) / h) * g;
+        for (int i = j + 1; i < N; ++i) y[i] = a.at(i, j) * t[j] + y[i];
+        if (j < N - 2) y[j] = y[j] + t[j];
+    }
+    xx[N - 1] = y[N - 1] / a.at(N - 1, N - 1);
+    xx[N - 2] = ((y[N - 2] - a.at(N - 2, N - 1) * xx[N - 1]) + t[N - 2]) / a.at(N - 2, N - 2);
+    for (int i = N - 3; i >= 0; --i) {
+        T s = y[i];
+        for (int j = N - 1; j > i; --j) s = s - a.at(i, j) * xx[j];
+        xx[i] = s / a.at(i, i);
+    }
+    for (int i = 0; i < N; ++i) x.at(i) = xx[i];
+}
+
+// The right-hand side into the buffer, element by element.
+template <class T, class Vb>
+inline void copyIn(T* w, const Vb& b, int height) {
+    for (int i = 0; i < height; ++i) w[i] = b.at(i);
+}
+// Adjacent elements far enough from the buffer go by memory copy.
+template <class T>
+inline void copyIn(T* w, const VecDense<const T>& b, int height) {
+    const std::ptrdiff_t gap = reinterpret_cast<const char*>(b.base) - reinterpret_cast<const char*>(w);
+    const std::ptrdiff_t bytes = std::ptrdiff_t(height) * std::ptrdiff_t(sizeof(T));
+    if (height > (sizeof(T) == 4 ? 24 : 12) && (gap > bytes || -gap > bytes)) {
+        std::memcpy(w, b.base, std::size_t(bytes));
+        return;
+    }
+    for (int i = 0; i < height; ++i) w[i] = b.base[i];
+}
+
+// General path (every other shape): w is the scratch buffer.
+template <QrSolvePolicy P, class T, class F, class Vb, class Vx>
+inline void solveGeneral(const F& a, const Vb& b, const Vx& x, T* w, int width, int height) {
+    copyIn(w, b, height);
+    const int r = reflections(width, height);
+    for (int j = 0; j < r; ++j) {
+        T c = T(1);
+        for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
+        T g = w[j];
+        for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
+        const T t = (T(-2) / c) * g;
+        w[j] = w[j] + t;
+        for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+    }
+    x.at(width - 1) = w[width - 1] / a.at(width - 1, width - 1);
+    const bool fromFirst = P.backFromFirst && width >= 4 && width <= 6;
+    for (int i = width - 2; i >= 0; --i) {
+        T s;
+        int j = i + 1;
+        if (fromFirst) {
+            s = a.at(i, j) * x.at(j);
+            ++j;
+        } else {
+            s = T(0);
+        }
+        for (; j < width; ++j) s = s + a.at(i, j) * x.at(j);
+        x.at(i) = (w[i] - s) / a.at(i, i);
+    }
+}
+
+// The path for the sizes is chosen once; `each(path)` runs it over the
+// objects, path(factor, b, x, buffer).
+template <QrSolvePolicy P, class T, class Each>
+inline void withSolvePath(int width, int height, Each&& each) {
+    if (width == height) switch (width) {
+#define QEL_QR_CASE(N)                                                                                    \
+    case N:                                                                                               \
+        each([](const auto& a, const auto& b, const auto& x, T*) { solveFixed<N, P, T>(a, b, x); });     \
+        return;
+            QEL_QR_CASE(3)
+            QEL_QR_CASE(4)
+            QEL_QR_CASE(5)
+            QEL_QR_CASE(6)
+#undef QEL_QR_CASE
+            default:
+                break;
+        }
+    each([width, height](const auto& a, const auto& b, const auto& x, T* w) {
+        solveGeneral<P, T>(a, b, x, w, width, height);
+    });
+}
+
+// Vectors v = 0 .. count-1 in order; factorOf(v) gives the factor of vector v.
+template <QrSolvePolicy P, class T, class FactorOf, class BArr, class XArr>
+inline void solveArray(const FactorOf& factorOf, const BArr& b, const XArr& x, T* w, int width, int height,
+                       int count) {
+    withSolvePath<P, T>(width, height, [&](auto path) {
+        for (int v = 0; v < count; ++v) path(factorOf(v), b.object(v), x.object(v), w);
+    });
+}
+
+// The kernels' policies.
+// h9_ownqelmQRBackSubst_mv_{32f,64f} and _P.
+inline constexpr QrSolvePolicy kMv{true, G0::Plain, false};
+// h9_ownqelmQRBackSubst_mv_{32f,64f}_S2.
+inline constexpr QrSolvePolicy kMvS2{true, G0::Order6, false};
+// h9_ownqelmQRBackSubst_mva_{32f,64f} and _L.
+inline constexpr QrSolvePolicy kMva{false, G0::Plain, true};
+// h9_ownqelmQRBackSubst_mva_{32f,64f}_S2 and _LS2.
+inline constexpr QrSolvePolicy kMvaS2{false, G0::Orders456, true};
+// h9_ownqelmQRBackSubst_mva_{32f,64f}_P.
+inline constexpr QrSolvePolicy kMvaP{false, G0::Plain, false};
+// h9_ownqelmQRBackSubst_mava_{32f,64f} and _L.
+inline constexpr QrSolvePolicy kMava{true, G0::Plain, true};
+// h9_ownqelmQRBackSubst_mava_{32f,64f}_S2 and _LS2.
+inline constexpr QrSolvePolicy kMavaS2{true, G0::Order6, true};
+// h9_ownqelmQRBackSubst_mava_{32f,64f}_P.
+inline constexpr QrSolvePolicy kMavaP{true, G0::Plain, false};
+
+}  // namespace qel::qr

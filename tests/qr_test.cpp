@@ -1,0 +1,510 @@
+// QR decomposition through the exports: every form and type, square and tall,
+// bit for bit against the reference with a buffer at the same address modulo
+// 16, Q*R = A by residual, the named small cases, the threshold, failure
+// residues, in place, check precedence, limits and the parallel split with
+// its own scratch (and with an allocation that fails).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "operand.h"
+#include "qelm.h"
+#include "qr_reference.h"
+#include "scripted_core.h"
+
+// The runtime allocator as the library sees it: counted, and made to fail on
+// request. (Only built with LLVM's runtime; the other runtime's build uses the
+// standard allocator.)
+namespace {
+std::atomic<bool> g_failAlloc{false};
+std::atomic<int> g_allocs{0};
+}  // namespace
+#if defined(KMP_VERSION_MAJOR)
+extern "C" __attribute__((visibility("default"))) void* kmp_malloc(size_t n) {
+    using Fn = void* (*)(size_t);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "kmp_malloc"));
+    ++g_allocs;
+    if (g_failAlloc) return nullptr;
+    return real ? real(n) : std::malloc(n);
+}
+#define QT_SCRIPTED_ALLOC 1
+#endif
+
+namespace {
+
+using qt::Desc;
+using qt::desc;
+using qt::Form;
+using qt::Gaps;
+using qt::Operand;
+using qt::qr::Mat;
+
+using Call = std::function<QelResult(const Desc& s, void* buf, const Desc& d, int w, int h, int count)>;
+struct Export {
+    std::string name;
+    bool array;
+    Form form;
+    Call call;
+};
+
+#define QR_EXPORTS(T, tn)                                                                                          \
+    Export{"m_" #tn, false, Form::S, [](const Desc& s, void* b, const Desc& d, int w, int h, int) {                \
+               return qelmQRDecomp_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(b),        \
+                                          static_cast<T*>(d.ptr), d.row, d.elem, w, h);                           \
+           }},                                                                                                     \
+        Export{"m_" #tn "_P", false, Form::P, [](const Desc& s, void* b, const Desc& d, int w, int h, int) {       \
+                   return qelmQRDecomp_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, static_cast<T*>(b), \
+                                                  static_cast<T* const*>(d.ptr), d.shift, w, h);                  \
+               }},                                                                                                 \
+        Export{"ma_" #tn, true, Form::S, [](const Desc& s, void* b, const Desc& d, int w, int h, int c) {          \
+                   return qelmQRDecomp_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,                \
+                                               static_cast<T*>(b), static_cast<T*>(d.ptr), d.obj, d.row, d.elem,   \
+                                               w, h, c);                                                           \
+               }},                                                                                                 \
+        Export{"ma_" #tn "_L", true, Form::L, [](const Desc& s, void* b, const Desc& d, int w, int h, int c) {     \
+                   return qelmQRDecomp_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem,    \
+                                                   static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift,     \
+                                                   d.row, d.elem, w, h, c);                                        \
+               }},                                                                                                 \
+        Export{"ma_" #tn "_P", true, Form::P, [](const Desc& s, void* b, const Desc& d, int w, int h, int c) {     \
+            return qelmQRDecomp_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,                   \
+                                            static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift, d.obj, w,  \
+                                            h, c);                                                                 \
+        }}
+
+template <class T>
+const std::vector<Export>& exportsOf();
+template <>
+const std::vector<Export>& exportsOf<float>() {
+    static const std::vector<Export> v = {QR_EXPORTS(float, 32f)};
+    return v;
+}
+template <>
+const std::vector<Export>& exportsOf<double>() {
+    static const std::vector<Export> v = {QR_EXPORTS(double, 64f)};
+    return v;
+}
+template <class T>
+const Export& exportNamed(const std::string& name) {
+    for (const Export& x : exportsOf<T>())
+        if (x.name == name) return x;
+    throw std::runtime_error(name);
+}
+
+template <class T>
+constexpr T kFill = T(-77);
+constexpr double kBufFill = -55.0;
+
+// Scratch buffers at a chosen offset (elements) from a 64-byte boundary, with
+// guard elements around them.
+template <class T>
+struct Buffer {
+    std::vector<T> store;
+    T* data;
+    int n;
+    Buffer(int height, int offset) : store(std::size_t(height) + 64), n(height) {
+        auto p = reinterpret_cast<std::uintptr_t>(store.data() + 8);
+        p = (p + 63) & ~std::uintptr_t{63};
+        data = reinterpret_cast<T*>(p) + offset;
+        std::fill(store.begin(), store.end(), T(kBufFill));
+    }
+    bool guardsIntact() const {
+        for (const T* q = store.data(); q < store.data() + store.size(); ++q)
+            if ((q < data || q >= data + n) && *q != T(kBufFill)) return false;
+        return true;
+    }
+    bool untouched() const {
+        return std::all_of(store.begin(), store.end(), [](T v) { return v == T(kBufFill); });
+    }
+};
+
+template <class T>
+Mat<T> randomMatrix(int h, int w, unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    Mat<T> a(h, std::vector<T>(w));
+    for (auto& r : a)
+        for (auto& v : r) v = T(u(g));
+    return a;
+}
+
+template <class T>
+struct Outcome {
+    QelResult status;
+    std::vector<Mat<T>> out;
+    bool guards;
+};
+
+template <class T>
+Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Buffer<T>& buf, Gaps gs, Gaps gd) {
+    const int h = int(mats[0].size()), w = int(mats[0][0].size()), count = int(mats.size());
+    gs.guard = 0xA7;
+    gd.guard = 0x5C;
+    Operand<T> src(x.form, count, h, w, gs), dst(x.form, count, h, w, gd);
+    src.fill([&](int k, int r, int c) { return mats[k][r][c]; });
+    dst.fill([&](int, int, int) { return kFill<T>; });
+    Outcome<T> r;
+    r.status = x.call(desc(src), buf.data, desc(dst), w, h, count);
+    r.out.assign(count, Mat<T>(h, std::vector<T>(w)));
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j) r.out[k][i][j] = dst.at(k, i, j);
+    r.guards = src.guardsIntact() && dst.guardsIntact() && buf.guardsIntact();
+    return r;
+}
+
+template <class T>
+void expectSameBits(const Mat<T>& got, const Mat<T>& want, const std::string& what) {
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (std::size_t j = 0; j < got[i].size(); ++j)
+            ASSERT_EQ(qt::bits(got[i][j]), qt::bits(want[i][j])) << what << " at " << i << "," << j;
+}
+
+Gaps dense() { return qt::dense(); }
+Gaps gapped() {
+    Gaps g;
+    g.elem = 1;
+    g.row = 1;
+    g.obj = 2;
+    g.shift = 1;
+    return g;
+}
+
+struct Shape {
+    int h, w;
+};
+const Shape kShapes[] = {{1, 1}, {2, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9},
+                         {12, 12}, {17, 17}, {4, 3}, {6, 4}, {10, 3}, {20, 5}, {30, 2}, {11, 11}};
+
+template <class T>
+class QrTyped : public ::testing::Test {};
+using Types = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(QrTyped, Types);
+
+// Every form, shape and buffer alignment: the reference's bits with a
+// buffer at the same address modulo 16, the reference's final buffer, and
+// Q*R = A.
+TYPED_TEST(QrTyped, EveryFormAndShapeBitForBitAndByResidual) {
+    using T = TypeParam;
+    const double tol = sizeof(T) == 4 ? 3e-6 : 1e-14;
+    for (const Export& x : exportsOf<T>())
+        for (const Shape& s : kShapes)
+            for (int offset : {0, 1, 2, 3}) {
+                const int count = x.array ? 3 : 1;
+                std::vector<Mat<T>> mats;
+                for (int k = 0; k < count; ++k) mats.push_back(randomMatrix<T>(s.h, s.w, 100 * s.h + 7 * s.w + k));
+                Buffer<T> buf(s.h, offset), refBuf(s.h, offset);
+                const Outcome<T> r = run(x, mats, buf, offset % 2 ? gapped() : dense(), offset % 2 ? gapped() : dense());
+                SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w) + " offset " +
+                             std::to_string(offset));
+                ASSERT_EQ(r.status, qelOk);
+                EXPECT_TRUE(r.guards);
+                for (int k = 0; k < count; ++k) {
+                    Mat<T> want;
+                    ASSERT_EQ(qt::qr::factor(mats[k], want, refBuf.data), qelOk);
+                    expectSameBits(r.out[k], want, "object " + std::to_string(k));
+                    const auto qr = qt::qr::rebuild(r.out[k]);
+                    for (int i = 0; i < s.h; ++i)
+                        for (int j = 0; j < s.w; ++j)
+                            EXPECT_NEAR(double(qr[i][j]), double(mats[k][i][j]), tol * s.h * 4);
+                }
+                if (s.h * s.w > 1)
+                    for (int i = 0; i < s.h; ++i) EXPECT_EQ(qt::bits(buf.data[i]), qt::bits(refBuf.data[i])) << i;
+                else
+                    EXPECT_TRUE(buf.untouched());
+            }
+}
+
+TYPED_TEST(QrTyped, NamedSmallCases) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>()) {
+        struct Case {
+            Mat<T> a;
+            Mat<T> want;
+            std::vector<T> buffer;  // empty: untouched
+        };
+        const Case cases[] = {
+            {{{3}, {4}}, {{-5}, {0.5}}, {1, 0.5}},
+            {{{-3}, {4}}, {{5}, {-0.5}}, {1, -0.5}},
+            {{{0}, {1}}, {{1}, {-1}}, {1, -1}},
+            {{{0}}, {{0}}, {}},
+            {{{-2.5}}, {{-2.5}}, {}},
+        };
+        for (const Case& c : cases) {
+            Buffer<T> buf(int(c.a.size()), 0);
+            const Outcome<T> r = run(x, {c.a}, buf, dense(), dense());
+            ASSERT_EQ(r.status, qelOk) << x.name;
+            expectSameBits(r.out[0], c.want, x.name);
+            if (c.buffer.empty()) {
+                EXPECT_TRUE(buf.untouched());
+            } else {
+                for (std::size_t i = 0; i < c.buffer.size(); ++i) EXPECT_EQ(buf.data[i], c.buffer[i]) << x.name;
+            }
+        }
+        // the last column of a square matrix is never tested
+        Buffer<T> buf(2, 0);
+        const Outcome<T> r = run(x, {Mat<T>{{1, 1}, {1, 1}}}, buf, dense(), dense());
+        ASSERT_EQ(r.status, qelOk);
+        EXPECT_NEAR(double(r.out[0][0][0]), -1.41421356, 1e-6);
+        EXPECT_NEAR(double(r.out[0][0][1]), -1.41421356, 1e-6);
+        EXPECT_NEAR(double(r.out[0][1][0]), 0.41421356, 1e-6);
+        EXPECT_EQ(r.out[0][1][1], T(0));
+    }
+}
+
+// |s| < eps fails, |s| = eps passes; a zero column leaves the copy and an
+// untouched buffer.
+TYPED_TEST(QrTyped, ZeroDivisorThresholdAndResidue) {
+    using T = TypeParam;
+    // column sums of squares exactly eps, and eps / 2
+    const Mat<T> atEps = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12)}, {T(0x1p-12)}} : Mat<T>{{T(0x1p-26)}, {0}};
+    const Mat<T> below = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12)}, {0}} : Mat<T>{{T(0x1p-27)}, {T(0x1p-27)}};
+    for (const Export& x : exportsOf<T>()) {
+        struct Case {
+            Mat<T> a;
+            QelResult want;
+        };
+        const Case cases[] = {
+            {atEps, qelOk},
+            {below, qelErrZeroDivisor},
+            {{{0}, {0}, {0}}, qelErrZeroDivisor},
+            {{{std::numeric_limits<T>::quiet_NaN()}, {1}}, qelOk},
+        };
+        for (const Case& c : cases) {
+            Buffer<T> buf(int(c.a.size()), 0);
+            const Outcome<T> r = run(x, {c.a}, buf, gapped(), gapped());
+            EXPECT_EQ(r.status, c.want) << x.name;
+            if (c.want != qelOk) {
+                expectSameBits(r.out[0], c.a, x.name + " copy");
+                EXPECT_TRUE(buf.untouched());
+            }
+        }
+    }
+    // 1e-4 squared is below 2^-23 but not below 2^-52
+    Buffer<T> buf(2, 0);
+    const Outcome<T> r = run(exportNamed<T>(sizeof(T) == 4 ? "m_32f" : "m_64f"), {Mat<T>{{T(1e-4)}, {0}}}, buf,
+                             dense(), dense());
+    EXPECT_EQ(r.status, sizeof(T) == 4 ? qelErrZeroDivisor : qelOk);
+}
+
+// A failure at step 1: rows and vector of step 0 final, the rest partly
+// reduced, exactly as the reference leaves it; arrays stop there.
+TYPED_TEST(QrTyped, FailuresStopWhereTheyOccur) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const Export& x : exportsOf<T>()) {
+        Mat<T> bad = randomMatrix<T>(5, 3, 3);
+        for (int i = 0; i < 5; ++i) bad[i][1] = T(2) * bad[i][0];  // column 1 dependent: vanishes at step 1
+        Buffer<T> buf(5, 0), refBuf(5, 0);
+        Mat<T> want;
+        ASSERT_EQ(qt::qr::factor(bad, want, refBuf.data), qelErrZeroDivisor);
+        std::vector<Mat<T>> mats = {bad};
+        if (x.array) {
+            mats = {randomMatrix<T>(5, 3, 1), randomMatrix<T>(5, 3, 2), bad, randomMatrix<T>(5, 3, 4),
+                    randomMatrix<T>(5, 3, 5)};
+            for (auto& v : mats[2]) v[0] = T(0);  // zero first column: a copy
+        }
+        const Outcome<T> r = run(x, mats, buf, gapped(), gapped());
+        ASSERT_EQ(r.status, qelErrZeroDivisor) << x.name;
+        EXPECT_TRUE(r.guards);
+        if (!x.array) {
+            expectSameBits(r.out[0], want, x.name + " partial");
+            continue;
+        }
+        for (int k : {0, 1}) {
+            Mat<T> f;
+            ASSERT_EQ(qt::qr::factor(mats[k], f, refBuf.data), qelOk);
+            expectSameBits(r.out[k], f, x.name);
+        }
+        expectSameBits(r.out[2], mats[2], x.name + " copy");
+        for (int k : {3, 4})
+            for (const auto& row : r.out[k])
+                for (T v : row) EXPECT_EQ(v, kFill<T>) << x.name;
+    }
+}
+
+TYPED_TEST(QrTyped, InPlace) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>())
+        for (const Shape& s : {Shape{3, 3}, Shape{7, 7}, Shape{9, 4}}) {
+            const int count = x.array ? 2 : 1;
+            std::vector<Mat<T>> mats;
+            for (int k = 0; k < count; ++k) mats.push_back(randomMatrix<T>(s.h, s.w, 9 + k));
+            Buffer<T> buf(s.h, 0), refBuf(s.h, 0);
+            Operand<T> m(x.form, count, s.h, s.w, gapped());
+            m.fill([&](int k, int r, int c) { return mats[k][r][c]; });
+            ASSERT_EQ(x.call(desc(m), buf.data, desc(m), s.w, s.h, count), qelOk);
+            for (int k = 0; k < count; ++k) {
+                Mat<T> want, got(s.h, std::vector<T>(s.w));
+                ASSERT_EQ(qt::qr::factor(mats[k], want, refBuf.data), qelOk);
+                for (int i = 0; i < s.h; ++i)
+                    for (int j = 0; j < s.w; ++j) got[i][j] = m.at(k, i, j);
+                expectSameBits(got, want, x.name);
+            }
+        }
+}
+
+TEST(Qr, CheckPrecedence) {
+    float m[64] = {3, 4}, buf[8] = {-1, -1};
+    const float* pm[4] = {m, m + 1, m + 2, m + 3};
+    float* wm[4] = {m, m + 1, m + 2, m + 3};
+    struct Case {
+        const char* what;
+        QelResult got, want;
+    };
+    const Case cases[] = {
+        {"null buffer", qelmQRDecomp_m_32f(m, 4, 4, nullptr, m, 4, 4, 1, 2), qelErrNullPointer},
+        {"null before size", qelmQRDecomp_m_32f(m, 4, 4, buf, nullptr, 4, 4, 0, 2), qelErrNullPointer},
+        {"width 0", qelmQRDecomp_m_32f(m, 4, 4, buf, m, 4, 4, 0, 2), qelErrBadSize},
+        {"height 0 before stride", qelmQRDecomp_m_32f(m, 2, 4, buf, m, 4, 4, 1, 0), qelErrBadSize},
+        {"row stride 6", qelmQRDecomp_m_32f(m, 6, 4, buf, m, 4, 4, 1, 2), qelErrBadStride},
+        {"stride before mismatch", qelmQRDecomp_m_32f(m, 4, 4, buf, m, 4, 2, 3, 2), qelErrBadStride},
+        {"width above height", qelmQRDecomp_m_32f(m, 8, 4, buf, m, 8, 4, 2, 1), qelErrSizeMismatch},
+        {"P shift before mismatch", qelmQRDecomp_m_32f_P(pm, -4, buf, wm, 0, 2, 1), qelErrBadShift},
+        {"P mismatch", qelmQRDecomp_m_32f_P(pm, 0, buf, wm, 0, 2, 1), qelErrSizeMismatch},
+        {"P null", qelmQRDecomp_m_32f_P(pm, 0, nullptr, wm, 0, 1, 2), qelErrNullPointer},
+        {"64f stride 4", qelmQRDecomp_m_64f(reinterpret_cast<double*>(m), 8, 4, reinterpret_cast<double*>(buf),
+                                            reinterpret_cast<double*>(m), 8, 8, 1, 2), qelErrBadStride},
+        {"ma count before size", qelmQRDecomp_ma_32f(m, 8, 4, 4, buf, m, 8, 4, 4, 0, 2, 0), qelErrBadCount},
+        {"ma null before count", qelmQRDecomp_ma_32f(m, 8, 4, 4, nullptr, m, 8, 4, 4, 1, 2, 0), qelErrNullPointer},
+        {"ma size", qelmQRDecomp_ma_32f(m, 8, 4, 4, buf, m, 8, 4, 4, 1, 0, 1), qelErrBadSize},
+        {"ma obj stride", qelmQRDecomp_ma_32f(m, 8, 4, 4, buf, m, 0, 4, 4, 1, 2, 1), qelErrBadStride},
+        {"ma mismatch last", qelmQRDecomp_ma_32f(m, 8, 4, 4, buf, m, 8, 4, 4, 2, 1, 1), qelErrSizeMismatch},
+        {"ma_L stride before shift", qelmQRDecomp_ma_32f_L(pm, -4, 4, 4, buf, wm, 0, 4, 2, 2, 1, 1), qelErrBadStride},
+        {"ma_L shift before mismatch", qelmQRDecomp_ma_32f_L(pm, -4, 4, 4, buf, wm, 0, 4, 4, 2, 1, 1), qelErrBadShift},
+        {"ma_L mismatch", qelmQRDecomp_ma_32f_L(pm, 0, 4, 4, buf, wm, 0, 4, 4, 2, 1, 1), qelErrSizeMismatch},
+        {"ma_P stride before shift", qelmQRDecomp_ma_32f_P(pm, -4, 8, buf, wm, 0, 6, 1, 2, 1), qelErrBadStride},
+        {"ma_P shift", qelmQRDecomp_ma_32f_P(pm, -4, 8, buf, wm, 0, 8, 1, 2, 1), qelErrBadShift},
+        {"ma_P mismatch", qelmQRDecomp_ma_32f_P(pm, 0, 8, buf, wm, 0, 8, 2, 1, 1), qelErrSizeMismatch},
+        {"ma_P count", qelmQRDecomp_ma_32f_P(pm, -4, 6, buf, wm, 0, 6, 0, 0, 0), qelErrBadCount},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+    EXPECT_EQ(m[0], 3.0f);
+    EXPECT_EQ(m[1], 4.0f);
+    EXPECT_EQ(buf[0], -1.0f);
+    EXPECT_EQ(buf[1], -1.0f);
+}
+
+TEST(Qr, WorkLimits) {
+    struct Limit {
+        const char* name;
+        int n, atLimit;
+    };
+    const Limit limits[] = {{"ma_32f", 3, 155}, {"ma_32f_L", 3, 100}, {"ma_32f_P", 3, 100},
+                            {"ma_64f", 4, 87},  {"ma_64f_L", 4, 56},  {"ma_64f_P", 4, 56}};
+    for (const Limit& l : limits)
+        for (bool contig : {true, false})
+            for (int count : {l.atLimit, l.atLimit + 1}) {
+                qt::core::ScopedThreads threads(4);
+                qt::core::resetCounts();
+                const std::string name = l.name;
+                QelResult s;
+                if (name.find("32f") != std::string::npos) {
+                    Buffer<float> buf(l.n, 0);
+                    s = run(exportNamed<float>(name), std::vector<Mat<float>>(count, randomMatrix<float>(l.n, l.n, 1)),
+                            buf, contig ? dense() : gapped(), contig ? dense() : gapped()).status;
+                    EXPECT_EQ(buf.untouched(), count > l.atLimit) << name;  // forked path: caller's buffer unused
+                } else {
+                    Buffer<double> buf(l.n, 0);
+                    s = run(exportNamed<double>(name), std::vector<Mat<double>>(count, randomMatrix<double>(l.n, l.n, 1)),
+                            buf, contig ? dense() : gapped(), contig ? dense() : gapped()).status;
+                    EXPECT_EQ(buf.untouched(), count > l.atLimit) << name;
+                }
+                ASSERT_EQ(s, qelOk);
+                EXPECT_EQ(qt::core::threadQueries(), count > l.atLimit ? 1 : 0) << name << " " << count;
+            }
+}
+
+// Heights up to 8 keep c unblocked, so a split gives the single thread's bits;
+// taller ones are checked against the reference by residual only (each
+// thread's scratch address decides the blocking).
+TYPED_TEST(QrTyped, ParallelSplitEqualsOneThread) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        for (const Shape& s : {Shape{4, 4}, Shape{8, 5}, Shape{13, 6}})
+            for (int count : {301, 302}) {
+                std::vector<Mat<T>> mats;
+                for (int k = 0; k < count; ++k) mats.push_back(randomMatrix<T>(s.h, s.w, 500 + k % 17));
+                Buffer<T> b1(s.h, 0), b3(s.h, 0);
+                Outcome<T> one, three;
+                {
+                    qt::core::ScopedThreads t(1);
+                    one = run(x, mats, b1, dense(), dense());
+                }
+                {
+                    qt::core::ScopedThreads t(3);
+                    qt::core::resetCounts();
+                    three = run(x, mats, b3, dense(), dense());
+                    EXPECT_EQ(qt::core::threadQueries(), 1);
+                }
+                ASSERT_EQ(one.status, qelOk);
+                ASSERT_EQ(three.status, qelOk);
+                EXPECT_TRUE(b3.untouched()) << x.name;
+                for (int k = 0; k < count; ++k) {
+                    if (s.h <= 8) {
+                        expectSameBits(three.out[k], one.out[k], x.name);
+                    } else {
+                        const auto qr = qt::qr::rebuild(three.out[k]);
+                        for (int i = 0; i < s.h; ++i)
+                            for (int j = 0; j < s.w; ++j)
+                                ASSERT_NEAR(double(qr[i][j]), double(mats[k][i][j]), sizeof(T) == 4 ? 1e-4 : 1e-12);
+                    }
+                }
+                // a failing matrix in the middle slice: the other slices complete
+                mats[count / 2] = Mat<T>(s.h, std::vector<T>(s.w, T(0)));
+                qt::core::ScopedThreads t(3);
+                Buffer<T> bf(s.h, 0);
+                const Outcome<T> r = run(x, mats, bf, dense(), dense());
+                EXPECT_EQ(r.status, qelErrZeroDivisor);
+                if (s.h <= 8) {
+                    expectSameBits(r.out[0], one.out[0], x.name);
+                    expectSameBits(r.out[count - 1], one.out[count - 1], x.name);
+                }
+                EXPECT_EQ(r.out[count / 2 + 1][0][0], kFill<T>);
+            }
+    }
+}
+
+// The scratch block cannot be had: the call runs on the calling thread with
+// the caller's buffer and gives the single thread's bits.
+TYPED_TEST(QrTyped, FailingAllocationFallsBackToTheCallingThread) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        std::vector<Mat<T>> mats;
+        for (int k = 0; k < 200; ++k) mats.push_back(randomMatrix<T>(12, 12, 900 + k));
+        Buffer<T> b1(12, 1), bf(12, 1);
+        Outcome<T> one, failed;
+        {
+            qt::core::ScopedThreads t(1);
+            one = run(x, mats, b1, dense(), dense());
+        }
+        {
+            qt::core::ScopedThreads t(4);
+            g_failAlloc = true;
+            g_allocs = 0;
+            failed = run(x, mats, bf, dense(), dense());
+            g_failAlloc = false;
+        }
+        ASSERT_EQ(failed.status, qelOk);
+#ifdef QT_SCRIPTED_ALLOC
+        EXPECT_EQ(g_allocs.load(), 1) << x.name;
+        EXPECT_FALSE(bf.untouched()) << x.name;  // the caller's buffer served
+        for (int k = 0; k < 200; ++k) expectSameBits(failed.out[k], one.out[k], x.name);
+#endif
+    }
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Plain reference of the Householder QR factor in its prescribed order:
+// sequential column sums, the sign rule of alpha, one reciprocal, and
+// c = v^T v blocked by the scratch buffer's address; plus Q*R rebuilt from a
+// factor for residual checks.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "qelm.h"
+
+namespace qt::qr {
+
+template <class T>
+using Mat = std::vector<std::vector<T>>;
+
+template <class T>
+T eps() { return sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52); }
+
+// c = 1 + sum of v[k]^2, written out lane by lane as the blocked sum.
+template <class T>
+T norm(const T* v, int m) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(v);
+    int p = -1;
+    if (addr % 16 == 0) p = 0;
+    else if (sizeof(T) == 4 && addr % 4 == 0) p = int((16 - addr % 16) / 4);
+    else if (sizeof(T) == 8 && addr % 8 == 0) p = 1;
+    T c = 1;
+    if (p < 0 || m < p + 8) {
+        for (int k = 0; k < m; ++k) {
+            const T sq = v[k] * v[k];
+            c = c + sq;
+        }
+        return c;
+    }
+    for (int k = 0; k < p; ++k) c = c + v[k] * v[k];
+    const int q = m - ((m - p) % 8);
+    const int lanes = 16 / int(sizeof(T));
+    std::vector<T> a(lanes, T(0)), b(lanes, T(0));
+    a[0] = c;
+    for (int k = p; k < q; k += 8) {
+        // 32f: A takes block elements 0..3, B 4..7; 64f: A 0,1,4,5 and B 2,3,6,7
+        for (int e = 0; e < 8; ++e) {
+            const T sq = v[k + e] * v[k + e];
+            if (lanes == 4) {
+                if (e < 4) a[e] = a[e] + sq;
+                else b[e - 4] = b[e - 4] + sq;
+            } else {
+                if ((e / 2) % 2 == 0) a[e % 2] = a[e % 2] + sq;
+                else b[e % 2] = b[e % 2] + sq;
+            }
+        }
+    }
+    if (lanes == 4) {
+        c = ((a[0] + b[0]) + (a[1] + b[1])) + ((a[2] + b[2]) + (a[3] + b[3]));
+    } else {
+        c = (a[0] + b[0]) + (a[1] + b[1]);
+    }
+    for (int k = q; k < m; ++k) c = c + v[k] * v[k];
+    return c;
+}
+
+// Factor of `src` (height rows) into `a` with scratch `w` (height elements).
+template <class T>
+QelResult factor(const Mat<T>& src, Mat<T>& a, T* w) {
+    a = src;
+    const int h = int(src.size()), wd = int(src[0].size());
+    const int r = wd == h ? wd - 1 : wd;
+    for (int j = 0; j < r; ++j) {
+        T s = 0;
+        for (int i = j; i < h; ++i) s = s + a[i][j] * a[i][j];
+        if (std::fabs(s) < eps<T>()) return qelErrZeroDivisor;
+        const T d = a[j][j], root = std::sqrt(s);
+        const T alpha = d > 0 ? d + root : d + (T(0) - root);
+        const T rcp = T(1) / alpha;
+        w[j] = 1;
+        for (int k = j + 1; k < h; ++k) w[k] = a[k][j] * rcp;
+        const T f = T(-2) / norm(w + j + 1, h - j - 1);
+        for (int l = j; l < wd; ++l) {
+            T g = a[j][l];
+            for (int m = j + 1; m < h; ++m) g = g + a[m][l] * w[m];
+            const T t = g * f;
+            for (int m = j; m < h; ++m) a[m][l] = w[m] * t + a[m][l];
+        }
+        for (int k = j + 1; k < h; ++k) a[k][j] = w[k];
+    }
+    return qelOk;
+}
+
+// How a solve kernel groups its sums.
+enum class G0 { Plain, Order6, Orders456 };
+struct SolveRoute {
+    bool lastRowFirst;   // fixed orders 4 to 6: g begins with the last row's term
+    G0 g0;               // general-stride kernels: the first reflection's g
+    bool backFromFirst;  // general path, widths 4 to 6: s begins with the first product
+};
+
+// Solve with factor f and right-hand side b; w (height elements) is the
+// scratch of the general path, left as the kernel leaves it.
+template <class T>
+std::vector<T> solve(const Mat<T>& f, const std::vector<T>& b, SolveRoute route, T* w) {
+    const int h = int(f.size()), wd = int(f[0].size());
+    std::vector<T> x(wd);
+    if (wd == h && wd >= 3 && wd <= 6) {
+        const int n = wd;
+        std::vector<T> y = b, t(n);
+        for (int j = 0; j < n - 1; ++j) {
+            T c, g;
+            if (n == 3) {
+                c = 1;
+                for (int k = j + 1; k < n; ++k) c = c + f[k][j] * f[k][j];
+                g = y[j];
+                for (int k = j + 1; k < n; ++k) g = g + f[k][j] * y[k];
+            } else {
+                c = f[n - 1][j] * f[n - 1][j] + T(1);
+                for (int k = j + 1; k < n - 1; ++k) c = c + f[k][j] * f[k][j];
+                if (route.lastRowFirst) {
+                    g = f[n - 1][j] * y[n - 1] + y[j];
+                    for (int k = j + 1; k < n - 1; ++k) g = g + f[k][j] * y[k];
+                } else {
+                    g = y[j];
+                    for (int k = j + 1; k < n; ++k) g = g + f[k][j] * y[k];
+                }
+                std::vector<T> p(n);
+                for (int k = 1; k < n; ++k) p[k] = f[k][0] * y[k];
+                if (j == 0 && (route.g0 == G0::Orders456 || (route.g0 == G0::Order6 && n == 6))) {
+                    if (n == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
+                    if (n == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
+                    if (n == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
+                }
+            }
+            const T q = T(-2) / c;
+            t[j] = q * g;
+            for (int i = j + 1; i < n; ++i) y[i] = f[i][j] * t[j] + y[i];
+            if (j < n - 2) y[j] = y[j] + t[j];
+        }
+        x[n - 1] = y[n - 1] / f[n - 1][n - 1];
+        x[n - 2] = ((y[n - 2] - f[n - 2][n - 1] * x[n - 1]) + t[n - 2]) / f[n - 2][n - 2];
+        for (int i = n - 3; i >= 0; --i) {
+            T s = y[i];
+            for (int j = n - 1; j > i; --j) s = s - f[i][j] * x[j];
+            x[i] = s / f[i][i];
+        }
+        return x;
+    }
+    for (int i = 0; i < h; ++i) w[i] = b[i];
+    const int r = wd == h ? wd - 1 : wd;
+    for (int j = 0; j < r; ++j) {
+        T c = 1;
+        for (int k = j + 1; k < h; ++k) c = c + f[k][j] * f[k][j];
+        T g = w[j];
+        for (int k = j + 1; k < h; ++k) g = g + w[k] * f[k][j];
+        const T q = T(-2) / c;
+        const T t = q * g;
+        w[j] = w[j] + t;
+        for (int k = j + 1; k < h; ++k) w[k] = f[k][j] * t + w[k];
+    }
+    x[wd - 1] = w[wd - 1] / f[wd - 1][wd - 1];
+    for (int i = wd - 2; i >= 0; --i) {
+        T s;
+        int j = i + 1;
+        if (route.backFromFirst && wd >= 4 && wd <= 6) {
+            s = f[i][j] * x[j];
+            ++j;
+        } else {
+            s = 0;
+        }
+        for (; j < wd; ++j) s = s + f[i][j] * x[j];
+        x[i] = (w[i] - s) / f[i][i];
+    }
+    return x;
+}
+
+// Q*R from a factor, in long double: the reflections applied to R stacked
+// over zero rows, last reflection first.
+template <class T>
+std::vector<std::vector<long double>> rebuild(const Mat<T>& f) {
+    const int h = int(f.size()), wd = int(f[0].size());
+    const int r = wd == h ? wd - 1 : wd;
+    std::vector<std::vector<long double>> m(h, std::vector<long double>(wd, 0.0L));
+    for (int i = 0; i < wd; ++i)
+        for (int j = i; j < wd; ++j) m[i][j] = f[i][j];
+    for (int j = r - 1; j >= 0; --j) {
+        std::vector<long double> v(h, 0.0L);
+        v[j] = 1;
+        long double c = 1;
+        for (int k = j + 1; k < h; ++k) {
+            v[k] = f[k][j];
+            c += v[k] * v[k];
+        }
+        for (int l = 0; l < wd; ++l) {
+            long double g = 0;
+            for (int k = j; k < h; ++k) g += v[k] * m[k][l];
+            for (int k = j; k < h; ++k) m[k][l] -= 2 * g / c * v[k];
+        }
+    }
+    return m;
+}
+
+}  // namespace qt::qr
