@@ -88,9 +88,14 @@ bool testsNoArguments(const std::string& name) {
 }
 
 // Exports whose values depend on where the split falls, as their contract
-// says (the sum order of a Frobenius norm follows each matrix's position in
-// its slice).
-bool splitDependent(const std::string& name) { return name.find("FrobNorm") != std::string::npos; }
+// says: the sum order of a Frobenius norm follows each matrix's position in
+// its slice, the grouped steps of 32f norms and dot products of arrays are
+// settled per slice.
+bool splitDependent(const std::string& name) {
+    for (const char* n : {"FrobNorm", "L2Norm_va_32f", "DotProduct_vava_32f"})
+        if (name.find(n) != std::string::npos) return true;
+    return false;
+}
 
 int elementSize(const Sig& s) {
     for (const Param& p : s.params)
