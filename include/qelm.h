@@ -1,6 +1,30 @@
 /* Batched arithmetic on small dense matrices and vectors of 32-bit and 64-bit
  * floats. Every operation returns a QelResult; argument errors are reported
- * before anything is written. */
+ * before anything is written.
+ *
+ * Arguments come in operand order (sources, then the destination), each
+ * operand as its description, then the sizes; count (objects per array) is
+ * the last size. A description is, by the suffix of the name:
+ *   (none) strided: base pointer, then byte strides (ObjStride between the
+ *          objects of an array, RowStride between rows, ElemStride between the
+ *          elements of a row or vector);
+ *   _L     object-pointer: one pointer per object, a byte Shift, then the
+ *          row and element strides inside each object;
+ *   _P     element-pointer: one pointer per element (row-major), a byte Shift,
+ *          and for arrays the ObjStride added per object.
+ * Single operands of an _L or _P call keep the strided description.
+ *
+ * Statuses of every family: qelErrNullPointer (a pointer or pointer array is
+ * null), qelErrBadSize (a size of 0 or less, or sizes that cannot fit),
+ * qelErrBadCount (count of 0 or less), qelErrBadStride (a stride that is not
+ * a positive multiple of the element size), qelErrBadShift (a shift that is
+ * negative or not a multiple of it) and qelErrSizeMismatch (sizes that do not
+ * agree), tested in a fixed order per family. The numerical statuses
+ * (qelErrSingular, qelErrNotPositiveDefinite, qelErrZeroDivisor,
+ * qelErrSmallPivot, qelErrNoConvergence) are named in the blocks of the
+ * families that return them; the fixed-size 3D functions test no argument.
+ * Large arrays are split over threads; a call splits only the objects, never
+ * one object, and returns the first failure of any slice. */
 #ifndef QELM_H
 #define QELM_H
 
