@@ -544,6 +544,37 @@ QELM_API QelResult qelmSub_vava_32f_P(const float* const* src1, int src1Shift, i
 QELM_API QelResult qelmSub_vava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
 QELM_API QelResult qelmSub_vava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
 QELM_API QelResult qelmSub_vava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* Eigenvalues of general real matrices and the buffer-size queries. */
+/* @eigen-general */
+/* GetBufSize: bytes of the caller scratch of the general eigen functions,
+ * order*(order+5) elements (EigenValues) or order*(3*order+5) elements
+ * (EigenValuesVectors); qelErrBadSize when the size does not fit 32 bits.
+ * EigenValues: real and imaginary parts of the eigenvalues of one matrix (m)
+ * or of every matrix of an array (ma), order values per matrix, unsorted at
+ * the diagonal positions where they are found; a conjugate pair takes two
+ * adjacent positions, positive imaginary part first; real values have
+ * imaginary part +0. The matrix is worked on as its transpose (row i of A is
+ * read as column i). Deflation is absolute (|subdiagonal| <= epsilon of the
+ * type), so badly scaled input may give values that differ from those of the
+ * eigenvector functions, which deflate relative to the diagonal.
+ * qelErrNoConvergence after 30*order sweeps: values found so far are written,
+ * the rest keep the caller's contents; a single-thread array call stops at its
+ * first failing matrix, a split call completes every other slice. buffer is
+ * used on the calling thread only and must not be null. */
+QELM_API QelResult qelmEigenValuesGetBufSize_32f(int order, int* pSize);
+QELM_API QelResult qelmEigenValuesGetBufSize_64f(int order, int* pSize);
+QELM_API QelResult qelmEigenValuesVectorsGetBufSize_32f(int order, int* pSize);
+QELM_API QelResult qelmEigenValuesVectorsGetBufSize_64f(int order, int* pSize);
+QELM_API QelResult qelmEigenValues_m_32f(const float* pSrc, int rowStride, int elemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValues_m_32f_P(const float* const* ppSrc, int shift, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValues_ma_32f(const float* pSrc, int objStride, int rowStride, int elemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValues_ma_32f_L(const float* const* ppSrc, int shift, int rowStride, int elemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValues_ma_32f_P(const float* const* ppSrc, int shift, int objStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValues_m_64f(const double* pSrc, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValues_m_64f_P(const double* const* ppSrc, int shift, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValues_ma_64f(const double* pSrc, int objStride, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValues_ma_64f_L(const double* const* ppSrc, int shift, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValues_ma_64f_P(const double* const* ppSrc, int shift, int objStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 
 #ifdef __cplusplus
 }
