@@ -575,6 +575,20 @@ QELM_API QelResult qelmEigenValues_m_64f_P(const double* const* ppSrc, int shift
 QELM_API QelResult qelmEigenValues_ma_64f(const double* pSrc, int objStride, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 QELM_API QelResult qelmEigenValues_ma_64f_L(const double* const* ppSrc, int shift, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 QELM_API QelResult qelmEigenValues_ma_64f_P(const double* const* ppSrc, int shift, int objStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+/* EigenValuesVectors: the values as EigenValues (deflation relative to the
+ * diagonal) and two sets of unit eigenvectors, column k for position k; a pair
+ * takes columns k, k+1 (real and imaginary part), turned so that its largest
+ * component is real. Because the matrix is worked on as its transpose, the
+ * names are the reverse of the usual ones: columns v of vectorsRight satisfy
+ * transpose(A) v = lambda v, columns u of vectorsLeft A u = lambda u (for a
+ * pair, v = col k + i col k+1 and u = col k - i col k+1 belong to the value at
+ * k). qelErrNoConvergence (no convergence, or a vanished complex vector) and
+ * qelErrSmallPivot (a 2x2 block without a usable pivot) leave both vector
+ * destinations untouched. */
+QELM_API QelResult qelmEigenValuesVectors_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* vectorsRight, int rightRowStride, int rightElemStride, float* vectorsLeft, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_m_32f_P(const float* const* ppSrc, int srcShift, float* const* vectorsRight, int rightShift, float* const* vectorsLeft, int leftShift, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_m_64f(const double* pSrc, int srcRowStride, int srcElemStride, double* vectorsRight, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValuesVectors_m_64f_P(const double* const* ppSrc, int srcShift, double* const* vectorsRight, int rightShift, double* const* vectorsLeft, int leftShift, double* valuesRe, double* valuesIm, int order, double* buffer);
 
 #ifdef __cplusplus
 }

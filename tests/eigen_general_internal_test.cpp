@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eigen/general/ge_engine.h"
+#include "eigen/general/ge_vectors.h"
 #include "operand.h"
 
 namespace {
@@ -67,6 +68,48 @@ TEST(GeneralEngineChase, IdentityReflectorLeavesMatrix) {
     const std::vector<double> before = H;
     qel::ge::doubleShiftSweep(H.data(), n, 0, n - 1, 0);
     for (int i = 0; i < n * n; ++i) EXPECT_TRUE(qt::sameBits(H[i], before[i])) << "entry " << i;
+}
+
+// The shifted small-system solver on its worked examples.
+TEST(GeneralEngineSolver, WorkedExamples) {
+    using namespace qel::ge;
+    const VecConsts<double> K(4);
+    // block [[1, 2], [3, 4]] in column order, right-hand side (5, 6)
+    const double c[4] = {1, 3, 2, 4};
+    Solved<double> s;
+    ASSERT_TRUE(solveReal2(c, 5.0, 6.0, 1e-10, true, 1.0, K.ceiling, s));
+    EXPECT_EQ(s.x1r, -4.0);
+    EXPECT_EQ(s.x2r, 4.5);
+    EXPECT_EQ(s.scale, 1.0);
+    EXPECT_EQ(s.norm, 4.5);
+    // complex order 1: t = 1, lambda = 1 + 2i, b = 4
+    const Solved<double> z = solveComplex1(1.0, 1.0, 2.0, 4.0, 0.0, 1e-10, true, 1.0, K.ceiling);
+    EXPECT_EQ(z.x1r, 0.0);
+    EXPECT_EQ(z.x1i, 2.0);
+    EXPECT_EQ(z.norm, 2.0);
+    // pivot ties: all equal -> position 0; below the floor -> a stop
+    const double tiny[4] = {1e-12, -1e-12, 1e-12, 1e-12};
+    EXPECT_FALSE(solveReal2(tiny, 1.0, 1.0, 1e-10, true, 1.0, K.ceiling, s));
+    EXPECT_FALSE(solveComplex2(tiny, 1e-13, 1.0, 0.0, 1.0, 0.0, 1e-10, true, 1.0, K.ceiling, s));
+}
+
+// 32f T = [[1, 1, 1], [0, 1, 1e-9], [0, -1e-9, 1]]: the real value 1 at
+// position 0 meets the block of rows 1, 2 of the pair 1 +- 1e-9 i, whose
+// shifted coefficients all lie below the pivot floor.
+TEST(GeneralEngineSolver, SmallPivotStops) {
+    using namespace qel::ge;
+    const int n = 3;
+    std::vector<float> T(n * n, 0.0f), V(n * n, 0.0f), w(3 * n, 0.0f);
+    auto t = [&](int r, int c) -> float& { return T[r + c * n]; };
+    t(0, 0) = t(1, 1) = t(2, 2) = 1.0f;
+    t(0, 1) = t(0, 2) = 1.0f;
+    t(1, 2) = 1e-9f;
+    t(2, 1) = -1e-9f;
+    for (int i = 0; i < n; ++i) V[i + i * n] = 1.0f;
+    const VecConsts<float> K(n);
+    std::vector<float> V2 = V;
+    EXPECT_EQ(firstSet(T.data(), V.data(), n, w.data(), w.data() + n, w.data() + 2 * n, K), qelOk);
+    EXPECT_EQ(secondSet(T.data(), V2.data(), n, w.data(), w.data() + n, w.data() + 2 * n, K), qelErrSmallPivot);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// General eigenvalues and both eigenvector sets of one matrix: entry
+// functions and kernels of EigenValuesVectors_m.
+//
+// Kernels (one template, instantiated per form and type):
+//   h9_ownqelmEigenValuesVectors_m_{32f,64f}[_P]  vectorsOne<T>(MatS | MatP source and destinations)
+#include "checks.h"
+#include "eigen/general/ge_kernels.h"
+#include "eigen/general/ge_vectors.h"
+#include "entries.h"
+#include "forms.h"
+
+namespace qel::ge {
+
+template <class T, class S, class D>
+QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, int n, T* buffer) {
+    if (n == 1) {
+        right.at(0, 0) = T(1);
+        left.at(0, 0) = T(1);
+        re[0] = src.at(0, 0);
+        im[0] = T(0);
+        return qelOk;
+    }
+    copyIn(src, n, buffer);
+    QelResult s = vectorsOfCopy(buffer, n, re, im);
+    if (s != qelOk || !allFinite(re, im, n)) {
+        // A finite matrix too large for the plain shifts is solved again
+        // scaled by a power of two; the values are scaled back exactly and
+        // the vectors do not change with the scale.
+        T mx = T(0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
+        if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
+            T down, up;
+            scalePair(mx, down, up);
+            copyInScaled(src, n, buffer, down);
+            s = vectorsOfCopy(buffer, n, re, im);
+            for (int p = 0; p < n; ++p) {
+                re[p] *= up;
+                im[p] *= up;
+            }
+        }
+        if (s != qelOk) return s;
+    }
+    const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) right.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) left.at(r, c) = buffer[2 * nn + r + std::ptrdiff_t(c) * n];
+    return qelOk;
+}
+
+}  // namespace qel::ge
+
+using namespace qel;
+using namespace qel::ge;
+
+#define QEL_GE_VECTORS_M(tn, T)                                                                                 \
+    QelResult h9_ownqelmEigenValuesVectors_m_##tn(const T* pSrc, int srs, int ses, T* right, int rrs, int res,   \
+                                                  T* left, int lrs, int les, T* re, T* im, int n, T* buffer) {  \
+        return vectorsOne(MatS<const T>{pSrc, srs, ses}, MatS<T>{right, rrs, res}, MatS<T>{left, lrs, les}, re, \
+                          im, n, buffer);                                                                       \
+    }                                                                                                           \
+    QelResult h9_ownqelmEigenValuesVectors_m_##tn##_P(const T* const* ppSrc, int srcShift, T* const* right,      \
+                                                      int rightShift, T* const* left, int leftShift, T* re,     \
+                                                      T* im, int n, T* buffer) {                                \
+        return vectorsOne(MatP<const T>{ppSrc, srcShift, n}, MatP<T>{right, rightShift, n},                     \
+                          MatP<T>{left, leftShift, n}, re, im, n, buffer);                                      \
+    }                                                                                                           \
+    extern "C" QelResult h9_qelmEigenValuesVectors_m_##tn(                                                      \
+        const T* pSrc, int srcRowStride, int srcElemStride, T* vectorsRight, int rightRowStride,                \
+        int rightElemStride, T* vectorsLeft, int leftRowStride, int leftElemStride, T* valuesRe, T* valuesIm,   \
+        int order, T* buffer) {                                                                                 \
+        if (QelResult s = firstError(checkNotNull(pSrc, buffer, valuesRe, valuesIm, vectorsRight, vectorsLeft),  \
+                                     checkSize(order), checkStride<T>(srcRowStride, srcElemStride),             \
+                                     checkStride<T>(rightRowStride, rightElemStride),                           \
+                                     checkStride<T>(leftRowStride, leftElemStride));                            \
+            s != qelOk)                                                                                         \
+            return s;                                                                                           \
+        return h9_ownqelmEigenValuesVectors_m_##tn(pSrc, srcRowStride, srcElemStride, vectorsRight,             \
+                                                   rightRowStride, rightElemStride, vectorsLeft, leftRowStride, \
+                                                   leftElemStride, valuesRe, valuesIm, order, buffer);          \
+    }                                                                                                           \
+    extern "C" QelResult h9_qelmEigenValuesVectors_m_##tn##_P(                                                  \
+        const T* const* ppSrc, int srcShift, T* const* vectorsRight, int rightShift, T* const* vectorsLeft,     \
+        int leftShift, T* valuesRe, T* valuesIm, int order, T* buffer) {                                        \
+        if (QelResult s = firstError(checkNotNull(ppSrc, buffer, valuesRe, valuesIm, vectorsRight, vectorsLeft), \
+                                     checkSize(order), checkShift<T>(srcShift, rightShift, leftShift));         \
+            s != qelOk)                                                                                         \
+            return s;                                                                                           \
+        return h9_ownqelmEigenValuesVectors_m_##tn##_P(ppSrc, srcShift, vectorsRight, rightShift, vectorsLeft,  \
+                                                       leftShift, valuesRe, valuesIm, order, buffer);           \
+    }
+
+QEL_GE_VECTORS_M(32f, float)
+QEL_GE_VECTORS_M(64f, double)
