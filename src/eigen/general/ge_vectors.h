@@ -121,8 +121,28 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
     return lo;
 }
 
-// One sweep of the Schur iteration: the whole matrix and Q are updated.
+// What differs between the kernels that run the Schur stage:
+//   recip        the new shift and the start-row entries use a reciprocal
+//                (x * (1/g), e * (1/s)) instead of divisions
+//   discTiny     the shifts are made real when dd > tinyValue (else dd > 0)
+//   lowByNeg     g = mean - q when y < -x (else when mean < 0)
+//   quarterFirst in the 2x2 standardisation a negligible b' turns the
+//                rotation by a quarter even when c' is negligible too
+struct SchurPolicy {
+    bool recip, discTiny, lowByNeg, quarterFirst;
+};
+// Single-matrix kernels of the strided forms and of the 32f element-pointer
+// form, by element type.
 template <class T>
+inline constexpr SchurPolicy kSingle = sizeof(T) == 4 ? SchurPolicy{true, true, true, true}
+                                                      : SchurPolicy{false, false, false, true};
+// Array kernels, both types.
+inline constexpr SchurPolicy kArray{true, true, true, false};
+// Single-matrix 64f element-pointer kernel: the array engine with divisions.
+inline constexpr SchurPolicy kSingle64P{false, false, true, false};
+
+// One sweep of the Schur iteration: the whole matrix and Q are updated.
+template <class T, SchurPolicy P>
 void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
     using C = Consts<T>;
     constexpr bool f32 = sizeof(T) == 4;
@@ -138,13 +158,13 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
         w = at(hi, hi - 1) * at(hi - 1, hi);
         const T hdd = (y - x) * T(0.5);
         const T dd = hdd * hdd + w;
-        if (f32 ? dd > C::tiny : dd > T(0)) {
+        if (P.discTiny ? dd > C::tiny : dd > T(0)) {
             const T q = std::sqrt(dd);
             const T mean = (x + y) * T(0.5);
-            const bool low = f32 ? y < -x : mean < T(0);
+            const bool low = P.lowByNeg ? y < -x : mean < T(0);
             const T g = low ? mean - q : mean + q;
             if (std::fabs(y) > std::fabs(x)) {
-                if constexpr (f32) x = (x * y - w) * (T(1) / g);
+                if constexpr (P.recip) x = (x * y - w) * (T(1) / g);
                 else x = (x * y - w) / g;
             } else {
                 x = g;
@@ -161,14 +181,15 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
         const T dx = x - dm, dy = y - dm;
         e0 = (dx * dy - w) / lm + um;
         e1 = ((dn - dm) - dx) - dy;
-        if constexpr (f32) {
-            const T s = T((double(std::fabs(e0)) + double(std::fabs(e1))) + double(std::fabs(e2)));
+        T s;
+        if constexpr (f32) s = T((double(std::fabs(e0)) + double(std::fabs(e1))) + double(std::fabs(e2)));
+        else s = (std::fabs(e0) + std::fabs(e1)) + std::fabs(e2);
+        if constexpr (P.recip) {
             const T rs = T(1) / s;
             e0 = e0 * rs;
             e1 = e1 * rs;
             e2 = e2 * rs;
         } else {
-            const T s = (std::fabs(e0) + std::fabs(e1)) + std::fabs(e2);
             e0 /= s;
             e1 /= s;
             e2 /= s;
@@ -241,7 +262,7 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
 
 // Standardises the 2x2 block at hi-1, hi, writes its values and applies its
 // rotation to the rest of H and to Q.
-template <class T>
+template <class T, SchurPolicy P>
 void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
     auto qq = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
@@ -287,13 +308,13 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
             T nb = rb * co + si * rd, nc = rc * co - si * ra;
             const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
             a = d = mid;
-            if (negl(nb)) {
+            if (negl(nb) && (P.quarterFirst || !negl(nc))) {
                 nb = -nc;
                 nc = T(0);
                 const T c0 = co;
                 co = -si;
                 si = c0;
-            } else if (negl(nc)) {
+            } else if (negl(nc) || negl(nb)) {
             } else if (sgn(nb) == sgn(nc)) {
                 const T sab = std::sqrt(std::fabs(nb)), sac = std::sqrt(std::fabs(nc));
                 const T q = sab * sac;
@@ -334,7 +355,7 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     for (int r = 0; r < n; ++r) rot(qq(r, hi - 1), qq(r, hi));
 }
 
-template <class T>
+template <class T, SchurPolicy P>
 QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
     std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
     int hi = n - 1;
@@ -350,7 +371,7 @@ QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
                 split = true;
                 break;
             }
-            schurSweep(H, Q, n, lo, hi, its);
+            schurSweep<T, P>(H, Q, n, lo, hi, its);
             ++its;
         }
         if (!split) return qelErrNoConvergence;
@@ -358,7 +379,7 @@ QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
             re[hi] = at(hi, hi);
             im[hi] = T(0);
         } else {
-            schurBlock(H, Q, n, hi, re, im);
+            schurBlock<T, P>(H, Q, n, hi, re, im);
         }
         budget -= its;
         hi = lo - 1;
@@ -925,7 +946,7 @@ void normaliseSet(T* V, int n, const T* im) {
 
 // Runs on a matrix already copied into buffer (transposed view), n >= 2.
 // On qelOk the first set is at buffer + n*n and the second at buffer + 2*n*n.
-template <class T>
+template <class T, SchurPolicy P>
 QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     T* H = buffer;
@@ -937,7 +958,7 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
     const VecConsts<T> K(n);
     hessenberg(H, n, tail0, tail1, true);
     formQ(H, V1, n, tail0, tail1);
-    if (QelResult s = schur(H, V1, n, re, im, K.floorDefl); s != qelOk) return s;
+    if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl); s != qelOk) return s;
     std::memcpy(V2, V1, sizeof(T) * std::size_t(nn));
     if (QelResult s = firstSet(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
     normaliseSet(V1, n, im);

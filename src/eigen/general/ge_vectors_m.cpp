@@ -2,7 +2,8 @@
 // functions and kernels of EigenValuesVectors_m.
 //
 // Kernels (one template, instantiated per form and type):
-//   h9_ownqelmEigenValuesVectors_m_{32f,64f}[_P]  vectorsOne<T>(MatS | MatP source and destinations)
+//   h9_ownqelmEigenValuesVectors_m_{32f,64f}, _32f_P  vectorsOne<T, kSingle<T>>
+//   h9_ownqelmEigenValuesVectors_m_64f_P          vectorsOne<double, kSingle64P>
 #include "checks.h"
 #include "eigen/general/ge_kernels.h"
 #include "eigen/general/ge_vectors.h"
@@ -11,7 +12,7 @@
 
 namespace qel::ge {
 
-template <class T, class S, class D>
+template <class T, SchurPolicy P, class S, class D>
 QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, int n, T* buffer) {
     if (n == 1) {
         right.at(0, 0) = T(1);
@@ -21,7 +22,7 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
         return qelOk;
     }
     copyIn(src, n, buffer);
-    QelResult s = vectorsOfCopy(buffer, n, re, im);
+    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im);
     if (s != qelOk || !allFinite(re, im, n)) {
         // A finite matrix too large for the plain shifts is solved again
         // scaled by a power of two; the values are scaled back exactly and
@@ -33,7 +34,7 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
             T down, up;
             scalePair(mx, down, up);
             copyInScaled(src, n, buffer, down);
-            s = vectorsOfCopy(buffer, n, re, im);
+            s = vectorsOfCopy<T, P>(buffer, n, re, im);
             for (int p = 0; p < n; ++p) {
                 re[p] *= up;
                 im[p] *= up;
@@ -57,13 +58,13 @@ using namespace qel::ge;
 #define QEL_GE_VECTORS_M(tn, T)                                                                                 \
     QelResult h9_ownqelmEigenValuesVectors_m_##tn(const T* pSrc, int srs, int ses, T* right, int rrs, int res,   \
                                                   T* left, int lrs, int les, T* re, T* im, int n, T* buffer) {  \
-        return vectorsOne(MatS<const T>{pSrc, srs, ses}, MatS<T>{right, rrs, res}, MatS<T>{left, lrs, les}, re, \
+        return vectorsOne<T, kSingle<T>>(MatS<const T>{pSrc, srs, ses}, MatS<T>{right, rrs, res}, MatS<T>{left, lrs, les}, re, \
                           im, n, buffer);                                                                       \
     }                                                                                                           \
     QelResult h9_ownqelmEigenValuesVectors_m_##tn##_P(const T* const* ppSrc, int srcShift, T* const* right,      \
                                                       int rightShift, T* const* left, int leftShift, T* re,     \
                                                       T* im, int n, T* buffer) {                                \
-        return vectorsOne(MatP<const T>{ppSrc, srcShift, n}, MatP<T>{right, rightShift, n},                     \
+        return vectorsOne<T, sizeof(T) == 8 ? kSingle64P : kSingle<T>>(MatP<const T>{ppSrc, srcShift, n}, MatP<T>{right, rightShift, n},                     \
                           MatP<T>{left, leftShift, n}, re, im, n, buffer);                                      \
     }                                                                                                           \
     extern "C" QelResult h9_qelmEigenValuesVectors_m_##tn(                                                      \
