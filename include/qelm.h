@@ -589,6 +589,16 @@ QELM_API QelResult qelmEigenValuesVectors_m_32f(const float* pSrc, int srcRowStr
 QELM_API QelResult qelmEigenValuesVectors_m_32f_P(const float* const* ppSrc, int srcShift, float* const* vectorsRight, int rightShift, float* const* vectorsLeft, int leftShift, float* valuesRe, float* valuesIm, int order, float* buffer);
 QELM_API QelResult qelmEigenValuesVectors_m_64f(const double* pSrc, int srcRowStride, int srcElemStride, double* vectorsRight, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
 QELM_API QelResult qelmEigenValuesVectors_m_64f_P(const double* const* ppSrc, int srcShift, double* const* vectorsRight, int rightShift, double* const* vectorsLeft, int leftShift, double* valuesRe, double* valuesIm, int order, double* buffer);
+/* EigenValuesVectors_ma: the same for every matrix of an array (values and
+ * vectors matrix after matrix); a single-thread call stops at its first
+ * failing matrix, whose vectors are not written; a split call completes
+ * every other slice. */
+QELM_API QelResult qelmEigenValuesVectors_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, float* vectorsLeft, int leftObjStride, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_32f_L(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float* const* vectorsRight, int rightShift, int rightRowStride, int rightElemStride, float* const* vectorsLeft, int leftShift, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_32f_P(const float* const* src, int srcShift, int srcObjStride, float* const* vectorsRight, int rightShift, int rightObjStride, float* const* vectorsLeft, int leftShift, int leftObjStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftObjStride, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* vectorsRight, int rightShift, int rightRowStride, int rightElemStride, double* const* vectorsLeft, int leftShift, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsRight, int rightShift, int rightObjStride, double* const* vectorsLeft, int leftShift, int leftObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 
 #ifdef __cplusplus
 }

@@ -44,3 +44,30 @@ inline bool sliceBytes(int order, std::size_t& bytes) {
 QEL_GE_VALUES_KERNELS(32f, float)
 QEL_GE_VALUES_KERNELS(64f, double)
 #undef QEL_GE_VALUES_KERNELS
+
+#define QEL_GE_VECTORS_KERNELS(tn, T)                                                                           \
+    QelResult h9_ownqelmEigenValuesVectors_ma_##tn(const T* src, int sos, int srs, int ses, T* right, int ros,   \
+                                                   int rrs, int res, T* left, int los, int lrs, int les, T* re, \
+                                                   T* im, int n, int count, T* buffer);                         \
+    QelResult h9_ownqelmEigenValuesVectors_ma_##tn##_L(const T* const* src, int ssh, int srs, int ses,           \
+                                                       T* const* right, int rsh, int rrs, int res,              \
+                                                       T* const* left, int lsh, int lrs, int les, T* re, T* im, \
+                                                       int n, int count, T* buffer);                            \
+    QelResult h9_ownqelmEigenValuesVectors_ma_##tn##_P(const T* const* src, int ssh, int sos, T* const* right,   \
+                                                       int rsh, int ros, T* const* left, int lsh, int los,      \
+                                                       T* re, T* im, int n, int count, T* buffer);              \
+    QelResult h9_ownOMP_qelmEigenValuesVectors_ma_##tn(const T* src, int sos, int srs, int ses, T* right,        \
+                                                       int ros, int rrs, int res, T* left, int los, int lrs,    \
+                                                       int les, T* re, T* im, int n, int count, T* buffer);     \
+    QelResult h9_ownOMP_qelmEigenValuesVectors_ma_##tn##_L(const T* const* src, int ssh, int srs, int ses,       \
+                                                           T* const* right, int rsh, int rrs, int res,          \
+                                                           T* const* left, int lsh, int lrs, int les, T* re,    \
+                                                           T* im, int n, int count, T* buffer);                 \
+    QelResult h9_ownOMP_qelmEigenValuesVectors_ma_##tn##_P(const T* const* src, int ssh, int sos,                \
+                                                           T* const* right, int rsh, int ros, T* const* left,   \
+                                                           int lsh, int los, T* re, T* im, int n, int count,    \
+                                                           T* buffer);
+
+QEL_GE_VECTORS_KERNELS(32f, float)
+QEL_GE_VECTORS_KERNELS(64f, double)
+#undef QEL_GE_VECTORS_KERNELS

@@ -10,47 +10,6 @@
 #include "entries.h"
 #include "forms.h"
 
-namespace qel::ge {
-
-template <class T, SchurPolicy P, class S, class D>
-QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, int n, T* buffer) {
-    if (n == 1) {
-        right.at(0, 0) = T(1);
-        left.at(0, 0) = T(1);
-        re[0] = src.at(0, 0);
-        im[0] = T(0);
-        return qelOk;
-    }
-    copyIn(src, n, buffer);
-    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im);
-    if (s != qelOk || !allFinite(re, im, n)) {
-        // A finite matrix too large for the plain shifts is solved again
-        // scaled by a power of two; the values are scaled back exactly and
-        // the vectors do not change with the scale.
-        T mx = T(0);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
-        if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
-            T down, up;
-            scalePair(mx, down, up);
-            copyInScaled(src, n, buffer, down);
-            s = vectorsOfCopy<T, P>(buffer, n, re, im);
-            for (int p = 0; p < n; ++p) {
-                re[p] *= up;
-                im[p] *= up;
-            }
-        }
-        if (s != qelOk) return s;
-    }
-    const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) right.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) left.at(r, c) = buffer[2 * nn + r + std::ptrdiff_t(c) * n];
-    return qelOk;
-}
-
-}  // namespace qel::ge
 
 using namespace qel;
 using namespace qel::ge;
