@@ -1,6 +1,7 @@
-// EigenValues_ma on dense N x N general matrices (N = 4, 6), 32f and 64f,
-// 1000 and 100000 matrices, one thread and all threads, beside LAPACK geev
-// per matrix and Eigen's EigenSolver on fixed-size types in a loop.
+// EigenValues_ma and EigenValuesVectors_ma on dense N x N general matrices
+// (N = 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
+// threads, beside LAPACK geev per matrix (no vectors / both sets) and
+// Eigen's EigenSolver on fixed-size types in a loop (values / with vectors).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -68,7 +69,46 @@ void BM_library_values(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * count);
 }
 
+template <class T, int N>
+void BM_library_vectors(benchmark::State& st) {
+    const int count = int(st.range(0));
+    Threads t(st);
+    const std::vector<T> a = matrices<T>(N, count);
+    std::vector<T> re(std::size_t(N) * count), im(re.size()), vr(a.size()), vl(a.size()),
+        buf(std::size_t(N) * (3 * N + 5));
+    const int e = sizeof(T), row = N * e, obj = N * row;
+    for (auto _ : st) {
+        QelResult s;
+        if constexpr (sizeof(T) == 4)
+            s = qelmEigenValuesVectors_ma_32f(a.data(), obj, row, e, vr.data(), obj, row, e, vl.data(), obj, row, e,
+                                              re.data(), im.data(), N, count, buf.data());
+        else
+            s = qelmEigenValuesVectors_ma_64f(a.data(), obj, row, e, vr.data(), obj, row, e, vl.data(), obj, row, e,
+                                              re.data(), im.data(), N, count, buf.data());
+        if (s != qelOk) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
 #ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_eigen_vectors(benchmark::State& st) {
+    const int count = int(st.range(0));
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    const std::vector<T> a = matrices<T>(N, count);
+    std::vector<T> re(std::size_t(N) * count);
+    Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), true);
+            re[std::size_t(k) * N] = solver.eigenvectors()(0, 0).real();
+        }
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
 template <class T, int N>
 void BM_eigen_values(benchmark::State& st) {
     const int count = int(st.range(0));
@@ -113,6 +153,32 @@ void BM_lapack_values(benchmark::State& st) {
 }
 #endif
 
+#ifdef QELM_HAVE_LAPACK
+template <class T, int N>
+void BM_lapack_vectors(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = matrices<T>(N, count);
+    std::vector<T> m(a.size()), wr(N), wi(N), work(64 * N), vl(N * N), vr(N * N);
+    const int n = N, lwork = int(work.size());
+    int info;
+    const char yes = 'V';
+    for (auto _ : st) {
+        std::copy(a.begin(), a.end(), m.begin());
+        for (int k = 0; k < count; ++k) {
+            T* p = m.data() + std::size_t(k) * N * N;
+            if constexpr (sizeof(T) == 4)
+                sgeev_(&yes, &yes, &n, p, &n, wr.data(), wi.data(), vl.data(), &n, vr.data(), &n, work.data(),
+                       &lwork, &info);
+            else
+                dgeev_(&yes, &yes, &n, p, &n, wr.data(), wi.data(), vl.data(), &n, vr.data(), &n, work.data(),
+                       &lwork, &info);
+        }
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+#endif
+
 void args(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
 }
@@ -131,6 +197,13 @@ ALL_OF(BM_eigen_values, argsOne)
 #endif
 #ifdef QELM_HAVE_LAPACK
 ALL_OF(BM_lapack_values, argsOne)
+#endif
+ALL_OF(BM_library_vectors, args)
+#ifdef QELM_HAVE_EIGEN
+ALL_OF(BM_eigen_vectors, argsOne)
+#endif
+#ifdef QELM_HAVE_LAPACK
+ALL_OF(BM_lapack_vectors, argsOne)
 #endif
 
 }  // namespace

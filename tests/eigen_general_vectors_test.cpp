@@ -259,6 +259,17 @@ TYPED_TEST(GeneralVectors, ClosedExamples) {
         EXPECT_EQ(o1.left[0][0], T(1));
         EXPECT_EQ(o1.re[0], T(-2.5));
         EXPECT_TRUE(qt::sameBits(o1.im[0], T(0)));
+        if (x.form == Form::S) {  // order 1 in place: the value is read first
+            T a = T(6.5), other = T(0);
+            T re = 0, im = 0;
+            QelResult st;
+            std::vector<T> b(8);
+            if constexpr (sizeof(T) == 4) st = qelmEigenValuesVectors_m_32f(&a, 4, 4, &a, 4, 4, &other, 4, 4, &re, &im, 1, b.data());
+            else st = qelmEigenValuesVectors_m_64f(&a, 8, 8, &a, 8, 8, &other, 8, 8, &re, &im, 1, b.data());
+            EXPECT_EQ(st, qelOk);
+            EXPECT_EQ(re, T(6.5));
+            EXPECT_EQ(a, T(1));
+        }
         // [[0, 1], [-1, 0]]: +-i, both sets (-s, 0) and (0, s)
         const Outcome<T> o = run<T>(x, {{T(0), T(1)}, {T(-1), T(0)}});
         ASSERT_EQ(o.status, qelOk);
@@ -314,6 +325,13 @@ TYPED_TEST(GeneralVectors, ScaledSteps) {
         EXPECT_NEAR(got[0], (3 - disc) / 2 * 1e-25, 1e-31) << x.name;
         EXPECT_NEAR(got[1], (3 + disc) / 2 * 1e-25, 1e-31) << x.name;
         EXPECT_TRUE(qt::sameBits(t.im[0], T(0)));
+        // tiny: scaled by 2^-80 (32f) or 2^-600 (64f), the values scale
+        Mat<T> small = randomMat<T>(4, 21u);
+        for (auto& row : small)
+            for (auto& v : row) v = std::ldexp(v, sizeof(T) == 4 ? -80 : -600);
+        const Outcome<T> os = run<T>(x, small);
+        ASSERT_EQ(os.status, qelOk) << x.name;
+        expectVectors(small, os, x.name + " tiny");
         const int e = sizeof(T) == 4 ? 70 : 540;
         Mat<T> h = randomMat<T>(4, 17u);
         for (auto& row : h)

@@ -428,6 +428,11 @@ inline bool allFinite(const T* re, const T* im, int n) {
     return true;
 }
 
+// Below this magnitude every entry of a matrix falls under the deflation
+// floor of the eigenvector functions.
+template <class T>
+inline constexpr T kTinyBand = sizeof(T) == 4 ? T(0x1p-64f) : T(0x1p-512);
+
 // Entries from this magnitude up may overflow the products of the shifts.
 template <class T>
 inline constexpr T kHugeBand = sizeof(T) == 4 ? T(0x1p32f) : T(0x1p256);

@@ -973,14 +973,32 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
 template <class T, SchurPolicy P, class S, class D>
 QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, int n, T* buffer) {
     if (n == 1) {
+        const T v = src.at(0, 0);  // read before a destination that may be the source is written
         right.at(0, 0) = T(1);
         left.at(0, 0) = T(1);
-        re[0] = src.at(0, 0);
+        re[0] = v;
         im[0] = T(0);
         return qelOk;
     }
     copyIn(src, n, buffer);
+    // A matrix whose entries all lie below the safe band would deflate on the
+    // absolute floor alone: it is solved scaled by a power of two instead.
+    T tinyUp = T(1);
+    {
+        T mx = T(0);
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) mx = std::fmax(mx, std::fabs(buffer[i]));
+        if (mx > T(0) && mx < kTinyBand<T>) {
+            T down;
+            scalePair(mx, down, tinyUp);
+            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
+        }
+    }
     QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im);
+    if (tinyUp != T(1))
+        for (int p = 0; p < n; ++p) {
+            re[p] *= tinyUp;
+            im[p] *= tinyUp;
+        }
     if (s != qelOk || !allFinite(re, im, n)) {
         // A finite matrix too large for the plain shifts is solved again
         // scaled by a power of two; the values are scaled back exactly and
