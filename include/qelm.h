@@ -284,6 +284,75 @@ QELM_API QelResult qelmMul_tt_64f_P(const double* const* src1, int src1Shift, in
 /* Product of two packed row-major 4x4 matrices; dst may be src1 or src2. */
 QELM_API QelResult qelmMul_mm4x4_32f(const float* src1, const float* src2, float* dst);
 
+/* Linear combinations: scaled sums of two vectors (Saxpy, LComb) and a matrix
+ * times a vector plus a vector (Gaxpy). Every product and sum is rounded to the
+ * element type, with no fused multiply-add. */
+/* @lincomb */
+/* dst = src1*scale + src2, single vectors. */
+QELM_API QelResult qelmSaxpy_vv_32f(const float* pSrc1, int src1ElemStride, float scale, const float* pSrc2, int src2ElemStride, float* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmSaxpy_vv_32f_P(const float* const* ppSrc1, int src1Shift, float scale, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int len);
+QELM_API QelResult qelmSaxpy_vv_64f(const double* pSrc1, int src1ElemStride, double scale, const double* pSrc2, int src2ElemStride, double* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmSaxpy_vv_64f_P(const double* const* ppSrc1, int src1Shift, double scale, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int len);
+/* dst_k = src1*scale + src2_k, one scaled vector added to every vector of an array. */
+QELM_API QelResult qelmSaxpy_vva_32f(const float* pSrc1, int src1ElemStride, float scale, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_32f_L(const float* pSrc1, int src1ElemStride, float scale, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_32f_P(const float* const* ppSrc1, int src1Shift, float scale, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_64f(const double* pSrc1, int src1ElemStride, double scale, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_64f_L(const double* pSrc1, int src1ElemStride, double scale, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vva_64f_P(const double* const* ppSrc1, int src1Shift, double scale, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k*scale + src2, every scaled vector of an array plus one vector. */
+QELM_API QelResult qelmSaxpy_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale, const float* pSrc2, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale, const float* pSrc2, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale, const double* pSrc2, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale, const double* pSrc2, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale, const double* const* ppSrc2, int src2Shift, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k*scale + src2_k, two vector arrays vector by vector. */
+QELM_API QelResult qelmSaxpy_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale, const float* pSrc2, int src2ObjStride, int src2ElemStride, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmSaxpy_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst = src1*scale1 + src2*scale2, single vectors. */
+QELM_API QelResult qelmLComb_vv_32f(const float* pSrc1, int src1ElemStride, float scale1, const float* pSrc2, int src2ElemStride, float scale2, float* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmLComb_vv_32f_P(const float* const* ppSrc1, int src1Shift, float scale1, const float* const* ppSrc2, int src2Shift, float scale2, float* const* ppDst, int dstShift, int len);
+QELM_API QelResult qelmLComb_vv_64f(const double* pSrc1, int src1ElemStride, double scale1, const double* pSrc2, int src2ElemStride, double scale2, double* pDst, int dstElemStride, int len);
+QELM_API QelResult qelmLComb_vv_64f_P(const double* const* ppSrc1, int src1Shift, double scale1, const double* const* ppSrc2, int src2Shift, double scale2, double* const* ppDst, int dstShift, int len);
+/* dst_k = src1_k*scale1 + src2*scale2, a vector array and one vector. */
+QELM_API QelResult qelmLComb_vav_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale1, const float* pSrc2, int src2ElemStride, float scale2, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale1, const float* pSrc2, int src2ElemStride, float scale2, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale1, const float* const* ppSrc2, int src2Shift, float scale2, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale1, const double* pSrc2, int src2ElemStride, double scale2, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale1, const double* pSrc2, int src2ElemStride, double scale2, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vav_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale1, const double* const* ppSrc2, int src2Shift, double scale2, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst_k = src1_k*scale1 + src2_k*scale2, two vector arrays vector by vector. */
+QELM_API QelResult qelmLComb_vava_32f(const float* pSrc1, int src1ObjStride, int src1ElemStride, float scale1, const float* pSrc2, int src2ObjStride, int src2ElemStride, float scale2, float* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_32f_L(const float* const* ppSrc1, int src1Shift, int src1ElemStride, float scale1, const float* const* ppSrc2, int src2Shift, int src2ElemStride, float scale2, float* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_32f_P(const float* const* ppSrc1, int src1Shift, int src1ObjStride, float scale1, const float* const* ppSrc2, int src2Shift, int src2ObjStride, float scale2, float* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, double scale1, const double* pSrc2, int src2ObjStride, int src2ElemStride, double scale2, double* pDst, int dstObjStride, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, double scale1, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double scale2, double* const* ppDst, int dstShift, int dstElemStride, int len, int count);
+QELM_API QelResult qelmLComb_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, double scale1, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double scale2, double* const* ppDst, int dstShift, int dstObjStride, int len, int count);
+/* dst = A*x + y: A (src1) height x width, x (src2, src2Len = width), y (src3, src3Len = height). */
+QELM_API QelResult qelmGaxpy_mv_32f(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* pSrc2, int src2ElemStride, int src2Len, const float* pSrc3, int src3ElemStride, int src3Len, float* pDst, int dstElemStride);
+QELM_API QelResult qelmGaxpy_mv_32f_P(const float* const* ppSrc1, int src1Shift, int width, int height, const float* const* ppSrc2, int src2Shift, int src2Len, const float* const* ppSrc3, int src3Shift, int src3Len, float* const* ppDst, int dstShift);
+QELM_API QelResult qelmGaxpy_mv_64f(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* pSrc2, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* pDst, int dstElemStride);
+QELM_API QelResult qelmGaxpy_mv_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2Len, const double* const* ppSrc3, int src3Shift, int src3Len, double* const* ppDst, int dstShift);
+/* dst_k = A*x_k + y_k: one matrix, x and y both arrays. */
+QELM_API QelResult qelmGaxpy_mva_32f(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const float* pSrc3, int src3ObjStride, int src3ElemStride, int src3Len, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_32f_L(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const float* const* ppSrc3, int src3Shift, int src3ElemStride, int src3Len, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_32f_P(const float* const* ppSrc1, int src1Shift, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const float* const* ppSrc3, int src3Shift, int src3ObjStride, int src3Len, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmGaxpy_mva_64f(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const double* pSrc3, int src3ObjStride, int src3ElemStride, int src3Len, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_64f_L(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3ElemStride, int src3Len, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mva_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3ObjStride, int src3Len, double* const* ppDst, int dstShift, int dstObjStride, int count);
+/* dst_k = A*x_k + y: one matrix, an array of x, one y. */
+QELM_API QelResult qelmGaxpy_mvav_32f(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const float* pSrc3, int src3ElemStride, int src3Len, float* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_32f_L(const float* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const float* pSrc3, int src3ElemStride, int src3Len, float* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_32f_P(const float* const* ppSrc1, int src1Shift, int width, int height, const float* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const float* const* ppSrc3, int src3Shift, int src3Len, float* const* ppDst, int dstShift, int dstObjStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_64f(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* pDst, int dstObjStride, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_64f_L(const double* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const double* pSrc3, int src3ElemStride, int src3Len, double* const* ppDst, int dstShift, int dstElemStride, int count);
+QELM_API QelResult qelmGaxpy_mvav_64f_P(const double* const* ppSrc1, int src1Shift, int width, int height, const double* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const double* const* ppSrc3, int src3Shift, int src3Len, double* const* ppDst, int dstShift, int dstObjStride, int count);
+
 /* Inversion of square matrices. */
 /* @invert */
 /* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).

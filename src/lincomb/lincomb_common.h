@@ -1,0 +1,83 @@
+// Pieces shared by the linear combinations: a single operand seen as an array
+// whose every object is the same, lane products on the shared SSE layer, the
+// element-stride test and the split of a call between one thread and many.
+#pragma once
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "add/add_simd.h"
+#include "checks.h"
+#include "forms.h"
+#include "parallel.h"
+#include "qelm.h"
+
+namespace qel::lc {
+
+// One vector (or matrix) used for every object of the call: shared unchanged
+// by every thread's slice.
+template <class V>
+struct One {
+    V v;
+    const V& object(int) const { return v; }
+    One slice(int) const { return *this; }
+};
+
+template <class V>
+struct IsOne : std::false_type {};
+template <class V>
+struct IsOne<One<V>> : std::true_type {};
+
+// A view whose element stride is known to be the element size: the contiguous
+// kernels address elements as base[i].
+template <class T>
+struct DenseVec {
+    T* base;
+    T& at(int i) const { return base[i]; }
+};
+template <class V>
+struct Dense {
+    V v;
+    auto object(int k) const {
+        const auto o = v.object(k);
+        return DenseVec<std::remove_reference_t<decltype(*o.base)>>{o.base};
+    }
+    Dense slice(int first) const { return {v.slice(first)}; }
+};
+template <class V>
+struct IsOne<Dense<V>> : IsOne<V> {};
+template <class V>
+Dense<V> dense(const V& v) { return {v}; }
+
+inline __m128 lanesMul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+inline __m128d lanesMul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+
+// A vector length that must equal a matrix size.
+constexpr QelResult checkMatch(int len, int size) { return len == size ? qelOk : qelErrSizeMismatch; }
+
+template <class T, class... I>
+constexpr bool unitStrides(I... s) {
+    return ((s == static_cast<int>(sizeof(T))) && ...);
+}
+
+// Work measures are products of sizes; formed in 64 bits they give the
+// 32-bit value whenever that fits, and send a larger array to the threads.
+template <class... I>
+constexpr std::int64_t measureOf(I... f) {
+    return (std::int64_t{1} * ... * static_cast<std::int64_t>(f));
+}
+
+// At or below the limit the kernel runs here without asking for threads;
+// above it the driver splits the objects into slices. kernel(first, n) runs
+// objects [first, first + n).
+template <class Kernel>
+QelResult singleOrSplit(std::int64_t measure, std::int64_t limit, int count, Kernel&& kernel) {
+    if (measure <= limit) {
+        kernel(0, count);
+        return qelOk;
+    }
+    return parallelSplit(count, kernel);
+}
+
+}  // namespace qel::lc
