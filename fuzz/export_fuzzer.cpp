@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sh.elem = e;
     sh.row = sh.large ? 8 * e : 16 * e;    // maxSize element strides of 2e fit in a row
     sh.obj = sh.large ? 32 * e : 192 * e;  // maxSize rows fit in an object
+    sh.entries = sh.large ? 16 : kEntries; // order 3 reads 9 element pointers
     const Layout L = lay(in, sig, sh, valid);
     const int threads[] = {2, 3, 7, 16};
     const int other = threads[in.ConsumeIntegralInRange(0, 3)];
