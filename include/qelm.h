@@ -994,6 +994,61 @@ QELM_API QelResult qelmSub_vava_32f_P(const float* const* src1, int src1Shift, i
 QELM_API QelResult qelmSub_vava_64f(const double* src1, int src1ObjStride, int src1ElemStride, const double* src2, int src2ObjStride, int src2ElemStride, double* dst, int dstObjStride, int dstElemStride, int len, int count);
 QELM_API QelResult qelmSub_vava_64f_L(const double* const* src1, int src1Shift, int src1ElemStride, const double* const* src2, int src2Shift, int src2ElemStride, double* const* dst, int dstShift, int dstElemStride, int len, int count);
 QELM_API QelResult qelmSub_vava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, const double* const* src2, int src2Shift, int src2ObjStride, double* const* dst, int dstShift, int dstObjStride, int len, int count);
+/* Eigenvalues of general real matrices and the buffer-size queries. */
+/* @eigen-general */
+/* GetBufSize: bytes of the caller scratch of the general eigen functions,
+ * order*(order+5) elements (EigenValues) or order*(3*order+5) elements
+ * (EigenValuesVectors); qelErrBadSize when the size does not fit 32 bits.
+ * EigenValues: real and imaginary parts of the eigenvalues of one matrix (m)
+ * or of every matrix of an array (ma), order values per matrix, unsorted at
+ * the diagonal positions where they are found; a conjugate pair takes two
+ * adjacent positions, positive imaginary part first; real values have
+ * imaginary part +0. The matrix is worked on as its transpose (row i of A is
+ * read as column i). Deflation is absolute (|subdiagonal| <= epsilon of the
+ * type), so badly scaled input may give values that differ from those of the
+ * eigenvector functions, which deflate relative to the diagonal.
+ * qelErrNoConvergence after 30*order sweeps: values found so far are written,
+ * the rest keep the caller's contents; a single-thread array call stops at its
+ * first failing matrix, a split call completes every other slice. buffer is
+ * used on the calling thread only and must not be null. */
+QELM_API QelResult qelmEigenValuesGetBufSize_32f(int order, int* pSize);
+QELM_API QelResult qelmEigenValuesGetBufSize_64f(int order, int* pSize);
+QELM_API QelResult qelmEigenValuesVectorsGetBufSize_32f(int order, int* pSize);
+QELM_API QelResult qelmEigenValuesVectorsGetBufSize_64f(int order, int* pSize);
+QELM_API QelResult qelmEigenValues_m_32f(const float* pSrc, int rowStride, int elemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValues_m_32f_P(const float* const* ppSrc, int shift, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValues_ma_32f(const float* pSrc, int objStride, int rowStride, int elemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValues_ma_32f_L(const float* const* ppSrc, int shift, int rowStride, int elemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValues_ma_32f_P(const float* const* ppSrc, int shift, int objStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValues_m_64f(const double* pSrc, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValues_m_64f_P(const double* const* ppSrc, int shift, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValues_ma_64f(const double* pSrc, int objStride, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValues_ma_64f_L(const double* const* ppSrc, int shift, int rowStride, int elemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValues_ma_64f_P(const double* const* ppSrc, int shift, int objStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+/* EigenValuesVectors: the values as EigenValues (deflation relative to the
+ * diagonal) and two sets of unit eigenvectors, column k for position k; a pair
+ * takes columns k, k+1 (real and imaginary part), turned so that its largest
+ * component is real. Because the matrix is worked on as its transpose, the
+ * names are the reverse of the usual ones: columns v of vectorsRight satisfy
+ * transpose(A) v = lambda v, columns u of vectorsLeft A u = lambda u (for a
+ * pair, v = col k + i col k+1 and u = col k - i col k+1 belong to the value at
+ * k). qelErrNoConvergence (no convergence, or a vanished complex vector) and
+ * qelErrSmallPivot (a 2x2 block without a usable pivot) leave both vector
+ * destinations untouched. */
+QELM_API QelResult qelmEigenValuesVectors_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* vectorsRight, int rightRowStride, int rightElemStride, float* vectorsLeft, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_m_32f_P(const float* const* ppSrc, int srcShift, float* const* vectorsRight, int rightShift, float* const* vectorsLeft, int leftShift, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_m_64f(const double* pSrc, int srcRowStride, int srcElemStride, double* vectorsRight, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValuesVectors_m_64f_P(const double* const* ppSrc, int srcShift, double* const* vectorsRight, int rightShift, double* const* vectorsLeft, int leftShift, double* valuesRe, double* valuesIm, int order, double* buffer);
+/* EigenValuesVectors_ma: the same for every matrix of an array (values and
+ * vectors matrix after matrix); a single-thread call stops at its first
+ * failing matrix, whose vectors are not written; a split call completes
+ * every other slice. */
+QELM_API QelResult qelmEigenValuesVectors_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, float* vectorsLeft, int leftObjStride, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_32f_L(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float* const* vectorsRight, int rightShift, int rightRowStride, int rightElemStride, float* const* vectorsLeft, int leftShift, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_32f_P(const float* const* src, int srcShift, int srcObjStride, float* const* vectorsRight, int rightShift, int rightObjStride, float* const* vectorsLeft, int leftShift, int leftObjStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftObjStride, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* vectorsRight, int rightShift, int rightRowStride, int rightElemStride, double* const* vectorsLeft, int leftShift, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectors_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsRight, int rightShift, int rightObjStride, double* const* vectorsLeft, int leftShift, int leftObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 
 /* Subtraction of single matrices and matrix arrays. */
 /* @sub-matrices */

@@ -1,0 +1,440 @@
+// The general eigen engine: Householder reduction to upper Hessenberg form
+// and the Francis double-shift QR iteration with the standardisation of 2x2
+// blocks, for both element types.
+//
+// Working matrix: source row i is copied to buffer + i*n and the engine reads
+// the block column by column, H(r, c) = buffer[r + c*n]; it therefore works on
+// transpose(A). The eigenvalues are those of A.
+//
+// Choices made once for the whole engine:
+// - Sums of squares and dot products accumulate sequentially in ascending
+//   index order.
+// - Overflow and underflow that a plain step would suffer although its result
+//   is representable (a sum of squares or a hypotenuse whose squares leave the
+//   normal range) are recomputed with power-of-two scaling; the plain result
+//   keeps its bits whenever it is in range.
+// - The values-only iteration deflates with the absolute bound eps, so for
+//   badly scaled input (for example [[1, 1e-8], [1e8, 2]]) it may disagree
+//   with the eigenvector functions, which deflate relative to the diagonal.
+// - The leading subdiagonal entry of a chase is negated only when the chase's
+//   first reflector is a real one (t != 0); negating it under the identity
+//   would not be a similarity transform.
+#pragma once
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "qelm.h"
+
+namespace qel::ge {
+
+template <class T>
+struct Consts;
+template <>
+struct Consts<float> {
+    static constexpr float eps = 0x1p-23f;
+    static constexpr float eps4 = 0x1p-21f;
+    static constexpr float tiny = 0x1p-125f;
+};
+template <>
+struct Consts<double> {
+    static constexpr double eps = 0x1p-52;
+    static constexpr double eps4 = 0x1p-50;
+    static constexpr double tiny = 0x1p-1021;
+};
+
+template <class T>
+inline T sgn(T u) { return u < T(0) ? T(-1) : T(1); }
+
+// A square is in range when it is a normal finite number (or exactly zero
+// from a zero operand).
+template <class T>
+inline bool squareInRange(T sq) {
+    return sq >= std::numeric_limits<T>::min() && sq <= std::numeric_limits<T>::max();
+}
+
+// Power of two that brings |v| (> 0, finite) near 1, and its inverse.
+template <class T>
+inline void scalePair(T v, T& s, T& inv) {
+    constexpr int lim = std::numeric_limits<T>::max_exponent - 3;  // keeps s and inv finite
+    int e = 0;
+    std::frexp(v, &e);
+    e = e < -lim ? -lim : (e > lim ? lim : e);
+    s = std::ldexp(T(1), -e);
+    inv = std::ldexp(T(1), e);
+}
+
+// sqrt(1 + q): in double for 32f, rounded back to single.
+template <class T>
+inline T rootOnePlus(T q) {
+    if constexpr (sizeof(T) == 4) return T(std::sqrt(1.0 + double(q)));
+    else return std::sqrt(T(1) + q);
+}
+
+// Hypotenuse of two magnitudes: big * sqrt(1 + small^2/big^2), the squares
+// formed first; big alone when small is below tinyValue.
+template <class T>
+inline T hypotPlain(T big, T small) {
+    const T bb = big * big, ss = small * small;
+    return big * rootOnePlus<T>(ss / bb);
+}
+template <class T>
+inline T hypot2(T u, T v) {
+    const T a = std::fabs(u), b = std::fabs(v);
+    const T big = a > b ? a : b, small = a > b ? b : a;
+    if (small < Consts<T>::tiny) return big;
+    if (squareInRange(big * big)) return hypotPlain(big, small);
+    T s, inv;
+    scalePair(big, s, inv);
+    return hypotPlain(big * s, small * s) * inv;
+}
+
+// Euclidean norm of m entries at stride st, ascending; rescaled only when
+// the plain sum of squares leaves the normal range.
+template <class T>
+inline T norm(const T* y, int m, int st) {
+    T ss = T(0);
+    for (int i = 0; i < m; ++i) ss += y[i * st] * y[i * st];
+    if (squareInRange(ss) || std::isnan(ss)) return std::sqrt(ss);
+    T mx = T(0);
+    for (int i = 0; i < m; ++i) mx = std::fmax(mx, std::fabs(y[i * st]));
+    if (mx == T(0) || !(mx <= std::numeric_limits<T>::max())) return std::sqrt(ss);
+    T s, inv;
+    scalePair(mx, s, inv);
+    T sc = T(0);
+    for (int i = 0; i < m; ++i) sc += (y[i * st] * s) * (y[i * st] * s);
+    return std::sqrt(sc) * inv;
+}
+
+// Reflector from (x0; y), y of m entries at stride st. Returns t (0: no
+// reflection, x0 and y unchanged); otherwise x0 becomes r and y is scaled
+// by 1/(x0 - r).
+template <class T>
+inline T makeReflector(T& x0, T* y, int m, int st) {
+    if (m == 0) return T(0);
+    const T ny = norm(y, m, st);
+    if (ny < Consts<T>::tiny) return T(0);
+    const T hyp = hypot2(x0, ny);
+    const T r = x0 >= T(0) ? -hyp : hyp;
+    const T t = (r - x0) / r;
+    const T sc = T(1) / (x0 - r);
+    for (int i = 0; i < m; ++i) y[i * st] *= sc;
+    x0 = r;
+    return t;
+}
+
+// Reduction to upper Hessenberg form; tau[k] receives the reflector scalars,
+// work holds n elements. With keepVectors the reflector vectors stay below
+// the subdiagonal (the caller clears them after forming the orthogonal
+// factor); otherwise they are cleared here.
+template <class T>
+void hessenberg(T* H, int n, T* tau, T* work, bool keepVectors) {
+    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
+    for (int k = 0; k + 1 < n; ++k) {
+        const int m = n - k - 2;
+        T x0 = at(k + 1, k);
+        T* y = &at(k + 2 < n ? k + 2 : k + 1, k);
+        const T t = makeReflector(x0, y, m, 1);
+        tau[k] = t;
+        at(k + 1, k) = T(1);
+        if (std::fabs(t) > Consts<T>::tiny) {
+            const T* v = &at(k + 1, k);
+            const int len = n - k - 1;
+            for (int i = 0; i < n; ++i) {
+                T w = T(0);
+                for (int j = 0; j < len; ++j) w += at(i, k + 1 + j) * v[j];
+                work[i] = w;
+            }
+            for (int j = 0; j < len; ++j) {
+                const T tv = t * v[j];
+                T* col = &at(0, k + 1 + j);
+                for (int i = 0; i < n; ++i) col[i] -= tv * work[i];
+            }
+            for (int c = k + 1; c < n; ++c) {
+                const T* col = &at(k + 1, c);
+                T u = T(0);
+                for (int i = 0; i < len; ++i) u += col[i] * v[i];
+                work[c - k - 1] = u;
+            }
+            for (int c = k + 1; c < n; ++c) {
+                const T tu = t * work[c - k - 1];
+                T* col = &at(k + 1, c);
+                for (int i = 0; i < len; ++i) col[i] -= tu * v[i];
+            }
+        }
+        at(k + 1, k) = x0;
+    }
+    if (!keepVectors)
+        for (int c = 0; c + 2 < n; ++c)
+            for (int r = c + 2; r < n; ++r) at(r, c) = T(0);
+}
+
+// Imaginary part of a complex pair: sqrt|b| * sqrt|c| in double, rounded.
+template <class T>
+inline T pairImag(T b, T c) {
+    return T(std::sqrt(double(std::fabs(b))) * std::sqrt(double(std::fabs(c))));
+}
+
+// sqrt(x) * sqrt(y): in double for 32f, rounded once.
+template <class T>
+inline T rootProduct(T x, T y) {
+    if constexpr (sizeof(T) == 4) return T(std::sqrt(double(x)) * std::sqrt(double(y)));
+    else return std::sqrt(x) * std::sqrt(y);
+}
+
+// Standardisation of the 2x2 block at rows hi-1, hi (values-only form):
+// writes the block back and its two eigenvalues at hi-1 and hi.
+template <class T>
+void standardise2x2(T* H, int n, int hi, T* re, T* im) {
+    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
+    constexpr T tiny = Consts<T>::tiny;
+    auto negl = [](T u) { return std::fabs(u) <= tiny; };
+    T a = at(hi - 1, hi - 1), b = at(hi - 1, hi), c = at(hi, hi - 1), d = at(hi, hi);
+    T im0 = T(0);
+    if (negl(c)) {
+    } else if (negl(b)) {
+        const T a0 = a;
+        a = d;
+        b = -c;
+        c = T(0);
+        d = a0;
+    } else if (negl(a - d) && sgn(b) != sgn(c)) {
+        im0 = pairImag(b, c);
+    } else {
+        const T hd = (a - d) * T(0.5);
+        const T big = std::fmax(std::fabs(b), std::fabs(c));
+        const T small = std::fmin(std::fabs(b), std::fabs(c)) * sgn(b) * sgn(c);
+        const T sc = std::fmax(std::fabs(hd), big);
+        const T tq = (hd / sc) * hd + (big / sc) * small;
+        if (tq >= Consts<T>::eps4) {
+            const T f = rootProduct(sc, tq);
+            const T dz = hd > T(0) ? hd + f : hd - f;
+            const T na = d + dz, nd = d - small * (big / dz);
+            a = na;
+            d = nd;
+            b = b - c;
+            c = T(0);
+        } else {
+            const T sbc = b + c;
+            const T hyp = hypot2(sbc, a - d);
+            T co;
+            if constexpr (sizeof(T) == 4) co = T(std::sqrt(0.5 * (1.0 + double(std::fabs(sbc) / hyp))));
+            else co = std::sqrt(T(0.5) * (T(1) + std::fabs(sbc) / hyp));
+            const T si = -(hd / (hyp * co)) * sgn(sbc);
+            const T ra = a * co + b * si, rb = b * co - a * si;
+            const T rc = c * co + d * si, rd = d * co - c * si;
+            T nb = rb * co + si * rd, nc = rc * co - si * ra;
+            const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
+            a = d = mid;
+            if (negl(nb) || negl(nc)) {
+                nb = -nc;
+                nc = T(0);
+            } else if (sgn(nb) == sgn(nc)) {
+                const T q = std::sqrt(std::fabs(nb)) * std::sqrt(std::fabs(nc));
+                a = mid + sgn(nc) * q;
+                d = mid - sgn(nc) * q;
+                nb = nb - nc;
+                nc = T(0);
+            } else {
+                im0 = pairImag(nb, nc);
+            }
+            b = nb;
+            c = nc;
+        }
+    }
+    at(hi - 1, hi - 1) = a;
+    at(hi - 1, hi) = b;
+    at(hi, hi - 1) = c;
+    at(hi, hi) = d;
+    re[hi - 1] = a;
+    re[hi] = d;
+    im[hi - 1] = im0;
+    im[hi] = -im0;
+    if (im0 == T(0)) im[hi] = T(0);
+}
+
+// One double-shift sweep on the active block lo .. hi (values-only form:
+// every update confined to the block). its is the block's sweep counter,
+// which picks the exceptional shift at 10 and 20.
+template <class T>
+void doubleShiftSweep(T* H, int n, int lo, int hi, std::int32_t its) {
+    using C = Consts<T>;
+    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
+    T x, y, w;
+    if (its == 10 || its == 20) {
+        const T ex = std::fabs(at(hi, hi - 1)) + std::fabs(at(hi - 1, hi - 2));
+        x = y = T(0.75) * ex + at(hi, hi);
+        w = (T(-0.4375) * ex) * ex;
+    } else {
+        x = at(hi, hi);
+        y = at(hi - 1, hi - 1);
+        w = at(hi, hi - 1) * at(hi - 1, hi);
+        const T hdd = (y - x) * T(0.5);
+        const T dd = hdd * hdd + w;
+        if (dd > T(0)) {
+            const T q = std::sqrt(dd);
+            const T mean = (x + y) * T(0.5);
+            const T g = mean >= T(0) ? mean + q : mean - q;
+            bool yBig;
+            if constexpr (sizeof(T) == 4) yBig = double(std::fabs(y)) - double(std::fabs(x)) > 0.0;
+            else yBig = std::fabs(y) > std::fabs(x);
+            x = yBig ? (x * y - w) / g : g;
+            y = x;
+            w = T(0);
+        }
+    }
+    int m = hi - 2;
+    T e0, e1, e2;
+    for (;; --m) {
+        const T dm = at(m, m), dn = at(m + 1, m + 1), lm = at(m + 1, m), um = at(m, m + 1);
+        e2 = at(m + 2, m + 1);
+        const T dx = x - dm, dy = y - dm;
+        e0 = (dx * dy - w) / lm + um;
+        e1 = ((dn - dm) - dx) - dy;
+        T s;
+        if constexpr (sizeof(T) == 4)
+            s = T((double(std::fabs(e0)) + double(std::fabs(e1))) + double(std::fabs(e2)));
+        else s = (std::fabs(e0) + std::fabs(e1)) + std::fabs(e2);
+        e0 /= s;
+        e1 /= s;
+        e2 /= s;
+        if (m == lo) break;
+        if constexpr (sizeof(T) == 4) {
+            const T diag = T((double(std::fabs(dm)) + double(std::fabs(dn))) + double(std::fabs(at(m - 1, m - 1))));
+            const double lhs = double(std::fabs(at(m, m - 1))) * (double(std::fabs(e1)) + double(std::fabs(e2)));
+            const T rhs = (diag * C::eps) * std::fabs(e0);
+            if (lhs <= double(rhs)) break;
+        } else {
+            const T lhs = std::fabs(at(m, m - 1)) * (std::fabs(e1) + std::fabs(e2));
+            const T rhs = ((std::fabs(dm) + std::fabs(dn)) + std::fabs(at(m - 1, m - 1))) * C::eps * std::fabs(e0);
+            if (lhs <= rhs) break;
+        }
+    }
+    for (int k = m; k < hi; ++k) {
+        const int len = hi - k + 1 < 3 ? hi - k + 1 : 3;
+        if (k > m) {
+            e0 = at(k, k - 1);
+            e1 = at(k + 1, k - 1);
+            if (len == 3) e2 = at(k + 2, k - 1);
+        }
+        T ys[2] = {e1, len == 3 ? e2 : T(0)};
+        const T t = makeReflector(e0, ys, len - 1, 1);
+        e1 = ys[0];
+        if (len == 3) e2 = ys[1];
+        if (k > m) {
+            at(k, k - 1) = e0;
+            at(k + 1, k - 1) = T(0);
+            if (k < hi - 1) at(k + 2, k - 1) = T(0);
+        } else if (m > lo && t != T(0)) {
+            at(k, k - 1) = -at(k, k - 1);
+        }
+        const T ta = t * e1;
+        if (len == 3) {
+            const T tb = t * e2;
+            for (int j = k; j <= hi; ++j) {
+                const T S = (e1 * at(k + 1, j) + at(k, j)) + e2 * at(k + 2, j);
+                at(k, j) -= t * S;
+                at(k + 1, j) -= ta * S;
+                at(k + 2, j) -= tb * S;
+            }
+            const int rEnd = k + 3 < hi ? k + 3 : hi;
+            for (int r = lo; r <= rEnd; ++r) {
+                const T S = (e1 * at(r, k + 1) + at(r, k)) + e2 * at(r, k + 2);
+                at(r, k) -= t * S;
+                at(r, k + 1) -= ta * S;
+                at(r, k + 2) -= tb * S;
+            }
+        } else {
+            for (int j = k; j <= hi; ++j) {
+                const T S = e1 * at(k + 1, j) + at(k, j);
+                at(k, j) -= t * S;
+                at(k + 1, j) -= ta * S;
+            }
+            for (int r = lo; r <= hi; ++r) {
+                const T S = e1 * at(r, k + 1) + at(r, k);
+                at(r, k) -= t * S;
+                at(r, k + 1) -= ta * S;
+            }
+        }
+    }
+}
+
+// Values-only double-shift QR iteration on the Hessenberg matrix H.
+template <class T>
+QelResult qrValues(T* H, int n, T* re, T* im) {
+    using C = Consts<T>;
+    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
+    std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
+    int hi = n - 1;
+    while (hi >= 0) {
+        int lo = 0;
+        std::int32_t its = 0;
+        bool split = false;
+        while (its < budget) {
+            for (int k = hi; k > lo; --k)
+                if (std::fabs(at(k, k - 1)) <= C::eps) {
+                    lo = k;
+                    break;
+                }
+            if (lo > 0) at(lo, lo - 1) = T(0);
+            if (lo >= hi - 1) {
+                split = true;
+                break;
+            }
+            doubleShiftSweep(H, n, lo, hi, its);
+            ++its;
+        }
+        if (!split) return qelErrNoConvergence;
+        if (lo == hi) {
+            re[hi] = at(hi, hi);
+            im[hi] = T(0);
+        } else {
+            standardise2x2(H, n, hi, re, im);
+        }
+        budget -= its;
+        hi = lo - 1;
+    }
+    return qelOk;
+}
+
+// Values of one matrix already copied into buffer (transposed view).
+template <class T>
+QelResult valuesOfCopy(T* buffer, int n, T* re, T* im) {
+    if (n >= 2) {
+        const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
+        hessenberg(buffer, n, buffer + nn, buffer + nn + n, false);
+    }
+    return qrValues(buffer, n, re, im);
+}
+
+// Copy-in of matrix `src` (any view with at(i, j)) into buffer[i*n + j].
+template <class V, class T>
+inline void copyIn(const V& src, int n, T* buffer) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) buffer[std::ptrdiff_t(i) * n + j] = src.at(i, j);
+}
+
+template <class V, class T>
+inline void copyInScaled(const V& src, int n, T* buffer, T f) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) buffer[std::ptrdiff_t(i) * n + j] = src.at(i, j) * f;
+}
+
+template <class T>
+inline bool allFinite(const T* re, const T* im, int n) {
+    for (int p = 0; p < n; ++p)
+        if (!std::isfinite(re[p]) || !std::isfinite(im[p])) return false;
+    return true;
+}
+
+// Below this magnitude every entry of a matrix falls under the deflation
+// floor of the eigenvector functions.
+template <class T>
+inline constexpr T kTinyBand = sizeof(T) == 4 ? T(0x1p-64f) : T(0x1p-512);
+
+// Entries from this magnitude up may overflow the products of the shifts.
+template <class T>
+inline constexpr T kHugeBand = sizeof(T) == 4 ? T(0x1p32f) : T(0x1p256);
+
+}  // namespace qel::ge
