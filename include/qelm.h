@@ -1049,6 +1049,30 @@ QELM_API QelResult qelmEigenValuesVectors_ma_32f_P(const float* const* src, int 
 QELM_API QelResult qelmEigenValuesVectors_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftObjStride, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 QELM_API QelResult qelmEigenValuesVectors_ma_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* vectorsRight, int rightShift, int rightRowStride, int rightElemStride, double* const* vectorsLeft, int leftShift, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 QELM_API QelResult qelmEigenValuesVectors_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsRight, int rightShift, int rightObjStride, double* const* vectorsLeft, int leftShift, int leftObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+/* Eigenvalues and the right-named eigenvectors of general real matrices. */
+/* @eigen-general-right */
+/* EigenValuesVectorsRight: the values as EigenValuesVectors and its first set
+ * alone. Because the matrix is worked on as its transpose, the columns v of
+ * vectorsRight satisfy transpose(A) v = lambda v (not A v = lambda v): column k
+ * for a real value at k, of unit length; a pair at k, k+1 (positive imaginary
+ * part first) gives v = col k + i col k+1 for the value at k, of unit length,
+ * its largest component real. Whole matrices far outside the normal range are
+ * solved scaled by a power of two. qelErrNoConvergence and qelErrSmallPivot
+ * leave vectorsRight untouched; buffer holds at least the size that
+ * EigenValuesVectorsGetBufSize reports, is used on the calling thread only and
+ * must not be null. Arrays (ma): matrix after matrix; a single-thread call
+ * stops at its first failing matrix, a split call completes every other
+ * slice. */
+QELM_API QelResult qelmEigenValuesVectorsRight_m_32f(const float* src, int srcRowStride, int srcElemStride, float* vectorsRight, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_m_32f_P(const float* const* ppSrc, int srcShift, float* const* ppDst, int dstShift, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_m_64f(const double* src, int srcRowStride, int srcElemStride, double* vectorsRight, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_m_64f_P(const double* const* ppSrc, int srcShift, double* const* ppDst, int dstShift, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* vectorsRight, int dstObjStride, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_ma_32f_L(const float* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, float* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_ma_32f_P(const float* const* ppSrc, int srcShift, int srcObjStride, float* const* ppDst, int dstShift, int dstObjStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* vectorsRight, int dstObjStride, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, double* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsRight_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* const* ppDst, int dstShift, int dstObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 
 /* Subtraction of single matrices and matrix arrays. */
 /* @sub-matrices */
