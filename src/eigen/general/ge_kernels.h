@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "entries.h"
+#include "forms.h"
 #include "parallel.h"
 #include "qelm.h"
 
@@ -20,6 +21,13 @@ inline bool sliceBytes(int order, std::size_t& bytes) {
                                        : h9_qelmEigenValuesVectorsGetBufSize_64f(order, &b);
     bytes = static_cast<std::size_t>(b);
     return s == qelOk;
+}
+
+// Work measure of the eigenvector array functions, ((3*order)*order + order)
+// * count wrapping in 32 bits: at or below 7000 the call stays on the
+// calling thread.
+inline bool vectorsOnCallingThread(int n, int count) {
+    return wrapMul(wrapAdd(wrapMul(wrapMul(3, n), n), n), count) <= 7000;
 }
 
 // The split of every general-eigen driver: run(first, count, buffer) on the

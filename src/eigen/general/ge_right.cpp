@@ -6,19 +6,10 @@
 //   h9_ownqelmEigenValuesVectorsRight_m_{32f,64f}[_P]       rightOne<T>(MatS | MatP)
 //   h9_ownqelmEigenValuesVectorsRight_ma_{32f,64f}[_L|_P]   rightArray<T>(MatArrS | MatArrL | MatArrP)
 #include "checks.h"
+#include "eigen/general/ge_kernels.h"
 #include "eigen/general/ge_right.h"
 #include "entries.h"
 #include "forms.h"
-
-namespace qel::ge {
-
-// Work measure ((3*order)*order + order) * count, wrapping in 32 bits; at or
-// below 7000 the call stays on the calling thread.
-inline bool rightOnCallingThread(int n, int count) {
-    return wrapMul(wrapAdd(wrapMul(wrapMul(3, n), n), n), count) <= 7000;
-}
-
-}  // namespace qel::ge
 
 using namespace qel;
 using namespace qel::ge;
@@ -81,7 +72,7 @@ using namespace qel::ge;
                                      checkStride<T>(dstObjStride, dstRowStride, dstElemStride));                \
             s != qelOk)                                                                                         \
             return s;                                                                                           \
-        auto* const run = rightOnCallingThread(order, count) ? &h9_ownqelmEigenValuesVectorsRight_ma_##tn       \
+        auto* const run = vectorsOnCallingThread(order, count) ? &h9_ownqelmEigenValuesVectorsRight_ma_##tn       \
                                                              : &h9_ownOMP_qelmEigenValuesVectorsRight_ma_##tn;  \
         return run(src, srcObjStride, srcRowStride, srcElemStride, vectorsRight, dstObjStride, dstRowStride,    \
                    dstElemStride, valuesRe, valuesIm, order, count, buffer);                                    \
@@ -96,7 +87,7 @@ using namespace qel::ge;
                                      checkStride<T>(dstRowStride, dstElemStride));                              \
             s != qelOk)                                                                                         \
             return s;                                                                                           \
-        auto* const run = rightOnCallingThread(order, count) ? &h9_ownqelmEigenValuesVectorsRight_ma_##tn##_L   \
+        auto* const run = vectorsOnCallingThread(order, count) ? &h9_ownqelmEigenValuesVectorsRight_ma_##tn##_L   \
                                                              : &h9_ownOMP_qelmEigenValuesVectorsRight_ma_##tn##_L; \
         return run(ppSrc, srcShift, srcRowStride, srcElemStride, ppDst, dstShift, dstRowStride, dstElemStride,  \
                    valuesRe, valuesIm, order, count, buffer);                                                   \
@@ -109,7 +100,7 @@ using namespace qel::ge;
                                      checkShift<T>(dstShift), checkStride<T>(dstObjStride));                    \
             s != qelOk)                                                                                         \
             return s;                                                                                           \
-        auto* const run = rightOnCallingThread(order, count) ? &h9_ownqelmEigenValuesVectorsRight_ma_##tn##_P   \
+        auto* const run = vectorsOnCallingThread(order, count) ? &h9_ownqelmEigenValuesVectorsRight_ma_##tn##_P   \
                                                              : &h9_ownOMP_qelmEigenValuesVectorsRight_ma_##tn##_P; \
         return run(ppSrc, srcShift, srcObjStride, ppDst, dstShift, dstObjStride, valuesRe, valuesIm, order,     \
                    count, buffer);                                                                              \
