@@ -5,8 +5,6 @@
 #include <cstddef>
 
 #include "entries.h"
-#include "forms.h"
-#include "parallel.h"
 #include "qelm.h"
 
 namespace qel::ge {
@@ -21,24 +19,6 @@ inline bool sliceBytes(int order, std::size_t& bytes) {
                                        : h9_qelmEigenValuesVectorsGetBufSize_64f(order, &b);
     bytes = static_cast<std::size_t>(b);
     return s == qelOk;
-}
-
-// Work measure of the eigenvector array functions, ((3*order)*order + order)
-// * count wrapping in 32 bits: at or below 7000 the call stays on the
-// calling thread.
-inline bool vectorsOnCallingThread(int n, int count) {
-    return wrapMul(wrapAdd(wrapMul(wrapMul(3, n), n), n), count) <= 7000;
-}
-
-// The split of every general-eigen driver: run(first, count, buffer) on the
-// calling thread with the caller's buffer, or once per thread with its slice.
-template <class T, class Run>
-QelResult driveSlices(int n, int count, T* buffer, Run&& run) {
-    std::size_t bytes = 0;
-    if (!sliceBytes<T>(n, bytes)) return run(0, count, buffer);
-    return parallelSplitScratch(
-        count, bytes, [&](int cnt) { return run(0, cnt, buffer); },
-        [&](int first, int cnt, void* scratch) { return run(first, cnt, static_cast<T*>(scratch)); });
 }
 
 }  // namespace qel::ge

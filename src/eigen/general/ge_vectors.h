@@ -60,9 +60,8 @@ inline T rsqrtNewtonNorm(T q) {  // (y*((q*y)*y - 3))*(-0.5)
 // ---- orthogonal factor ------------------------------------------------------
 
 // Forms Q from the reflectors stored below the subdiagonal of H, then clears
-// them. Q column-major, n x n. zeroMinusTau scales the reflector columns by
-// (0 - tau) rather than -tau: the same values, but +0 where tau is 0.
-template <class T, bool zeroMinusTau = false>
+// them. Q column-major, n x n.
+template <class T>
 void formQ(T* H, T* Q, int n, const T* tau, T* work) {
     auto h = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
     auto q = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
@@ -94,8 +93,7 @@ void formQ(T* H, T* Q, int n, const T* tau, T* work) {
                 for (int r = 0; r < len; ++r) col[r] = col[r] - wt * v[r];
             }
         }
-        const T mt = zeroMinusTau ? T(0) - t : -t;
-        for (int r = k + 2; r < n; ++r) q(r, k + 1) = mt * q(r, k + 1);
+        for (int r = k + 2; r < n; ++r) q(r, k + 1) = (-t) * q(r, k + 1);
         q(k + 1, k + 1) = T(1) - t;
     }
     for (int c = 0; c + 2 < n; ++c)
@@ -986,11 +984,19 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
     return qelOk;
 }
 
-// Copy-in and engine(buffer, n, re, im) on one matrix, n >= 2, with the
-// power-of-two scaling of whole matrices outside the safe band; the values
-// are scaled back exactly, the vectors do not change with the scale.
-template <class T, class S, class E>
-QelResult solveScaled(const S& src, int n, T* buffer, T* re, T* im, E&& engine) {
+// One matrix: order 1 answered directly, otherwise copy-in, engine and
+// copy-out of both sets (right first); nothing is written to the
+// destinations on a failing status.
+template <class T, SchurPolicy P, class S, class D>
+QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, int n, T* buffer) {
+    if (n == 1) {
+        const T v = src.at(0, 0);  // read before a destination that may be the source is written
+        right.at(0, 0) = T(1);
+        left.at(0, 0) = T(1);
+        re[0] = v;
+        im[0] = T(0);
+        return qelOk;
+    }
     copyIn(src, n, buffer);
     // A matrix whose entries all lie below the safe band would deflate on the
     // absolute floor alone: it is solved scaled by a power of two instead.
@@ -1004,7 +1010,7 @@ QelResult solveScaled(const S& src, int n, T* buffer, T* re, T* im, E&& engine) 
             for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
         }
     }
-    QelResult s = engine(buffer, n, re, im);
+    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im);
     if (tinyUp != T(1))
         for (int p = 0; p < n; ++p) {
             re[p] *= tinyUp;
@@ -1021,33 +1027,14 @@ QelResult solveScaled(const S& src, int n, T* buffer, T* re, T* im, E&& engine) 
             T down, up;
             scalePair(mx, down, up);
             copyInScaled(src, n, buffer, down);
-            s = engine(buffer, n, re, im);
+            s = vectorsOfCopy<T, P>(buffer, n, re, im);
             for (int p = 0; p < n; ++p) {
                 re[p] *= up;
                 im[p] *= up;
             }
         }
+        if (s != qelOk) return s;
     }
-    return s;
-}
-
-// One matrix: order 1 answered directly, otherwise copy-in, engine and
-// copy-out of both sets (right first); nothing is written to the
-// destinations on a failing status.
-template <class T, SchurPolicy P, class S, class D>
-QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, int n, T* buffer) {
-    if (n == 1) {
-        const T v = src.at(0, 0);  // read before a destination that may be the source is written
-        right.at(0, 0) = T(1);
-        left.at(0, 0) = T(1);
-        re[0] = v;
-        im[0] = T(0);
-        return qelOk;
-    }
-    if (QelResult s = solveScaled(src, n, buffer, re, im,
-                                  [](T* b, int m, T* r, T* i) { return vectorsOfCopy<T, P>(b, m, r, i); });
-        s != qelOk)
-        return s;
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) right.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
