@@ -957,7 +957,10 @@ T columnSquares(T* V, int n, int c, int width) {
         return q;
     };
     const T q = sq();
-    if (squareInRange(q) || std::isnan(q)) return q;
+    // A real column whose sum is at most tinyValue would be left unnormalised:
+    // it is rescaled too unless it is zero.
+    const bool plain = width == 1 ? q > Consts<T>::tiny && q <= std::numeric_limits<T>::max() : squareInRange(q);
+    if (plain || std::isnan(q)) return q;
     T mx = T(0);
     for (int w = 0; w < width; ++w)
         for (int r = 0; r < n; ++r) mx = std::fmax(mx, std::fabs(V[r + std::ptrdiff_t(c + w) * n]));
