@@ -128,8 +128,12 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
 //   lowByNeg     g = mean - q when y < -x (else when mean < 0)
 //   quarterFirst in the 2x2 standardisation a negligible b' turns the
 //                rotation by a quarter even when c' is negligible too
+//   arrayPasses  the vector passes of the array engine: a real 2x2 update
+//                subtracts the sum of both products, the growth guard of a
+//                complex 2x2 solve divides, the second set has no guard
 struct SchurPolicy {
     bool recip, discTiny, lowByNeg, quarterFirst;
+    bool arrayPasses = false;
 };
 // Single-matrix kernels of the strided forms and of the 32f element-pointer
 // form, by element type.
@@ -137,9 +141,9 @@ template <class T>
 inline constexpr SchurPolicy kSingle = sizeof(T) == 4 ? SchurPolicy{true, true, true, true}
                                                       : SchurPolicy{false, false, false, true};
 // Array kernels, both types.
-inline constexpr SchurPolicy kArray{true, true, true, false};
+inline constexpr SchurPolicy kArray{true, true, true, false, true};
 // Single-matrix 64f element-pointer kernel: the array engine with divisions.
-inline constexpr SchurPolicy kSingle64P{false, false, true, false};
+inline constexpr SchurPolicy kSingle64P{false, false, true, false, true};
 
 // One sweep of the Schur iteration: the whole matrix and Q are updated.
 template <class T, SchurPolicy P>
@@ -355,8 +359,10 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     for (int r = 0; r < n; ++r) rot(qq(r, hi - 1), qq(r, hi));
 }
 
+// On qelErrNoConvergence *top (when given) receives the last row of the
+// block that failed: only the values above it were written.
 template <class T, SchurPolicy P>
-QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
+QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl, int* top = nullptr) {
     std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
     int hi = n - 1;
     auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
@@ -374,7 +380,10 @@ QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
             schurSweep<T, P>(H, Q, n, lo, hi, its);
             ++its;
         }
-        if (!split) return qelErrNoConvergence;
+        if (!split) {
+            if (top) *top = hi;
+            return qelErrNoConvergence;
+        }
         if (lo == hi) {
             re[hi] = at(hi, hi);
             im[hi] = T(0);
@@ -528,7 +537,7 @@ bool solveReal2(const T c[4], T bA, T bB, T pf, bool guard, T beta, T ceiling, S
 // Complex shift lr + i*li applied as c0 and c3 with imaginary part -li.
 template <class T>
 bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool guard, T beta, T ceiling,
-                   Solved<T>& s) {
+                   Solved<T>& s, bool estimate = true) {
     const T ci[4] = {-li, T(0), T(0), -li};
     int p = 0;
     T cmax = std::fabs(c[0]) + std::fabs(ci[0]);
@@ -606,7 +615,7 @@ bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool gu
     const T n1 = std::fabs(y1r) + std::fabs(y1i), n2 = std::fabs(y2r) + std::fabs(y2i);
     s.norm = gtD(n1, n2) ? n1 : n2;
     overflowStep(s, cmax);
-    if (guard) growthGuard(s, beta, ceiling, true);
+    if (guard) growthGuard(s, beta, ceiling, estimate);
     return true;
 }
 
@@ -621,7 +630,7 @@ inline T pivotFloorOf(T lr, T li, T floorDefl) {
 
 // ---- first vector set ---------------------------------------------------------
 
-template <class T>
+template <class T, SchurPolicy P = kSingle<T>>
 QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
@@ -659,7 +668,9 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
                         for (int k = 0; k <= ki; ++k) xRe[k] *= s.scale;
                     xRe[j - 1] = s.x1r;
                     xRe[j] = s.x2r;
-                    for (int k = 0; k <= j - 2; ++k) xRe[k] = xRe[k] - s.x1r * t(k, j - 1) - s.x2r * t(k, j);
+                    for (int k = 0; k <= j - 2; ++k)
+                        xRe[k] = P.arrayPasses ? xRe[k] - (s.x1r * t(k, j - 1) + s.x2r * t(k, j))
+                                               : xRe[k] - s.x1r * t(k, j - 1) - s.x2r * t(k, j);
                     j -= 2;
                 } else {
                     const Solved<T> s = solveReal1(t(j, j), lr, xRe[j], pf, true, colNorms[j], K.ceiling);
@@ -693,7 +704,7 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
                 const T c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                 Solved<T> s;
                 if (!solveComplex2(c, li, xRe[j - 1], xIm[j - 1], xRe[j], xIm[j], pf, true,
-                                   std::fmax(colNorms[j - 1], colNorms[j]), K.ceiling, s))
+                                   std::fmax(colNorms[j - 1], colNorms[j]), K.ceiling, s, !P.arrayPasses))
                     return qelErrSmallPivot;
                 if (rescaleNeeded(s.scale))
                     for (int k = 0; k <= ki; ++k) {
@@ -749,11 +760,32 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
 
 // ---- second vector set --------------------------------------------------------
 
+// Power-of-two form of the growth guard: the solution is scaled by the power
+// of two at or below 1/norm, so the other entries keep their bits relative to
+// it.
 template <class T>
+inline void growthGuardPow2(Solved<T>& s, T beta, T ceiling) {
+    if (s.norm > T(1) && beta > ceiling / s.norm) {
+        int e = 0;
+        std::frexp(s.norm, &e);
+        const T f = std::ldexp(T(1), -e);
+        s.x1r *= f;
+        s.x1i *= f;
+        s.x2r *= f;
+        s.x2i *= f;
+        s.scale *= f;
+    }
+}
+
+// The second set, ascending. Its solves carry the first set's growth guard
+// (single-matrix engine) or none (array engine); a vector whose unguarded
+// solution overflows is solved again with the power-of-two guard.
+template <class T, SchurPolicy P = kSingle<T>>
 QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
+    constexpr bool guard = !P.arrayPasses;
     auto backTransform = [&](int col, const T* x, int from) {  // V(:,col)*x[col] + Q(:,from..n-1) x
         for (int r = 0; r < n; ++r) {
             T s = T(0);
@@ -767,48 +799,49 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         return s;
     };
     auto sumDown = [&](int j, const T* x, int from) { return sumCol(j, x, from, j); };
-    int ki = 0;
-    while (ki <= n - 1) {
-        const bool pair = ki < n - 1 && std::fabs(t(ki + 1, ki)) > tiny;
-        const T lr = t(ki, ki);
-        const T li = pair ? std::sqrt(std::fabs(t(ki + 1, ki))) * std::sqrt(std::fabs(t(ki, ki + 1))) : T(0);
-        const T pf = pivotFloorOf(lr, li, K.floorDefl);
-        if (!pair) {
-            xRe[ki] = T(1);
-            for (int k = ki + 1; k < n; ++k) xRe[k] = -t(ki, k);
-            for (int j = ki + 1; j < n;) {
-                if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
-                    xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
-                    xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 1, j);  // stops below row j
-                    const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
-                    Solved<T> s;
-                    if (!solveReal2(c, xRe[j], xRe[j + 1], pf, true, std::fmax(colNorms[j], colNorms[j + 1]),
-                                    K.ceiling, s))
-                        return qelErrSmallPivot;
-                    if (rescaleNeeded(s.scale))
-                        for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
-                    xRe[j] = s.x1r;
-                    xRe[j + 1] = s.x2r;
-                    j += 2;
-                } else {
-                    xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
-                    const Solved<T> s = solveReal1(t(j, j), lr, xRe[j], pf, true, colNorms[j], K.ceiling);
-                    if (rescaleNeeded(s.scale))
-                        for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
-                    xRe[j] = s.x1r;
-                    j += 1;
-                }
+    auto finiteFrom = [&](const T* x, int from) {
+        for (int k = from; k < n; ++k)
+            if (!std::isfinite(x[k])) return false;
+        return true;
+    };
+    // Solution of the real vector at ki into xRe (ki .. n-1); false for a stop.
+    auto solveReal = [&](int ki, T lr, T pf, bool pow2) {
+        auto fix = [&](Solved<T>& s, T beta) {
+            if (pow2) growthGuardPow2(s, beta, K.ceiling);
+        };
+        xRe[ki] = T(1);
+        for (int k = ki + 1; k < n; ++k) xRe[k] = -t(ki, k);
+        for (int j = ki + 1; j < n;) {
+            if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
+                xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
+                xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 1, j);  // stops below row j
+                const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
+                const T beta = std::fmax(colNorms[j], colNorms[j + 1]);
+                Solved<T> s;
+                if (!solveReal2(c, xRe[j], xRe[j + 1], pf, guard, beta, K.ceiling, s)) return false;
+                fix(s, beta);
+                if (rescaleNeeded(s.scale))
+                    for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
+                xRe[j] = s.x1r;
+                xRe[j + 1] = s.x2r;
+                j += 2;
+            } else {
+                xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
+                Solved<T> s = solveReal1(t(j, j), lr, xRe[j], pf, guard, colNorms[j], K.ceiling);
+                fix(s, colNorms[j]);
+                if (rescaleNeeded(s.scale))
+                    for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
+                xRe[j] = s.x1r;
+                j += 1;
             }
-            if (ki < n - 1) backTransform(ki, xRe, ki + 1);
-            T cm = T(0);
-            for (int r = 0; r < n; ++r) cm = std::fmax(cm, std::fabs(v(r, ki)));
-            if (cm > tiny) {
-                const T rc = T(1) / cm;
-                for (int r = 0; r < n; ++r) v(r, ki) *= rc;
-            }
-            ki += 1;
-            continue;
         }
+        return true;
+    };
+    // Solution of the pair at ki, ki+1 into xRe, xIm (ki .. n-1).
+    auto solvePair = [&](int ki, T lr, T li, T pf, bool pow2) {
+        auto fix = [&](Solved<T>& s, T beta) {
+            if (pow2) growthGuardPow2(s, beta, K.ceiling);
+        };
         if (std::fabs(t(ki, ki + 1)) >= std::fabs(t(ki + 1, ki))) {
             xRe[ki] = li / t(ki, ki + 1);
             xIm[ki + 1] = T(1);
@@ -829,10 +862,12 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
                 xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 2, j);
                 xIm[j + 1] = xIm[j + 1] - sumCol(j + 1, xIm, ki + 2, j);
                 const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
+                const T beta = std::fmax(colNorms[j], colNorms[j + 1]);
                 Solved<T> s;
-                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, true,
-                                   std::fmax(colNorms[j], colNorms[j + 1]), K.ceiling, s))
-                    return qelErrSmallPivot;
+                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, guard, beta, K.ceiling, s,
+                                   !P.arrayPasses))
+                    return false;
+                fix(s, beta);
                 if (rescaleNeeded(s.scale))
                     for (int k = ki; k < n; ++k) {
                         xRe[k] *= s.scale;
@@ -846,8 +881,8 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
             } else {
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 2);
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
-                const Solved<T> s =
-                    solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, true, colNorms[j], K.ceiling);
+                Solved<T> s = solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, guard, colNorms[j], K.ceiling);
+                fix(s, colNorms[j]);
                 if (rescaleNeeded(s.scale))
                     for (int k = ki; k < n; ++k) {
                         xRe[k] *= s.scale;
@@ -858,6 +893,30 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
                 j += 1;
             }
         }
+        return true;
+    };
+    int ki = 0;
+    while (ki <= n - 1) {
+        const bool pair = ki < n - 1 && std::fabs(t(ki + 1, ki)) > tiny;
+        const T lr = t(ki, ki);
+        const T li = pair ? std::sqrt(std::fabs(t(ki + 1, ki))) * std::sqrt(std::fabs(t(ki, ki + 1))) : T(0);
+        const T pf = pivotFloorOf(lr, li, K.floorDefl);
+        if (!pair) {
+            if (!solveReal(ki, lr, pf, false)) return qelErrSmallPivot;
+            if (!guard && !finiteFrom(xRe, ki) && !solveReal(ki, lr, pf, true)) return qelErrSmallPivot;
+            if (ki < n - 1) backTransform(ki, xRe, ki + 1);
+            T cm = T(0);
+            for (int r = 0; r < n; ++r) cm = std::fmax(cm, std::fabs(v(r, ki)));
+            if (cm > tiny) {
+                const T rc = T(1) / cm;
+                for (int r = 0; r < n; ++r) v(r, ki) *= rc;
+            }
+            ki += 1;
+            continue;
+        }
+        if (!solvePair(ki, lr, li, pf, false)) return qelErrSmallPivot;
+        if (!guard && !(finiteFrom(xRe, ki) && finiteFrom(xIm, ki)) && !solvePair(ki, lr, li, pf, true))
+            return qelErrSmallPivot;
         if (ki < n - 2) {
             backTransform(ki, xRe, ki + 2);
             backTransform(ki + 1, xIm, ki + 2);
@@ -898,7 +957,10 @@ T columnSquares(T* V, int n, int c, int width) {
         return q;
     };
     const T q = sq();
-    if (squareInRange(q) || std::isnan(q)) return q;
+    // A real column whose sum is at most tinyValue would be left unnormalised:
+    // it is rescaled too unless it is zero.
+    const bool plain = width == 1 ? q > Consts<T>::tiny && q <= std::numeric_limits<T>::max() : squareInRange(q);
+    if (plain || std::isnan(q)) return q;
     T mx = T(0);
     for (int w = 0; w < width; ++w)
         for (int r = 0; r < n; ++r) mx = std::fmax(mx, std::fabs(V[r + std::ptrdiff_t(c + w) * n]));
@@ -963,8 +1025,10 @@ void normaliseSet(T* V, int n, const T* im) {
 
 // Runs on a matrix already copied into buffer (transposed view), n >= 2.
 // On qelOk the first set is at buffer + n*n and the second at buffer + 2*n*n.
+// On qelErrNoConvergence from the Schur stage *top receives the failing row
+// (values above it were written); it is left alone otherwise.
 template <class T, SchurPolicy P>
-QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
+QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     T* H = buffer;
     T* V1 = buffer + nn;
@@ -975,11 +1039,11 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
     const VecConsts<T> K(n);
     hessenberg(H, n, tail0, tail1, true);
     formQ(H, V1, n, tail0, tail1);
-    if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl); s != qelOk) return s;
+    if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl, top); s != qelOk) return s;
     std::memcpy(V2, V1, sizeof(T) * std::size_t(nn));
-    if (QelResult s = firstSet(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
+    if (QelResult s = firstSet<T, P>(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
     normaliseSet(V1, n, im);
-    if (QelResult s = secondSet(H, V2, n, tail0, tail1, tail2, K); s != qelOk) return s;
+    if (QelResult s = secondSet<T, P>(H, V2, n, tail0, tail1, tail2, K); s != qelOk) return s;
     normaliseSet(V2, n, im);
     return qelOk;
 }
@@ -1010,13 +1074,10 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
             for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
         }
     }
-    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im);
-    if (tinyUp != T(1))
-        for (int p = 0; p < n; ++p) {
-            re[p] *= tinyUp;
-            im[p] *= tinyUp;
-        }
-    if (s != qelOk || !allFinite(re, im, n)) {
+    int top = -1;
+    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im, &top);
+    if (tinyUp != T(1)) scaleWritten(re, im, n, top, tinyUp);
+    if (s == qelErrNoConvergence || !allFinite(re, im, n)) {
         // A finite matrix too large for the plain shifts is solved again
         // scaled by a power of two; the values are scaled back exactly and
         // the vectors do not change with the scale.
@@ -1027,14 +1088,12 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
             T down, up;
             scalePair(mx, down, up);
             copyInScaled(src, n, buffer, down);
-            s = vectorsOfCopy<T, P>(buffer, n, re, im);
-            for (int p = 0; p < n; ++p) {
-                re[p] *= up;
-                im[p] *= up;
-            }
+            top = -1;
+            s = vectorsOfCopy<T, P>(buffer, n, re, im, &top);
+            scaleWritten(re, im, n, top, up);
         }
-        if (s != qelOk) return s;
     }
+    if (s != qelOk) return s;
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) right.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
