@@ -252,8 +252,9 @@ TYPED_TEST(GeneralRight, ResidualsEveryFormWithinTheLayout) {
         }
 }
 
-// The values and vectors are those of the first set of EigenValuesVectors_ma
-// (the same engine), and every form gives the same bits.
+// The values are those of EigenValuesVectors_ma bit for bit (the same Schur
+// stage), the vectors its first set up to the rounding of the vector pass,
+// and every form gives the same bits.
 TYPED_TEST(GeneralRight, FirstSetOfBothSetsAndFormsBitForBit) {
     using T = TypeParam;
     std::vector<Mat<T>> mats;
@@ -300,7 +301,8 @@ TYPED_TEST(GeneralRight, FirstSetOfBothSetsAndFormsBitForBit) {
             for (int r = 0; r < n; ++r)
                 for (int c = 0; c < n; ++c) {
                     got.push_back(o.vectors[0][r][c]);
-                    EXPECT_EQ(o.vectors[0][r][c], right[r * n + c]) << x.name << " n=" << n << " " << r << "," << c;
+                    EXPECT_NEAR(double(o.vectors[0][r][c]), double(right[r * n + c]), 1e3 * epsOf<T>())
+                        << x.name << " n=" << n << " " << r << "," << c;
                 }
             got.insert(got.end(), o.re.begin(), o.re.end());
             got.insert(got.end(), o.im.begin(), o.im.end());

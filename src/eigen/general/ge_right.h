@@ -2,8 +2,7 @@
 // (columns v with transpose(A) v = lambda v), on a scratch layout of
 // 2n^2 + 3n elements: work matrix [0, n^2), Schur vectors [n^2, 2n^2), then
 // three n-element vectors (reflector factors / column norms, work vector /
-// solution real part, solution imaginary part). Every kernel of the family,
-// single matrix or array, runs the array engine policy kArray.
+// solution real part, solution imaginary part).
 #pragma once
 #include <cstddef>
 
@@ -12,10 +11,18 @@
 
 namespace qel::ge {
 
+// The engine of the family: the array kernels' Schur stage (reciprocals,
+// real shifts above tinyValue, the low root when y < -x, no early quarter
+// turn) with the single-matrix vector pass (a real 2x2 update subtracts its
+// two products in turn, the 32f complex 2x2 growth guard uses the refined
+// reciprocal estimate), the same for every form and both element types.
+inline constexpr SchurPolicy kRight{true, true, true, false};
+
 // Engine on a matrix already copied into buffer (transposed view), n >= 2.
-// On qelOk the unit eigenvectors are at buffer + n*n, column c for value c.
+// On qelOk the unit eigenvectors are at buffer + n*n, column c for value c;
+// on qelErrNoConvergence from the Schur stage *top receives the failing row.
 template <class T>
-QelResult rightOfCopy(T* buffer, int n, T* re, T* im) {
+QelResult rightOfCopy(T* buffer, int n, T* re, T* im, int* top) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     T* H = buffer;
     T* Z = buffer + nn;
@@ -25,16 +32,17 @@ QelResult rightOfCopy(T* buffer, int n, T* re, T* im) {
     const VecConsts<T> K(n);
     hessenberg(H, n, v0, v1, true);
     formQ<T, true>(H, Z, n, v0, v1);
-    if (QelResult s = schur<T, kArray>(H, Z, n, re, im, K.floorDefl); s != qelOk) return s;
-    if (QelResult s = firstSet(H, Z, n, v0, v1, v2, K); s != qelOk) return s;
+    if (QelResult s = schur<T, kRight>(H, Z, n, re, im, K.floorDefl, top); s != qelOk) return s;
+    if (QelResult s = firstSet<T, kRight>(H, Z, n, v0, v1, v2, K); s != qelOk) return s;
     normaliseSet(Z, n, im);
     return qelOk;
 }
 
-// One matrix, one vector set: order 1 answered directly (the source is read
-// before the destination, which may be the same element, is written), else
-// the engine on the copy with the scaling of whole matrices outside the safe
-// band, then the copy-out; nothing is written to dst on a failing status.
+// One matrix: order 1 answered after reading the source (the destination
+// may be the same element); otherwise copy-in, the engine with the
+// power-of-two scaling of whole matrices outside the safe band (values
+// scaled back exactly, vectors unchanged by the scale), copy-out. Nothing is
+// written to dst on a failing status.
 template <class T, class S, class D>
 QelResult rightOne(const S& src, const D& dst, T* re, T* im, int n, T* buffer) {
     if (n == 1) {
@@ -44,10 +52,27 @@ QelResult rightOne(const S& src, const D& dst, T* re, T* im, int n, T* buffer) {
         im[0] = T(0);
         return qelOk;
     }
-    if (QelResult s = solveScaled(src, n, buffer, re, im, [](T* b, int m, T* r, T* i) { return rightOfCopy(b, m, r, i); });
-        s != qelOk)
-        return s;
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
+    copyIn(src, n, buffer);
+    T mx = T(0);
+    for (std::ptrdiff_t i = 0; i < nn; ++i) mx = std::fmax(mx, std::fabs(buffer[i]));
+    T down = T(1), up = T(1);
+    if (mx > T(0) && mx < kTinyBand<T>) {
+        scalePair(mx, down, up);
+        for (std::ptrdiff_t i = 0; i < nn; ++i) buffer[i] *= down;
+    }
+    int top = -1;
+    QelResult s = rightOfCopy(buffer, n, re, im, &top);
+    if (up != T(1)) scaleWritten(re, im, n, top, up);
+    if ((s == qelErrNoConvergence || !allFinite(re, im, n)) && mx >= kHugeBand<T> &&
+        mx <= std::numeric_limits<T>::max()) {
+        scalePair(mx, down, up);
+        copyInScaled(src, n, buffer, down);
+        top = -1;
+        s = rightOfCopy(buffer, n, re, im, &top);
+        scaleWritten(re, im, n, top, up);
+    }
+    if (s != qelOk) return s;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) dst.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
     return qelOk;

@@ -61,7 +61,9 @@ inline T rsqrtNewtonNorm(T q) {  // (y*((q*y)*y - 3))*(-0.5)
 
 // Forms Q from the reflectors stored below the subdiagonal of H, then clears
 // them. Q column-major, n x n.
-template <class T>
+// zeroMinus: the reflector column is scaled by (0 - tau), so a zero tau
+// gives +0 times the stored entry instead of -0 times it.
+template <class T, bool zeroMinus = false>
 void formQ(T* H, T* Q, int n, const T* tau, T* work) {
     auto h = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
     auto q = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
@@ -93,7 +95,8 @@ void formQ(T* H, T* Q, int n, const T* tau, T* work) {
                 for (int r = 0; r < len; ++r) col[r] = col[r] - wt * v[r];
             }
         }
-        for (int r = k + 2; r < n; ++r) q(r, k + 1) = (-t) * q(r, k + 1);
+        const T mt = zeroMinus ? T(0) - t : -t;
+        for (int r = k + 2; r < n; ++r) q(r, k + 1) = mt * q(r, k + 1);
         q(k + 1, k + 1) = T(1) - t;
     }
     for (int c = 0; c + 2 < n; ++c)
