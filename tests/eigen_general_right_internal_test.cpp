@@ -1,13 +1,15 @@
 // The one-set engine of EigenValuesVectorsRight reached directly: the
 // orthogonal factor scales the columns of reflectors that were not made by
 // (0 - tau), so their entries are +0 rather than -0; the engine stays inside
-// its 2n^2 + 3n elements of scratch.
+// its 2n^2 + 3n elements of scratch; the work measure of the array
+// functions, including one that wraps.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "eigen/general/ge_kernels.h"
 #include "eigen/general/ge_right.h"
 #include "operand.h"
 
@@ -48,6 +50,18 @@ TYPED_TEST(RightEngine, ScratchLayout) {
         ASSERT_EQ(qel::ge::rightOfCopy(buf.data(), n, re.data(), im.data(), nullptr), qelOk);
         for (int i = used; i < total; ++i) EXPECT_EQ(buf[i], T(-7)) << "n=" << n << " element " << i;
     }
+}
+
+// order*(3*order + 1)*count at or below 7000 stays on the calling thread;
+// a product that wraps to a negative number does too.
+TEST(RightEngineMeasure, LimitAndWrap) {
+    using qel::ge::vectorsOnCallingThread;
+    EXPECT_TRUE(vectorsOnCallingThread(2, 500));
+    EXPECT_FALSE(vectorsOnCallingThread(2, 501));
+    EXPECT_TRUE(vectorsOnCallingThread(8, 35));
+    EXPECT_FALSE(vectorsOnCallingThread(49, 1));
+    EXPECT_TRUE(vectorsOnCallingThread(30, 1000000));  // 2 730 000 000 wraps below zero
+    EXPECT_FALSE(vectorsOnCallingThread(30, 786000));
 }
 
 }  // namespace
