@@ -4,7 +4,10 @@
 #pragma once
 #include <cstddef>
 
+#include "checks.h"
 #include "entries.h"
+#include "forms.h"
+#include "parallel.h"
 #include "qelm.h"
 
 namespace qel::ge {
@@ -19,6 +22,26 @@ inline bool sliceBytes(int order, std::size_t& bytes) {
                                        : h9_qelmEigenValuesVectorsGetBufSize_64f(order, &b);
     bytes = static_cast<std::size_t>(b);
     return s == qelOk;
+}
+
+// The split of every general-eigen driver: run(first, count, buffer) on the
+// calling thread with the caller's buffer when the slice size cannot be had,
+// the team is too small or the block cannot be allocated; otherwise once per
+// thread on its slice of matrices with its own slice of scratch.
+template <class T, class Run>
+QelResult driveSlices(int n, int count, T* buffer, Run&& run) {
+    std::size_t bytes = 0;
+    if (!sliceBytes<T>(n, bytes)) return run(0, count, buffer);
+    return parallelSplitScratch(
+        count, bytes, [&](int cnt) { return run(0, cnt, buffer); },
+        [&](int first, int cnt, void* scratch) { return run(first, cnt, static_cast<T*>(scratch)); });
+}
+
+// Work measure of the eigenvector array functions, ((3*order)*order + order)
+// * count wrapping in 32 bits; a wrapped negative measure stays on the
+// calling thread.
+inline bool vectorsOnCallingThread(int n, int count) {
+    return wrapMul(wrapAdd(wrapMul(wrapMul(3, n), n), n), count) <= 7000;
 }
 
 }  // namespace qel::ge

@@ -604,17 +604,24 @@ inline T pivotFloorOf(T lr, T li, T floorDefl) {
 
 // ---- first vector set ---------------------------------------------------------
 
+// Column bounds of the growth guard: element 0 is 0, element j the sum of
+// |T(i, j)| over i < j, ascending.
+template <class T>
+void columnNorms(const T* Tm, int n, T* colNorms) {
+    colNorms[0] = T(0);
+    for (int j = 1; j < n; ++j) {
+        T s = T(0);
+        for (int i = 0; i < j; ++i) s += std::fabs(Tm[i + std::ptrdiff_t(j) * n]);
+        colNorms[j] = s;
+    }
+}
+
 template <class T>
 QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
-    colNorms[0] = T(0);
-    for (int j = 1; j < n; ++j) {
-        T s = T(0);
-        for (int i = 0; i < j; ++i) s += std::fabs(t(i, j));
-        colNorms[j] = s;
-    }
+    columnNorms(Tm, n, colNorms);
     auto backTransform = [&](int col, const T* x, int upto) {  // V(:,col) = V(:,col)*x[col] + Q(:,0..upto) x
         for (int r = 0; r < n; ++r) {
             T s = T(0);
@@ -967,6 +974,57 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
     return qelOk;
 }
 
+// Copies matrix `src` into buffer and runs `engine()` on it (which leaves
+// its values in re, im). A matrix whose entries all lie below the safe band
+// is solved scaled up by a power of two; a finite matrix too large for the
+// plain shifts is solved again scaled down when the plain run fails or gives
+// a non-finite value (the source is read again for that retry). The values
+// are scaled back exactly; the vectors do not change with the scale.
+template <class T, class S, class Engine>
+QelResult scaledEngine(const S& src, int n, T* buffer, T* re, T* im, Engine&& engine) {
+    copyIn(src, n, buffer);
+    // All entries below the safe band would deflate on the absolute floor.
+    T tinyUp = T(1);
+    {
+        T mx = T(0);
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) mx = std::fmax(mx, std::fabs(buffer[i]));
+        if (mx > T(0) && mx < kTinyBand<T>) {
+            T down;
+            scalePair(mx, down, tinyUp);
+            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
+        }
+    }
+    QelResult s = engine();
+    if (tinyUp != T(1))
+        for (int p = 0; p < n; ++p) {
+            re[p] *= tinyUp;
+            im[p] *= tinyUp;
+        }
+    if (s != qelOk || !allFinite(re, im, n)) {
+        T mx = T(0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
+        if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
+            T down, up;
+            scalePair(mx, down, up);
+            copyInScaled(src, n, buffer, down);
+            s = engine();
+            for (int p = 0; p < n; ++p) {
+                re[p] *= up;
+                im[p] *= up;
+            }
+        }
+    }
+    return s;
+}
+
+// Copy-out of a column-major n x n set into destination view `dst`.
+template <class T, class D>
+inline void copyOutSet(const T* V, int n, const D& dst) {
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) dst.at(r, c) = V[r + std::ptrdiff_t(c) * n];
+}
+
 // One matrix: order 1 answered directly, otherwise copy-in, engine and
 // copy-out of both sets (right first); nothing is written to the
 // destinations on a failing status.
@@ -980,49 +1038,12 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
         im[0] = T(0);
         return qelOk;
     }
-    copyIn(src, n, buffer);
-    // A matrix whose entries all lie below the safe band would deflate on the
-    // absolute floor alone: it is solved scaled by a power of two instead.
-    T tinyUp = T(1);
-    {
-        T mx = T(0);
-        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) mx = std::fmax(mx, std::fabs(buffer[i]));
-        if (mx > T(0) && mx < kTinyBand<T>) {
-            T down;
-            scalePair(mx, down, tinyUp);
-            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
-        }
-    }
-    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im);
-    if (tinyUp != T(1))
-        for (int p = 0; p < n; ++p) {
-            re[p] *= tinyUp;
-            im[p] *= tinyUp;
-        }
-    if (s != qelOk || !allFinite(re, im, n)) {
-        // A finite matrix too large for the plain shifts is solved again
-        // scaled by a power of two; the values are scaled back exactly and
-        // the vectors do not change with the scale.
-        T mx = T(0);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
-        if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
-            T down, up;
-            scalePair(mx, down, up);
-            copyInScaled(src, n, buffer, down);
-            s = vectorsOfCopy<T, P>(buffer, n, re, im);
-            for (int p = 0; p < n; ++p) {
-                re[p] *= up;
-                im[p] *= up;
-            }
-        }
-        if (s != qelOk) return s;
-    }
+    if (QelResult s = scaledEngine(src, n, buffer, re, im, [&] { return vectorsOfCopy<T, P>(buffer, n, re, im); });
+        s != qelOk)
+        return s;
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) right.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) left.at(r, c) = buffer[2 * nn + r + std::ptrdiff_t(c) * n];
+    copyOutSet(buffer + nn, n, right);
+    copyOutSet(buffer + 2 * nn, n, left);
     return qelOk;
 }
 

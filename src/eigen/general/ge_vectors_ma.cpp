@@ -23,11 +23,6 @@ QelResult vectorsArray(const S& src, const D& right, const D& left, T* re, T* im
     return qelOk;
 }
 
-// Work measure ((3*order)*order + order) * count, wrapping in 32 bits.
-inline bool vectorsOnCallingThread(int n, int count) {
-    return wrapMul(wrapAdd(wrapMul(wrapMul(3, n), n), n), count) <= 7000;
-}
-
 }  // namespace qel::ge
 
 using namespace qel;

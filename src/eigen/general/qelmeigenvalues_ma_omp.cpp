@@ -11,23 +11,12 @@
 
 using namespace qel;
 
-namespace {
-
-template <class T, class Run>
-QelResult drive(int n, int count, T* buffer, Run&& run) {
-    std::size_t bytes = 0;
-    if (!ge::sliceBytes<T>(n, bytes)) return run(0, count, buffer);
-    return parallelSplitScratch(
-        count, bytes, [&](int cnt) { return run(0, cnt, buffer); },
-        [&](int first, int cnt, void* scratch) { return run(first, cnt, static_cast<T*>(scratch)); });
-}
-
-}  // namespace
+using qel::ge::driveSlices;
 
 #define QEL_GE_VALUES_DRIVERS(tn, T)                                                                            \
     QelResult h9_ownOMP_qelmEigenValues_ma_##tn(const T* pSrc, int os, int rs, int es, T* re, T* im, int n,      \
                                                 int count, T* buffer) {                                         \
-        return drive(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
+        return driveSlices(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
             const std::ptrdiff_t v = std::ptrdiff_t(first) * n;                                                 \
             return h9_ownqelmEigenValues_ma_##tn(byteOffset(pSrc, Off(first) * os), os, rs, es, re + v, im + v, \
                                                  n, cnt, buf);                                                  \
@@ -35,14 +24,14 @@ QelResult drive(int n, int count, T* buffer, Run&& run) {
     }                                                                                                           \
     QelResult h9_ownOMP_qelmEigenValues_ma_##tn##_L(const T* const* pp, int sh, int rs, int es, T* re, T* im,    \
                                                     int n, int count, T* buffer) {                              \
-        return drive(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
+        return driveSlices(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
             const std::ptrdiff_t v = std::ptrdiff_t(first) * n;                                                 \
             return h9_ownqelmEigenValues_ma_##tn##_L(pp + first, sh, rs, es, re + v, im + v, n, cnt, buf);      \
         });                                                                                                     \
     }                                                                                                           \
     QelResult h9_ownOMP_qelmEigenValues_ma_##tn##_P(const T* const* pp, int sh, int os, T* re, T* im, int n,     \
                                                     int count, T* buffer) {                                     \
-        return drive(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
+        return driveSlices(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
             const std::ptrdiff_t v = std::ptrdiff_t(first) * n;                                                 \
             return h9_ownqelmEigenValues_ma_##tn##_P(pp, sh + first * os, os, re + v, im + v, n, cnt, buf);     \
         });                                                                                                     \

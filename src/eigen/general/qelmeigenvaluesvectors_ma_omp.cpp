@@ -11,24 +11,13 @@
 
 using namespace qel;
 
-namespace {
-
-template <class T, class Run>
-QelResult drive(int n, int count, T* buffer, Run&& run) {
-    std::size_t bytes = 0;
-    if (!ge::sliceBytes<T>(n, bytes)) return run(0, count, buffer);
-    return parallelSplitScratch(
-        count, bytes, [&](int cnt) { return run(0, cnt, buffer); },
-        [&](int first, int cnt, void* scratch) { return run(first, cnt, static_cast<T*>(scratch)); });
-}
-
-}  // namespace
+using qel::ge::driveSlices;
 
 #define QEL_GE_VECTORS_DRIVERS(tn, T)                                                                           \
     QelResult h9_ownOMP_qelmEigenValuesVectors_ma_##tn(const T* src, int sos, int srs, int ses, T* right,        \
                                                        int ros, int rrs, int res, T* left, int los, int lrs,    \
                                                        int les, T* re, T* im, int n, int count, T* buffer) {    \
-        return drive(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
+        return driveSlices(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
             const std::ptrdiff_t v = std::ptrdiff_t(first) * n;                                                 \
             return h9_ownqelmEigenValuesVectors_ma_##tn(                                                        \
                 byteOffset(src, Off(first) * sos), sos, srs, ses, byteOffset(right, Off(first) * ros), ros, rrs, \
@@ -39,7 +28,7 @@ QelResult drive(int n, int count, T* buffer, Run&& run) {
                                                            T* const* right, int rsh, int rrs, int res,          \
                                                            T* const* left, int lsh, int lrs, int les, T* re,    \
                                                            T* im, int n, int count, T* buffer) {                \
-        return drive(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
+        return driveSlices(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
             const std::ptrdiff_t v = std::ptrdiff_t(first) * n;                                                 \
             return h9_ownqelmEigenValuesVectors_ma_##tn##_L(src + first, ssh, srs, ses, right + first, rsh,     \
                                                             rrs, res, left + first, lsh, lrs, les, re + v,      \
@@ -50,7 +39,7 @@ QelResult drive(int n, int count, T* buffer, Run&& run) {
                                                            T* const* right, int rsh, int ros, T* const* left,   \
                                                            int lsh, int los, T* re, T* im, int n, int count,    \
                                                            T* buffer) {                                         \
-        return drive(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
+        return driveSlices(n, count, buffer, [&](int first, int cnt, T* buf) {                                        \
             const std::ptrdiff_t v = std::ptrdiff_t(first) * n;                                                 \
             return h9_ownqelmEigenValuesVectors_ma_##tn##_P(src, ssh + first * sos, sos, right,                 \
                                                             rsh + first * ros, ros, left, lsh + first * los,    \
