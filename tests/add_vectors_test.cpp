@@ -12,172 +12,39 @@
 #include <type_traits>
 #include <vector>
 
-#include "operand.h"
-#include "qelm.h"
 #include "scripted_core.h"
+#include "vector_checks.h"
 
 namespace {
 
+using qt::Desc;
 using qt::Form;
 using qt::Gaps;
-using qt::Operand;
 using qt::core::ScopedThreads;
-
-// What an operand is: a vector array, one vector, a constant array, or the
-// scalar constant passed by value.
-enum class Kind { ARR, VEC, CON, VAL };
-
-// One operand description as raw arguments, whatever its form.
-struct Desc {
-    void* ptr = nullptr;
-    int obj = 0, elem = 0, shift = 0;
-};
-struct Args {
-    Desc a, b, d;
-    double val = 0;
-    int len = 0, count = 0;
-};
-
-// Argument lists of each kind in each form of the call.
-#define A_ARR_S(C, x) static_cast<C*>(x.ptr), x.obj, x.elem
-#define A_ARR_L(C, x) static_cast<C* const*>(x.ptr), x.shift, x.elem
-#define A_ARR_P(C, x) static_cast<C* const*>(x.ptr), x.shift, x.obj
-#define A_VEC_S(C, x) static_cast<C*>(x.ptr), x.elem
-#define A_VEC_L(C, x) static_cast<C*>(x.ptr), x.elem
-#define A_VEC_P(C, x) static_cast<C* const*>(x.ptr), x.shift
-#define A_CON_S(C, x) static_cast<C*>(x.ptr), x.obj
-#define A_CON_L(C, x) static_cast<C* const*>(x.ptr), x.shift
-#define A_CON_P(C, x) static_cast<C*>(x.ptr), x.obj
-#define A_VAL_S(C, x) static_cast<std::remove_const_t<C>>(v.val)
-#define A_VAL_L A_VAL_S
-#define A_VAL_P A_VAL_S
-
-struct Member {
-    std::string group;
-    int bytes;
-    Form form;
-    Kind ka, kb, kd;
-    QelResult (*call)(const Args&);
-    bool isArray() const { return kd == Kind::ARR; }
-    std::string name() const {
-        return group + (bytes == 4 ? "_32f" : "_64f") + (form == Form::S ? "" : form == Form::L ? "_L" : "_P");
-    }
-    std::string groupForm() const { return group + "_" + qt::formName(form); }
-};
-
-#define WITH_COUNT , v.count
-#define MEMBER(g, tn, T, F, sfx, KA, KB, KD, tail)                                                       \
-    Member{#g, sizeof(T), Form::F, Kind::KA, Kind::KB, Kind::KD, [](const Args& v) {                     \
-               return qelmAdd_##g##_##tn##sfx(A_##KA##_##F(const T, v.a), A_##KB##_##F(const T, v.b),   \
-                                              A_##KD##_##F(T, v.d), v.len tail);                        \
-           }},
-#define ARRAY_TYPE(g, tn, T, KA, KB)                        \
-    MEMBER(g, tn, T, S, , KA, KB, ARR, WITH_COUNT)          \
-    MEMBER(g, tn, T, L, _L, KA, KB, ARR, WITH_COUNT)        \
-    MEMBER(g, tn, T, P, _P, KA, KB, ARR, WITH_COUNT)
-#define ARRAY_GROUP(g, KA, KB) ARRAY_TYPE(g, 32f, float, KA, KB) ARRAY_TYPE(g, 64f, double, KA, KB)
-#define SINGLE_GROUP(g, KB)                                \
-    MEMBER(g, 32f, float, S, , VEC, KB, VEC, )             \
-    MEMBER(g, 32f, float, P, _P, VEC, KB, VEC, )           \
-    MEMBER(g, 64f, double, S, , VEC, KB, VEC, )            \
-    MEMBER(g, 64f, double, P, _P, VEC, KB, VEC, )
+using namespace qt::vec;
 
 const std::vector<Member>& members() {
     static const std::vector<Member> m = {
-        SINGLE_GROUP(vv, VEC) SINGLE_GROUP(vc, VAL)
-        ARRAY_GROUP(vac, ARR, VAL) ARRAY_GROUP(vaca, ARR, CON) ARRAY_GROUP(vca, VEC, CON)
-        ARRAY_GROUP(vav, ARR, VEC) ARRAY_GROUP(vava, ARR, ARR)};
+        QT_SINGLE_GROUP(Add, vv, VEC, Add) QT_SINGLE_GROUP(Add, vc, VAL, Add)
+        QT_ARRAY_GROUP(Add, vac, ARR, VAL, Add) QT_ARRAY_GROUP(Add, vaca, ARR, CON, Add)
+        QT_ARRAY_GROUP(Add, vca, VEC, CON, Add) QT_ARRAY_GROUP(Add, vav, ARR, VEC, Add)
+        QT_ARRAY_GROUP(Add, vava, ARR, ARR, Add)};
     return m;
 }
 
 TEST(AddVectors, TableHoldsEveryExport) { EXPECT_EQ(members().size(), 38u); }
 
-// ---- operands -------------------------------------------------------------
+std::string groupForm(const Member& m) { return m.group + "_" + qt::formName(m.form); }
 
-// The form an operand of `kind` takes in a call of form `f`: single vectors
-// keep the strided description in object-pointer calls, constant arrays keep
-// it in element-pointer calls.
-Form formOf(Kind kind, Form f) {
-    if (kind == Kind::VEC) return f == Form::P ? Form::P : Form::S;
-    if (kind == Kind::CON) return f == Form::L ? Form::L : Form::S;
-    return f;
-}
-
-// One operand of a call, wherever it lives.
+// The call gives the sums and leaves its sources and every byte outside the
+// operands alone.
 template <class T>
-struct Placed {
-    Kind kind = Kind::VAL;
-    std::unique_ptr<Operand<T>> op;
-    T val{};
-    T& at(int k, int i) const { return op->at(kind == Kind::VEC ? 0 : k, kind == Kind::CON ? 0 : i); }
-    T value(int k, int i) const { return kind == Kind::VAL ? val : at(k, i); }
-    Desc desc() const {
-        if (!op) return {};
-        void* p = op->form == Form::S ? static_cast<void*>(op->base) : static_cast<void*>(op->ptrs.data());
-        return {p, op->objStride, op->elemStride, op->shift};
-    }
-};
-
-template <class T>
-Placed<T> place(Kind kind, Form f, int len, int count, const Gaps& g) {
-    Placed<T> p;
-    p.kind = kind;
-    switch (kind) {
-        case Kind::ARR: p.op = std::make_unique<Operand<T>>(f, count, 1, len, g); break;
-        case Kind::VEC: p.op = std::make_unique<Operand<T>>(formOf(kind, f), 1, 1, len, g); break;
-        case Kind::CON: p.op = std::make_unique<Operand<T>>(formOf(kind, f), count, 1, 1, g); break;
-        case Kind::VAL: p.val = T(0.375); break;
-    }
-    return p;
-}
-
-// The three operands of one call and its sizes.
-template <class T>
-struct Case {
-    const Member& m;
-    int len, count;
-    Placed<T> a, b, d;
-    Case(const Member& mem, int l, int n, const Gaps& ga, const Gaps& gb, const Gaps& gd)
-        : m(mem), len(l), count(mem.isArray() ? n : 1),
-          a(place<T>(mem.ka, mem.form, l, count, ga)), b(place<T>(mem.kb, mem.form, l, count, gb)),
-          d(place<T>(mem.kd, mem.form, l, count, gd)) {
-        if (a.op) a.op->fillRandom(11);
-        if (b.op) b.op->fillRandom(12);
-        d.op->fillRandom(13);
-    }
-    Args args() const { return {a.desc(), b.desc(), d.desc(), static_cast<double>(b.val), len, count}; }
-    // Exact sums, one addition in the element type each, of the current sources.
-    std::vector<T> expected() const {
-        std::vector<T> e;
-        for (int k = 0; k < count; ++k)
-            for (int i = 0; i < len; ++i) e.push_back(static_cast<T>(a.value(k, i) + b.value(k, i)));
-        return e;
-    }
-    std::vector<T> sources() const {
-        std::vector<T> s;
-        for (const Placed<T>* p : {&a, &b})
-            if (p->op) {
-                const auto v = p->op->values();
-                s.insert(s.end(), v.begin(), v.end());
-            }
-        return s;
-    }
-    bool guardsIntact() const {
-        return (!a.op || a.op->guardsIntact()) && (!b.op || b.op->guardsIntact()) && d.op->guardsIntact();
-    }
-    void expectSums(const std::vector<T>& want, const Args& args) const {
-        const auto src = sources();
-        ASSERT_EQ(m.call(args), qelOk);
-        EXPECT_EQ(qt::firstBitMismatch(d.op->values(), want), -1);
-        EXPECT_EQ(qt::firstBitMismatch(sources(), src), -1) << "a source changed";
-        EXPECT_TRUE(guardsIntact()) << "a byte outside the operands changed";
-    }
-};
-
-template <class F>
-void forType(const Member& m, F&& f) {
-    if (m.bytes == 4) f(float{});
-    else f(double{});
+void expectSums(const Case<T>& s, const std::vector<T>& want, const Args& args) {
+    const auto src = s.sources();
+    ASSERT_EQ(s.m.call(args), qelOk);
+    EXPECT_EQ(qt::firstBitMismatch(s.d.op->values(), want), -1);
+    EXPECT_EQ(qt::firstBitMismatch(s.sources(), src), -1) << "a source changed";
+    EXPECT_TRUE(s.guardsIntact()) << "a byte outside the operands changed";
 }
 
 // Gaps per role: first source, second source, destination.
@@ -215,7 +82,7 @@ TEST(AddVectors, EveryMemberGivesExactSumsAndTouchesOnlyItsElements) {
                     forType(m, [&](auto tag) {
                         using T = decltype(tag);
                         const Case<T> s(m, len, count, lay.a, lay.b, lay.d);
-                        s.expectSums(s.expected(), s.args());
+                        expectSums(s, s.expected(), s.args());
                     });
                 }
             }
@@ -226,46 +93,7 @@ TEST(AddVectors, EveryMemberGivesExactSumsAndTouchesOnlyItsElements) {
 // Each operand in its own region that ends at an inaccessible page: a load or
 // store past the last element of the last vector faults. Vector arrays are
 // tried packed and in 16-byte slots, whose last slot has no room after its
-// last element.
-template <class T>
-struct TailOperand {
-    std::unique_ptr<qt::PageTail> mem;
-    std::vector<T*> ptrs;
-    Desc desc;
-    Kind kind;
-    int obj = 0;
-    T val{};
-    T* base() const { return mem->as<T>(); }
-    T& at(int k, int i) const {
-        return base()[(kind == Kind::VEC ? 0 : k) * obj / int(sizeof(T)) + (kind == Kind::CON ? 0 : i)];
-    }
-    T value(int k, int i) const { return kind == Kind::VAL ? val : at(k, i); }
-};
-
-template <class T>
-TailOperand<T> tailOperand(Kind kind, Form f, int len, int count, bool slots) {
-    constexpr int e = sizeof(T);
-    TailOperand<T> t;
-    t.kind = kind;
-    if (kind == Kind::VAL) {
-        t.val = T(-2.5);
-        return t;
-    }
-    const int n = kind == Kind::CON ? 1 : len;
-    const int objects = kind == Kind::VEC ? 1 : count;
-    t.obj = kind == Kind::ARR && slots ? (n * e + 15) / 16 * 16 : n * e;
-    t.mem = std::make_unique<qt::PageTail>(static_cast<std::size_t>((objects - 1) * t.obj + n * e));
-    for (int k = 0; k < objects; ++k)
-        for (int i = 0; i < n; ++i) t.at(k, i) = static_cast<T>(k * 10 + i + 1) * T(0.75);
-    if (formOf(kind, f) == Form::L) {
-        for (int k = 0; k < objects; ++k) t.ptrs.push_back(&t.at(k, 0));
-        t.desc = {t.ptrs.data(), 0, e, 0};
-    } else {
-        t.desc = {t.base(), t.obj, e, 0};
-    }
-    return t;
-}
-
+// last element (tailOperand of the shared vector cases).
 TEST(AddVectors, NothingPastTheLastElementIsRead) {
     for (const Member& m : members()) {
         if (m.form == Form::P) continue;  // element by element only
@@ -389,7 +217,6 @@ TEST(AddVectors, SingleVectorOverlapFollowsItsOrder) {
 
 // ---- checks ---------------------------------------------------------------
 
-enum Check { Null, Count, Size, Stride, Shift };
 
 // The order of checks of each group and form; the first failing one decides.
 const std::map<std::string, std::vector<Check>> kOrder = {
@@ -414,81 +241,9 @@ const std::map<std::string, std::vector<Check>> kOrder = {
     {"vav_P", {Null, Size, Stride, Count, Shift}},
 };
 
-QelResult statusOf(Check c) {
-    switch (c) {
-        case Null: return qelErrNullPointer;
-        case Count: return qelErrBadCount;
-        case Size: return qelErrBadSize;
-        case Stride: return qelErrBadStride;
-        case Shift: return qelErrBadShift;
-    }
-    return qelOk;
-}
-
-// The description fields a call has, per operand: strides and shifts.
-struct Field {
-    std::string what;
-    int Desc::*field;
-    bool shift;
-};
-std::vector<Field> fieldsOf(Kind kind, Form f) {
-    const Form of = formOf(kind, f);
-    switch (kind) {
-        case Kind::ARR:
-            if (of == Form::S) return {{"obj", &Desc::obj, false}, {"elem", &Desc::elem, false}};
-            if (of == Form::L) return {{"shift", &Desc::shift, true}, {"elem", &Desc::elem, false}};
-            return {{"shift", &Desc::shift, true}, {"obj", &Desc::obj, false}};
-        case Kind::VEC:
-            if (of == Form::P) return {{"shift", &Desc::shift, true}};
-            return {{"elem", &Desc::elem, false}};
-        case Kind::CON:
-            if (of == Form::L) return {{"shift", &Desc::shift, true}};
-            return {{"obj", &Desc::obj, false}};
-        case Kind::VAL: return {};
-    }
-    return {};
-}
-
-struct Slot {
-    std::string what;
-    Desc Args::*operand;
-    Kind kind;
-};
-std::vector<Slot> slotsOf(const Member& m) {
-    return {{"src1", &Args::a, m.ka}, {"src2", &Args::b, m.kb}, {"dst", &Args::d, m.kd}};
-}
-
-// Breaks one check of a valid call.
-void breakCheck(const Member& m, Check c, Args& a) {
-    const int e = m.bytes;
-    switch (c) {
-        case Null: a.d.ptr = nullptr; break;
-        case Count: a.count = 0; break;
-        case Size: a.len = 0; break;
-        case Stride:
-        case Shift:
-            for (const Slot& s : slotsOf(m))
-                for (const Field& f : fieldsOf(s.kind, m.form))
-                    if (f.shift == (c == Shift)) {
-                        (a.*s.operand).*f.field = c == Shift ? -e : 0;
-                        return;
-                    }
-            FAIL() << "no field to break";
-    }
-}
-
-// A rejected call writes nothing.
-template <class T>
-void expectRejected(const Case<T>& s, const Args& args, QelResult want) {
-    const auto before = s.d.op->values();
-    EXPECT_EQ(s.m.call(args), want);
-    EXPECT_EQ(qt::firstBitMismatch(s.d.op->values(), before), -1);
-    EXPECT_TRUE(s.guardsIntact());
-}
-
 TEST(AddVectors, ChecksComeInEachGroupsOrder) {
     for (const Member& m : members()) {
-        const auto& order = kOrder.at(m.groupForm());
+        const auto& order = kOrder.at(groupForm(m));
         forType(m, [&](auto tag) {
             using T = decltype(tag);
             const Case<T> s(m, 4, 3, qt::dense(), qt::dense(), qt::dense());
@@ -509,47 +264,7 @@ TEST(AddVectors, ChecksComeInEachGroupsOrder) {
 // Every pointer, stride and shift of every member is tested, with the values
 // that are invalid for the element size, for one vector as for several (the
 // object strides too); len and count likewise.
-TEST(AddVectors, EveryDescriptionFieldIsChecked) {
-    for (const Member& m : members()) {
-        for (int count : {1, 3}) {
-            if (!m.isArray() && count > 1) continue;
-            forType(m, [&](auto tag) {
-                using T = decltype(tag);
-                const int e = sizeof(T);
-                SCOPED_TRACE("count " + std::to_string(count));
-                const Case<T> s(m, 5, count, qt::dense(), qt::dense(), qt::dense());
-                for (const Slot& slot : slotsOf(m)) {
-                    if (slot.kind == Kind::VAL) continue;
-                    Args args = s.args();
-                    (args.*slot.operand).ptr = nullptr;
-                    SCOPED_TRACE(m.name() + " null " + slot.what);
-                    expectRejected(s, args, qelErrNullPointer);
-                    for (const Field& f : fieldsOf(slot.kind, m.form)) {
-                        const std::vector<int> bad = f.shift ? std::vector<int>{-e, e / 2, -1}
-                                                             : std::vector<int>{0, -e, e / 2, e + 2};
-                        for (int v : bad) {
-                            SCOPED_TRACE(m.name() + " " + slot.what + " " + f.what + " " + std::to_string(v));
-                            Args bent = s.args();
-                            (bent.*slot.operand).*f.field = v;
-                            expectRejected(s, bent, f.shift ? qelErrBadShift : qelErrBadStride);
-                        }
-                    }
-                }
-                for (int v : {0, -1, -100}) {
-                    SCOPED_TRACE(m.name() + " len/count " + std::to_string(v));
-                    Args args = s.args();
-                    args.len = v;
-                    expectRejected(s, args, qelErrBadSize);
-                    if (m.isArray()) {
-                        args = s.args();
-                        args.count = v;
-                        expectRejected(s, args, qelErrBadCount);
-                    }
-                }
-            });
-        }
-    }
-}
+TEST(AddVectors, EveryDescriptionFieldIsChecked) { expectEveryDescriptionFieldChecked(members()); }
 
 // ---- work measure and the parallel split --------------------------------
 
@@ -580,7 +295,7 @@ TEST(AddVectors, WorkMeasurePicksTheDriverAboveTheLimit) {
                 using T = decltype(tag);
                 const Case<T> s(m, len, count, qt::dense(), qt::dense(), qt::dense());
                 qt::core::resetCounts();
-                s.expectSums(s.expected(), s.args());
+                expectSums(s, s.expected(), s.args());
                 EXPECT_EQ(qt::core::threadQueries(), count == last ? 0 : 1);
             });
         }
@@ -594,7 +309,7 @@ TEST(AddVectors, SingleVectorsNeverAskForThreads) {
             using T = decltype(tag);
             const Case<T> s(m, 100000, 1, qt::dense(), qt::dense(), qt::dense());
             qt::core::resetCounts();
-            s.expectSums(s.expected(), s.args());
+            expectSums(s, s.expected(), s.args());
             EXPECT_EQ(qt::core::threadQueries(), 0) << m.name();
         });
     }
@@ -620,7 +335,7 @@ TEST(AddVectors, ParallelSplitGivesTheSameSums) {
                     using T = decltype(tag);
                     const Case<T> s(m, run.len, run.count, run.layout.a, run.layout.b, run.layout.d);
                     qt::core::resetCounts();
-                    s.expectSums(s.expected(), s.args());
+                    expectSums(s, s.expected(), s.args());
                     EXPECT_EQ(qt::core::threadQueries(), 1);
                 });
             }

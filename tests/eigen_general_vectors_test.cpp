@@ -343,6 +343,24 @@ TYPED_TEST(GeneralVectors, ScaledSteps) {
     }
 }
 
+// A tiny complex pair beside a zero eigenvalue in an O(1) matrix: the shifted
+// 1x1 systems divide by |d|^2 that underflows to zero.
+TYPED_TEST(GeneralVectors, TinyPairBesideZero) {
+    using T = TypeParam;
+    const T c = sizeof(T) == 4 ? T(1e-30) : T(1e-200);
+    // transposes of [[0, 1, 1], [0, 0, -c], [0, c, 0]] and [[0, -c, 1], [c, 0, 1], [0, 0, 0]]
+    const Mat<T> cases[] = {{{0, 0, 0}, {1, 0, c}, {1, -c, 0}}, {{0, c, 0}, {-c, 0, 0}, {1, 1, 0}}};
+    for (const Export& x : exportsOf<T>())
+        for (const Mat<T>& a : cases) {
+            const Outcome<T> o = run<T>(x, a);
+            ASSERT_EQ(o.status, qelOk) << x.name;
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_TRUE(std::isfinite(o.right[r][k]) && std::isfinite(o.left[r][k])) << x.name;
+            expectVectors(a, o, x.name + " tiny pair");
+        }
+}
+
 TYPED_TEST(GeneralVectors, NoConvergenceLeavesVectors) {
     using T = TypeParam;
     const T q = std::numeric_limits<T>::quiet_NaN();

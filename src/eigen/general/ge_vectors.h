@@ -443,6 +443,26 @@ Solved<T> solveReal1(T t, T lr, T b, T pf, bool guard, T beta, T ceiling) {
     return s;
 }
 
+// x = f * b / d for complex b and d, as the plain formula
+// ((dr*br + di*bi) * (f/|d|^2), (dr*bi - di*br) * (f/|d|^2)). Only where |d|^2
+// leaves the normal range or the plain quotient overflows is d first brought
+// near 1 by a power of two, and the quotient scaled back.
+template <class T>
+inline void complexQuotient(T br, T bi, T dr, T di, T f, T& xr, T& xi) {
+    const T dd = dr * dr + di * di;
+    const T q = f / dd;
+    xr = (dr * br + di * bi) * q;
+    xi = (dr * bi - di * br) * q;
+    if (squareInRange(dd) && std::isfinite(xr) && std::isfinite(xi)) return;
+    const T m = std::fmax(std::fabs(dr), std::fabs(di));
+    if (!(m > T(0)) || !std::isfinite(m) || !std::isfinite(br) || !std::isfinite(bi)) return;
+    const int e = std::ilogb(m);
+    const T sr = std::ldexp(dr, -e), si = std::ldexp(di, -e);
+    const T qs = f / (sr * sr + si * si);
+    xr = std::ldexp((sr * br + si * bi) * qs, -e);
+    xi = std::ldexp((sr * bi - si * br) * qs, -e);
+}
+
 template <class T>
 Solved<T> solveComplex1(T t, T lr, T li, T br, T bi, T pf, bool guard, T beta, T ceiling) {
     Solved<T> s;
@@ -454,9 +474,7 @@ Solved<T> solveComplex1(T t, T lr, T li, T br, T bi, T pf, bool guard, T beta, T
     }
     const T bn = std::fabs(br) + std::fabs(bi);
     if (bn > T(1) && dn < T(1) && bn > dn * ceiling) s.scale = T(1) / bn;
-    const T q = s.scale / (dr * dr + di * di);
-    s.x1r = (dr * br + di * bi) * q;
-    s.x1i = (dr * bi - di * br) * q;
+    complexQuotient(br, bi, dr, di, s.scale, s.x1r, s.x1i);
     s.norm = std::fabs(s.x1r) + std::fabs(s.x1i);
     if (guard) growthGuard(s, beta, ceiling, false);
     return s;
@@ -576,9 +594,8 @@ bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool gu
         b2r *= s.scale;
         b2i *= s.scale;
     }
-    const T q = T(1) / (ur * ur + ui * ui);
-    const T y2r = (ur * b2r + ui * b2i) * q;
-    const T y2i = (ur * b2i - ui * b2r) * q;
+    T y2r, y2i;
+    complexQuotient(b2r, b2i, ur, ui, T(1), y2r, y2i);
     const T y1r = ((rr * b1r - ri * b1i) - sr * y2r) + si * y2i;
     const T y1i = ((ri * b1r + rr * b1i) - si * y2r) - sr * y2i;
     const bool sw = kSwapUnknowns[p];
