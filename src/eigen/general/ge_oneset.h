@@ -5,6 +5,7 @@
 //      template <class T> static QelResult pass(const T* Tm, T* Z, int n,
 //          T* w0, T* w1, T* w2, const VecConsts<T>& K);   // vectors into Z
 //      template <class T> static void normalise(T* Z, int n, const T* im);
+//      static constexpr bool zeroMinusQ;  // formQ's (0 - tau) spelling
 //    (Tm is the real Schur form, Z holds the Schur vectors on entry; w0..w2
 //    are three work vectors of n elements.)
 // 2. In the entry/kernel source: QEL_GE_ONESET_M(Fam, tn, T, Set, PS, PP) and
@@ -42,7 +43,7 @@ QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im) {
     T* w2 = w1 + n;
     const VecConsts<T> K(n);
     hessenberg(H, n, w0, w1, true);
-    formQ(H, Z, n, w0, w1);
+    formQ<T, Set::zeroMinusQ>(H, Z, n, w0, w1);
     if (QelResult s = schur<T, P>(H, Z, n, re, im, K.floorDefl); s != qelOk) return s;
     if (QelResult s = Set::template pass<T>(H, Z, n, w0, w1, w2, K); s != qelOk) return s;
     Set::template normalise<T>(Z, n, im);

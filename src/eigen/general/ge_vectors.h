@@ -61,7 +61,9 @@ inline T rsqrtNewtonNorm(T q) {  // (y*((q*y)*y - 3))*(-0.5)
 
 // Forms Q from the reflectors stored below the subdiagonal of H, then clears
 // them. Q column-major, n x n.
-template <class T>
+// zeroMinus: the reflector column is scaled by (0 - tau), so a zero tau
+// gives +0 times the stored entry instead of -0 times it.
+template <class T, bool zeroMinus = false>
 void formQ(T* H, T* Q, int n, const T* tau, T* work) {
     auto h = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
     auto q = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
@@ -93,7 +95,8 @@ void formQ(T* H, T* Q, int n, const T* tau, T* work) {
                 for (int r = 0; r < len; ++r) col[r] = col[r] - wt * v[r];
             }
         }
-        for (int r = k + 2; r < n; ++r) q(r, k + 1) = (-t) * q(r, k + 1);
+        const T mt = zeroMinus ? T(0) - t : -t;
+        for (int r = k + 2; r < n; ++r) q(r, k + 1) = mt * q(r, k + 1);
         q(k + 1, k + 1) = T(1) - t;
     }
     for (int c = 0; c + 2 < n; ++c)
@@ -128,8 +131,11 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
 //   lowByNeg     g = mean - q when y < -x (else when mean < 0)
 //   quarterFirst in the 2x2 standardisation a negligible b' turns the
 //                rotation by a quarter even when c' is negligible too
+//   zeroMinus    the negations of the 2x2 standardisation are 0 - x (a zero
+//                gives +0) instead of -x
 struct SchurPolicy {
     bool recip, discTiny, lowByNeg, quarterFirst;
+    bool zeroMinus = false;
 };
 // Single-matrix kernels of the strided forms and of the 32f element-pointer
 // form, by element type.
@@ -140,6 +146,8 @@ inline constexpr SchurPolicy kSingle = sizeof(T) == 4 ? SchurPolicy{true, true, 
 inline constexpr SchurPolicy kArray{true, true, true, false};
 // Single-matrix 64f element-pointer kernel: the array engine with divisions.
 inline constexpr SchurPolicy kSingle64P{false, false, true, false};
+// One-set kernels of the Left family, both types and all forms.
+inline constexpr SchurPolicy kLeft{true, true, true, false, true};
 
 // One sweep of the Schur iteration: the whole matrix and Q are updated.
 template <class T, SchurPolicy P>
@@ -268,6 +276,7 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     auto qq = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
     auto negl = [](T u) { return std::fabs(u) <= tiny; };
+    auto neg = [](T u) { return P.zeroMinus ? T(0) - u : -u; };
     T a = at(hi - 1, hi - 1), b = at(hi - 1, hi), c = at(hi, hi - 1), d = at(hi, hi);
     T co = T(1), si = T(0);
     if (negl(c)) {
@@ -276,7 +285,7 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
         si = T(1);
         const T a0 = a;
         a = d;
-        b = -c;
+        b = neg(c);
         c = T(0);
         d = a0;
     } else if (negl(a - d) && sgn(b) != sgn(c)) {
@@ -302,17 +311,22 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
             const T hyp = hypot2(sbc, a - d);
             if constexpr (sizeof(T) == 4) co = T(std::sqrt(0.5 * (1.0 + double(std::fabs(sbc) / hyp))));
             else co = std::sqrt(T(0.5) * (T(1) + std::fabs(sbc) / hyp));
-            si = -(hd / (hyp * co)) * sgn(sbc);
+            if constexpr (P.zeroMinus) {
+                const T q = (T(0) - hd) / (hyp * co);
+                si = sbc < T(0) ? T(0) - q : q;
+            } else {
+                si = -(hd / (hyp * co)) * sgn(sbc);
+            }
             const T ra = a * co + b * si, rb = b * co - a * si;
             const T rc = c * co + d * si, rd = d * co - c * si;
             T nb = rb * co + si * rd, nc = rc * co - si * ra;
             const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
             a = d = mid;
             if (negl(nb) && (P.quarterFirst || !negl(nc))) {
-                nb = -nc;
+                nb = neg(nc);
                 nc = T(0);
                 const T c0 = co;
-                co = -si;
+                co = neg(si);
                 si = c0;
             } else if (negl(nc) || negl(nb)) {
             } else if (sgn(nb) == sgn(nc)) {
@@ -756,11 +770,65 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
 
 // ---- second vector set --------------------------------------------------------
 
+// What differs between the users of the second pass:
+//   zeroMinus  right-hand sides are formed as 0 - x (a zero gives +0)
+//   pow2Guard  growth is bounded by power-of-two rescaling of the partial
+//              solution, taken only where a right-hand side or the back
+//              transformation could overflow (bounded by the column bounds),
+//              instead of the solvers' growth guard
+struct SecondPolicy {
+    bool zeroMinus, pow2Guard;
+};
+inline constexpr SecondPolicy kSecondBoth{false, false};  // EigenValuesVectors
+inline constexpr SecondPolicy kSecondLeft{true, true};    // the Left family
+
+// Power of two that brings a bound above half the overflow threshold back
+// below it; 1 when the bound is below (or not a number).
 template <class T>
+inline T growthDown(long double bound) {
+    constexpr long double half = (long double)std::numeric_limits<T>::max() * 0.5L;
+    if (!(bound > half)) return T(1);
+    const int e = std::ilogb(bound) - std::ilogb(half) + 1;
+    return std::ldexp(T(1), -e);
+}
+
+template <class T, SecondPolicy SP = kSecondBoth>
 QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
+    constexpr bool solverGuard = !SP.pow2Guard;
+    auto neg = [](T u) { return SP.zeroMinus ? T(0) - u : -u; };
+    // Running bound of the solved entries of the partial solution (real: |x|,
+    // pair: |re| + |im|), kept only under pow2Guard.
+    T xmax = T(0);
+    auto scaleAll = [&](int ki, T f, bool pair) {
+        for (int k = ki; k < n; ++k) {
+            xRe[k] *= f;
+            if (pair) xIm[k] *= f;
+        }
+        xmax *= f;
+    };
+    // Before a right-hand side at j: |x[j]| + column bound * xmax.
+    auto guardRhs = [&](int ki, T xj, T cn, bool pair) {
+        if constexpr (SP.pow2Guard) {
+            const T f = growthDown<T>((long double)xj + (long double)cn * (long double)xmax);
+            if (f != T(1)) scaleAll(ki, f, pair);
+        }
+    };
+    // Before the back transformation: (n - ki + 1) * largest entry.
+    auto guardBack = [&](int ki, bool pair) {
+        if constexpr (SP.pow2Guard) {
+            T mx = T(0);
+            for (int k = ki; k < n; ++k)
+                mx = std::fmax(mx, pair ? std::fabs(xRe[k]) + std::fabs(xIm[k]) : std::fabs(xRe[k]));
+            const T f = growthDown<T>((long double)(n - ki + 1) * (long double)mx);
+            if (f != T(1)) scaleAll(ki, f, pair);
+        }
+    };
+    auto solved = [&](T m) {
+        if constexpr (SP.pow2Guard) xmax = std::fmax(xmax, m);
+    };
     auto backTransform = [&](int col, const T* x, int from) {  // V(:,col)*x[col] + Q(:,from..n-1) x
         for (int r = 0; r < n; ++r) {
             T s = T(0);
@@ -782,30 +850,36 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         const T pf = pivotFloorOf(lr, li, K.floorDefl);
         if (!pair) {
             xRe[ki] = T(1);
-            for (int k = ki + 1; k < n; ++k) xRe[k] = -t(ki, k);
+            for (int k = ki + 1; k < n; ++k) xRe[k] = neg(t(ki, k));
+            xmax = T(0);
             for (int j = ki + 1; j < n;) {
                 if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
+                    guardRhs(ki, std::fmax(std::fabs(xRe[j]), std::fabs(xRe[j + 1])),
+                             std::fmax(colNorms[j], colNorms[j + 1]), false);
                     xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
                     xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 1, j);  // stops below row j
                     const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
                     Solved<T> s;
-                    if (!solveReal2(c, xRe[j], xRe[j + 1], pf, true, std::fmax(colNorms[j], colNorms[j + 1]),
-                                    K.ceiling, s))
+                    if (!solveReal2(c, xRe[j], xRe[j + 1], pf, solverGuard,
+                                    std::fmax(colNorms[j], colNorms[j + 1]), K.ceiling, s))
                         return qelErrSmallPivot;
-                    if (rescaleNeeded(s.scale))
-                        for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
+                    if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, false);
                     xRe[j] = s.x1r;
                     xRe[j + 1] = s.x2r;
+                    solved(std::fmax(std::fabs(s.x1r), std::fabs(s.x2r)));
                     j += 2;
                 } else {
+                    guardRhs(ki, std::fabs(xRe[j]), colNorms[j], false);
                     xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
-                    const Solved<T> s = solveReal1(t(j, j), lr, xRe[j], pf, true, colNorms[j], K.ceiling);
-                    if (rescaleNeeded(s.scale))
-                        for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
+                    const Solved<T> s =
+                        solveReal1(t(j, j), lr, xRe[j], pf, solverGuard, colNorms[j], K.ceiling);
+                    if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, false);
                     xRe[j] = s.x1r;
+                    solved(std::fabs(s.x1r));
                     j += 1;
                 }
             }
+            guardBack(ki, false);
             if (ki < n - 1) backTransform(ki, xRe, ki + 1);
             T cm = T(0);
             for (int r = 0; r < n; ++r) cm = std::fmax(cm, std::fabs(v(r, ki)));
@@ -826,45 +900,44 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         xRe[ki + 1] = T(0);
         xIm[ki] = T(0);
         for (int k = ki + 2; k < n; ++k) {
-            xRe[k] = -xRe[ki] * t(ki, k);
-            xIm[k] = -xIm[ki + 1] * t(ki + 1, k);
+            xRe[k] = neg(xRe[ki]) * t(ki, k);
+            xIm[k] = neg(xIm[ki + 1]) * t(ki + 1, k);
         }
+        xmax = T(0);
+        auto mag = [&](int k) { return std::fabs(xRe[k]) + std::fabs(xIm[k]); };
         for (int j = ki + 2; j < n;) {
             if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
+                guardRhs(ki, std::fmax(mag(j), mag(j + 1)), std::fmax(colNorms[j], colNorms[j + 1]), true);
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 2);
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
                 xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 2, j);
                 xIm[j + 1] = xIm[j + 1] - sumCol(j + 1, xIm, ki + 2, j);
                 const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
                 Solved<T> s;
-                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, true,
+                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, solverGuard,
                                    std::fmax(colNorms[j], colNorms[j + 1]), K.ceiling, s))
                     return qelErrSmallPivot;
-                if (rescaleNeeded(s.scale))
-                    for (int k = ki; k < n; ++k) {
-                        xRe[k] *= s.scale;
-                        xIm[k] *= s.scale;
-                    }
+                if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, true);
                 xRe[j] = s.x1r;
                 xIm[j] = s.x1i;
                 xRe[j + 1] = s.x2r;
                 xIm[j + 1] = s.x2i;
+                solved(std::fmax(mag(j), mag(j + 1)));
                 j += 2;
             } else {
+                guardRhs(ki, mag(j), colNorms[j], true);
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 2);
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
                 const Solved<T> s =
-                    solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, true, colNorms[j], K.ceiling);
-                if (rescaleNeeded(s.scale))
-                    for (int k = ki; k < n; ++k) {
-                        xRe[k] *= s.scale;
-                        xIm[k] *= s.scale;
-                    }
+                    solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, solverGuard, colNorms[j], K.ceiling);
+                if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, true);
                 xRe[j] = s.x1r;
                 xIm[j] = s.x1i;
+                solved(mag(j));
                 j += 1;
             }
         }
+        guardBack(ki, true);
         if (ki < n - 2) {
             backTransform(ki, xRe, ki + 2);
             backTransform(ki + 1, xIm, ki + 2);
@@ -917,7 +990,8 @@ T columnSquares(T* V, int n, int c, int width) {
     return sq();
 }
 
-template <class T>
+// zeroMinus: the sign rule of a pair negates as 0 - x (a zero sine gives +0).
+template <class T, bool zeroMinus = false>
 void normaliseSet(T* V, int n, const T* im) {
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     int k = 0;
@@ -954,8 +1028,8 @@ void normaliseSet(T* V, int n, const T* im) {
         const T rho = std::sqrt(a * a + b * b);
         T cs = a / rho, sn = b / rho;
         if (std::fabs(b) < std::fabs(a) && cs < T(0)) {
-            cs = -cs;
-            sn = -sn;
+            cs = zeroMinus ? T(0) - cs : -cs;
+            sn = zeroMinus ? T(0) - sn : -sn;
         }
         for (int r = 0; r < n; ++r) {
             const T x = v(r, k), y = v(r, k + 1);
