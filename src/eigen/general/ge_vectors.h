@@ -771,16 +771,16 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
 // ---- second vector set --------------------------------------------------------
 
 // What differs between the users of the second pass:
-//   zeroMinus  right-hand sides are formed as 0 - x (a zero gives +0)
-//   pow2Guard  growth is bounded by power-of-two rescaling of the partial
-//              solution, taken only where a right-hand side or the back
-//              transformation could overflow (bounded by the column bounds),
-//              instead of the solvers' growth guard
+//   zeroMinus    right-hand sides are formed as 0 - x (a zero gives +0)
+//   solverGuard  the solvers' growth guard with the column bounds
+//   pow2Guard    growth is bounded by power-of-two rescaling of the partial
+//                solution, taken only where a right-hand side or the back
+//                transformation could overflow (bounded by the column bounds)
 struct SecondPolicy {
-    bool zeroMinus, pow2Guard;
+    bool zeroMinus, solverGuard, pow2Guard;
 };
-inline constexpr SecondPolicy kSecondBoth{false, false};  // EigenValuesVectors
-inline constexpr SecondPolicy kSecondLeft{true, true};    // the Left family
+inline constexpr SecondPolicy kSecondBoth{false, true, false};  // EigenValuesVectors
+inline constexpr SecondPolicy kSecondLeft{true, false, true};   // the Left family
 
 // Power of two that brings a bound above half the overflow threshold back
 // below it; 1 when the bound is below (or not a number).
@@ -797,7 +797,7 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
-    constexpr bool solverGuard = !SP.pow2Guard;
+    constexpr bool solverGuard = SP.solverGuard;
     auto neg = [](T u) { return SP.zeroMinus ? T(0) - u : -u; };
     // Running bound of the solved entries of the partial solution (real: |x|,
     // pair: |re| + |im|), kept only under pow2Guard.
