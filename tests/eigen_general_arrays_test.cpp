@@ -216,6 +216,29 @@ TYPED_TEST(GeneralArrays, ResidualsAndFormsAgree) {
     }
 }
 
+// Lower bidiagonal with a huge subdiagonal: the back-substitution of the
+// second set grows past the range (no growth guard in the array engine), so
+// those vectors are solved again with power-of-two scaling.
+TYPED_TEST(GeneralArrays, SecondSetGrowthIsScaled) {
+    using T = TypeParam;
+    const T big = sizeof(T) == 4 ? T(1e14) : T(1e140);
+    Mat<T> a(4, std::vector<T>(4, T(0)));
+    for (int i = 0; i < 4; ++i) {
+        a[i][i] = T(i + 1);
+        if (i > 0) a[i][i - 1] = big;
+    }
+    for (const Export& x : exportsOf<T>()) {
+        const Outcome<T> o = run<T>(x, {a, a});
+        ASSERT_EQ(o.status, qelOk) << x.name;
+        for (int k = 0; k < 2; ++k) {
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_TRUE(std::isfinite(o.left[k][r][c]) && std::isfinite(o.right[k][r][c])) << x.name;
+            expectVectors(a, o.re[k], o.im[k], o.right[k], o.left[k], x.name + " bidiagonal");
+        }
+    }
+}
+
 // The third matrix fails: the first two complete, the third keeps its
 // destinations (its trailing value written), the rest untouched.
 TYPED_TEST(GeneralArrays, FailureStopsAtTheMatrix) {

@@ -53,6 +53,26 @@ TYPED_TEST(GeneralEngine, HypotenuseAndNormRescaleOnlyOutOfRange) {
 // Order 4, zero diagonal but H(0, 0), a huge H(1, 2): the start row stops at
 // m = 1 > lo with e1 = 0 and e2 below tinyValue, so the first reflector of
 // the chase is the identity; the sweep must not flip H(1, 0).
+// Real columns come out of the length normalisation with unit length however
+// small they are (their sum of squares at or below tinyValue, or subnormal);
+// an all-zero column stays zero.
+TYPED_TEST(GeneralEngine, NormalisationOfTinyRealColumns) {
+    using T = TypeParam;
+    const int lim = std::numeric_limits<T>::min_exponent;  // 2^(lim-1) is the smallest normal
+    for (int e : {lim / 2 - 1, lim / 2 - 2, lim / 2 - 10}) {
+        std::vector<T> v(9, T(0));  // 3 x 3, the middle column zero
+        v[0] = std::ldexp(T(1), e);
+        v[2] = std::ldexp(T(0.75), e);
+        v[6] = T(1);
+        const T im[3] = {T(0), T(0), T(0)};
+        qel::ge::normaliseSet(v.data(), 3, im);
+        EXPECT_NEAR(double(v[0]), 0.8, 4e-7) << e;
+        EXPECT_NEAR(double(v[2]), 0.6, 4e-7) << e;
+        for (int r = 3; r < 6; ++r) EXPECT_EQ(v[r], T(0));
+        EXPECT_EQ(v[6], T(1));
+    }
+}
+
 TEST(GeneralEngineChase, IdentityReflectorLeavesMatrix) {
     const int n = 4;
     std::vector<double> H(n * n, 0.0);

@@ -1,8 +1,6 @@
-// The Left family's vector pass and normalisation reached directly: the
-// growth guard leaves every result that does not overflow bit for bit as
-// the unguarded pass computes it and keeps the overflowing ones finite; the
-// stop on a block without a usable pivot; the zero spellings of the
-// orthogonal factor and of the pair turn.
+// The Left family's vector pass and normalisation reached directly: growth
+// past the range stays finite; the stop on a block without a usable pivot;
+// the zero spellings of the orthogonal factor and of the pair turn.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,12 +19,9 @@ class LeftEngine : public ::testing::Test {};
 using Types = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(LeftEngine, Types);
 
-// The pass as prescribed: no growth guard at all.
-inline constexpr SecondPolicy kPlain{true, false, false};
-
-// Upper bidiagonal T = diag(1..n) + off on the superdiagonal, Z = I; column
-// sums, pass and the resulting columns.
-template <class T, SecondPolicy SP>
+// Upper bidiagonal T = diag(1..n) + off on the superdiagonal, Z = I: the
+// Left pass and the resulting columns.
+template <class T>
 std::vector<T> passOf(int n, T off, QelResult& status) {
     std::vector<T> t(std::size_t(n) * n, T(0)), z(t.size(), T(0)), w(3 * std::size_t(n), T(0));
     for (int i = 0; i < n; ++i) {
@@ -34,40 +29,36 @@ std::vector<T> passOf(int n, T off, QelResult& status) {
         if (i + 1 < n) t[i + std::size_t(i + 1) * n] = off;
         z[i + std::size_t(i) * n] = T(1);
     }
-    const VecConsts<T> K(n);
-    columnNorms(t.data(), n, w.data());
-    status = secondSet<T, SP>(t.data(), z.data(), n, w.data(), w.data() + n, w.data() + 2 * n, K);
+    status = LeftSet::pass<T>(t.data(), z.data(), n, w.data(), w.data() + n, w.data() + 2 * n, VecConsts<T>(n));
     return z;
 }
 
-TYPED_TEST(LeftEngine, GrowthGuardOnlyWhereTheUnguardedPassOverflows) {
+// Growth past bigNum but short of overflow (1e32 / 1e290) and past the range
+// (1e14 / 1e120 per step): finite columns whose largest magnitude is 1, each
+// an eigenvector of the bidiagonal matrix (u^T T = lambda u^T checked in
+// long double relative to the column).
+TYPED_TEST(LeftEngine, GrowthStaysFinite) {
     using T = TypeParam;
     constexpr bool f32 = sizeof(T) == 4;
-    // growth to about 1e32 (32f) or 1e290 (64f): past bigNum, short of overflow
-    const T mild = f32 ? T(1e8) : T(1e72);
-    QelResult s1, s2;
-    const std::vector<T> plain = passOf<T, kPlain>(5, mild, s1), guarded = passOf<T, kSecondLeft>(5, mild, s2);
-    ASSERT_EQ(s1, qelOk);
-    ASSERT_EQ(s2, qelOk);
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(plain[i]));
-        EXPECT_TRUE(qt::sameBits(plain[i], guarded[i])) << i;
-    }
-    // growth past the range: unguarded non-finite, guarded finite with the
-    // largest magnitude of each column 1
-    const T big = f32 ? T(1e14) : T(1e120);
-    const std::vector<T> p2 = passOf<T, kPlain>(4, big, s1), g2 = passOf<T, kSecondLeft>(4, big, s2);
-    ASSERT_EQ(s2, qelOk);
-    bool plainFinite = true;
-    for (T v : p2) plainFinite = plainFinite && std::isfinite(v);
-    EXPECT_FALSE(plainFinite);
-    for (int c = 0; c < 4; ++c) {
-        T mx = T(0);
-        for (int r = 0; r < 4; ++r) {
-            ASSERT_TRUE(std::isfinite(g2[r + 4 * c])) << r << "," << c;
-            mx = std::fmax(mx, std::fabs(g2[r + 4 * c]));
+    for (const auto& [n, off] : {std::pair<int, T>{5, f32 ? T(1e8) : T(1e72)}, {4, f32 ? T(1e14) : T(1e120)}}) {
+        QelResult st;
+        const std::vector<T> z = passOf<T>(n, off, st);
+        ASSERT_EQ(st, qelOk);
+        for (int c = 0; c < n; ++c) {
+            T mx = T(0);
+            for (int r = 0; r < n; ++r) {
+                ASSERT_TRUE(std::isfinite(z[r + n * c])) << r << "," << c;
+                mx = std::fmax(mx, std::fabs(z[r + n * c]));
+            }
+            EXPECT_NEAR(double(mx), 1.0, 4 * double(std::numeric_limits<T>::epsilon())) << c;
+            // (u^T T)_j = u_j (j + 1) + u_{j-1} off against lambda u_j, lambda = c + 1
+            for (int j = 0; j < n; ++j) {
+                const long double lhs = (long double)z[j + n * c] * (j + 1) + (j ? (long double)z[j - 1 + n * c] * off : 0);
+                const long double scale = std::fabs((long double)off) + n;
+                EXPECT_LE(std::fabs(lhs - (long double)(c + 1) * z[j + n * c]),
+                          100 * scale * std::numeric_limits<T>::epsilon()) << n << ": " << j << "," << c;
+            }
         }
-        EXPECT_NEAR(double(mx), 1.0, 4 * double(std::numeric_limits<T>::epsilon())) << c;
     }
 }
 

@@ -409,11 +409,21 @@ TYPED_TEST(GeneralValues, NoConvergenceOutputs) {
     const Mat<T> bad = {{q, T(1), T(0), T(0)}, {T(1), q, T(1), T(0)}, {T(1), T(1), q, T(0)}, {T(0), T(0), T(0), T(7)}};
     for (const Export& x : exportsOf<T>()) {
         if (!x.array) {
-            const Outcome<T> o = run<T>(x, {bad});
-            EXPECT_EQ(o.status, qelErrNoConvergence) << x.name;
-            EXPECT_EQ(o.re[0][3], T(7));
-            EXPECT_TRUE(qt::sameBits(o.im[0][3], T(0)));
-            for (int p = 0; p < 3; ++p) EXPECT_EQ(o.re[0][p], T(kUntouched)) << x.name;
+            // a huge matrix fails again when solved scaled: only the value it
+            // found is scaled back
+            for (int e : {0, sizeof(T) == 4 ? 40 : 300}) {
+                Mat<T> a = bad;
+                for (auto& row : a)
+                    for (auto& v : row) v = std::ldexp(v, e);
+                const Outcome<T> o = run<T>(x, {a});
+                EXPECT_EQ(o.status, qelErrNoConvergence) << x.name;
+                EXPECT_EQ(o.re[0][3], std::ldexp(T(7), e));
+                EXPECT_TRUE(qt::sameBits(o.im[0][3], T(0)));
+                for (int p = 0; p < 3; ++p) {
+                    EXPECT_EQ(o.re[0][p], T(kUntouched)) << x.name;
+                    EXPECT_EQ(o.im[0][p], T(kUntouched)) << x.name;
+                }
+            }
             continue;
         }
         const Outcome<T> o = run<T>(x, {good, bad, good});

@@ -361,18 +361,28 @@ TYPED_TEST(GeneralVectors, TinyPairBesideZero) {
         }
 }
 
+// Also for tiny and huge matrices, which run scaled: only the values the run
+// found are scaled back, the others keep the caller's contents.
 TYPED_TEST(GeneralVectors, NoConvergenceLeavesVectors) {
     using T = TypeParam;
     const T q = std::numeric_limits<T>::quiet_NaN();
     const Mat<T> bad = {{q, T(1), T(0), T(0)}, {T(1), q, T(1), T(0)}, {T(1), T(1), q, T(0)}, {T(0), T(0), T(0), T(7)}};
-    for (const Export& x : exportsOf<T>()) {
-        const Outcome<T> o = run<T>(x, bad);
-        EXPECT_EQ(o.status, qelErrNoConvergence) << x.name;
-        EXPECT_TRUE(o.destUntouched) << x.name;
-        EXPECT_EQ(o.re[3], T(7)) << x.name;
-        for (int p = 0; p < 3; ++p) EXPECT_EQ(o.re[p], T(kUntouched)) << x.name;
-        EXPECT_TRUE(o.guards);
-    }
+    const int tinyExp = sizeof(T) == 4 ? -70 : -600, hugeExp = sizeof(T) == 4 ? 40 : 300;
+    for (const Export& x : exportsOf<T>())
+        for (int e : {0, tinyExp, hugeExp}) {
+            Mat<T> a = bad;
+            for (auto& row : a)
+                for (auto& v : row) v = std::ldexp(v, e);
+            const Outcome<T> o = run<T>(x, a);
+            EXPECT_EQ(o.status, qelErrNoConvergence) << x.name << " 2^" << e;
+            EXPECT_TRUE(o.destUntouched) << x.name;
+            EXPECT_EQ(o.re[3], std::ldexp(T(7), e)) << x.name << " 2^" << e;
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_EQ(o.re[p], T(kUntouched)) << x.name << " 2^" << e;
+                EXPECT_EQ(o.im[p], T(kUntouched)) << x.name << " 2^" << e;
+            }
+            EXPECT_TRUE(o.guards);
+        }
 }
 
 TYPED_TEST(GeneralVectors, CheckPrecedence) {

@@ -362,7 +362,7 @@ void doubleShiftSweep(T* H, int n, int lo, int hi, std::int32_t its) {
 
 // Values-only double-shift QR iteration on the Hessenberg matrix H.
 template <class T>
-QelResult qrValues(T* H, int n, T* re, T* im) {
+QelResult qrValues(T* H, int n, T* re, T* im, int* top = nullptr) {
     using C = Consts<T>;
     auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
     std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
@@ -385,7 +385,10 @@ QelResult qrValues(T* H, int n, T* re, T* im) {
             doubleShiftSweep(H, n, lo, hi, its);
             ++its;
         }
-        if (!split) return qelErrNoConvergence;
+        if (!split) {
+            if (top) *top = hi;  // only the values below this row were written
+            return qelErrNoConvergence;
+        }
         if (lo == hi) {
             re[hi] = at(hi, hi);
             im[hi] = T(0);
@@ -400,12 +403,12 @@ QelResult qrValues(T* H, int n, T* re, T* im) {
 
 // Values of one matrix already copied into buffer (transposed view).
 template <class T>
-QelResult valuesOfCopy(T* buffer, int n, T* re, T* im) {
+QelResult valuesOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     if (n >= 2) {
         const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
         hessenberg(buffer, n, buffer + nn, buffer + nn + n, false);
     }
-    return qrValues(buffer, n, re, im);
+    return qrValues(buffer, n, re, im, top);
 }
 
 // Copy-in of matrix `src` (any view with at(i, j)) into buffer[i*n + j].
@@ -419,6 +422,16 @@ template <class V, class T>
 inline void copyInScaled(const V& src, int n, T* buffer, T f) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) buffer[std::ptrdiff_t(i) * n + j] = src.at(i, j) * f;
+}
+
+// Scales the values a run wrote: all of them, or on a failed Schur stage
+// those below row top.
+template <class T>
+inline void scaleWritten(T* re, T* im, int n, int top, T f) {
+    for (int p = top + 1; p < n; ++p) {
+        re[p] *= f;
+        im[p] *= f;
+    }
 }
 
 template <class T>

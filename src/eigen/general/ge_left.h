@@ -6,16 +6,17 @@
 
 namespace qel::ge {
 
-// Negations are spelled 0 - x throughout (formQ, the 2x2 standardisation of
-// kLeft, the right-hand sides, the sign rule), so zeros come out +0 where
-// the data give them. Growth of the partial solutions is bounded by
-// power-of-two rescaling, only where a step could overflow.
+// The engine runs with kLeft: the array engine's passes (no growth guard in
+// the solves; a vector whose solution overflows is solved again with the
+// power-of-two guard) and negations spelled 0 - x (formQ, the 2x2
+// standardisation, the right-hand sides, the pair turn's sign rule), so
+// zeros come out +0 where the data give them.
 struct LeftSet {
     static constexpr bool zeroMinusQ = true;
     template <class T>
     static QelResult pass(const T* Tm, T* Z, int n, T* w0, T* w1, T* w2, const VecConsts<T>& K) {
         columnNorms(Tm, n, w0);
-        return secondSet<T, kSecondLeft>(Tm, Z, n, w0, w1, w2, K);
+        return secondSet<T, kLeft>(Tm, Z, n, w0, w1, w2, K);
     }
     template <class T>
     static void normalise(T* Z, int n, const T* im) {

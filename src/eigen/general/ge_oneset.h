@@ -34,7 +34,7 @@ namespace qel::ge {
 
 // The engine for one set on a matrix already copied into buffer, n >= 2.
 template <class T, SchurPolicy P, class Set>
-QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im) {
+QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im, int* top) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     T* H = buffer;
     T* Z = buffer + nn;
@@ -44,7 +44,7 @@ QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im) {
     const VecConsts<T> K(n);
     hessenberg(H, n, w0, w1, true);
     formQ<T, Set::zeroMinusQ>(H, Z, n, w0, w1);
-    if (QelResult s = schur<T, P>(H, Z, n, re, im, K.floorDefl); s != qelOk) return s;
+    if (QelResult s = schur<T, P>(H, Z, n, re, im, K.floorDefl, top); s != qelOk) return s;
     if (QelResult s = Set::template pass<T>(H, Z, n, w0, w1, w2, K); s != qelOk) return s;
     Set::template normalise<T>(Z, n, im);
     return qelOk;
@@ -63,7 +63,7 @@ QelResult oneSetOne(const S& src, const D& dst, T* re, T* im, int n, T* buffer) 
         return qelOk;
     }
     if (QelResult s =
-            scaledEngine(src, n, buffer, re, im, [&] { return oneSetOfCopy<T, P, Set>(buffer, n, re, im); });
+            scaledEngine(src, n, buffer, re, im, [&](int* top) { return oneSetOfCopy<T, P, Set>(buffer, n, re, im, top); });
         s != qelOk)
         return s;
     copyOutSet(buffer + std::ptrdiff_t(n) * n, n, dst);

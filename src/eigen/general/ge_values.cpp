@@ -28,11 +28,12 @@ QelResult bufBytes(int order, int k, int elem, int* pSize) {
 template <class T, class V>
 QelResult valuesOne(const V& src, T* re, T* im, int n, T* buffer) {
     copyIn(src, n, buffer);
-    const QelResult s = valuesOfCopy(buffer, n, re, im);
+    int top = -1;
+    const QelResult s = valuesOfCopy(buffer, n, re, im, &top);
     if (s == qelOk && allFinite(re, im, n)) return s;
     // A finite matrix too large for the plain shifts (their products
-    // overflow) is solved again scaled by a power of two; the values are
-    // scaled back exactly.
+    // overflow) is solved again scaled by a power of two; the values it
+    // writes are scaled back exactly.
     T mx = T(0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
@@ -40,11 +41,9 @@ QelResult valuesOne(const V& src, T* re, T* im, int n, T* buffer) {
     T down, up;
     scalePair(mx, down, up);
     copyInScaled(src, n, buffer, down);
-    const QelResult r = valuesOfCopy(buffer, n, re, im);
-    for (int p = 0; p < n; ++p) {
-        re[p] *= up;
-        im[p] *= up;
-    }
+    top = -1;
+    const QelResult r = valuesOfCopy(buffer, n, re, im, &top);
+    scaleWritten(re, im, n, top, up);
     return r;
 }
 

@@ -131,10 +131,14 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
 //   lowByNeg     g = mean - q when y < -x (else when mean < 0)
 //   quarterFirst in the 2x2 standardisation a negligible b' turns the
 //                rotation by a quarter even when c' is negligible too
-//   zeroMinus    the negations of the 2x2 standardisation are 0 - x (a zero
-//                gives +0) instead of -x
+//   arrayPasses  the vector passes of the array engine: a real 2x2 update
+//                subtracts the sum of both products, the growth guard of a
+//                complex 2x2 solve divides, the second set has no guard
+//   zeroMinus    the negations of the 2x2 standardisation and of the second
+//                set's right-hand sides are 0 - x (a zero gives +0), not -x
 struct SchurPolicy {
     bool recip, discTiny, lowByNeg, quarterFirst;
+    bool arrayPasses = false;
     bool zeroMinus = false;
 };
 // Single-matrix kernels of the strided forms and of the 32f element-pointer
@@ -143,11 +147,12 @@ template <class T>
 inline constexpr SchurPolicy kSingle = sizeof(T) == 4 ? SchurPolicy{true, true, true, true}
                                                       : SchurPolicy{false, false, false, true};
 // Array kernels, both types.
-inline constexpr SchurPolicy kArray{true, true, true, false};
+inline constexpr SchurPolicy kArray{true, true, true, false, true};
 // Single-matrix 64f element-pointer kernel: the array engine with divisions.
-inline constexpr SchurPolicy kSingle64P{false, false, true, false};
-// One-set kernels of the Left family, both types and all forms.
-inline constexpr SchurPolicy kLeft{true, true, true, false, true};
+inline constexpr SchurPolicy kSingle64P{false, false, true, false, true};
+// One-set kernels of the Left family, both types and all forms: the array
+// engine with the zero spellings.
+inline constexpr SchurPolicy kLeft{true, true, true, false, true, true};
 
 // One sweep of the Schur iteration: the whole matrix and Q are updated.
 template <class T, SchurPolicy P>
@@ -369,8 +374,10 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     for (int r = 0; r < n; ++r) rot(qq(r, hi - 1), qq(r, hi));
 }
 
+// On qelErrNoConvergence *top (when given) receives the last row of the
+// block that failed: only the values above it were written.
 template <class T, SchurPolicy P>
-QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
+QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl, int* top = nullptr) {
     std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
     int hi = n - 1;
     auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
@@ -388,7 +395,10 @@ QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl) {
             schurSweep<T, P>(H, Q, n, lo, hi, its);
             ++its;
         }
-        if (!split) return qelErrNoConvergence;
+        if (!split) {
+            if (top) *top = hi;
+            return qelErrNoConvergence;
+        }
         if (lo == hi) {
             re[hi] = at(hi, hi);
             im[hi] = T(0);
@@ -542,7 +552,7 @@ bool solveReal2(const T c[4], T bA, T bB, T pf, bool guard, T beta, T ceiling, S
 // Complex shift lr + i*li applied as c0 and c3 with imaginary part -li.
 template <class T>
 bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool guard, T beta, T ceiling,
-                   Solved<T>& s) {
+                   Solved<T>& s, bool estimate = true) {
     const T ci[4] = {-li, T(0), T(0), -li};
     int p = 0;
     T cmax = std::fabs(c[0]) + std::fabs(ci[0]);
@@ -620,7 +630,7 @@ bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool gu
     const T n1 = std::fabs(y1r) + std::fabs(y1i), n2 = std::fabs(y2r) + std::fabs(y2i);
     s.norm = gtD(n1, n2) ? n1 : n2;
     overflowStep(s, cmax);
-    if (guard) growthGuard(s, beta, ceiling, true);
+    if (guard) growthGuard(s, beta, ceiling, estimate);
     return true;
 }
 
@@ -635,7 +645,7 @@ inline T pivotFloorOf(T lr, T li, T floorDefl) {
 
 // ---- first vector set ---------------------------------------------------------
 
-// Column bounds of the growth guard: element 0 is 0, element j the sum of
+// Column bounds of the growth guards: element 0 is 0, element j the sum of
 // |T(i, j)| over i < j, ascending.
 template <class T>
 void columnNorms(const T* Tm, int n, T* colNorms) {
@@ -647,7 +657,7 @@ void columnNorms(const T* Tm, int n, T* colNorms) {
     }
 }
 
-template <class T>
+template <class T, SchurPolicy P = kSingle<T>>
 QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
@@ -680,7 +690,9 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
                         for (int k = 0; k <= ki; ++k) xRe[k] *= s.scale;
                     xRe[j - 1] = s.x1r;
                     xRe[j] = s.x2r;
-                    for (int k = 0; k <= j - 2; ++k) xRe[k] = xRe[k] - s.x1r * t(k, j - 1) - s.x2r * t(k, j);
+                    for (int k = 0; k <= j - 2; ++k)
+                        xRe[k] = P.arrayPasses ? xRe[k] - (s.x1r * t(k, j - 1) + s.x2r * t(k, j))
+                                               : xRe[k] - s.x1r * t(k, j - 1) - s.x2r * t(k, j);
                     j -= 2;
                 } else {
                     const Solved<T> s = solveReal1(t(j, j), lr, xRe[j], pf, true, colNorms[j], K.ceiling);
@@ -714,7 +726,7 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
                 const T c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                 Solved<T> s;
                 if (!solveComplex2(c, li, xRe[j - 1], xIm[j - 1], xRe[j], xIm[j], pf, true,
-                                   std::fmax(colNorms[j - 1], colNorms[j]), K.ceiling, s))
+                                   std::fmax(colNorms[j - 1], colNorms[j]), K.ceiling, s, !P.arrayPasses))
                     return qelErrSmallPivot;
                 if (rescaleNeeded(s.scale))
                     for (int k = 0; k <= ki; ++k) {
@@ -770,65 +782,32 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
 
 // ---- second vector set --------------------------------------------------------
 
-// What differs between the users of the second pass:
-//   zeroMinus    right-hand sides are formed as 0 - x (a zero gives +0)
-//   solverGuard  the solvers' growth guard with the column bounds
-//   pow2Guard    growth is bounded by power-of-two rescaling of the partial
-//                solution, taken only where a right-hand side or the back
-//                transformation could overflow (bounded by the column bounds)
-struct SecondPolicy {
-    bool zeroMinus, solverGuard, pow2Guard;
-};
-inline constexpr SecondPolicy kSecondBoth{false, true, false};  // EigenValuesVectors
-inline constexpr SecondPolicy kSecondLeft{true, false, true};   // the Left family
-
-// Power of two that brings a bound above half the overflow threshold back
-// below it; 1 when the bound is below (or not a number).
+// Power-of-two form of the growth guard: the solution is scaled by the power
+// of two at or below 1/norm, so the other entries keep their bits relative to
+// it.
 template <class T>
-inline T growthDown(long double bound) {
-    constexpr long double half = (long double)std::numeric_limits<T>::max() * 0.5L;
-    if (!(bound > half)) return T(1);
-    const int e = std::ilogb(bound) - std::ilogb(half) + 1;
-    return std::ldexp(T(1), -e);
+inline void growthGuardPow2(Solved<T>& s, T beta, T ceiling) {
+    if (s.norm > T(1) && beta > ceiling / s.norm) {
+        int e = 0;
+        std::frexp(s.norm, &e);
+        const T f = std::ldexp(T(1), -e);
+        s.x1r *= f;
+        s.x1i *= f;
+        s.x2r *= f;
+        s.x2i *= f;
+        s.scale *= f;
+    }
 }
 
-template <class T, SecondPolicy SP = kSecondBoth>
+// The second set, ascending. Its solves carry the first set's growth guard
+// (single-matrix engine) or none (array engine); a vector whose unguarded
+// solution overflows is solved again with the power-of-two guard.
+template <class T, SchurPolicy P = kSingle<T>>
 QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
-    constexpr bool solverGuard = SP.solverGuard;
-    auto neg = [](T u) { return SP.zeroMinus ? T(0) - u : -u; };
-    // Running bound of the solved entries of the partial solution (real: |x|,
-    // pair: |re| + |im|), kept only under pow2Guard.
-    T xmax = T(0);
-    auto scaleAll = [&](int ki, T f, bool pair) {
-        for (int k = ki; k < n; ++k) {
-            xRe[k] *= f;
-            if (pair) xIm[k] *= f;
-        }
-        xmax *= f;
-    };
-    // Before a right-hand side at j: |x[j]| + column bound * xmax.
-    auto guardRhs = [&](int ki, T xj, T cn, bool pair) {
-        if constexpr (SP.pow2Guard) {
-            const T f = growthDown<T>((long double)xj + (long double)cn * (long double)xmax);
-            if (f != T(1)) scaleAll(ki, f, pair);
-        }
-    };
-    // Before the back transformation: (n - ki + 1) * largest entry.
-    auto guardBack = [&](int ki, bool pair) {
-        if constexpr (SP.pow2Guard) {
-            T mx = T(0);
-            for (int k = ki; k < n; ++k)
-                mx = std::fmax(mx, pair ? std::fabs(xRe[k]) + std::fabs(xIm[k]) : std::fabs(xRe[k]));
-            const T f = growthDown<T>((long double)(n - ki + 1) * (long double)mx);
-            if (f != T(1)) scaleAll(ki, f, pair);
-        }
-    };
-    auto solved = [&](T m) {
-        if constexpr (SP.pow2Guard) xmax = std::fmax(xmax, m);
-    };
+    constexpr bool guard = !P.arrayPasses;
     auto backTransform = [&](int col, const T* x, int from) {  // V(:,col)*x[col] + Q(:,from..n-1) x
         for (int r = 0; r < n; ++r) {
             T s = T(0);
@@ -842,54 +821,49 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         return s;
     };
     auto sumDown = [&](int j, const T* x, int from) { return sumCol(j, x, from, j); };
-    int ki = 0;
-    while (ki <= n - 1) {
-        const bool pair = ki < n - 1 && std::fabs(t(ki + 1, ki)) > tiny;
-        const T lr = t(ki, ki);
-        const T li = pair ? std::sqrt(std::fabs(t(ki + 1, ki))) * std::sqrt(std::fabs(t(ki, ki + 1))) : T(0);
-        const T pf = pivotFloorOf(lr, li, K.floorDefl);
-        if (!pair) {
-            xRe[ki] = T(1);
-            for (int k = ki + 1; k < n; ++k) xRe[k] = neg(t(ki, k));
-            xmax = T(0);
-            for (int j = ki + 1; j < n;) {
-                if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
-                    guardRhs(ki, std::fmax(std::fabs(xRe[j]), std::fabs(xRe[j + 1])),
-                             std::fmax(colNorms[j], colNorms[j + 1]), false);
-                    xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
-                    xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 1, j);  // stops below row j
-                    const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
-                    Solved<T> s;
-                    if (!solveReal2(c, xRe[j], xRe[j + 1], pf, solverGuard,
-                                    std::fmax(colNorms[j], colNorms[j + 1]), K.ceiling, s))
-                        return qelErrSmallPivot;
-                    if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, false);
-                    xRe[j] = s.x1r;
-                    xRe[j + 1] = s.x2r;
-                    solved(std::fmax(std::fabs(s.x1r), std::fabs(s.x2r)));
-                    j += 2;
-                } else {
-                    guardRhs(ki, std::fabs(xRe[j]), colNorms[j], false);
-                    xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
-                    const Solved<T> s =
-                        solveReal1(t(j, j), lr, xRe[j], pf, solverGuard, colNorms[j], K.ceiling);
-                    if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, false);
-                    xRe[j] = s.x1r;
-                    solved(std::fabs(s.x1r));
-                    j += 1;
-                }
+    auto finiteFrom = [&](const T* x, int from) {
+        for (int k = from; k < n; ++k)
+            if (!std::isfinite(x[k])) return false;
+        return true;
+    };
+    // Solution of the real vector at ki into xRe (ki .. n-1); false for a stop.
+    auto solveReal = [&](int ki, T lr, T pf, bool pow2) {
+        auto fix = [&](Solved<T>& s, T beta) {
+            if (pow2) growthGuardPow2(s, beta, K.ceiling);
+        };
+        xRe[ki] = T(1);
+        for (int k = ki + 1; k < n; ++k) xRe[k] = P.zeroMinus ? T(0) - t(ki, k) : -t(ki, k);
+        for (int j = ki + 1; j < n;) {
+            if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
+                xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
+                xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 1, j);  // stops below row j
+                const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
+                const T beta = std::fmax(colNorms[j], colNorms[j + 1]);
+                Solved<T> s;
+                if (!solveReal2(c, xRe[j], xRe[j + 1], pf, guard, beta, K.ceiling, s)) return false;
+                fix(s, beta);
+                if (rescaleNeeded(s.scale))
+                    for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
+                xRe[j] = s.x1r;
+                xRe[j + 1] = s.x2r;
+                j += 2;
+            } else {
+                xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
+                Solved<T> s = solveReal1(t(j, j), lr, xRe[j], pf, guard, colNorms[j], K.ceiling);
+                fix(s, colNorms[j]);
+                if (rescaleNeeded(s.scale))
+                    for (int k = ki; k < n; ++k) xRe[k] *= s.scale;
+                xRe[j] = s.x1r;
+                j += 1;
             }
-            guardBack(ki, false);
-            if (ki < n - 1) backTransform(ki, xRe, ki + 1);
-            T cm = T(0);
-            for (int r = 0; r < n; ++r) cm = std::fmax(cm, std::fabs(v(r, ki)));
-            if (cm > tiny) {
-                const T rc = T(1) / cm;
-                for (int r = 0; r < n; ++r) v(r, ki) *= rc;
-            }
-            ki += 1;
-            continue;
         }
+        return true;
+    };
+    // Solution of the pair at ki, ki+1 into xRe, xIm (ki .. n-1).
+    auto solvePair = [&](int ki, T lr, T li, T pf, bool pow2) {
+        auto fix = [&](Solved<T>& s, T beta) {
+            if (pow2) growthGuardPow2(s, beta, K.ceiling);
+        };
         if (std::fabs(t(ki, ki + 1)) >= std::fabs(t(ki + 1, ki))) {
             xRe[ki] = li / t(ki, ki + 1);
             xIm[ki + 1] = T(1);
@@ -900,44 +874,71 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         xRe[ki + 1] = T(0);
         xIm[ki] = T(0);
         for (int k = ki + 2; k < n; ++k) {
-            xRe[k] = neg(xRe[ki]) * t(ki, k);
-            xIm[k] = neg(xIm[ki + 1]) * t(ki + 1, k);
+            xRe[k] = (P.zeroMinus ? T(0) - xRe[ki] : -xRe[ki]) * t(ki, k);
+            xIm[k] = (P.zeroMinus ? T(0) - xIm[ki + 1] : -xIm[ki + 1]) * t(ki + 1, k);
         }
-        xmax = T(0);
-        auto mag = [&](int k) { return std::fabs(xRe[k]) + std::fabs(xIm[k]); };
         for (int j = ki + 2; j < n;) {
             if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
-                guardRhs(ki, std::fmax(mag(j), mag(j + 1)), std::fmax(colNorms[j], colNorms[j + 1]), true);
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 2);
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
                 xRe[j + 1] = xRe[j + 1] - sumCol(j + 1, xRe, ki + 2, j);
                 xIm[j + 1] = xIm[j + 1] - sumCol(j + 1, xIm, ki + 2, j);
                 const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
+                const T beta = std::fmax(colNorms[j], colNorms[j + 1]);
                 Solved<T> s;
-                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, solverGuard,
-                                   std::fmax(colNorms[j], colNorms[j + 1]), K.ceiling, s))
-                    return qelErrSmallPivot;
-                if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, true);
+                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, guard, beta, K.ceiling, s,
+                                   !P.arrayPasses))
+                    return false;
+                fix(s, beta);
+                if (rescaleNeeded(s.scale))
+                    for (int k = ki; k < n; ++k) {
+                        xRe[k] *= s.scale;
+                        xIm[k] *= s.scale;
+                    }
                 xRe[j] = s.x1r;
                 xIm[j] = s.x1i;
                 xRe[j + 1] = s.x2r;
                 xIm[j + 1] = s.x2i;
-                solved(std::fmax(mag(j), mag(j + 1)));
                 j += 2;
             } else {
-                guardRhs(ki, mag(j), colNorms[j], true);
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 2);
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
-                const Solved<T> s =
-                    solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, solverGuard, colNorms[j], K.ceiling);
-                if (rescaleNeeded(s.scale)) scaleAll(ki, s.scale, true);
+                Solved<T> s = solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, guard, colNorms[j], K.ceiling);
+                fix(s, colNorms[j]);
+                if (rescaleNeeded(s.scale))
+                    for (int k = ki; k < n; ++k) {
+                        xRe[k] *= s.scale;
+                        xIm[k] *= s.scale;
+                    }
                 xRe[j] = s.x1r;
                 xIm[j] = s.x1i;
-                solved(mag(j));
                 j += 1;
             }
         }
-        guardBack(ki, true);
+        return true;
+    };
+    int ki = 0;
+    while (ki <= n - 1) {
+        const bool pair = ki < n - 1 && std::fabs(t(ki + 1, ki)) > tiny;
+        const T lr = t(ki, ki);
+        const T li = pair ? std::sqrt(std::fabs(t(ki + 1, ki))) * std::sqrt(std::fabs(t(ki, ki + 1))) : T(0);
+        const T pf = pivotFloorOf(lr, li, K.floorDefl);
+        if (!pair) {
+            if (!solveReal(ki, lr, pf, false)) return qelErrSmallPivot;
+            if (!guard && !finiteFrom(xRe, ki) && !solveReal(ki, lr, pf, true)) return qelErrSmallPivot;
+            if (ki < n - 1) backTransform(ki, xRe, ki + 1);
+            T cm = T(0);
+            for (int r = 0; r < n; ++r) cm = std::fmax(cm, std::fabs(v(r, ki)));
+            if (cm > tiny) {
+                const T rc = T(1) / cm;
+                for (int r = 0; r < n; ++r) v(r, ki) *= rc;
+            }
+            ki += 1;
+            continue;
+        }
+        if (!solvePair(ki, lr, li, pf, false)) return qelErrSmallPivot;
+        if (!guard && !(finiteFrom(xRe, ki) && finiteFrom(xIm, ki)) && !solvePair(ki, lr, li, pf, true))
+            return qelErrSmallPivot;
         if (ki < n - 2) {
             backTransform(ki, xRe, ki + 2);
             backTransform(ki + 1, xIm, ki + 2);
@@ -978,7 +979,10 @@ T columnSquares(T* V, int n, int c, int width) {
         return q;
     };
     const T q = sq();
-    if (squareInRange(q) || std::isnan(q)) return q;
+    // A real column whose sum is at most tinyValue would be left unnormalised:
+    // it is rescaled too unless it is zero.
+    const bool plain = width == 1 ? q > Consts<T>::tiny && q <= std::numeric_limits<T>::max() : squareInRange(q);
+    if (plain || std::isnan(q)) return q;
     T mx = T(0);
     for (int w = 0; w < width; ++w)
         for (int r = 0; r < n; ++r) mx = std::fmax(mx, std::fabs(V[r + std::ptrdiff_t(c + w) * n]));
@@ -1044,8 +1048,10 @@ void normaliseSet(T* V, int n, const T* im) {
 
 // Runs on a matrix already copied into buffer (transposed view), n >= 2.
 // On qelOk the first set is at buffer + n*n and the second at buffer + 2*n*n.
+// On qelErrNoConvergence from the Schur stage *top receives the failing row
+// (values above it were written); it is left alone otherwise.
 template <class T, SchurPolicy P>
-QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
+QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     T* H = buffer;
     T* V1 = buffer + nn;
@@ -1056,25 +1062,26 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im) {
     const VecConsts<T> K(n);
     hessenberg(H, n, tail0, tail1, true);
     formQ(H, V1, n, tail0, tail1);
-    if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl); s != qelOk) return s;
+    if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl, top); s != qelOk) return s;
     std::memcpy(V2, V1, sizeof(T) * std::size_t(nn));
-    if (QelResult s = firstSet(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
+    if (QelResult s = firstSet<T, P>(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
     normaliseSet(V1, n, im);
-    if (QelResult s = secondSet(H, V2, n, tail0, tail1, tail2, K); s != qelOk) return s;
+    if (QelResult s = secondSet<T, P>(H, V2, n, tail0, tail1, tail2, K); s != qelOk) return s;
     normaliseSet(V2, n, im);
     return qelOk;
 }
 
-// Copies matrix `src` into buffer and runs `engine()` on it (which leaves
-// its values in re, im). A matrix whose entries all lie below the safe band
-// is solved scaled up by a power of two; a finite matrix too large for the
-// plain shifts is solved again scaled down when the plain run fails or gives
-// a non-finite value (the source is read again for that retry). The values
-// are scaled back exactly; the vectors do not change with the scale.
+// Copies matrix `src` into buffer and runs `engine(&top)` on it (which
+// leaves its values in re, im and, on qelErrNoConvergence, the failing row in
+// top). A matrix whose entries all lie below the safe band would deflate on
+// the absolute floor alone: it is solved scaled up by a power of two. A
+// finite matrix too large for the plain shifts is solved again scaled down
+// when the plain run does not converge or gives a non-finite value (the
+// source is read again for that retry). The values a run wrote are scaled
+// back exactly; the vectors do not change with the scale.
 template <class T, class S, class Engine>
 QelResult scaledEngine(const S& src, int n, T* buffer, T* re, T* im, Engine&& engine) {
     copyIn(src, n, buffer);
-    // All entries below the safe band would deflate on the absolute floor.
     T tinyUp = T(1);
     {
         T mx = T(0);
@@ -1085,13 +1092,10 @@ QelResult scaledEngine(const S& src, int n, T* buffer, T* re, T* im, Engine&& en
             for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
         }
     }
-    QelResult s = engine();
-    if (tinyUp != T(1))
-        for (int p = 0; p < n; ++p) {
-            re[p] *= tinyUp;
-            im[p] *= tinyUp;
-        }
-    if (s != qelOk || !allFinite(re, im, n)) {
+    int top = -1;
+    QelResult s = engine(&top);
+    if (tinyUp != T(1)) scaleWritten(re, im, n, top, tinyUp);
+    if (s == qelErrNoConvergence || !allFinite(re, im, n)) {
         T mx = T(0);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
@@ -1099,11 +1103,9 @@ QelResult scaledEngine(const S& src, int n, T* buffer, T* re, T* im, Engine&& en
             T down, up;
             scalePair(mx, down, up);
             copyInScaled(src, n, buffer, down);
-            s = engine();
-            for (int p = 0; p < n; ++p) {
-                re[p] *= up;
-                im[p] *= up;
-            }
+            top = -1;
+            s = engine(&top);
+            scaleWritten(re, im, n, top, up);
         }
     }
     return s;
@@ -1129,7 +1131,8 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
         im[0] = T(0);
         return qelOk;
     }
-    if (QelResult s = scaledEngine(src, n, buffer, re, im, [&] { return vectorsOfCopy<T, P>(buffer, n, re, im); });
+    if (QelResult s = scaledEngine(src, n, buffer, re, im,
+                                   [&](int* top) { return vectorsOfCopy<T, P>(buffer, n, re, im, top); });
         s != qelOk)
         return s;
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
