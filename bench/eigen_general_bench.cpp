@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "eigen_general_peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -16,39 +17,12 @@
 #include <Eigen/Eigenvalues>
 #endif
 
-#ifdef QELM_HAVE_LAPACK
-extern "C" {
-void sgeev_(const char* jobvl, const char* jobvr, const int* n, float* a, const int* lda, float* wr, float* wi,
-            float* vl, const int* ldvl, float* vr, const int* ldvr, float* work, const int* lwork, int* info);
-void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr, double* wi,
-            double* vl, const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info);
-}
-#endif
-
 namespace {
 
-const std::vector<int64_t> kCounts = {1000, 100000};
-
-template <class T>
-std::vector<T> matrices(int n, int count) {
-    std::vector<T> a(std::size_t(n) * n * count);
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = T(std::sin(double(i) * 0.7137 + 0.3));
-    return a;
-}
-
-struct Threads {
-    using Get = int (*)();
-    using Set = void (*)(int);
-    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    int saved = get ? get() : 1;
-    explicit Threads(const benchmark::State& st) {
-        if (st.range(1) == 0 && set) set(1);
-    }
-    ~Threads() {
-        if (set) set(saved);
-    }
-};
+using gebench::args;
+using gebench::argsOne;
+using gebench::matrices;
+using gebench::Threads;
 
 template <class T, int N>
 void BM_library_values(benchmark::State& st) {
@@ -128,63 +102,22 @@ void BM_eigen_values(benchmark::State& st) {
 #endif
 
 #ifdef QELM_HAVE_LAPACK
-template <class T, int N>
-void BM_lapack_values(benchmark::State& st) {
+template <class T, int N, char Job>
+void BM_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
     const std::vector<T> a = matrices<T>(N, count);
-    std::vector<T> m(a.size()), wr(N), wi(N), work(64 * N), dummy(1);
-    const int n = N, lwork = int(work.size()), one = 1;
-    int info;
-    const char no = 'N';
+    std::vector<T> m(a.size()), vl(N * N), vr(N * N);
     for (auto _ : st) {
-        std::copy(a.begin(), a.end(), m.begin());
-        for (int k = 0; k < count; ++k) {
-            T* p = m.data() + std::size_t(k) * N * N;
-            if constexpr (sizeof(T) == 4)
-                sgeev_(&no, &no, &n, p, &n, wr.data(), wi.data(), dummy.data(), &one, dummy.data(), &one,
-                       work.data(), &lwork, &info);
-            else
-                dgeev_(&no, &no, &n, p, &n, wr.data(), wi.data(), dummy.data(), &one, dummy.data(), &one,
-                       work.data(), &lwork, &info);
-        }
+        gebench::geevAll<T, N>(m, a, count, Job, Job, vl, vr);
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * count);
 }
-#endif
-
-#ifdef QELM_HAVE_LAPACK
 template <class T, int N>
-void BM_lapack_vectors(benchmark::State& st) {
-    const int count = int(st.range(0));
-    const std::vector<T> a = matrices<T>(N, count);
-    std::vector<T> m(a.size()), wr(N), wi(N), work(64 * N), vl(N * N), vr(N * N);
-    const int n = N, lwork = int(work.size());
-    int info;
-    const char yes = 'V';
-    for (auto _ : st) {
-        std::copy(a.begin(), a.end(), m.begin());
-        for (int k = 0; k < count; ++k) {
-            T* p = m.data() + std::size_t(k) * N * N;
-            if constexpr (sizeof(T) == 4)
-                sgeev_(&yes, &yes, &n, p, &n, wr.data(), wi.data(), vl.data(), &n, vr.data(), &n, work.data(),
-                       &lwork, &info);
-            else
-                dgeev_(&yes, &yes, &n, p, &n, wr.data(), wi.data(), vl.data(), &n, vr.data(), &n, work.data(),
-                       &lwork, &info);
-        }
-        benchmark::ClobberMemory();
-    }
-    st.SetItemsProcessed(st.iterations() * count);
-}
+void BM_lapack_values(benchmark::State& st) { BM_lapack<T, N, 'N'>(st); }
+template <class T, int N>
+void BM_lapack_vectors(benchmark::State& st) { BM_lapack<T, N, 'V'>(st); }
 #endif
-
-void args(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
-}
-void argsOne(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
-}
 
 #define ALL_OF(NAME, APPLY)                                  \
     BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);        \

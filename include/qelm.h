@@ -1049,6 +1049,27 @@ QELM_API QelResult qelmEigenValuesVectors_ma_32f_P(const float* const* src, int 
 QELM_API QelResult qelmEigenValuesVectors_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftObjStride, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 QELM_API QelResult qelmEigenValuesVectors_ma_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* vectorsRight, int rightShift, int rightRowStride, int rightElemStride, double* const* vectorsLeft, int leftShift, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 QELM_API QelResult qelmEigenValuesVectors_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsRight, int rightShift, int rightObjStride, double* const* vectorsLeft, int leftShift, int leftObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+/* Left eigenvectors of general real matrices. */
+/* @eigen-general-left */
+/* EigenValuesVectorsLeft: the values as EigenValuesVectors and one set of unit
+ * eigenvectors u with A u = lambda u, column c for position c. For a complex
+ * pair at c, c+1 the columns a = col c, b = col c+1 give a - i b, the
+ * eigenvector of lambda_c (valuesIm[c] > 0), and a + i b that of its
+ * conjugate; the pair is turned so that its largest component is real.
+ * buffer: the EigenValuesVectorsGetBufSize size. qelErrNoConvergence and
+ * qelErrSmallPivot leave the vector destination untouched; an array call on
+ * one thread stops at its first failing matrix, a split call completes every
+ * other slice. The destination may be the source (same description). */
+QELM_API QelResult qelmEigenValuesVectorsLeft_m_32f(const float* src, int srcRowStride, int srcElemStride, float* vectorsLeft, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_m_32f_P(const float* const* src, int srcShift, float* const* vectorsLeft, int dstShift, float* valuesRe, float* valuesIm, int order, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_m_64f(const double* src, int srcRowStride, int srcElemStride, double* vectorsLeft, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_m_64f_P(const double* const* src, int srcShift, double* const* vectorsLeft, int dstShift, double* valuesRe, double* valuesIm, int order, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* vectorsLeft, int dstObjStride, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_ma_32f_L(const float* const* src, int srcShift, int srcRowStride, int srcElemStride, float* const* vectorsLeft, int dstShift, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_ma_32f_P(const float* const* src, int srcShift, int srcObjStride, float* const* vectorsLeft, int dstShift, int dstObjStride, float* valuesRe, float* valuesIm, int order, int count, float* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_ma_64f(const double* src, int srcObjStride, int srcRowStride, int srcElemStride, double* vectorsLeft, int dstObjStride, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_ma_64f_L(const double* const* src, int srcShift, int srcRowStride, int srcElemStride, double* const* vectorsLeft, int dstShift, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
+QELM_API QelResult qelmEigenValuesVectorsLeft_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsLeft, int dstShift, int dstObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 /* Eigenvalues and the right-named eigenvectors of general real matrices. */
 /* @eigen-general-right */
 /* EigenValuesVectorsRight: the values as EigenValuesVectors and its first set

@@ -47,7 +47,7 @@ TYPED_TEST(RightEngine, ScratchLayout) {
         const int used = 2 * n * n + 3 * n, total = n * (3 * n + 5);
         std::vector<T> buf(total, T(-7)), re(n), im(n);
         for (int i = 0; i < n * n; ++i) buf[i] = T(std::sin(1.0 + i));
-        ASSERT_EQ(qel::ge::rightOfCopy(buf.data(), n, re.data(), im.data(), nullptr), qelOk);
+        ASSERT_EQ((qel::ge::oneSetOfCopy<T, qel::ge::kRight, qel::ge::RightSet>(buf.data(), n, re.data(), im.data(), nullptr)), qelOk);
         for (int i = used; i < total; ++i) EXPECT_EQ(buf[i], T(-7)) << "n=" << n << " element " << i;
     }
 }

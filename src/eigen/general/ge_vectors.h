@@ -134,9 +134,12 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
 //   arrayPasses  the vector passes of the array engine: a real 2x2 update
 //                subtracts the sum of both products, the growth guard of a
 //                complex 2x2 solve divides, the second set has no guard
+//   zeroMinus    the negations of the 2x2 standardisation and of the second
+//                set's right-hand sides are 0 - x (a zero gives +0), not -x
 struct SchurPolicy {
     bool recip, discTiny, lowByNeg, quarterFirst;
     bool arrayPasses = false;
+    bool zeroMinus = false;
 };
 // Single-matrix kernels of the strided forms and of the 32f element-pointer
 // form, by element type.
@@ -147,6 +150,9 @@ inline constexpr SchurPolicy kSingle = sizeof(T) == 4 ? SchurPolicy{true, true, 
 inline constexpr SchurPolicy kArray{true, true, true, false, true};
 // Single-matrix 64f element-pointer kernel: the array engine with divisions.
 inline constexpr SchurPolicy kSingle64P{false, false, true, false, true};
+// One-set kernels of the Left family, both types and all forms: the array
+// engine with the zero spellings.
+inline constexpr SchurPolicy kLeft{true, true, true, false, true, true};
 
 // One sweep of the Schur iteration: the whole matrix and Q are updated.
 template <class T, SchurPolicy P>
@@ -275,6 +281,7 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     auto qq = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
     auto negl = [](T u) { return std::fabs(u) <= tiny; };
+    auto neg = [](T u) { return P.zeroMinus ? T(0) - u : -u; };
     T a = at(hi - 1, hi - 1), b = at(hi - 1, hi), c = at(hi, hi - 1), d = at(hi, hi);
     T co = T(1), si = T(0);
     if (negl(c)) {
@@ -283,7 +290,7 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
         si = T(1);
         const T a0 = a;
         a = d;
-        b = -c;
+        b = neg(c);
         c = T(0);
         d = a0;
     } else if (negl(a - d) && sgn(b) != sgn(c)) {
@@ -309,17 +316,22 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
             const T hyp = hypot2(sbc, a - d);
             if constexpr (sizeof(T) == 4) co = T(std::sqrt(0.5 * (1.0 + double(std::fabs(sbc) / hyp))));
             else co = std::sqrt(T(0.5) * (T(1) + std::fabs(sbc) / hyp));
-            si = -(hd / (hyp * co)) * sgn(sbc);
+            if constexpr (P.zeroMinus) {
+                const T q = (T(0) - hd) / (hyp * co);
+                si = sbc < T(0) ? T(0) - q : q;
+            } else {
+                si = -(hd / (hyp * co)) * sgn(sbc);
+            }
             const T ra = a * co + b * si, rb = b * co - a * si;
             const T rc = c * co + d * si, rd = d * co - c * si;
             T nb = rb * co + si * rd, nc = rc * co - si * ra;
             const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
             a = d = mid;
             if (negl(nb) && (P.quarterFirst || !negl(nc))) {
-                nb = -nc;
+                nb = neg(nc);
                 nc = T(0);
                 const T c0 = co;
-                co = -si;
+                co = neg(si);
                 si = c0;
             } else if (negl(nc) || negl(nb)) {
             } else if (sgn(nb) == sgn(nc)) {
@@ -633,17 +645,24 @@ inline T pivotFloorOf(T lr, T li, T floorDefl) {
 
 // ---- first vector set ---------------------------------------------------------
 
+// Column bounds of the growth guards: element 0 is 0, element j the sum of
+// |T(i, j)| over i < j, ascending.
+template <class T>
+void columnNorms(const T* Tm, int n, T* colNorms) {
+    colNorms[0] = T(0);
+    for (int j = 1; j < n; ++j) {
+        T s = T(0);
+        for (int i = 0; i < j; ++i) s += std::fabs(Tm[i + std::ptrdiff_t(j) * n]);
+        colNorms[j] = s;
+    }
+}
+
 template <class T, SchurPolicy P = kSingle<T>>
 QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const VecConsts<T>& K) {
     auto t = [&](int r, int c) -> T { return Tm[r + std::ptrdiff_t(c) * n]; };
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     constexpr T tiny = Consts<T>::tiny;
-    colNorms[0] = T(0);
-    for (int j = 1; j < n; ++j) {
-        T s = T(0);
-        for (int i = 0; i < j; ++i) s += std::fabs(t(i, j));
-        colNorms[j] = s;
-    }
+    columnNorms(Tm, n, colNorms);
     auto backTransform = [&](int col, const T* x, int upto) {  // V(:,col) = V(:,col)*x[col] + Q(:,0..upto) x
         for (int r = 0; r < n; ++r) {
             T s = T(0);
@@ -813,7 +832,7 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
             if (pow2) growthGuardPow2(s, beta, K.ceiling);
         };
         xRe[ki] = T(1);
-        for (int k = ki + 1; k < n; ++k) xRe[k] = -t(ki, k);
+        for (int k = ki + 1; k < n; ++k) xRe[k] = P.zeroMinus ? T(0) - t(ki, k) : -t(ki, k);
         for (int j = ki + 1; j < n;) {
             if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
@@ -855,8 +874,8 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         xRe[ki + 1] = T(0);
         xIm[ki] = T(0);
         for (int k = ki + 2; k < n; ++k) {
-            xRe[k] = -xRe[ki] * t(ki, k);
-            xIm[k] = -xIm[ki + 1] * t(ki + 1, k);
+            xRe[k] = (P.zeroMinus ? T(0) - xRe[ki] : -xRe[ki]) * t(ki, k);
+            xIm[k] = (P.zeroMinus ? T(0) - xIm[ki + 1] : -xIm[ki + 1]) * t(ki + 1, k);
         }
         for (int j = ki + 2; j < n;) {
             if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
@@ -975,7 +994,8 @@ T columnSquares(T* V, int n, int c, int width) {
     return sq();
 }
 
-template <class T>
+// zeroMinus: the sign rule of a pair negates as 0 - x (a zero sine gives +0).
+template <class T, bool zeroMinus = false>
 void normaliseSet(T* V, int n, const T* im) {
     auto v = [&](int r, int c) -> T& { return V[r + std::ptrdiff_t(c) * n]; };
     int k = 0;
@@ -1012,8 +1032,8 @@ void normaliseSet(T* V, int n, const T* im) {
         const T rho = std::sqrt(a * a + b * b);
         T cs = a / rho, sn = b / rho;
         if (std::fabs(b) < std::fabs(a) && cs < T(0)) {
-            cs = -cs;
-            sn = -sn;
+            cs = zeroMinus ? T(0) - cs : -cs;
+            sn = zeroMinus ? T(0) - sn : -sn;
         }
         for (int r = 0; r < n; ++r) {
             const T x = v(r, k), y = v(r, k + 1);
@@ -1051,6 +1071,53 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     return qelOk;
 }
 
+// Copies matrix `src` into buffer and runs `engine(&top)` on it (which
+// leaves its values in re, im and, on qelErrNoConvergence, the failing row in
+// top). A matrix whose entries all lie below the safe band would deflate on
+// the absolute floor alone: it is solved scaled up by a power of two. A
+// finite matrix too large for the plain shifts is solved again scaled down
+// when the plain run does not converge or gives a non-finite value (the
+// source is read again for that retry). The values a run wrote are scaled
+// back exactly; the vectors do not change with the scale.
+template <class T, class S, class Engine>
+QelResult scaledEngine(const S& src, int n, T* buffer, T* re, T* im, Engine&& engine) {
+    copyIn(src, n, buffer);
+    T tinyUp = T(1);
+    {
+        T mx = T(0);
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) mx = std::fmax(mx, std::fabs(buffer[i]));
+        if (mx > T(0) && mx < kTinyBand<T>) {
+            T down;
+            scalePair(mx, down, tinyUp);
+            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
+        }
+    }
+    int top = -1;
+    QelResult s = engine(&top);
+    if (tinyUp != T(1)) scaleWritten(re, im, n, top, tinyUp);
+    if (s == qelErrNoConvergence || !allFinite(re, im, n)) {
+        T mx = T(0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
+        if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
+            T down, up;
+            scalePair(mx, down, up);
+            copyInScaled(src, n, buffer, down);
+            top = -1;
+            s = engine(&top);
+            scaleWritten(re, im, n, top, up);
+        }
+    }
+    return s;
+}
+
+// Copy-out of a column-major n x n set into destination view `dst`.
+template <class T, class D>
+inline void copyOutSet(const T* V, int n, const D& dst) {
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) dst.at(r, c) = V[r + std::ptrdiff_t(c) * n];
+}
+
 // One matrix: order 1 answered directly, otherwise copy-in, engine and
 // copy-out of both sets (right first); nothing is written to the
 // destinations on a failing status.
@@ -1064,44 +1131,13 @@ QelResult vectorsOne(const S& src, const D& right, const D& left, T* re, T* im, 
         im[0] = T(0);
         return qelOk;
     }
-    copyIn(src, n, buffer);
-    // A matrix whose entries all lie below the safe band would deflate on the
-    // absolute floor alone: it is solved scaled by a power of two instead.
-    T tinyUp = T(1);
-    {
-        T mx = T(0);
-        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) mx = std::fmax(mx, std::fabs(buffer[i]));
-        if (mx > T(0) && mx < kTinyBand<T>) {
-            T down;
-            scalePair(mx, down, tinyUp);
-            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) * n; ++i) buffer[i] *= down;
-        }
-    }
-    int top = -1;
-    QelResult s = vectorsOfCopy<T, P>(buffer, n, re, im, &top);
-    if (tinyUp != T(1)) scaleWritten(re, im, n, top, tinyUp);
-    if (s == qelErrNoConvergence || !allFinite(re, im, n)) {
-        // A finite matrix too large for the plain shifts is solved again
-        // scaled by a power of two; the values are scaled back exactly and
-        // the vectors do not change with the scale.
-        T mx = T(0);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
-        if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
-            T down, up;
-            scalePair(mx, down, up);
-            copyInScaled(src, n, buffer, down);
-            top = -1;
-            s = vectorsOfCopy<T, P>(buffer, n, re, im, &top);
-            scaleWritten(re, im, n, top, up);
-        }
-    }
-    if (s != qelOk) return s;
+    if (QelResult s = scaledEngine(src, n, buffer, re, im,
+                                   [&](int* top) { return vectorsOfCopy<T, P>(buffer, n, re, im, top); });
+        s != qelOk)
+        return s;
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) right.at(r, c) = buffer[nn + r + std::ptrdiff_t(c) * n];
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) left.at(r, c) = buffer[2 * nn + r + std::ptrdiff_t(c) * n];
+    copyOutSet(buffer + nn, n, right);
+    copyOutSet(buffer + 2 * nn, n, left);
     return qelOk;
 }
 

@@ -1,0 +1,64 @@
+// EigenValuesVectorsLeft_ma on dense N x N general matrices (N = 4, 6), 32f
+// and 64f, 1000 and 100000 matrices, one thread and all threads, beside
+// LAPACK geev per matrix with only the matching set (u with A u = lambda u:
+// for the row-major matrices LAPACK sees transpose(A), so jobvl = 'V',
+// jobvr = 'N').
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "eigen_general_peers.h"
+#include "qelm.h"
+
+namespace {
+
+using gebench::matrices;
+
+template <class T, int N>
+void BM_library_left(benchmark::State& st) {
+    const int count = int(st.range(0));
+    gebench::Threads t(st);
+    const std::vector<T> a = matrices<T>(N, count);
+    std::vector<T> re(std::size_t(N) * count), im(re.size()), vl(a.size()), buf(std::size_t(N) * (3 * N + 5));
+    const int e = sizeof(T), row = N * e, obj = N * row;
+    for (auto _ : st) {
+        QelResult s;
+        if constexpr (sizeof(T) == 4)
+            s = qelmEigenValuesVectorsLeft_ma_32f(a.data(), obj, row, e, vl.data(), obj, row, e, re.data(), im.data(),
+                                                  N, count, buf.data());
+        else
+            s = qelmEigenValuesVectorsLeft_ma_64f(a.data(), obj, row, e, vl.data(), obj, row, e, re.data(), im.data(),
+                                                  N, count, buf.data());
+        if (s != qelOk) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+#ifdef QELM_HAVE_LAPACK
+template <class T, int N>
+void BM_lapack_left(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = matrices<T>(N, count);
+    std::vector<T> m(a.size()), vl(N * N), vr(1);
+    for (auto _ : st) {
+        gebench::geevAll<T, N>(m, a, count, 'V', 'N', vl, vr);
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+#endif
+
+#define LEFT_ALL_OF(NAME, APPLY)                       \
+    BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);  \
+    BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);  \
+    BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY); \
+    BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
+LEFT_ALL_OF(BM_library_left, gebench::args)
+#ifdef QELM_HAVE_LAPACK
+LEFT_ALL_OF(BM_lapack_left, gebench::argsOne)
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
