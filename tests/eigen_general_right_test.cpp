@@ -8,14 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -28,73 +27,20 @@ using qt::Form;
 using qt::Gaps;
 using qt::Operand;
 
-template <class T>
-using Mat = std::vector<std::vector<T>>;
-
-// Every export as (source, destination, re, im, order, count, buffer); the
-// single-matrix functions take count 1.
-using Call = std::function<QelResult(const Desc& s, const Desc& d, void* re, void* im, int n, int count, void* b)>;
-
-struct Export {
-    std::string name;
-    Form form;
-    bool array;
-    Call call;
-};
-
-#define RM(T, tn)                                                                                            \
-    Export{"Right_m_" #tn, Form::S, false,                                                                   \
-           [](const Desc& s, const Desc& d, void* re, void* im, int n, int, void* b) {                       \
-               return qelmEigenValuesVectorsRight_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem,        \
-                                                         static_cast<T*>(d.ptr), d.row, d.elem,              \
-                                                         static_cast<T*>(re), static_cast<T*>(im), n,        \
-                                                         static_cast<T*>(b));                                \
-           }}
-#define RMP(T, tn)                                                                                           \
-    Export{"Right_m_" #tn "_P", Form::P, false,                                                              \
-           [](const Desc& s, const Desc& d, void* re, void* im, int n, int, void* b) {                       \
-               return qelmEigenValuesVectorsRight_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,   \
-                                                             static_cast<T* const*>(d.ptr), d.shift,         \
-                                                             static_cast<T*>(re), static_cast<T*>(im), n,    \
-                                                             static_cast<T*>(b));                            \
-           }}
-#define RMA(T, tn)                                                                                           \
-    Export{"Right_ma_" #tn, Form::S, true,                                                                   \
-           [](const Desc& s, const Desc& d, void* re, void* im, int n, int cnt, void* b) {                   \
-               return qelmEigenValuesVectorsRight_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem, \
-                                                          static_cast<T*>(d.ptr), d.obj, d.row, d.elem,      \
-                                                          static_cast<T*>(re), static_cast<T*>(im), n, cnt,  \
-                                                          static_cast<T*>(b));                               \
-           }}
-#define RMAL(T, tn)                                                                                          \
-    Export{"Right_ma_" #tn "_L", Form::L, true,                                                              \
-           [](const Desc& s, const Desc& d, void* re, void* im, int n, int cnt, void* b) {                   \
-               return qelmEigenValuesVectorsRight_ma_##tn##_L(                                               \
-                   static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem, static_cast<T* const*>(d.ptr), \
-                   d.shift, d.row, d.elem, static_cast<T*>(re), static_cast<T*>(im), n, cnt,                  \
-                   static_cast<T*>(b));                                                                      \
-           }}
-#define RMAP(T, tn)                                                                                          \
-    Export{"Right_ma_" #tn "_P", Form::P, true,                                                              \
-           [](const Desc& s, const Desc& d, void* re, void* im, int n, int cnt, void* b) {                   \
-               return qelmEigenValuesVectorsRight_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,  \
-                                                              s.obj, static_cast<T* const*>(d.ptr), d.shift, \
-                                                              d.obj, static_cast<T*>(re), static_cast<T*>(im), \
-                                                              n, cnt, static_cast<T*>(b));                   \
-           }}
+using qt::oneset::Export;
+using qt::oneset::Mat;
+using qt::oneset::randomMat;
 
 template <class T>
 const std::vector<Export>& exportsOf();
 template <>
 const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {RM(float, 32f), RMP(float, 32f), RMA(float, 32f), RMAL(float, 32f),
-                                          RMAP(float, 32f)};
+    static const std::vector<Export> v = QT_ONESET_EXPORTS(EigenValuesVectorsRight, float, 32f);
     return v;
 }
 template <>
 const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {RM(double, 64f), RMP(double, 64f), RMA(double, 64f),
-                                          RMAL(double, 64f), RMAP(double, 64f)};
+    static const std::vector<Export> v = QT_ONESET_EXPORTS(EigenValuesVectorsRight, double, 64f);
     return v;
 }
 
@@ -122,7 +68,7 @@ struct Outcome {
 // One call on `mats` (one matrix per object). The buffer is the queried size
 // with its used part ending where an inaccessible page begins when `tight`.
 template <class T>
-Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps g = qt::dense(), bool tight = false) {
+Outcome<T> runRight(const Export& x, const std::vector<Mat<T>>& mats, Gaps g = qt::dense(), bool tight = false) {
     const int count = int(mats.size()), n = int(mats[0].size());
     Gaps gs = g, gd = g;
     gs.guard = 0xA7;
@@ -164,55 +110,15 @@ Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps g = qt::de
 }
 
 template <class T>
-Mat<T> randomMat(int n, unsigned seed, double range = 1.0) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> d(-range, range);
-    Mat<T> m(n, std::vector<T>(n));
-    for (auto& row : m)
-        for (auto& v : row) v = T(d(g));
-    return m;
-}
-
-template <class T>
 T epsOf() { return std::numeric_limits<T>::epsilon(); }
 
-using LC = std::complex<long double>;
-
-// transpose(A) v = lambda v in long double with v = col k + i col k+1 for a
-// pair, and unit length.
+// transpose(A) v = lambda v with v = col k + i col k+1 for a pair, unit length.
 template <class T>
 void expectRight(const Mat<T>& a, const T* re, const T* im, const Mat<T>& V, const std::string& what,
                  double slack = 100.0) {
-    const int n = int(a.size());
-    long double fro = 0;
-    for (auto& row : a)
-        for (T v : row) fro += (long double)v * v;
-    fro = std::sqrt(fro);
-    if (fro == 0) fro = 1;
-    const long double tol = slack * n * epsOf<T>() * fro;
-    for (int k = 0; k < n; ++k) {
-        const bool pair = im[k] != T(0);
-        const LC lambda(re[k], im[k]);
-        std::vector<LC> x(n);
-        long double len = 0;
-        for (int r = 0; r < n; ++r) {
-            x[r] = LC(V[r][k], pair ? (long double)V[r][k + 1] : 0.0L);
-            len += std::norm(x[r]);
-        }
-        EXPECT_NEAR(double(std::sqrt(len)), 1.0, 50 * n * epsOf<T>()) << what << " k=" << k;
-        long double res = 0;
-        for (int i = 0; i < n; ++i) {
-            LC s = 0;
-            for (int j = 0; j < n; ++j) s += (long double)a[j][i] * x[j];
-            res += std::norm(s - lambda * x[i]);
-        }
-        EXPECT_LE(double(std::sqrt(res)), double(tol)) << what << " k=" << k;
-        if (pair) {
-            EXPECT_GT(im[k], T(0)) << what;
-            EXPECT_EQ(im[k + 1], -im[k]) << what;
-            ++k;
-        }
-    }
+    const std::size_t n = a.size();
+    qt::oneset::expectSet(a, std::vector<T>(re, re + n), std::vector<T>(im, im + n), V, qt::oneset::Convention::Right,
+                          what, slack);
 }
 
 template <class T>
@@ -242,12 +148,12 @@ TYPED_TEST(GeneralRight, ResidualsEveryFormWithinTheLayout) {
         for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13}) {
             std::vector<Mat<T>> mats;
             for (int k = 0; k < (x.array ? 3 : 1); ++k) mats.push_back(randomMat<T>(n, 700u * n + k));
-            const Outcome<T> o = run<T>(x, mats, g, true);
+            const Outcome<T> o = runRight<T>(x, mats, g, true);
             ASSERT_EQ(o.status, qelOk) << x.name << " n=" << n;
             EXPECT_TRUE(o.guards) << x.name << " n=" << n;
             expectAllRight(mats, o, x.name + " n=" + std::to_string(n));
             if (n == 1) EXPECT_TRUE(o.bufferKept) << x.name;
-            const Outcome<T> wide = run<T>(x, mats);
+            const Outcome<T> wide = runRight<T>(x, mats);
             EXPECT_TRUE(wide.bufferTailKept) << x.name << " n=" << n;
         }
 }
@@ -290,7 +196,7 @@ TYPED_TEST(GeneralRight, FirstSetOfBothSetsAndFormsBitForBit) {
                                               left.data(), e * n * n, e * n, e, re.data(), im.data(), n, 1, buf.data());
         std::vector<std::vector<T>> ref;
         for (const Export& x : exportsOf<T>()) {
-            const Outcome<T> o = run<T>(x, {a});
+            const Outcome<T> o = runRight<T>(x, {a});
             ASSERT_EQ(o.status, s) << x.name << " n=" << n;
             if (s != qelOk) continue;
             for (int k = 0; k < n; ++k) {
@@ -324,7 +230,7 @@ TYPED_TEST(GeneralRight, ClosedExamples) {
     for (const Export& x : exportsOf<T>()) {
         // order 1: the value bit for bit (also -0 and NaN), vector 1, buffer untouched
         const std::vector<Mat<T>> ones = {{{T(-2.5)}}, {{T(-0.0)}}, {{nan}}};
-        const Outcome<T> o1 = run<T>(x, x.array ? ones : std::vector<Mat<T>>{ones[1]});
+        const Outcome<T> o1 = runRight<T>(x, x.array ? ones : std::vector<Mat<T>>{ones[1]});
         ASSERT_EQ(o1.status, qelOk);
         for (std::size_t k = 0; k < o1.vectors.size(); ++k) {
             EXPECT_EQ(o1.vectors[k][0][0], T(1)) << x.name;
@@ -333,7 +239,7 @@ TYPED_TEST(GeneralRight, ClosedExamples) {
         }
         EXPECT_TRUE(o1.bufferKept) << x.name;
         // [[0, 1], [-1, 0]]: +-i; the transposed pair (-s, 0) + i (0, s)
-        const Outcome<T> o = run<T>(x, {{{T(0), T(1)}, {T(-1), T(0)}}});
+        const Outcome<T> o = runRight<T>(x, {{{T(0), T(1)}, {T(-1), T(0)}}});
         ASSERT_EQ(o.status, qelOk);
         EXPECT_EQ(o.re, (std::vector<T>{T(0), T(0)}));
         EXPECT_EQ(o.im, (std::vector<T>{T(1), T(-1)}));
@@ -343,7 +249,7 @@ TYPED_TEST(GeneralRight, ClosedExamples) {
         EXPECT_EQ(double(o.vectors[0][0][1]), 0.0);
         EXPECT_NEAR(double(o.vectors[0][1][1]), s, 4e-3 * (sizeof(T) == 4) + 1e-15);
         // a diagonal matrix: its diagonal in order and unit vectors
-        const Outcome<T> d = run<T>(x, {{{T(3), T(0), T(0)}, {T(0), T(-1), T(0)}, {T(0), T(0), T(5)}}});
+        const Outcome<T> d = runRight<T>(x, {{{T(3), T(0), T(0)}, {T(0), T(-1), T(0)}, {T(0), T(0), T(5)}}});
         ASSERT_EQ(d.status, qelOk);
         EXPECT_EQ(d.re, (std::vector<T>{T(3), T(-1), T(5)}));
         for (int r = 0; r < 3; ++r)
@@ -411,7 +317,7 @@ TYPED_TEST(GeneralRight, ScaledSteps) {
     cases.push_back({"tiny pair beside zero", {{0, 0, 0}, {1, 0, c}, {1, -c, 0}}});
     for (const Export& x : exportsOf<T>())
         for (const auto& [name, a] : cases) {
-            const Outcome<T> o = run<T>(x, {a});
+            const Outcome<T> o = runRight<T>(x, {a});
             EXPECT_EQ(o.status, qelOk) << x.name << " " << name;
             if (o.status != qelOk) continue;
             const int n = int(a.size());
@@ -429,7 +335,7 @@ TYPED_TEST(GeneralRight, TinyBlockValues) {
     const Mat<T> a = {{std::ldexp(T(1), ex), std::ldexp(T(2), ex)}, {std::ldexp(T(3), ex), std::ldexp(T(4), ex)}};
     const double r = std::sqrt(33.0);
     for (const Export& x : exportsOf<T>()) {
-        const Outcome<T> o = run<T>(x, {a});
+        const Outcome<T> o = runRight<T>(x, {a});
         ASSERT_EQ(o.status, qelOk);
         std::vector<double> got = {std::ldexp(double(o.re[0]), -ex), std::ldexp(double(o.re[1]), -ex)};
         std::sort(got.begin(), got.end());
@@ -450,7 +356,7 @@ TYPED_TEST(GeneralRight, FailureStopsAtTheMatrix) {
         std::vector<Mat<T>> mats = {bad};
         if (x.array) mats = {randomMat<T>(4, 3u), bad, randomMat<T>(4, 4u)};
         const int at = x.array ? 1 : 0;
-        const Outcome<T> o = run<T>(x, mats);
+        const Outcome<T> o = runRight<T>(x, mats);
         EXPECT_EQ(o.status, qelErrNoConvergence) << x.name;
         EXPECT_TRUE(o.untouched[at]) << x.name;
         EXPECT_EQ(o.re[at * 4 + 3], T(7)) << x.name;
@@ -533,7 +439,7 @@ TYPED_TEST(GeneralRight, WorkMeasureLimit) {
                                           std::tuple{8, 35, true}, std::tuple{8, 36, false}}) {
             std::vector<Mat<T>> mats;
             for (int k = 0; k < count; ++k) mats.push_back(randomMat<T>(n, 11u * k + n));
-            const Outcome<T> o = run<T>(x, mats);
+            const Outcome<T> o = runRight<T>(x, mats);
             ASSERT_EQ(o.status, qelOk) << x.name;
             EXPECT_EQ(o.bufferKept, !onCaller) << x.name << " n=" << n << " count=" << count;
             expectAllRight(mats, o, x.name);
@@ -553,13 +459,13 @@ TYPED_TEST(GeneralRight, ParallelEqualsOneThread) {
         Outcome<T> one;
         {
             qt::core::ScopedThreads st(1);
-            one = run<T>(x, mats);
+            one = runRight<T>(x, mats);
         }
         ASSERT_EQ(one.status, qelOk);
         EXPECT_FALSE(one.bufferKept);
         for (int th : {2, 4, 7}) {
             qt::core::ScopedThreads st(th);
-            const Outcome<T> o = run<T>(x, mats);
+            const Outcome<T> o = runRight<T>(x, mats);
             ASSERT_EQ(o.status, qelOk) << x.name << " threads " << th;
             EXPECT_TRUE(o.bufferKept) << x.name;
             EXPECT_EQ(qt::firstBitMismatch(o.re, one.re), -1) << x.name << " threads " << th;
@@ -574,7 +480,7 @@ TYPED_TEST(GeneralRight, ParallelEqualsOneThread) {
         for (auto& row : withBad[40])
             for (auto& v : row) v = q;
         qt::core::ScopedThreads st(4);
-        const Outcome<T> o = run<T>(x, withBad);
+        const Outcome<T> o = runRight<T>(x, withBad);
         EXPECT_EQ(o.status, qelErrNoConvergence) << x.name;
         for (int k = 0; k < count; ++k) {
             const bool after = k >= 40 && k < 68;
