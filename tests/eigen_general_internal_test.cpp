@@ -73,6 +73,18 @@ TYPED_TEST(GeneralEngine, NormalisationOfTinyRealColumns) {
     }
 }
 
+// The Left family's solves spell their negations 0 - x: a zero imaginary
+// part whose two products are -0 and +0 comes out +0 there, -0 elsewhere.
+TEST(GeneralEngineSolver, ZeroSpellingOfTheComplexSolves) {
+    using namespace qel::ge;
+    // (0 - 1 + i*1) y = 0: dr*bi = -0, di*br = +0
+    const auto plain = solveComplex1<float>(0.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1e-30f, false, 0.0f, 1.0f);
+    const auto zm = solveComplex1<float, true>(0.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1e-30f, false, 0.0f, 1.0f);
+    EXPECT_TRUE(std::signbit(plain.x1i));
+    EXPECT_FALSE(std::signbit(zm.x1i));
+    EXPECT_TRUE(qt::sameBits(plain.x1r, zm.x1r));
+}
+
 TEST(GeneralEngineChase, IdentityReflectorLeavesMatrix) {
     const int n = 4;
     std::vector<double> H(n * n, 0.0);

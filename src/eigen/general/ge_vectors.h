@@ -134,22 +134,29 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
 //   arrayPasses  the vector passes of the array engine: a real 2x2 update
 //                subtracts the sum of both products, the growth guard of a
 //                complex 2x2 solve divides, the second set has no guard
-//   zeroMinus    the negations of the 2x2 standardisation and of the second
-//                set's right-hand sides are 0 - x (a zero gives +0), not -x
+//   zeroMinus    every negation is 0 - x (a zero gives +0), not -x: those of
+//                zeroMinusPass, of the 2x2 standardisation and of the
+//                complex small-system solves
+//   zeroMinusPass the sign flip of a sweep starting inside the block, the
+//                orthogonal factor's (0 - tau) and the vector passes'
+//                right-hand sides are 0 - x
 struct SchurPolicy {
     bool recip, discTiny, lowByNeg, quarterFirst;
     bool arrayPasses = false;
     bool zeroMinus = false;
+    bool zeroMinusPass = false;
 };
+template <class T>
+inline T negate(T u, bool zeroMinus) { return zeroMinus ? T(0) - u : -u; }
 // Single-matrix kernels of the strided forms and of the 32f element-pointer
 // form, by element type.
 template <class T>
 inline constexpr SchurPolicy kSingle = sizeof(T) == 4 ? SchurPolicy{true, true, true, true}
                                                       : SchurPolicy{false, false, false, true};
 // Array kernels, both types.
-inline constexpr SchurPolicy kArray{true, true, true, false, true};
+inline constexpr SchurPolicy kArray{true, true, true, false, true, false, true};
 // Single-matrix 64f element-pointer kernel: the array engine with divisions.
-inline constexpr SchurPolicy kSingle64P{false, false, true, false, true};
+inline constexpr SchurPolicy kSingle64P{false, false, true, false, true, false, true};
 // One-set kernels of the Left family, both types and all forms: the array
 // engine with the zero spellings.
 inline constexpr SchurPolicy kLeft{true, true, true, false, true, true};
@@ -229,7 +236,7 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
             at(k + 1, k - 1) = T(0);
             if (k < hi - 1) at(k + 2, k - 1) = T(0);
         } else if (m > lo && t != T(0)) {
-            at(k, k - 1) = -at(k, k - 1);
+            at(k, k - 1) = negate(at(k, k - 1), P.zeroMinus || P.zeroMinusPass);
         }
         const T ta = t * e1;
         if (len == 3) {
@@ -471,12 +478,13 @@ Solved<T> solveReal1(T t, T lr, T b, T pf, bool guard, T beta, T ceiling) {
 // ((dr*br + di*bi) * (f/|d|^2), (dr*bi - di*br) * (f/|d|^2)). Only where |d|^2
 // leaves the normal range or the plain quotient overflows is d first brought
 // near 1 by a power of two, and the quotient scaled back.
-template <class T>
+// zeroMinus: the imaginary part is formed as dr*bi + (0 - di*br).
+template <class T, bool zeroMinus = false>
 inline void complexQuotient(T br, T bi, T dr, T di, T f, T& xr, T& xi) {
     const T dd = dr * dr + di * di;
     const T q = f / dd;
     xr = (dr * br + di * bi) * q;
-    xi = (dr * bi - di * br) * q;
+    xi = (zeroMinus ? dr * bi + (T(0) - di * br) : dr * bi - di * br) * q;
     if (squareInRange(dd) && std::isfinite(xr) && std::isfinite(xi)) return;
     const T m = std::fmax(std::fabs(dr), std::fabs(di));
     if (!(m > T(0)) || !std::isfinite(m) || !std::isfinite(br) || !std::isfinite(bi)) return;
@@ -484,10 +492,10 @@ inline void complexQuotient(T br, T bi, T dr, T di, T f, T& xr, T& xi) {
     const T sr = std::ldexp(dr, -e), si = std::ldexp(di, -e);
     const T qs = f / (sr * sr + si * si);
     xr = std::ldexp((sr * br + si * bi) * qs, -e);
-    xi = std::ldexp((sr * bi - si * br) * qs, -e);
+    xi = std::ldexp((zeroMinus ? sr * bi + (T(0) - si * br) : sr * bi - si * br) * qs, -e);
 }
 
-template <class T>
+template <class T, bool zeroMinus = false>
 Solved<T> solveComplex1(T t, T lr, T li, T br, T bi, T pf, bool guard, T beta, T ceiling) {
     Solved<T> s;
     T dr = t - lr, di = -li, dn = std::fabs(dr) + std::fabs(li);
@@ -498,7 +506,7 @@ Solved<T> solveComplex1(T t, T lr, T li, T br, T bi, T pf, bool guard, T beta, T
     }
     const T bn = std::fabs(br) + std::fabs(bi);
     if (bn > T(1) && dn < T(1) && bn > dn * ceiling) s.scale = T(1) / bn;
-    complexQuotient(br, bi, dr, di, s.scale, s.x1r, s.x1i);
+    complexQuotient<T, zeroMinus>(br, bi, dr, di, s.scale, s.x1r, s.x1i);
     s.norm = std::fabs(s.x1r) + std::fabs(s.x1i);
     if (guard) growthGuard(s, beta, ceiling, false);
     return s;
@@ -550,7 +558,7 @@ bool solveReal2(const T c[4], T bA, T bB, T pf, bool guard, T beta, T ceiling, S
 }
 
 // Complex shift lr + i*li applied as c0 and c3 with imaginary part -li.
-template <class T>
+template <class T, bool zeroMinus = false>
 bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool guard, T beta, T ceiling,
                    Solved<T>& s, bool estimate = true) {
     const T ci[4] = {-li, T(0), T(0), -li};
@@ -573,11 +581,11 @@ bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool gu
         if (std::fabs(ar) > std::fabs(ai)) {
             const T t = ai / ar;
             rr = T(1) / (ar * (T(1) + t * t));
-            ri = -t * rr;
+            ri = zeroMinus ? T(0) - t * rr : -t * rr;
         } else {
             const T t = ar / ai;
             ri = -T(1) / (ai * (T(1) + t * t));
-            rr = -t * ri;
+            rr = zeroMinus ? T(0) - t * ri : -t * ri;
         }
         lr = gr * rr;
         li2 = gr * ri;
@@ -593,7 +601,7 @@ bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool gu
         sr = hr * rr;
         si = hi * rr;
         ur = (er - hr * lr) + hi * li2;
-        ui = -hr * li2 - hi * lr;
+        ui = (zeroMinus ? T(0) - hr * li2 : -hr * li2) - hi * lr;
     }
     if (std::fabs(ur) + std::fabs(ui) < pf) {
         ur = pf;
@@ -619,7 +627,7 @@ bool solveComplex2(const T c[4], T li, T bAr, T bAi, T bBr, T bBi, T pf, bool gu
         b2i *= s.scale;
     }
     T y2r, y2i;
-    complexQuotient(b2r, b2i, ur, ui, T(1), y2r, y2i);
+    complexQuotient<T, zeroMinus>(b2r, b2i, ur, ui, T(1), y2r, y2i);
     const T y1r = ((rr * b1r - ri * b1i) - sr * y2r) + si * y2i;
     const T y1i = ((ri * b1r + rr * b1i) - si * y2r) - sr * y2i;
     const bool sw = kSwapUnknowns[p];
@@ -678,7 +686,7 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
         const T pf = pivotFloorOf(lr, li, K.floorDefl);
         if (!pair) {
             xRe[ki] = T(1);
-            for (int k = 0; k < ki; ++k) xRe[k] = -t(k, ki);
+            for (int k = 0; k < ki; ++k) xRe[k] = negate(t(k, ki), P.zeroMinus || P.zeroMinusPass);
             for (int j = ki - 1; j >= 0;) {
                 if (j > 0 && std::fabs(t(j, j - 1)) > tiny) {
                     const T c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
@@ -718,14 +726,14 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
         xRe[ki] = T(0);
         xIm[ki - 1] = T(0);
         for (int k = 0; k <= ki - 2; ++k) {
-            xRe[k] = -xRe[ki - 1] * t(k, ki - 1);
-            xIm[k] = -xIm[ki] * t(k, ki);
+            xRe[k] = negate(xRe[ki - 1], P.zeroMinus || P.zeroMinusPass) * t(k, ki - 1);
+            xIm[k] = negate(xIm[ki], P.zeroMinus || P.zeroMinusPass) * t(k, ki);
         }
         for (int j = ki - 2; j >= 0;) {
             if (j > 0 && std::fabs(t(j, j - 1)) > tiny) {
                 const T c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                 Solved<T> s;
-                if (!solveComplex2(c, li, xRe[j - 1], xIm[j - 1], xRe[j], xIm[j], pf, true,
+                if (!solveComplex2<T, P.zeroMinus>(c, li, xRe[j - 1], xIm[j - 1], xRe[j], xIm[j], pf, true,
                                    std::fmax(colNorms[j - 1], colNorms[j]), K.ceiling, s, !P.arrayPasses))
                     return qelErrSmallPivot;
                 if (rescaleNeeded(s.scale))
@@ -743,7 +751,8 @@ QelResult firstSet(const T* Tm, T* V, int n, T* colNorms, T* xRe, T* xIm, const 
                 }
                 j -= 2;
             } else {
-                const Solved<T> s = solveComplex1(t(j, j), lr, li, xRe[j], xIm[j], pf, true, colNorms[j], K.ceiling);
+                const Solved<T> s =
+                    solveComplex1<T, P.zeroMinus>(t(j, j), lr, li, xRe[j], xIm[j], pf, true, colNorms[j], K.ceiling);
                 if (rescaleNeeded(s.scale))
                     for (int k = 0; k <= ki; ++k) {
                         xRe[k] *= s.scale;
@@ -832,7 +841,7 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
             if (pow2) growthGuardPow2(s, beta, K.ceiling);
         };
         xRe[ki] = T(1);
-        for (int k = ki + 1; k < n; ++k) xRe[k] = P.zeroMinus ? T(0) - t(ki, k) : -t(ki, k);
+        for (int k = ki + 1; k < n; ++k) xRe[k] = negate(t(ki, k), P.zeroMinus || P.zeroMinusPass);
         for (int j = ki + 1; j < n;) {
             if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 1);
@@ -874,8 +883,8 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
         xRe[ki + 1] = T(0);
         xIm[ki] = T(0);
         for (int k = ki + 2; k < n; ++k) {
-            xRe[k] = (P.zeroMinus ? T(0) - xRe[ki] : -xRe[ki]) * t(ki, k);
-            xIm[k] = (P.zeroMinus ? T(0) - xIm[ki + 1] : -xIm[ki + 1]) * t(ki + 1, k);
+            xRe[k] = negate(xRe[ki], P.zeroMinus || P.zeroMinusPass) * t(ki, k);
+            xIm[k] = negate(xIm[ki + 1], P.zeroMinus || P.zeroMinusPass) * t(ki + 1, k);
         }
         for (int j = ki + 2; j < n;) {
             if (j < n - 1 && std::fabs(t(j + 1, j)) > tiny) {
@@ -886,7 +895,8 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
                 const T c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
                 const T beta = std::fmax(colNorms[j], colNorms[j + 1]);
                 Solved<T> s;
-                if (!solveComplex2(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, guard, beta, K.ceiling, s,
+                if (!solveComplex2<T, P.zeroMinus>(c, -li, xRe[j], xIm[j], xRe[j + 1], xIm[j + 1], pf, guard, beta,
+                                                   K.ceiling, s,
                                    !P.arrayPasses))
                     return false;
                 fix(s, beta);
@@ -903,7 +913,8 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
             } else {
                 xRe[j] = xRe[j] - sumDown(j, xRe, ki + 2);
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
-                Solved<T> s = solveComplex1(t(j, j), lr, -li, xRe[j], xIm[j], pf, guard, colNorms[j], K.ceiling);
+                Solved<T> s =
+                    solveComplex1<T, P.zeroMinus>(t(j, j), lr, -li, xRe[j], xIm[j], pf, guard, colNorms[j], K.ceiling);
                 fix(s, colNorms[j]);
                 if (rescaleNeeded(s.scale))
                     for (int k = ki; k < n; ++k) {
@@ -1061,7 +1072,7 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     T* tail2 = tail1 + n;
     const VecConsts<T> K(n);
     hessenberg(H, n, tail0, tail1, true);
-    formQ(H, V1, n, tail0, tail1);
+    formQ<T, P.zeroMinusPass>(H, V1, n, tail0, tail1);
     if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl, top); s != qelOk) return s;
     std::memcpy(V2, V1, sizeof(T) * std::size_t(nn));
     if (QelResult s = firstSet<T, P>(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
