@@ -254,6 +254,78 @@ void standardise2x2(T* H, int n, int hi, T* re, T* im) {
     if (im0 == T(0)) im[hi] = T(0);
 }
 
+// The bulge chase of a double-shift sweep from start row m: a reflector per
+// row k = m .. hi-1, applied from the left to columns k .. colEnd of H, from
+// the right to rows rowStart .. min(k + 3, hi) of H and, when Q is given, to
+// every row of Q. flipZeroMinus spells the sign flip of a sweep that starts
+// inside the block as 0 - x.
+template <class T>
+void chaseBulge(T* H, T* Q, int n, int lo, int hi, int m, T e0, T e1, T e2, int colEnd, int rowStart,
+                bool flipZeroMinus) {
+    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
+    auto q = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
+    for (int k = m; k < hi; ++k) {
+        const int len = hi - k + 1 < 3 ? hi - k + 1 : 3;
+        if (k > m) {
+            e0 = at(k, k - 1);
+            e1 = at(k + 1, k - 1);
+            if (len == 3) e2 = at(k + 2, k - 1);
+        }
+        T ys[2] = {e1, len == 3 ? e2 : T(0)};
+        const T t = makeReflector(e0, ys, len - 1, 1);
+        e1 = ys[0];
+        if (len == 3) e2 = ys[1];
+        if (k > m) {
+            at(k, k - 1) = e0;
+            at(k + 1, k - 1) = T(0);
+            if (k < hi - 1) at(k + 2, k - 1) = T(0);
+        } else if (m > lo && t != T(0)) {
+            at(k, k - 1) = flipZeroMinus ? T(0) - at(k, k - 1) : -at(k, k - 1);
+        }
+        const T ta = t * e1;
+        if (len == 3) {
+            const T tb = t * e2;
+            for (int j = k; j <= colEnd; ++j) {
+                const T S = (e1 * at(k + 1, j) + at(k, j)) + e2 * at(k + 2, j);
+                at(k, j) -= t * S;
+                at(k + 1, j) -= ta * S;
+                at(k + 2, j) -= tb * S;
+            }
+            const int rEnd = k + 3 < hi ? k + 3 : hi;
+            for (int r = rowStart; r <= rEnd; ++r) {
+                const T S = (e1 * at(r, k + 1) + at(r, k)) + e2 * at(r, k + 2);
+                at(r, k) -= t * S;
+                at(r, k + 1) -= ta * S;
+                at(r, k + 2) -= tb * S;
+            }
+            if (Q)
+                for (int r = 0; r < n; ++r) {
+                    const T S = (e1 * q(r, k + 1) + q(r, k)) + e2 * q(r, k + 2);
+                    q(r, k) -= t * S;
+                    q(r, k + 1) -= ta * S;
+                    q(r, k + 2) -= tb * S;
+                }
+        } else {
+            for (int j = k; j <= colEnd; ++j) {
+                const T S = e1 * at(k + 1, j) + at(k, j);
+                at(k, j) -= t * S;
+                at(k + 1, j) -= ta * S;
+            }
+            for (int r = rowStart; r <= hi; ++r) {
+                const T S = e1 * at(r, k + 1) + at(r, k);
+                at(r, k) -= t * S;
+                at(r, k + 1) -= ta * S;
+            }
+            if (Q)
+                for (int r = 0; r < n; ++r) {
+                    const T S = e1 * q(r, k + 1) + q(r, k);
+                    q(r, k) -= t * S;
+                    q(r, k + 1) -= ta * S;
+                }
+        }
+    }
+}
+
 // One double-shift sweep on the active block lo .. hi (values-only form:
 // every update confined to the block). its is the block's sweep counter,
 // which picks the exceptional shift at 10 and 20.
@@ -311,53 +383,7 @@ void doubleShiftSweep(T* H, int n, int lo, int hi, std::int32_t its) {
             if (lhs <= rhs) break;
         }
     }
-    for (int k = m; k < hi; ++k) {
-        const int len = hi - k + 1 < 3 ? hi - k + 1 : 3;
-        if (k > m) {
-            e0 = at(k, k - 1);
-            e1 = at(k + 1, k - 1);
-            if (len == 3) e2 = at(k + 2, k - 1);
-        }
-        T ys[2] = {e1, len == 3 ? e2 : T(0)};
-        const T t = makeReflector(e0, ys, len - 1, 1);
-        e1 = ys[0];
-        if (len == 3) e2 = ys[1];
-        if (k > m) {
-            at(k, k - 1) = e0;
-            at(k + 1, k - 1) = T(0);
-            if (k < hi - 1) at(k + 2, k - 1) = T(0);
-        } else if (m > lo && t != T(0)) {
-            at(k, k - 1) = -at(k, k - 1);
-        }
-        const T ta = t * e1;
-        if (len == 3) {
-            const T tb = t * e2;
-            for (int j = k; j <= hi; ++j) {
-                const T S = (e1 * at(k + 1, j) + at(k, j)) + e2 * at(k + 2, j);
-                at(k, j) -= t * S;
-                at(k + 1, j) -= ta * S;
-                at(k + 2, j) -= tb * S;
-            }
-            const int rEnd = k + 3 < hi ? k + 3 : hi;
-            for (int r = lo; r <= rEnd; ++r) {
-                const T S = (e1 * at(r, k + 1) + at(r, k)) + e2 * at(r, k + 2);
-                at(r, k) -= t * S;
-                at(r, k + 1) -= ta * S;
-                at(r, k + 2) -= tb * S;
-            }
-        } else {
-            for (int j = k; j <= hi; ++j) {
-                const T S = e1 * at(k + 1, j) + at(k, j);
-                at(k, j) -= t * S;
-                at(k + 1, j) -= ta * S;
-            }
-            for (int r = lo; r <= hi; ++r) {
-                const T S = e1 * at(r, k + 1) + at(r, k);
-                at(r, k) -= t * S;
-                at(r, k + 1) -= ta * S;
-            }
-        }
-    }
+    chaseBulge<T>(H, nullptr, n, lo, hi, m, e0, e1, e2, hi, lo, false);
 }
 
 // Values-only double-shift QR iteration on the Hessenberg matrix H.

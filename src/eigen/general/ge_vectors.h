@@ -219,65 +219,7 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
         const T rhs = ((std::fabs(dm) + std::fabs(dn)) + std::fabs(at(m - 1, m - 1))) * C::eps * std::fabs(e0);
         if (lhs <= rhs) break;
     }
-    auto q = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
-    for (int k = m; k < hi; ++k) {
-        const int len = hi - k + 1 < 3 ? hi - k + 1 : 3;
-        if (k > m) {
-            e0 = at(k, k - 1);
-            e1 = at(k + 1, k - 1);
-            if (len == 3) e2 = at(k + 2, k - 1);
-        }
-        T ys[2] = {e1, len == 3 ? e2 : T(0)};
-        const T t = makeReflector(e0, ys, len - 1, 1);
-        e1 = ys[0];
-        if (len == 3) e2 = ys[1];
-        if (k > m) {
-            at(k, k - 1) = e0;
-            at(k + 1, k - 1) = T(0);
-            if (k < hi - 1) at(k + 2, k - 1) = T(0);
-        } else if (m > lo && t != T(0)) {
-            at(k, k - 1) = negate(at(k, k - 1), P.zeroMinus || P.zeroMinusPass);
-        }
-        const T ta = t * e1;
-        if (len == 3) {
-            const T tb = t * e2;
-            for (int j = k; j < n; ++j) {
-                const T S = (e1 * at(k + 1, j) + at(k, j)) + e2 * at(k + 2, j);
-                at(k, j) -= t * S;
-                at(k + 1, j) -= ta * S;
-                at(k + 2, j) -= tb * S;
-            }
-            const int rEnd = k + 3 < hi ? k + 3 : hi;
-            for (int r = 0; r <= rEnd; ++r) {
-                const T S = (e1 * at(r, k + 1) + at(r, k)) + e2 * at(r, k + 2);
-                at(r, k) -= t * S;
-                at(r, k + 1) -= ta * S;
-                at(r, k + 2) -= tb * S;
-            }
-            for (int r = 0; r < n; ++r) {
-                const T S = (e1 * q(r, k + 1) + q(r, k)) + e2 * q(r, k + 2);
-                q(r, k) -= t * S;
-                q(r, k + 1) -= ta * S;
-                q(r, k + 2) -= tb * S;
-            }
-        } else {
-            for (int j = k; j < n; ++j) {
-                const T S = e1 * at(k + 1, j) + at(k, j);
-                at(k, j) -= t * S;
-                at(k + 1, j) -= ta * S;
-            }
-            for (int r = 0; r <= hi; ++r) {
-                const T S = e1 * at(r, k + 1) + at(r, k);
-                at(r, k) -= t * S;
-                at(r, k + 1) -= ta * S;
-            }
-            for (int r = 0; r < n; ++r) {
-                const T S = e1 * q(r, k + 1) + q(r, k);
-                q(r, k) -= t * S;
-                q(r, k + 1) -= ta * S;
-            }
-        }
-    }
+    chaseBulge<T>(H, Q, n, lo, hi, m, e0, e1, e2, n - 1, 0, P.zeroMinus || P.zeroMinusPass);
 }
 
 // Standardises the 2x2 block at hi-1, hi, writes its values and applies its
