@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -134,47 +135,13 @@ Mat<T> randomMat(int n, unsigned seed) {
     return m;
 }
 
-template <class T>
-T epsOf() { return std::numeric_limits<T>::epsilon(); }
-
-using LC = std::complex<long double>;
-
+// Both sets in their conventions (transpose(A) v = lambda v for vectorsRight,
+// A u = lambda u for vectorsLeft).
 template <class T>
 void expectVectors(const Mat<T>& a, const std::vector<T>& re, const std::vector<T>& im, const Mat<T>& right,
                    const Mat<T>& left, const std::string& what) {
-    const int n = int(a.size());
-    long double fro = 0;
-    for (auto& row : a)
-        for (T v : row) fro += (long double)v * v;
-    fro = std::sqrt(fro);
-    const long double tol = 100.0L * n * epsOf<T>() * (fro == 0 ? 1 : fro);
-    for (int k = 0; k < n; ++k) {
-        const bool pair = im[k] != T(0);
-        if (pair) {
-            ASSERT_LT(k + 1, n) << what;
-            EXPECT_GT(im[k], T(0)) << what;
-            EXPECT_EQ(im[k + 1], -im[k]) << what;
-        }
-        const LC lambda(re[k], im[k]);
-        for (int side = 0; side < 2; ++side) {
-            const Mat<T>& V = side == 0 ? right : left;
-            std::vector<LC> x(n);
-            long double len = 0;
-            for (int r = 0; r < n; ++r) {
-                x[r] = LC(V[r][k], pair ? (side == 0 ? 1.0L : -1.0L) * V[r][k + 1] : 0.0L);
-                len += std::norm(x[r]);
-            }
-            EXPECT_NEAR(double(std::sqrt(len)), 1.0, 50 * n * epsOf<T>()) << what << " side " << side << " k=" << k;
-            long double res = 0;
-            for (int i = 0; i < n; ++i) {
-                LC s = 0;
-                for (int j = 0; j < n; ++j) s += (side == 0 ? (long double)a[j][i] : (long double)a[i][j]) * x[j];
-                res += std::norm(s - lambda * x[i]);
-            }
-            EXPECT_LE(double(std::sqrt(res)), double(tol)) << what << " side " << side << " k=" << k;
-        }
-        if (pair) ++k;
-    }
+    qt::oneset::expectSet(a, re, im, right, qt::oneset::Convention::Right, what + " right");
+    qt::oneset::expectSet(a, re, im, left, qt::oneset::Convention::Left, what + " left");
 }
 
 template <class T>

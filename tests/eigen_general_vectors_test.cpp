@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
 
@@ -135,43 +136,12 @@ Mat<T> randomMat(int n, unsigned seed, double range = 1.0) {
 template <class T>
 T epsOf() { return std::numeric_limits<T>::epsilon(); }
 
-using LC = std::complex<long double>;
-
-// Residuals of both sets: transpose(A) v = lambda v (vectorsRight) and
-// A u = lambda u (vectorsLeft), with v = col k + i col k+1, u = col k - i col
-// k+1 for a pair; each vector of unit length.
+// Both sets in their conventions (transpose(A) v = lambda v for vectorsRight,
+// A u = lambda u for vectorsLeft), each vector of unit length.
 template <class T>
 void expectVectors(const Mat<T>& a, const Outcome<T>& o, const std::string& what, double slack = 100.0) {
-    const int n = int(a.size());
-    long double fro = 0;
-    for (auto& row : a)
-        for (T v : row) fro += (long double)v * v;
-    fro = std::sqrt(fro);
-    if (fro == 0) fro = 1;
-    const long double tol = slack * n * epsOf<T>() * fro;
-    for (int k = 0; k < n; ++k) {
-        const bool pair = o.im[k] != T(0);
-        const LC lambda(o.re[k], o.im[k]);
-        for (int side = 0; side < 2; ++side) {
-            const Mat<T>& V = side == 0 ? o.right : o.left;
-            std::vector<LC> x(n);
-            long double len = 0;
-            for (int r = 0; r < n; ++r) {
-                const long double im = pair ? (side == 0 ? 1.0L : -1.0L) * V[r][k + 1] : 0.0L;
-                x[r] = LC(V[r][k], im);
-                len += std::norm(x[r]);
-            }
-            EXPECT_NEAR(double(std::sqrt(len)), 1.0, 50 * n * epsOf<T>()) << what << " side " << side << " k=" << k;
-            long double res = 0;
-            for (int i = 0; i < n; ++i) {
-                LC s = 0;
-                for (int j = 0; j < n; ++j) s += (side == 0 ? (long double)a[j][i] : (long double)a[i][j]) * x[j];
-                res += std::norm(s - lambda * x[i]);
-            }
-            EXPECT_LE(double(std::sqrt(res)), double(tol)) << what << " side " << side << " k=" << k;
-        }
-        if (pair) ++k;
-    }
+    qt::oneset::expectSet(a, o.re, o.im, o.right, qt::oneset::Convention::Right, what + " right", slack);
+    qt::oneset::expectSet(a, o.re, o.im, o.left, qt::oneset::Convention::Left, what + " left", slack);
 }
 
 template <class T>

@@ -159,6 +159,7 @@ void expectSet(const Mat<T>& a, const std::vector<T>& re, const std::vector<T>& 
     for (int k = 0; k < n; ++k) {
         const bool pair = im[k] != T(0);
         if (pair) {
+            ASSERT_LT(k + 1, n) << what << ": a pair needs two positions";
             EXPECT_GT(im[k], T(0)) << what << " k=" << k;
             EXPECT_EQ(im[k + 1], -im[k]) << what << " k=" << k;
             EXPECT_EQ(re[k + 1], re[k]) << what << " k=" << k;
