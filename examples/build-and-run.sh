@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds and installs the library into build/stage, builds the example
+# Builds and installs the library into build/stage, builds the examples
 # against the installed package, once through CMake's package and once
-# through pkg-config, and runs both.
+# through pkg-config, and runs them; each example checks its own results and
+# exits non-zero when a check fails.
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset release
@@ -9,9 +10,14 @@ cmake --build --preset release
 cmake --install build/release --prefix "$PWD/build/stage"
 cmake -S examples -B build/example -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_PREFIX_PATH="$PWD/build/stage"
 cmake --build build/example
-./build/example/copy_example
+examples="copy_example invert_example spd_solve_example eigen_example"
+for example in $examples; do
+    ./build/example/"$example"
+done
 stage_lib=$(ls -d "$PWD"/build/stage/lib*/pkgconfig | head -n 1)
-# shellcheck disable=SC2046
-clang -std=c11 -o build/example/copy_example_pc examples/copy_example.c \
-    $(PKG_CONFIG_PATH="$stage_lib" pkg-config --cflags --libs qelm)
-./build/example/copy_example_pc
+for example in $examples; do
+    # shellcheck disable=SC2046
+    clang -std=c11 -O2 -o build/example/"$example"_pc examples/"$example".c \
+        $(PKG_CONFIG_PATH="$stage_lib" pkg-config --cflags --libs qelm) -lm
+    ./build/example/"$example"_pc
+done
