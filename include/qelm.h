@@ -3,8 +3,20 @@
  * before anything is written.
  *
  * Arguments come in operand order (sources, then the destination), each
- * operand as its description, then the sizes; count (objects per array) is
- * the last size. A description is, by the suffix of the name:
+ * operand as its description, then the sizes; count (objects per array) is the
+ * last size. The exceptions: Transpose puts the sizes between source and
+ * destination; the matrix products (Mul of matrices and of matrices by
+ * vectors, Gaxpy) give each source's sizes right after its own description; a
+ * constant or scale factor follows the description of the operand it applies
+ * to; the reductions (Trace, FrobNorm, Det) put the matrix sizes before pDst
+ * and count after it; scratch buffers and pivot arrays stand between source
+ * and destination (Det: before pDst; the solves: after the factor; the
+ * symmetric eigen functions: after the source, their values array after the
+ * vectors); the general eigen functions end with order, count, buffer, and the
+ * buffer-size queries take order, then pSize; the fixed-size 3D functions take
+ * pointers and integers first, floats last.
+ *
+ * A description is, by the suffix of the name:
  *   (none) strided: base pointer, then byte strides (ObjStride between the
  *          objects of an array, RowStride between rows, ElemStride between the
  *          elements of a row or vector);
@@ -12,19 +24,68 @@
  *          row and element strides inside each object;
  *   _P     element-pointer: one pointer per element (row-major), a byte Shift,
  *          and for arrays the ObjStride added per object.
- * Single operands of an _L or _P call keep the strided description.
+ * In an _L call the single operands keep the strided description; in a _P
+ * call they are element-pointer too (pointers and a Shift, no ObjStride).
+ * Scalar result arrays (pDst of Trace, FrobNorm, Det, DotProduct, L2Norm) are
+ * dense in every form; a constant array is a plain pointer with an ObjStride
+ * in the strided and _P forms, one pointer per constant and a Shift in _L.
  *
- * Statuses of every family: qelErrNullPointer (a pointer or pointer array is
- * null), qelErrBadSize (a size of 0 or less, or sizes that cannot fit),
- * qelErrBadCount (count of 0 or less), qelErrBadStride (a stride that is not
- * a positive multiple of the element size), qelErrBadShift (a shift that is
- * negative or not a multiple of it) and qelErrSizeMismatch (sizes that do not
- * agree), tested in a fixed order per family. The numerical statuses
- * (qelErrSingular, qelErrNotPositiveDefinite, qelErrZeroDivisor,
+ * Statuses of every family but the fixed-size 3D functions (which test no
+ * argument): qelErrNullPointer (a base pointer, pointer array, scratch buffer,
+ * pivot array or scalar destination is null), qelErrBadSize (a size of 0 or
+ * less), qelErrBadCount (count of 0 or less), qelErrBadStride (a stride that
+ * is not a positive multiple of the element size), qelErrBadShift (a shift
+ * that is negative or not a multiple of it) and qelErrSizeMismatch (sizes that
+ * do not agree: the products, Gaxpy, QR), tested in a fixed order per family.
+ * qelErrBadSize also comes from the LU solves (a pivot entry outside 0 to
+ * order-1) and the buffer-size queries (a size beyond 32 bits). The numerical
+ * statuses (qelErrSingular, qelErrNotPositiveDefinite, qelErrZeroDivisor,
  * qelErrSmallPivot, qelErrNoConvergence) are named in the blocks of the
- * families that return them; the fixed-size 3D functions test no argument.
- * Large arrays are split over threads; a call splits only the objects, never
- * one object, and returns the first failure of any slice. */
+ * families that return them.
+ *
+ * Not tested, the caller's part: the entries of pointer arrays (a null or bad
+ * entry is dereferenced like any bad pointer); whether strides leave room for
+ * the elements (rows, vectors or objects may overlap or coincide, and a call
+ * gives what its arithmetic gives on them); the alignment of pointers; the
+ * sizes of scratch buffers, pivot arrays and value arrays; and the 32-bit
+ * offset limit: every byte offset inside an operand (k*ObjStride, Shift +
+ * k*ObjStride, r*RowStride + c*ElemStride) must fit a 32-bit signed integer,
+ * that is an array operand spans less than 2^31 bytes.
+ *
+ * In place: a destination may be a source only where its family's block says
+ * so, with the destination described exactly like that source (same pointer or
+ * pointer array, same shift and strides). That holds for the sums and
+ * differences (a source used as stored, not transposed), the products by a
+ * constant that do not transpose (mc, vc, mac, vac, vaca), Saxpy and LComb,
+ * the LU, Cholesky and QR decompositions (dst = src) and their solves (x = b),
+ * inversion up to order 6, EigenValuesVectorsLeft, qelmMul_mm4x4_32f and the
+ * fixed-size 3D functions that their blocks name. Every other overlap of a
+ * destination with a source, or of two destination objects, is not supported
+ * and not detected.
+ *
+ * Threads: an array call asks the core library's ownGetNumThreads once (the
+ * bundled core library answers omp_get_max_threads(), so OMP_NUM_THREADS sets
+ * it). It stays on the calling thread when the answer is below 2, when count
+ * is below it, or when its work measure (a 32-bit product of sizes and count,
+ * roughly the elements read and written; 2*order*count for inversion) is
+ * within its family's limit, set per form and type: 9216 to 40000 for the
+ * sums, differences and products, the vector operations, Saxpy and LComb, the
+ * reductions, LU decomposition, inversion and the symmetric eigenvalues; 5000
+ * Gaxpy; 7000 and 10000 the general eigen functions; 720 to 7500 the Cholesky
+ * and QR functions, the LU solves and the symmetric eigenvectors;
+ * AffineTransform3DH splits from 331 points. Above its limit a call cuts the
+ * objects into one contiguous slice per thread, never one object. Copy,
+ * Extract, LoadIdentity, Transpose and the single-object functions never
+ * split. The thread count does not change any result except the grouped sums
+ * of FrobNorm (strided arrays), qelmL2Norm_va_32f and qelmDotProduct_vava_32f,
+ * and the QRDecomp arrays from height 9 on (each thread's scratch has its own
+ * address). Drivers with scratch allocate their own per thread; the caller's
+ * buffer then serves only a call that stays on the calling thread (or one
+ * whose scratch cannot be allocated). On a numerical failure a single-thread
+ * array call stops at the failing matrix, while a split call stops each slice
+ * at its own first failure and completes the others, and returns the first
+ * failure a thread reports: which matrices are written depends on the thread
+ * count. */
 #ifndef QELM_H
 #define QELM_H
 
@@ -586,8 +647,10 @@ QELM_API QelResult qelmFrobNorm_ma_64f_L(const double* const* ppSrc, int srcShif
 QELM_API QelResult qelmFrobNorm_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int width, int height, double* pDst, int count);
 /* Determinant: orders 3 to 6 by a closed cofactor expansion, other orders by
  * elimination with partial pivoting on a copy in buffer (order*order elements
- * then order ints); below the threshold 2*order^3 times the smallest normal
- * number the result is zero. A non-null buffer is required for every order. */
+ * then order ints, before pDst); below the threshold 2*order^3 times the
+ * smallest normal number the result is zero, with qelOk: no numerical status.
+ * A non-null buffer is required for every order, also 3 to 6, which do not use
+ * it. */
 QELM_API QelResult qelmDet_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst);
 QELM_API QelResult qelmDet_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* buffer, float* pDst);
 QELM_API QelResult qelmDet_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);
@@ -602,11 +665,13 @@ QELM_API QelResult qelmDet_ma_64f_P(const double* const* ppSrc, int srcShift, in
 /* LU decomposition and solve. */
 /* @lu */
 /* LU decomposition with partial pivoting of one square matrix (m) or of each
- * matrix of an array (ma). Rows never move: dst row r holds the factor of source
- * row r, and pivotIndex[i] (matrix k: pivotIndex[k*order + i]) names the physical
- * row of logical row i; the multipliers of L sit before the pivot column, U from
- * it on. qelErrSingular when a pivot is too small; an array call stops at its
- * first singular matrix (per slice when split over threads). */
+ * matrix of an array (ma). Rows never move: dst row r holds the factor of
+ * source row r, and pivotIndex[i] (matrix k: pivotIndex[k*order + i]) names
+ * the physical row of logical row i; the multipliers of L sit before the pivot
+ * column, U from it on. pivotIndex (order ints per matrix, between source and
+ * destination) must not be null. qelErrSingular when a pivot is too small; an
+ * array call stops at its first singular matrix (per slice when split over
+ * threads). dst may be src with the same description. */
 QELM_API QelResult qelmLUDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmLUDecomp_m_32f_P(const float* const* ppSrc, int srcShift, int* pivotIndex, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmLUDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
@@ -621,7 +686,8 @@ QELM_API QelResult qelmLUDecomp_ma_64f_P(const double* const* ppSrc, int srcShif
  * (mv), one factor with an array of right-hand sides (mva), or an array of
  * factors each with its own right-hand side (mava). No tolerance: a zero pivot
  * gives infinities or NaN with qelOk. Every pivot entry read must lie in
- * 0 .. order-1, else qelErrBadSize and nothing is written. */
+ * 0 .. order-1, else qelErrBadSize and nothing is written. dst may be src2
+ * with the same description. */
 QELM_API QelResult qelmLUBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int order);
 QELM_API QelResult qelmLUBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmLUBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
@@ -687,17 +753,17 @@ QELM_API QelResult qelmCholeskyBackSubst_mava_64f_P(const double* const* ppSrc, 
 /* QR decomposition by Householder reflections. */
 /* @qr */
 /* QRDecomp: A = Q*R for one height x width matrix (m) or every matrix of an
- * array (ma), height >= width (else qelErrSizeMismatch). dst receives R on
- * and above the diagonal and, below it, the vector v_j of reflection
- * H_j = I - 2 v_j v_j^T / (v_j^T v_j) (entry j of v_j is 1 and not stored);
- * a square matrix has no reflection for its last column, which is not
- * tested. buffer holds height elements: the scratch of the calling thread,
- * never null. qelErrZeroDivisor when a column's sum of squares below the
- * diagonal is under the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN
- * passes. The last bits depend on the buffer's address modulo 16 (a blocked
- * sum), and on a call split over threads on the scratch of each thread. A
- * single-thread array call stops at its first failing matrix and leaves later
- * ones unwritten; a split call completes every other slice. */
+ * array (ma), height >= width (else qelErrSizeMismatch). dst receives R on and
+ * above the diagonal and, below it, the vector v_j of reflection
+ * H_j = I - 2 v_j v_j^T / (v_j^T v_j) (entry j of v_j is 1 and not stored); a
+ * square matrix has no reflection for its last column, which is not tested.
+ * buffer holds height elements: the scratch of the calling thread, never null.
+ * qelErrZeroDivisor when a column's sum of squares below the diagonal is under
+ * the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN passes. The last bits
+ * depend on the buffer's address modulo 16 (a blocked sum), and on a call
+ * split over threads on the scratch of each thread. A single-thread array call
+ * stops at its first failing matrix and leaves later ones unwritten; a split
+ * call completes every other slice. dst may be src with the same description. */
 QELM_API QelResult qelmQRDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, float* dst, int dstRowStride, int dstElemStride, int width, int height);
 QELM_API QelResult qelmQRDecomp_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int width, int height);
 QELM_API QelResult qelmQRDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count);
@@ -737,16 +803,20 @@ QELM_API QelResult qelmQRBackSubst_mava_64f_P(const double* const* ppSrc, int sr
 /* Inversion of square matrices. */
 /* @invert */
 /* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).
- * buffer holds order*order elements followed by order 32-bit integers: the
- * scratch of orders 2 and from 7 on the calling thread; it must not be null.
- * A matrix is singular (qelErrSingular) when its determinant or a pivot falls
- * below an absolute threshold of about 2*order^3 times the smallest normal
- * number. A single-thread array call stops at its first singular matrix; in a
- * call split over threads every other slice still completes. Orders up to 6
- * may be inverted in place; from order 7 the destination must not overlap the
- * source. 32f results differ in the last bits between contiguous rows (a
- * refined reciprocal estimate, pivoting at orders 5 and 6), general strides
- * and arrays. */
+ * buffer, between source and destination, holds order*order elements followed
+ * by order 32-bit integers: the scratch of orders 2 and from 7 on, on the
+ * calling thread. It must not be null at any order, also where it is not used.
+ * Orders 2 and from 7 on invert by cofactors, each minor eliminated anew:
+ * about n^5 operations, meant for small orders (in 64f order 100 takes about
+ * 1.6 s, order 200 about 40 s; 32f about half). A matrix is singular
+ * (qelErrSingular) when its determinant or a pivot falls below an absolute
+ * threshold of about 2*order^3 times the smallest normal number. A
+ * single-thread array call stops at its first singular matrix; in a call split
+ * over threads every other slice still completes. Orders up to 6 may be
+ * inverted in place; from order 7 the destination must not overlap the source.
+ * 32f results differ in the last bits between contiguous rows (a refined
+ * reciprocal estimate, pivoting at orders 5 and 6), general strides and
+ * arrays. */
 QELM_API QelResult qelmInvert_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmInvert_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmInvert_ma_32f(const float* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
@@ -760,16 +830,25 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
 
 /* Eigenvalues and eigenvectors of symmetric matrices. */
 /* @eigen-sym */
-/* Eigenvalues of one symmetric matrix (m) or of every matrix of an array
- * (ma), in descending order per matrix; EigenValuesVectorsSym also returns an
- * orthonormal set of eigenvectors, column j belonging to value j. buffer holds
- * order*order elements (calling thread only; never null). values holds order
- * elements per matrix and serves as scratch while a matrix is reduced.
- * Tolerances are absolute: qelErrSingular when the product of the eigenvalues
- * (order 2: the determinant) is at most the element type's epsilon, values then
- * unsorted; qelErrNoConvergence after 30 sweeps for one eigenvalue. Long sums
- * are accumulated in ascending order. A single-thread array call stops at its
- * first failing matrix; a split call completes every other slice. */
+/* Eigenvalues of one symmetric matrix (m) or of every matrix of an array (ma),
+ * in descending order per matrix; EigenValuesVectorsSym also returns an
+ * orthonormal set of eigenvectors, column j belonging to value j. The source
+ * must be symmetric: order 2 reads elements (0,0), (0,1) and (1,1), higher
+ * orders read the whole matrix, both triangles. buffer, after the source,
+ * holds order*order elements (calling thread only; never null). values holds
+ * order elements per matrix and serves as scratch while a matrix is reduced.
+ * Tolerances are absolute, not scaled by the matrix: qelErrSingular when
+ * |product of the eigenvalues| (order 2: |determinant|) is at most the element
+ * type's epsilon, 2^-23 or 2^-52 (2^-52 for the order-2 determinant in
+ * qelmEigenValuesSym_ma_32f with element stride 4). So a small regular matrix
+ * is reported singular like a rank-deficient one: 0.004*I of order 3 in 32f,
+ * 1e-6*I of order 3 in 64f. With that status order 2 writes nothing; from
+ * order 3 on the values (and vectors) are written, sorted in
+ * qelmEigenValuesVectorsSym_m (but for its 32f kernel of general element
+ * strides), in the order found elsewhere. qelErrNoConvergence after 30 sweeps
+ * for one eigenvalue. Long sums are accumulated in ascending order. A
+ * single-thread array call stops at its first failing matrix; a split call
+ * completes every other slice. */
 QELM_API QelResult qelmEigenValuesSym_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* values, int order);
 QELM_API QelResult qelmEigenValuesSym_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* values, int order);
 QELM_API QelResult qelmEigenValuesVectorsSym_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstRowStride, int dstElemStride, float* values, int order);
@@ -998,19 +1077,22 @@ QELM_API QelResult qelmSub_vava_64f_P(const double* const* src1, int src1Shift, 
 /* @eigen-general */
 /* GetBufSize: bytes of the caller scratch of the general eigen functions,
  * order*(order+5) elements (EigenValues) or order*(3*order+5) elements
- * (EigenValuesVectors); qelErrBadSize when the size does not fit 32 bits.
- * EigenValues: real and imaginary parts of the eigenvalues of one matrix (m)
- * or of every matrix of an array (ma), order values per matrix, unsorted at
- * the diagonal positions where they are found; a conjugate pair takes two
- * adjacent positions, positive imaginary part first; real values have
- * imaginary part +0. The matrix is worked on as its transpose (row i of A is
- * read as column i). Deflation is absolute (|subdiagonal| <= epsilon of the
- * type), so badly scaled input may give values that differ from those of the
- * eigenvector functions, which deflate relative to the diagonal.
- * qelErrNoConvergence after 30*order sweeps: values found so far are written,
- * the rest keep the caller's contents; a single-thread array call stops at its
- * first failing matrix, a split call completes every other slice. buffer is
- * used on the calling thread only and must not be null. */
+ * (EigenValuesVectors, also the size for Left and Right); qelErrBadSize when
+ * order is 0 or less or the size does not fit 32 bits. No other family has a
+ * size query: each block gives its scratch size. EigenValues: real and
+ * imaginary parts of the eigenvalues of one matrix (m) or of every matrix of
+ * an array (ma), order values per matrix, unsorted at the diagonal positions
+ * where they are found; a conjugate pair takes two adjacent positions,
+ * positive imaginary part first; real values have imaginary part +0. The
+ * matrix is worked on as its transpose (row i of A is read as column i).
+ * Deflation is absolute (|subdiagonal| <= epsilon of the type), so badly
+ * scaled input may give values that differ from those of the eigenvector
+ * functions, which deflate relative to the diagonal. qelErrNoConvergence after
+ * 30*order sweeps: values found so far are written, the rest keep the caller's
+ * contents; a single-thread array call stops at its first failing matrix, a
+ * split call completes every other slice. buffer, the last argument, holds the
+ * EigenValuesGetBufSize bytes, is used on the calling thread only and must not
+ * be null. */
 QELM_API QelResult qelmEigenValuesGetBufSize_32f(int order, int* pSize);
 QELM_API QelResult qelmEigenValuesGetBufSize_64f(int order, int* pSize);
 QELM_API QelResult qelmEigenValuesVectorsGetBufSize_32f(int order, int* pSize);
@@ -1034,7 +1116,8 @@ QELM_API QelResult qelmEigenValues_ma_64f_P(const double* const* ppSrc, int shif
  * pair, v = col k + i col k+1 and u = col k - i col k+1 belong to the value at
  * k). qelErrNoConvergence (no convergence, or a vanished complex vector) and
  * qelErrSmallPivot (a 2x2 block without a usable pivot) leave both vector
- * destinations untouched. */
+ * destinations untouched. buffer, the last argument, holds the
+ * EigenValuesVectorsGetBufSize bytes and must not be null. */
 QELM_API QelResult qelmEigenValuesVectors_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* vectorsRight, int rightRowStride, int rightElemStride, float* vectorsLeft, int leftRowStride, int leftElemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
 QELM_API QelResult qelmEigenValuesVectors_m_32f_P(const float* const* ppSrc, int srcShift, float* const* vectorsRight, int rightShift, float* const* vectorsLeft, int leftShift, float* valuesRe, float* valuesIm, int order, float* buffer);
 QELM_API QelResult qelmEigenValuesVectors_m_64f(const double* pSrc, int srcRowStride, int srcElemStride, double* vectorsRight, int rightRowStride, int rightElemStride, double* vectorsLeft, int leftRowStride, int leftElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
@@ -1051,12 +1134,14 @@ QELM_API QelResult qelmEigenValuesVectors_ma_64f_L(const double* const* src, int
 QELM_API QelResult qelmEigenValuesVectors_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsRight, int rightShift, int rightObjStride, double* const* vectorsLeft, int leftShift, int leftObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 /* Left eigenvectors of general real matrices. */
 /* @eigen-general-left */
-/* EigenValuesVectorsLeft: the values as EigenValuesVectors and one set of unit
- * eigenvectors u with A u = lambda u, column c for position c. For a complex
- * pair at c, c+1 the columns a = col c, b = col c+1 give a - i b, the
- * eigenvector of lambda_c (valuesIm[c] > 0), and a + i b that of its
- * conjugate; the pair is turned so that its largest component is real.
- * buffer: the EigenValuesVectorsGetBufSize size. qelErrNoConvergence and
+/* EigenValuesVectorsLeft: the values and the second set of EigenValuesVectors,
+ * computed by a pass of its own, so they agree up to rounding (64f: most
+ * matrices differ in the last bits, and a real eigenvector may come out with
+ * the opposite sign): unit eigenvectors u with A u = lambda u, column c for
+ * position c. For a complex pair at c, c+1 the columns a = col c, b = col c+1
+ * give a - i b, the eigenvector of lambda_c (valuesIm[c] > 0), and a + i b
+ * that of its conjugate; the pair is turned so that its largest component is
+ * real. buffer: the EigenValuesVectorsGetBufSize size. qelErrNoConvergence and
  * qelErrSmallPivot leave the vector destination untouched; an array call on
  * one thread stops at its first failing matrix, a split call completes every
  * other slice. The destination may be the source (same description). */
@@ -1072,18 +1157,20 @@ QELM_API QelResult qelmEigenValuesVectorsLeft_ma_64f_L(const double* const* src,
 QELM_API QelResult qelmEigenValuesVectorsLeft_ma_64f_P(const double* const* src, int srcShift, int srcObjStride, double* const* vectorsLeft, int dstShift, int dstObjStride, double* valuesRe, double* valuesIm, int order, int count, double* buffer);
 /* Eigenvalues and the right-named eigenvectors of general real matrices. */
 /* @eigen-general-right */
-/* EigenValuesVectorsRight: the values as EigenValuesVectors and its first set
- * alone. Because the matrix is worked on as its transpose, the columns v of
- * vectorsRight satisfy transpose(A) v = lambda v (not A v = lambda v): column k
- * for a real value at k, of unit length; a pair at k, k+1 (positive imaginary
- * part first) gives v = col k + i col k+1 for the value at k, of unit length,
- * its largest component real. Whole matrices far outside the normal range are
- * solved scaled by a power of two. qelErrNoConvergence and qelErrSmallPivot
- * leave vectorsRight untouched; buffer holds at least the size that
- * EigenValuesVectorsGetBufSize reports, is used on the calling thread only and
- * must not be null. Arrays (ma): matrix after matrix; a single-thread call
- * stops at its first failing matrix, a split call completes every other
- * slice. */
+/* EigenValuesVectorsRight: the values and the first set of EigenValuesVectors,
+ * computed by a pass of its own, so they agree up to rounding (64f: most
+ * matrices differ in the last bits, and a real eigenvector may come out with
+ * the opposite sign). Because the matrix is worked on as its transpose, the
+ * columns v of vectorsRight satisfy transpose(A) v = lambda v (not
+ * A v = lambda v): column k for a real value at k, of unit length; a pair at
+ * k, k+1 (positive imaginary part first) gives v = col k + i col k+1 for the
+ * value at k, of unit length, its largest component real. Whole matrices far
+ * outside the normal range are solved scaled by a power of two.
+ * qelErrNoConvergence and qelErrSmallPivot leave vectorsRight untouched;
+ * buffer holds at least the size that EigenValuesVectorsGetBufSize reports, is
+ * used on the calling thread only and must not be null. Arrays (ma): matrix
+ * after matrix; a single-thread call stops at its first failing matrix, a
+ * split call completes every other slice. */
 QELM_API QelResult qelmEigenValuesVectorsRight_m_32f(const float* src, int srcRowStride, int srcElemStride, float* vectorsRight, int dstRowStride, int dstElemStride, float* valuesRe, float* valuesIm, int order, float* buffer);
 QELM_API QelResult qelmEigenValuesVectorsRight_m_32f_P(const float* const* ppSrc, int srcShift, float* const* ppDst, int dstShift, float* valuesRe, float* valuesIm, int order, float* buffer);
 QELM_API QelResult qelmEigenValuesVectorsRight_m_64f(const double* src, int srcRowStride, int srcElemStride, double* vectorsRight, int dstRowStride, int dstElemStride, double* valuesRe, double* valuesIm, int order, double* buffer);
