@@ -24,24 +24,25 @@
  *          row and element strides inside each object;
  *   _P     element-pointer: one pointer per element (row-major), a byte Shift,
  *          and for arrays the ObjStride added per object.
- * In an _L call the single operands keep the strided description; in a _P
- * call they are element-pointer too (pointers and a Shift, no ObjStride).
- * Scalar result arrays (pDst of Trace, FrobNorm, Det, DotProduct, L2Norm) are
- * dense in every form; a constant array is a plain pointer with an ObjStride
- * in the strided and _P forms, one pointer per constant and a Shift in _L.
+ * In an _L call the single operands keep the strided description; in a _P call
+ * they are element-pointer too (pointers and a Shift, no ObjStride). Scalar
+ * result arrays (pDst of Trace, FrobNorm, Det, DotProduct, L2Norm) are dense
+ * in every form; a constant array is a plain pointer with an ObjStride in the
+ * strided and _P forms, one pointer per constant and a Shift in _L.
  *
  * Statuses of every family but the fixed-size 3D functions (which test no
- * argument): qelErrNullPointer (a base pointer, pointer array, scratch buffer,
- * pivot array or scalar destination is null), qelErrBadSize (a size of 0 or
- * less), qelErrBadCount (count of 0 or less), qelErrBadStride (a stride that
- * is not a positive multiple of the element size), qelErrBadShift (a shift
- * that is negative or not a multiple of it) and qelErrSizeMismatch (sizes that
- * do not agree: the products, Gaxpy, QR), tested in a fixed order per family.
- * qelErrBadSize also comes from the LU solves (a pivot entry outside 0 to
- * order-1) and the buffer-size queries (a size beyond 32 bits). The numerical
- * statuses (qelErrSingular, qelErrNotPositiveDefinite, qelErrZeroDivisor,
- * qelErrSmallPivot, qelErrNoConvergence) are named in the blocks of the
- * families that return them.
+ * argument; qelmAffineTransform3DH_mva_32f does): qelErrNullPointer (a base
+ * pointer, pointer array, scratch buffer, pivot array or scalar destination is
+ * null), qelErrBadSize (a size of 0 or less), qelErrBadCount (count of 0 or
+ * less), qelErrBadStride (a stride that is not a positive multiple of the
+ * element size), qelErrBadShift (a shift that is negative or not a multiple of
+ * it) and qelErrSizeMismatch (sizes that do not agree: the products, Gaxpy,
+ * QR), tested in a fixed order per family. qelErrBadSize also comes from the
+ * LU solves (a pivot entry outside 0 to order-1) and the buffer-size queries
+ * (a size beyond 32 bits). The numerical statuses (qelErrSingular,
+ * qelErrNotPositiveDefinite, qelErrZeroDivisor, qelErrSmallPivot,
+ * qelErrNoConvergence) are named in the blocks of the families that return
+ * them.
  *
  * Not tested, the caller's part: the entries of pointer arrays (a null or bad
  * entry is dereferenced like any bad pointer); whether strides leave room for
@@ -669,9 +670,12 @@ QELM_API QelResult qelmDet_ma_64f_P(const double* const* ppSrc, int srcShift, in
  * source row r, and pivotIndex[i] (matrix k: pivotIndex[k*order + i]) names
  * the physical row of logical row i; the multipliers of L sit before the pivot
  * column, U from it on. pivotIndex (order ints per matrix, between source and
- * destination) must not be null. qelErrSingular when a pivot is too small; an
- * array call stops at its first singular matrix (per slice when split over
- * threads). dst may be src with the same description. */
+ * destination) must not be null. qelErrSingular when the largest pivot
+ * candidate of a column, or the last pivot, is small by an absolute test:
+ * below 2^-125 (32f) or 2^-1021 (64f) at orders 3 to 6, at or below 2^-23 or
+ * 2^-52 at the other orders (so 1e-8*I of order 2 or 7 is singular in 32f, of
+ * order 3 to 6 not). An array call stops at its first singular matrix (per
+ * slice when split over threads). dst may be src with the same description. */
 QELM_API QelResult qelmLUDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmLUDecomp_m_32f_P(const float* const* ppSrc, int srcShift, int* pivotIndex, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmLUDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
@@ -810,13 +814,14 @@ QELM_API QelResult qelmQRBackSubst_mava_64f_P(const double* const* ppSrc, int sr
  * about n^5 operations, meant for small orders (in 64f order 100 takes about
  * 1.6 s, order 200 about 40 s; 32f about half). A matrix is singular
  * (qelErrSingular) when its determinant or a pivot falls below an absolute
- * threshold of about 2*order^3 times the smallest normal number. A
- * single-thread array call stops at its first singular matrix; in a call split
- * over threads every other slice still completes. Orders up to 6 may be
- * inverted in place; from order 7 the destination must not overlap the source.
- * 32f results differ in the last bits between contiguous rows (a refined
- * reciprocal estimate, pivoting at orders 5 and 6), general strides and
- * arrays. */
+ * threshold of 2*order^3 times the smallest normal number (4*order^3 in the
+ * 64f contiguous kernels of orders 3 and 4; order 1: |a| not above 2 times
+ * it). A single-thread array call stops at its first singular matrix; in a
+ * call split over threads every other slice still completes. Orders up to 6
+ * may be inverted in place; from order 7 the destination must not overlap the
+ * source. 32f results differ in the last bits between contiguous rows (a
+ * refined reciprocal estimate, pivoting at orders 5 and 6), general strides
+ * and arrays. */
 QELM_API QelResult qelmInvert_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmInvert_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmInvert_ma_32f(const float* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
@@ -991,7 +996,8 @@ QELM_API QelResult qelmOrthoOffCenterLH_m4_32f(float* dst, float left, float rig
 QELM_API QelResult qelmOrthoOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
 /* Homogeneous transform of a strided array of 3D points by one strided 4x4 matrix taking column
  * vectors, each result divided by its w; a point whose |w| <= FLT_MIN (or NaN) gets FLT_MAX in all
- * three elements and the call returns qelErrZeroDivisor after completing every point. */
+ * three elements and the call returns qelErrZeroDivisor after completing every point. Unlike
+ * the other 3D functions it tests its arguments: null pointers, then count, then the strides. */
 QELM_API QelResult qelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int count);
 /* Subtraction involving vectors, vector arrays, constants and constant arrays. */
 /* @sub-vectors */
