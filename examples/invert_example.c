@@ -12,7 +12,7 @@
 enum { N = 4, COUNT = 100000 };
 
 /* Largest |A * X - I| over the elements of one 4x4 pair. */
-static double identityDeviation(const float a[N][N], const float x[N][N]) {
+static double identityDeviation(float a[N][N], float x[N][N]) {
     double worst = 0;
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) {

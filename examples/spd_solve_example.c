@@ -14,7 +14,7 @@ enum { N = 6, COUNT = 50000 };
 static double rnd(void) { return 2.0 * rand() / RAND_MAX - 1.0; }
 
 /* |A x - b| / (|A| |x|) for one system, max norms. */
-static double relResidual(const double a[N][N], const double x[N], const double b[N]) {
+static double relResidual(double a[N][N], const double x[N], const double b[N]) {
     double res = 0, na = 0, nx = 0;
     for (int r = 0; r < N; ++r) {
         double s = 0, rowSum = 0;
@@ -27,6 +27,16 @@ static double relResidual(const double a[N][N], const double x[N], const double 
         if (fabs(x[r]) > nx) nx = fabs(x[r]);
     }
     return res / (na * nx);
+}
+
+/* The largest relative residual over the batch. */
+static double worstResidual(double (*a)[N][N], double (*x)[N], double (*b)[N]) {
+    double worst = 0;
+    for (int k = 0; k < COUNT; ++k) {
+        const double r = relResidual(a[k], x[k], b[k]);
+        if (r > worst) worst = r;
+    }
+    return worst;
 }
 
 int main(void) {
@@ -62,11 +72,7 @@ int main(void) {
         printf("Cholesky failed: %d\n", (int)st);
         return 1;
     }
-    double worstChol = 0;
-    for (int k = 0; k < COUNT; ++k) {
-        const double r = relResidual(a[k], x[k], b[k]);
-        if (r > worstChol) worstChol = r;
-    }
+    const double worstChol = worstResidual(a, x, b);
 
     /* LU in the element-pointer form: element e of object k lies at
      * ptrs[e] + shift + k * objStride. */
@@ -90,11 +96,7 @@ int main(void) {
         printf("LU failed: %d\n", (int)st);
         return 1;
     }
-    double worstLU = 0;
-    for (int k = 0; k < COUNT; ++k) {
-        const double r = relResidual(a[k], x[k], b[k]);
-        if (r > worstLU) worstLU = r;
-    }
+    const double worstLU = worstResidual(a, x, b);
     printf("solved %d 6x6 SPD systems: max relative residual %.2e (Cholesky), %.2e (LU, element-pointer)\n", COUNT,
            worstChol, worstLU);
 
