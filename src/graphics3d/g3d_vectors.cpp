@@ -8,6 +8,7 @@
 
 #include "graphics3d/g3d.h"
 #include "graphics3d/g3d_sse.h"
+#include "rescale.h"
 
 namespace qel::g3d {
 namespace {
@@ -56,9 +57,11 @@ QelResult lenSqrV(const float* s, float* d) {
     *d = dot<N>(s, s);
     return qelOk;
 }
+// A length whose sum of squares overflows or underflows is formed again on
+// the vector scaled by a power of two (rescale.h).
 template <int N>
 QelResult lenV(const float* s, float* d) {
-    *d = std::sqrt(dot<N>(s, s));
+    *d = checkedNorm(std::sqrt(dot<N>(s, s)), [s](int i) { return s[i]; }, N);
     return qelOk;
 }
 
@@ -74,9 +77,19 @@ float normalizeLength(const float* s) {
 // Divisions by the length, one per lane, not products with its reciprocal;
 // no test of a zero length (0/0 gives NaN). The whole vector is read before
 // it is stored, which in place gives what element-by-element order gives.
+// A non-zero finite vector whose sum of squares leaves the normal range is
+// divided scaled by a power of two, by the length of the scaled vector.
 template <int N>
 QelResult normalizeV(const float* s, float* d) {
     const float len = normalizeLength<N>(s);
+    int e = 0;
+    if (normLeftRange(len) && normExponent<float>([s](int i) { return s[i]; }, N, e)) {
+        float v[N];
+        for (int i = 0; i < N; ++i) v[i] = std::ldexp(s[i], -e);
+        const float scaledLen = std::sqrt(scaledSquares<float>([s](int i) { return s[i]; }, N, e));
+        for (int i = 0; i < N; ++i) d[i] = v[i] / scaledLen;
+        return qelOk;
+    }
     sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
     return qelOk;
 }
