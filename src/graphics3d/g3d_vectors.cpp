@@ -58,10 +58,17 @@ QelResult lenSqrV(const float* s, float* d) {
     return qelOk;
 }
 // A length whose sum of squares overflows or underflows is formed again on
-// the vector scaled by a power of two (rescale.h).
+// the vector scaled by a power of two (rescale.h), out of line so that the
+// plain path stays as it is.
+template <int N>
+[[gnu::noinline]] float scaledLen(const float* s, float plain) {
+    return checkedNorm(plain, [s](int i) { return s[i]; }, N);
+}
 template <int N>
 QelResult lenV(const float* s, float* d) {
-    *d = checkedNorm(std::sqrt(dot<N>(s, s)), [s](int i) { return s[i]; }, N);
+    float r = std::sqrt(dot<N>(s, s));
+    if (normLeftRange(r)) r = scaledLen<N>(s, r);
+    *d = r;
     return qelOk;
 }
 
@@ -80,16 +87,19 @@ float normalizeLength(const float* s) {
 // A non-zero finite vector whose sum of squares leaves the normal range is
 // divided scaled by a power of two, by the length of the scaled vector.
 template <int N>
+[[gnu::noinline]] bool scaledNormalize(const float* s, float* d) {
+    int e = 0;
+    if (!normExponent<float>([s](int i) { return s[i]; }, N, e)) return false;
+    float v[N];
+    for (int i = 0; i < N; ++i) v[i] = std::ldexp(s[i], -e);
+    const float len = std::sqrt(scaledSquares<float>([s](int i) { return s[i]; }, N, e));
+    for (int i = 0; i < N; ++i) d[i] = v[i] / len;
+    return true;
+}
+template <int N>
 QelResult normalizeV(const float* s, float* d) {
     const float len = normalizeLength<N>(s);
-    int e = 0;
-    if (normLeftRange(len) && normExponent<float>([s](int i) { return s[i]; }, N, e)) {
-        float v[N];
-        for (int i = 0; i < N; ++i) v[i] = std::ldexp(s[i], -e);
-        const float scaledLen = std::sqrt(scaledSquares<float>([s](int i) { return s[i]; }, N, e));
-        for (int i = 0; i < N; ++i) d[i] = v[i] / scaledLen;
-        return qelOk;
-    }
+    if (normLeftRange(len) && scaledNormalize<N>(s, d)) return qelOk;
     sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
     return qelOk;
 }
