@@ -57,18 +57,9 @@ QelResult lenSqrV(const float* s, float* d) {
     *d = dot<N>(s, s);
     return qelOk;
 }
-// A length whose sum of squares overflows or underflows is formed again on
-// the vector scaled by a power of two (rescale.h), out of line so that the
-// plain path stays as it is.
 template <int N>
-[[gnu::noinline]] float scaledLen(const float* s, float plain) {
-    return checkedNorm(plain, [s](int i) { return s[i]; }, N);
-}
-template <int N>
-QelResult lenV(const float* s, float* d) {
-    float r = std::sqrt(dot<N>(s, s));
-    if (normLeftRange(r)) r = scaledLen<N>(s, r);
-    *d = r;
+[[gnu::noinline]] QelResult plainLen(const float* s, float* d) {
+    *d = std::sqrt(dot<N>(s, s));
     return qelOk;
 }
 
@@ -84,23 +75,41 @@ float normalizeLength(const float* s) {
 // Divisions by the length, one per lane, not products with its reciprocal;
 // no test of a zero length (0/0 gives NaN). The whole vector is read before
 // it is stored, which in place gives what element-by-element order gives.
-// A non-zero finite vector whose sum of squares leaves the normal range is
-// divided scaled by a power of two, by the length of the scaled vector.
 template <int N>
-[[gnu::noinline]] bool scaledNormalize(const float* s, float* d) {
-    int e = 0;
-    if (!normExponent<float>([s](int i) { return s[i]; }, N, e)) return false;
-    float v[N];
-    for (int i = 0; i < N; ++i) v[i] = std::ldexp(s[i], -e);
-    const float len = std::sqrt(scaledSquares<float>([s](int i) { return s[i]; }, N, e));
-    for (int i = 0; i < N; ++i) d[i] = v[i] / len;
-    return true;
+[[gnu::noinline]] QelResult plainNormalize(const float* s, float* d) {
+    const float len = normalizeLength<N>(s);
+    sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
+    return qelOk;
+}
+
+// A non-zero finite vector whose sum of squares leaves the normal range gets
+// its length, and its normalisation, again from the vector scaled by a power
+// of two (rescale.h). The plain functions stay out of line so that their
+// code is what it is without this; the source is held before they run, as
+// dst may be (or point into) it.
+template <int N>
+QelResult lenV(const float* s, float* d) {
+    const sse::V4 v = sse::load<N>(s);
+    plainLen<N>(s, d);
+    if (normLeftRange(*d)) {
+        alignas(16) float c[4];
+        _mm_store_ps(c, v);
+        *d = checkedNorm(*d, [&c](int i) { return c[i]; }, N);
+    }
+    return qelOk;
 }
 template <int N>
 QelResult normalizeV(const float* s, float* d) {
-    const float len = normalizeLength<N>(s);
-    if (normLeftRange(len) && scaledNormalize<N>(s, d)) return qelOk;
-    sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
+    const sse::V4 v = sse::load<N>(s);
+    plainNormalize<N>(s, d);
+    alignas(16) float c[4];
+    _mm_store_ps(c, v);
+    if (!normLeftRange(normalizeLength<N>(c))) return qelOk;
+    int e = 0;
+    if (!normExponent<float>([&c](int i) { return c[i]; }, N, e)) return qelOk;
+    for (int i = 0; i < N; ++i) c[i] = std::ldexp(c[i], -e);
+    const float scaledLen = std::sqrt(scaledSquares<float>([&c](int i) { return c[i]; }, N, 0));
+    for (int i = 0; i < N; ++i) d[i] = c[i] / scaledLen;
     return qelOk;
 }
 
