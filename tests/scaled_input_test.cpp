@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "operand.h"
-#include "vec_args.h"
 #include "qelm.h"
+#include "scripted_core.h"
+#include "vec_args.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ Reduced reduceWide(Red op, const Mat<T>& a) {
 template <class T>
 void sweepReductions() {
     for (const auto& x : reductions<T>())
-        for (const Shape& sh : shapesOf(x.form, x.array)) {
+        for (const Shape& sh : shapesOf(x.form, x.array, 9)) {
             Tally t{label(x.name, sh)};
             for (int n = 2; n <= 8; ++n) {
                 std::vector<Mat<T>> base;
@@ -290,6 +291,56 @@ void sweepReductions() {
             }
         }
 }
+
+// Arrays above the single-thread limit, split over three threads: every
+// slice recovers its own out-of-range norms, and a mixed array keeps the
+// in-range results of the one-thread call bit for bit.
+template <class T>
+void splitNorms() {
+    const int n = 4, count = 6001, e = sizeof(T) == 4 ? 80 : 700;
+    std::vector<T> a(std::size_t(count) * n * n), frob1(count), frob3(count), l2_1(count), l2_3(count);
+    std::vector<LD> want(count), wantV(count);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int k = 0; k < count; ++k) {
+        const int ek = k % 3 == 0 ? e : (k % 3 == 1 ? -e : 0);
+        LD ss = 0, sv = 0;
+        for (int i = 0; i < n * n; ++i) {
+            const T v = T(u(rng));
+            a[std::size_t(k) * n * n + i] = std::ldexp(v, ek);
+            ss += LD(v) * v;
+            if (i < n) sv += LD(v) * v;
+        }
+        want[k] = std::ldexp(std::sqrt(ss), ek);
+        wantV[k] = std::ldexp(std::sqrt(sv), ek);
+    }
+    auto call = [&](int threads, std::vector<T>& frob, std::vector<T>& l2) {
+        qt::core::ScopedThreads t(threads);
+        const int e4 = sizeof(T), row = n * e4, obj = n * n * e4;
+        QelResult s1, s2;
+        if constexpr (sizeof(T) == 4) {
+            s1 = qelmFrobNorm_ma_32f(a.data(), obj, row, e4, n, n, frob.data(), count);
+            s2 = qelmL2Norm_va_32f(a.data(), obj, e4, l2.data(), n, count);
+        } else {
+            s1 = qelmFrobNorm_ma_64f(a.data(), obj, row, e4, n, n, frob.data(), count);
+            s2 = qelmL2Norm_va_64f(a.data(), obj, e4, l2.data(), n, count);
+        }
+        EXPECT_EQ(s1, qelOk);
+        EXPECT_EQ(s2, qelOk);
+    };
+    call(1, frob1, l2_1);
+    call(3, frob3, l2_3);
+    for (int k = 0; k < count; ++k) {
+        EXPECT_TRUE(close(frob3[k], want[k], want[k], tol<T>(n * n))) << k << ": " << frob3[k];
+        EXPECT_TRUE(close(l2_3[k], wantV[k], wantV[k], tol<T>(n))) << k << ": " << l2_3[k];
+        if (k % 3 == 2) {
+            EXPECT_EQ(qt::bits(frob3[k]), qt::bits(frob1[k])) << k;
+            EXPECT_EQ(qt::bits(l2_3[k]), qt::bits(l2_1[k])) << k;
+        }
+    }
+}
+TEST(ScaledInput, NormArraysSplitOverThreads32f) { splitNorms<float>(); }
+TEST(ScaledInput, NormArraysSplitOverThreads64f) { splitNorms<double>(); }
 
 TEST(ScaledInput, Reductions32f) { sweepReductions<float>(); }
 TEST(ScaledInput, Reductions64f) { sweepReductions<double>(); }
