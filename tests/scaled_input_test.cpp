@@ -133,7 +133,7 @@ Mat<T> scaled(Mat<T> a, int e) {
 // Layouts: dense, gaps between elements (the general-stride kernels), and the
 // default of the pointer forms.
 Gaps layoutOf(Form f, bool gapped) {
-    if (f != Form::S) return Gaps{};
+    if (f == Form::P || (f == Form::L && !gapped)) return Gaps{};
     if (!gapped) return qt::dense();
     Gaps g;
     g.elem = 1;
@@ -163,7 +163,7 @@ struct Shape {
     int count() const { return array ? arrayCount : 1; }
 };
 std::vector<Shape> shapesOf(Form f, bool array, int arrayCount = 5) {
-    if (f == Form::S) return {{f, array, false, arrayCount}, {f, array, true, arrayCount}};
+    if (f != Form::P) return {{f, array, false, arrayCount}, {f, array, true, arrayCount}};
     return {{f, array, false, arrayCount}};
 }
 std::string label(const std::string& name, const Shape& s) { return name + (s.gapped ? " (gaps)" : ""); }
@@ -409,7 +409,7 @@ void sweepVectors() {
         const int count = array ? 9 : 1;
         const Form fa = qt::vec::formOf(x.ka, x.form), fb = qt::vec::formOf(x.kb, x.form);
         for (bool gapped : {false, true}) {
-            if (gapped && x.form != Form::S) continue;
+            if (gapped && x.form == Form::P) continue;
             Tally t{x.name + (gapped ? " (gaps)" : "")};
             for (int n : lengths) {
                 const int countB = x.kb == Kind::ARR ? count : 1;
@@ -595,7 +595,7 @@ void sweepFactors(Fac fac) {
         const bool solve = x.name.find("BackSubst") != std::string::npos;
         const int countA = x.arrayA ? 5 : 1, countB = x.arrayB ? 5 : 1, count = std::max(countA, countB);
         for (bool gapped : {false, true}) {
-            if (gapped && x.form != Form::S && x.formB != Form::S) continue;
+            if (gapped && x.form == Form::P && x.formB == Form::P) continue;
             Tally t{x.name + (gapped ? " (gaps)" : "")};
             for (int n = 2; n <= 8; ++n) {
                 std::vector<Mat<T>> base;
