@@ -4,6 +4,7 @@
 // infinities and NaNs; the documented examples; in-place use.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -116,6 +117,20 @@ float refDot(const float* a, const float* b, int n) {
     return s;
 }
 
+// The plain sum of squares is used where it is finite and normal, where an
+// element is infinite or NaN, and for a zero vector; otherwise the length is
+// formed on the vector scaled by a power of two, close to the exact one.
+bool plainInRange(const float* a, int n, float s) {
+    bool finite = true, zero = true;
+    for (int i = 0; i < n; ++i) finite = finite && std::isfinite(a[i]), zero = zero && a[i] == 0.0f;
+    return (std::isfinite(s) && s >= FLT_MIN) || !finite || zero || std::isnan(s);
+}
+long double wideLength(const float* a, int n) {
+    long double s = 0;
+    for (int i = 0; i < n; ++i) s += (long double)a[i] * a[i];
+    return std::sqrt(s);
+}
+
 TEST(Graphics3DVectors, ScalingProductsAndLengthsMatchReference) {
     using Pair = QelResult (*)(const float*, const float*, float*);
     using One = QelResult (*)(const float*, float*);
@@ -144,7 +159,10 @@ TEST(Graphics3DVectors, ScalingProductsAndLengthsMatchReference) {
             ASSERT_EQ(lenSqr[n - 2](a.data(), &s), qelOk);
             EXPECT_SAME(s, refDot(a.data(), a.data(), n), "LenSqr n " << n);
             ASSERT_EQ(len[n - 2](a.data(), &s), qelOk);
-            EXPECT_SAME(s, std::sqrt(refDot(a.data(), a.data(), n)), "Len n " << n);
+            if (plainInRange(a.data(), n, refDot(a.data(), a.data(), n)))
+                EXPECT_SAME(s, std::sqrt(refDot(a.data(), a.data(), n)), "Len n " << n);
+            else
+                EXPECT_LE(qt::ulpDistance(s, float(wideLength(a.data(), n))), 2u) << "Len n " << n;
             // Scalar results may be stored into a source.
             float alias[4];
             std::memcpy(alias, a.data(), sizeof alias);
@@ -161,19 +179,19 @@ TEST(Graphics3DVectors, NormalizeDividesByItsOwnLength) {
     for (int n = 2; n <= 4; ++n) {
         for (int trial = 0; trial < kTrials; ++trial) {
             const auto a = randomFloats(11 * trial + 5, 4, trial % 4 == 3);
-            float L;
-            if (n == 4) {
-                L = std::sqrt(((a[1] * a[1] + a[2] * a[2]) + a[3] * a[3]) + a[0] * a[0]);
-            } else {
-                L = std::sqrt(refDot(a.data(), a.data(), n));
-            }
+            const float sum = n == 4 ? ((a[1] * a[1] + a[2] * a[2]) + a[3] * a[3]) + a[0] * a[0]
+                                     : refDot(a.data(), a.data(), n);
+            const float L = std::sqrt(sum);
             float d[4], inPlace[4];
             std::memcpy(inPlace, a.data(), sizeof inPlace);
             ASSERT_EQ(norm[n - 2](a.data(), d), qelOk);
             ASSERT_EQ(norm[n - 2](inPlace, inPlace), qelOk);
+            const bool plain = plainInRange(a.data(), n, sum);
             for (int i = 0; i < n; ++i) {
-                EXPECT_SAME(d[i], a[i] / L, "Normalize n " << n << " element " << i);
-                EXPECT_SAME(inPlace[i], a[i] / L, "Normalize in place n " << n);
+                const float want = plain ? a[i] / L : float(a[i] / wideLength(a.data(), n));
+                if (plain) EXPECT_SAME(d[i], want, "Normalize n " << n << " element " << i);
+                else EXPECT_LE(qt::ulpDistance(d[i], want), 4u) << "Normalize n " << n << " element " << i;
+                EXPECT_SAME(inPlace[i], d[i], "Normalize in place n " << n);
             }
         }
     }

@@ -333,13 +333,16 @@ TEST(FrobNorm, AlignmentPeelOfThePackedSequence) {
     }
 }
 
-TEST(FrobNorm, NoScaling) {
-    float v[4] = {1e20f, 0, 0, 0}, out = 0;
-    ASSERT_EQ(qelmFrobNorm_m_32f(v, 8, 4, 2, 2, &out), qelOk);
-    EXPECT_TRUE(std::isinf(out));
-    v[0] = 1e-30f;
-    ASSERT_EQ(qelmFrobNorm_m_32f(v, 8, 4, 2, 2, &out), qelOk);
-    EXPECT_EQ(out, 0.0f);
+// A square that overflows or underflows does not lose the norm: the sum is
+// formed again on the matrix scaled by a power of two, here exactly.
+TEST(FrobNorm, OutOfRangeSumsAreScaled) {
+    for (float big : {1e20f, 1e-30f}) {
+        float v[4] = {big, 0, 0, 0}, out = 0, outArr = 0;
+        ASSERT_EQ(qelmFrobNorm_m_32f(v, 8, 4, 2, 2, &out), qelOk);
+        ASSERT_EQ(qelmFrobNorm_ma_32f(v, 16, 8, 4, 2, 2, &outArr, 1), qelOk);
+        EXPECT_EQ(out, big);
+        EXPECT_EQ(outArr, big);
+    }
 }
 
 // ---- determinant ------------------------------------------------------------

@@ -258,6 +258,29 @@ float approxSqrt(float s) {
     return w * -0.5f;
 }
 
+// A norm whose plain sum of squares left the normal range (infinite, or below
+// the root of the smallest normal number) is that of the vector scaled by the
+// power of two that brings its largest element into [0.5, 1), the squares
+// summed in ascending order; vectors of zeros, or with an infinity or NaN,
+// keep the plain value.
+template <class T, class X>
+T rescaledNorm(T r, X x, int len) {
+    const T lo = sizeof(T) == 4 ? T(0x1p-63f) : T(0x1p-511);
+    if (!(std::isinf(r) || r < lo)) return r;
+    T mx = 0;
+    for (int j = 0; j < len; ++j) {
+        const T a = std::fabs(x(j));
+        if (!(a <= std::numeric_limits<T>::max())) return r;
+        mx = std::max(mx, a);
+    }
+    if (mx == 0) return r;
+    int e = 0;
+    std::frexp(mx, &e);
+    T ss = 0;
+    for (int j = 0; j < len; ++j) ss += std::ldexp(x(j), -e) * std::ldexp(x(j), -e);
+    return std::ldexp(std::sqrt(ss), e);
+}
+
 // ---- operands and calls ------------------------------------------------------
 
 // Values whose sums depend on the order: magnitudes spread over 2^-10 .. 2^10.
@@ -352,6 +375,7 @@ struct Case {
             if (root) {
                 if constexpr (sizeof(T) == 4) s = i >= approxLo && i < approxHi ? approxSqrt(s) : std::sqrt(s);
                 else s = std::sqrt(s);
+                s = rescaledNorm(s, [&](int j) { return a->at(k, j); }, len);
             }
             out.push_back(s);
         }
@@ -502,9 +526,9 @@ TEST(VecReductions, SingleResultMayOverwriteASourceElement) {
     }
 }
 
-// No scaling: squares that overflow give +infinity, squares that underflow
-// are lost, on every path.
-TEST(VecReductions, NormsDoNotScale) {
+// Squares that overflow or underflow do not lose the norm, on every path:
+// one non-zero element comes back exactly.
+TEST(VecReductions, OutOfRangeNormsAreScaled) {
     for (const Member& m : members()) {
         if (m.op != "norm" || m.bytes != 4) continue;
         for (const Layout& lay : {kLayouts[0], kLayouts[5]}) {
@@ -513,7 +537,7 @@ TEST(VecReductions, NormsDoNotScale) {
                     const Case<float> s(m, len, 8, lay.a, lay.b, lay.d);
                     s.a->fill([&](int, int, int c) { return c == 0 ? big : 0.0f; });
                     ASSERT_EQ(m.call(s.args()), qelOk);
-                    for (float v : s.d->values()) EXPECT_EQ(v, big > 1 ? INFINITY : 0.0f) << m.name();
+                    for (float v : s.d->values()) EXPECT_EQ(v, big) << m.name();
                 }
             }
         }
@@ -620,9 +644,10 @@ TEST(VecReductions, ElementPointerNormsOfLength3MayTakeTheApproximateRoot) {
             for (int k = 0; k < count; ++k) {
                 float sum = 0;
                 for (int c = 0; c < 3; ++c) sum = (c == 0 ? 0.0f : sum) + s.a->at(k, c) * s.a->at(k, c);
-                EXPECT_LE(qt::ulpDistance(v[k], std::sqrt(sum)), 4u) << k;
                 if (k % 6 == 0) EXPECT_TRUE(qt::sameBits(v[k], 0.0f));
-                if (k % 6 == 2) EXPECT_EQ(v[k], INFINITY);
+                else if (k % 6 == 1) EXPECT_EQ(v[k], 1e-20f);
+                else if (k % 6 == 2) EXPECT_EQ(v[k], 1e20f);
+                else EXPECT_LE(qt::ulpDistance(v[k], std::sqrt(sum)), 4u) << k;
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include "graphics3d/g3d.h"
 #include "graphics3d/g3d_sse.h"
+#include "rescale.h"
 
 namespace qel::g3d {
 namespace {
@@ -57,7 +58,7 @@ QelResult lenSqrV(const float* s, float* d) {
     return qelOk;
 }
 template <int N>
-QelResult lenV(const float* s, float* d) {
+[[gnu::noinline]] QelResult plainLen(const float* s, float* d) {
     *d = std::sqrt(dot<N>(s, s));
     return qelOk;
 }
@@ -75,9 +76,40 @@ float normalizeLength(const float* s) {
 // no test of a zero length (0/0 gives NaN). The whole vector is read before
 // it is stored, which in place gives what element-by-element order gives.
 template <int N>
-QelResult normalizeV(const float* s, float* d) {
+[[gnu::noinline]] QelResult plainNormalize(const float* s, float* d) {
     const float len = normalizeLength<N>(s);
     sse::store<N>(d, sse::div(sse::load<N>(s), sse::bc(len)));
+    return qelOk;
+}
+
+// A non-zero finite vector whose sum of squares leaves the normal range gets
+// its length, and its normalisation, again from the vector scaled by a power
+// of two (rescale.h). The plain functions stay out of line so that their
+// code is what it is without this; the source is held before they run, as
+// dst may be (or point into) it.
+template <int N>
+QelResult lenV(const float* s, float* d) {
+    const sse::V4 v = sse::load<N>(s);
+    plainLen<N>(s, d);
+    if (normLeftRange(*d)) {
+        alignas(16) float c[4];
+        _mm_store_ps(c, v);
+        *d = checkedNorm(*d, [&c](int i) { return c[i]; }, N);
+    }
+    return qelOk;
+}
+template <int N>
+QelResult normalizeV(const float* s, float* d) {
+    const sse::V4 v = sse::load<N>(s);
+    plainNormalize<N>(s, d);
+    alignas(16) float c[4];
+    _mm_store_ps(c, v);
+    if (!normLeftRange(normalizeLength<N>(c))) return qelOk;
+    int e = 0;
+    if (!normExponent<float>([&c](int i) { return c[i]; }, N, e)) return qelOk;
+    for (int i = 0; i < N; ++i) c[i] = std::ldexp(c[i], -e);
+    const float scaledLen = std::sqrt(scaledSquares<float>([&c](int i) { return c[i]; }, N, 0));
+    for (int i = 0; i < N; ++i) d[i] = c[i] / scaledLen;
     return qelOk;
 }
 

@@ -1,6 +1,8 @@
-// Frobenius norms: sqrt of the sum of squares in the element type, with no
-// scaling. The kernels differ only in how the squares are grouped, which
-// fixes the last bits; every grouping below is the one its kernel is given.
+// Frobenius norms: sqrt of the sum of squares in the element type. The
+// kernels differ only in how the squares are grouped, which fixes the last
+// bits; every grouping below is the one its kernel is given. A matrix whose
+// sum of squares leaves the normal range is summed again scaled by a power of
+// two (rescale.h).
 // All kernels are FrobOp::run, chosen by Kind and Single:
 //   h9_ownqelmFrobNorm_m_32f / _m_64f        single32 / single64 (any stride)
 //   h9_ownqelmFrobNorm_{m,ma}_*_P            elementPointers
@@ -14,6 +16,7 @@
 #include "reduce/frobnorm_schemes.h"
 #include "reduce/lanes.h"
 #include "reduce/reduce.h"
+#include "rescale.h"
 
 namespace qel::reduce {
 namespace {
@@ -374,7 +377,7 @@ struct FrobOp {
     }
 
     template <Kind K, bool Single, class V>
-    static void run(V v, Shape sh, T*, T* pDst, int count) {
+    static void plain(V v, Shape sh, T* pDst, int count) {
         if constexpr (K == Kind::P) {
             elementPointers<Single>(v, sh, pDst, count);
         } else if constexpr (Single) {
@@ -392,6 +395,26 @@ struct FrobOp {
                 else
                     pDst[k] = std::sqrt(generalStride<K == Kind::LS2>(Sq{v.object(k)}, sh));
             }
+        }
+    }
+
+    // The plain kernel, then matrix k again by power-of-two scaling where its
+    // sum of squares left the normal range. A single matrix is formed before
+    // it is stored.
+    template <class V>
+    static T checked(V v, Shape sh, int k, T r) {
+        return checkedNorm(r, [&](int e) { return v.at(k, e / sh.width, e % sh.width); }, sh.width * sh.height);
+    }
+    template <Kind K, bool Single, class V>
+    static void run(V v, Shape sh, T*, T* pDst, int count) {
+        if constexpr (Single) {
+            T r;
+            plain<K, true>(v, sh, &r, 1);
+            pDst[0] = checked(v, sh, 0, r);
+        } else {
+            plain<K, false>(v, sh, pDst, count);
+            for (int k = 0; k < count; ++k)
+                if (normLeftRange(pDst[k])) pDst[k] = checked(v, sh, k, pDst[k]);
         }
     }
 };

@@ -24,6 +24,7 @@
 #include "forms.h"
 #include "parallel.h"
 #include "qelm.h"
+#include "rescale.h"
 #include "vecops/vecops_simd.h"
 #include "vecops/vecops_sum.h"
 #include "vecops/vecops_views.h"
@@ -198,7 +199,7 @@ void longObjects(const Terms& t, T* dst, int len, int count) {
 
 // Kernel K over `count` objects: each value written once, after its sum.
 template <class K, bool Root, class Terms, class T>
-void reduceObjects(const Terms& t, T* dst, int len, int count) {
+void plainObjects(const Terms& t, T* dst, int len, int count) {
     if (count <= 0) return;
     const int g = K::groupEnd(t, dst, count);
     Range approx;
@@ -211,6 +212,27 @@ void reduceObjects(const Terms& t, T* dst, int len, int count) {
         case 5: return fixedObjects<K, Root, 5>(t, dst, count, g, approx);
         case 6: return fixedObjects<K, Root, 6>(t, dst, count, g, approx);
         default: return longObjects<K, Root>(t, dst, len, count);
+    }
+}
+
+// Norms: vector k again by power-of-two scaling where its plain sum of
+// squares left the normal range. One vector is formed before it is stored
+// (pDst may point into it); its kernel does not depend on pDst's address.
+template <class K, bool Root, class Terms, class T>
+void reduceObjects(const Terms& t, T* dst, int len, int count) {
+    if constexpr (!Root) {
+        plainObjects<K, false>(t, dst, len, count);
+    } else {
+        auto checked = [&](int k, T r) { return checkedNorm(r, [&](int j) { return t.a.at(k, j); }, len); };
+        if (count == 1) {
+            T r;
+            plainObjects<K, true>(t, &r, len, 1);
+            dst[0] = checked(0, r);
+            return;
+        }
+        plainObjects<K, true>(t, dst, len, count);
+        for (int k = 0; k < count; ++k)
+            if (normLeftRange(dst[k])) dst[k] = checked(k, dst[k]);
     }
 }
 
