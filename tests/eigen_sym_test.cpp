@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -774,6 +775,61 @@ TYPED_TEST(EigenSymTyped, PowerOfTwoScaledMatrices) {
                                          << " residual " << q.residual;
             }
         }
+    }
+}
+
+
+// Digests of the results before out-of-range sums of squares were scaled.
+const std::map<std::string, std::uint64_t> kDigests32 = {
+    {"EigenValuesSym_m_32f", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesSym_m_32f_P", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesVectorsSym_m_32f", 0x762bade3afd85c72ull},
+    {"EigenValuesVectorsSym_m_32f_P", 0x762bade3afd85c72ull},
+    {"EigenValuesSym_ma_32f", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesSym_ma_32f_L", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesSym_ma_32f_P", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesVectorsSym_ma_32f", 0x723b8420523874b0ull},
+    {"EigenValuesVectorsSym_ma_32f_L", 0x60ee0f3dac6d8c3bull},
+    {"EigenValuesVectorsSym_ma_32f_P", 0x723b8420523874b0ull},
+};
+const std::map<std::string, std::uint64_t> kDigests64 = {
+    {"EigenValuesSym_m_64f", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesSym_m_64f_P", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesVectorsSym_m_64f", 0x1a1db48a74b7d616ull},
+    {"EigenValuesVectorsSym_m_64f_P", 0x1a1db48a74b7d616ull},
+    {"EigenValuesSym_ma_64f", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesSym_ma_64f_L", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesSym_ma_64f_P", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesVectorsSym_ma_64f", 0x1a620f2887691489ull},
+    {"EigenValuesVectorsSym_ma_64f_L", 0x1a620f2887691489ull},
+    {"EigenValuesVectorsSym_ma_64f_P", 0x1a620f2887691489ull},
+};
+
+// At scale 1 nothing leaves the range, and every export keeps the bits it had
+// before the scaled forms existed: a digest of status, values and vectors
+// over random well-conditioned and dense matrices of orders 2 to 8.
+TYPED_TEST(EigenSymTyped, UnscaledResultsKeepTheirBits) {
+    using T = TypeParam;
+    const std::map<std::string, std::uint64_t> want = sizeof(T) == 4 ? kDigests32 : kDigests64;
+    for (const Export& x : exportsOf<T>()) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](std::uint64_t w) { h = (h ^ w) * 1099511628211ull; };
+        for (int n = 2; n <= 8; ++n)
+            for (int kind = 0; kind < 2; ++kind) {
+                std::mt19937 g(500 + 10 * n + kind);
+                Mat<T> a = denseUniform<T>(n, g);
+                if (kind == 0)
+                    for (int i = 0; i < n; ++i) a[i][i] = a[i][i] + T(n);
+                const Outcome<T> o = run<T>(x, {a});
+                mix(std::uint64_t(std::int64_t(o.status)));
+                for (T v : o.values[0]) mix(std::uint64_t(qt::bits(v)));
+                if (x.vectors)
+                    for (auto& row : o.vectors[0])
+                        for (T v : row) mix(std::uint64_t(qt::bits(v)));
+            }
+        const auto it = want.find(x.name);
+        ASSERT_NE(it, want.end()) << x.name;
+        EXPECT_EQ(h, it->second) << x.name << std::hex << ": digest 0x" << h << ", before 0x" << it->second;
     }
 }
 

@@ -81,9 +81,9 @@ inline bool squaresInRange(U q) {
 }
 
 // sqrt(f*f + g*g), as written while the sum of squares is normal and finite;
-// otherwise from f and g scaled by a power of two (which gives the same value
-// wherever both are representable), so that the radius of finite terms is
-// zero only when both are and finite while the radius is.
+// otherwise from f and g scaled by a power of two, so that the radius of
+// finite f and g is zero only when both are, and finite wherever it is
+// representable.
 template <class U>
 inline U radius(U f, U g) {
     const U q = f * f + g * g;
