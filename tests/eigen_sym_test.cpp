@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -538,6 +539,297 @@ TYPED_TEST(EigenSymTyped, LimitsAndTheParallelSplit) {
             EXPECT_EQ(f.values[2][0], T(kUntouched));
             EXPECT_EQ(qt::bits(f.values[count - 1][0]), qt::bits(one.values[count - 1][0]));
         }
+    }
+}
+
+
+// ---- accuracy of the eigenvectors, scaled inputs --------------------------
+
+// The three measures of one decomposition, each in units of order*eps (times
+// the largest entry for values and residuals): values against the reference
+// (sorted, since a singular matrix may come back unsorted), the residual
+// |A v - lambda v| of every column and the distance of V'V from I.
+struct Quality {
+    double values = 0, residual = 0, orthogonality = 0;
+    double worst() const { return std::max(values, std::max(residual, orthogonality)); }
+};
+
+template <class T>
+Quality quality(const Mat<T>& a, const std::vector<long double>& ref, std::vector<T> vals, const Mat<T>& v,
+                bool vectors, long double scale = 1) {
+    const int n = int(a.size());
+    const long double eps = std::numeric_limits<T>::epsilon();
+    long double norm = 0;
+    for (auto& row : a)
+        for (T e : row) norm = std::max(norm, (long double)std::fabs(e));
+    if (norm == 0) norm = 1;
+    const long double unit = n * eps * norm;
+    Quality q;
+    std::vector<long double> lam(vals.begin(), vals.end());
+    for (long double& l : lam) l /= scale;
+    std::vector<long double> sorted = lam;
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (int i = 0; i < n; ++i) q.values = std::max(q.values, double(std::fabs(sorted[i] - ref[i]) / unit));
+    if (!vectors) return q;
+    for (int j = 0; j < n; ++j) {
+        long double r2 = 0;
+        for (int i = 0; i < n; ++i) {
+            long double av = 0;
+            for (int k = 0; k < n; ++k) av += (long double)a[i][k] * v[k][j];
+            av -= lam[j] * v[i][j];
+            r2 += av * av;
+        }
+        q.residual = std::max(q.residual, double(std::sqrt(r2) / unit));
+        for (int l = 0; l < n; ++l) {
+            long double dot = 0;
+            for (int k = 0; k < n; ++k) dot += (long double)v[k][j] * v[k][l];
+            q.orthogonality = std::max(q.orthogonality, double(std::fabs(dot - (j == l ? 1 : 0)) / (n * eps)));
+        }
+    }
+    return q;
+}
+
+// Diagonal but for one to three tiny couplings between rows at least two
+// apart, with repeated diagonal values.
+template <class T>
+Mat<T> nearlyDiagonal(int n, std::mt19937& g) {
+    static const double diag[8] = {1, 1, 2, -1, 3, 1, -2, 2};
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(n, std::vector<T>(n, T(0)));
+    for (int i = 0; i < n; ++i) a[i][i] = T(diag[g() % 8]);
+    const double tiny = sizeof(T) == 4 ? 1e-4 : 1e-8;
+    for (int c = 0, made = 0; made < 1 + int(g() % 3) && c < 100; ++c) {
+        const int i = int(g() % n), j = int(g() % n);
+        if (std::abs(i - j) < 2) continue;
+        a[i][j] = a[j][i] = T(u(g) * tiny);
+        ++made;
+    }
+    return a;
+}
+
+// Dense and graded: a(i, j) = r * 10^-(i+j), r uniform in [-1, 1].
+template <class T>
+Mat<T> graded(int n, std::mt19937& g) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(n, std::vector<T>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) a[i][j] = a[j][i] = T(u(g) * std::pow(10.0, -(i + j)));
+    return a;
+}
+
+template <class T>
+Mat<T> denseUniform(int n, std::mt19937& g) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(n, std::vector<T>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) a[i][j] = a[j][i] = T(u(g));
+    return a;
+}
+
+// Every eigenvector kernel (each export dense and with gaps, which reach the
+// general-stride kernels) on nearly diagonal, graded and dense matrices: the
+// values, the residual of every column and the orthogonality of V stay at
+// rounding level. A singular status (the product test) still leaves the
+// complete decomposition, so it is checked too.
+TYPED_TEST(EigenSymTyped, VectorsOfNearlyDiagonalGradedAndDenseMatrices) {
+    using T = TypeParam;
+    struct Class {
+        const char* name;
+        Mat<T> (*make)(int, std::mt19937&);
+        int count, lo, hi;
+    };
+    const Class classes[] = {{"nearly diagonal", nearlyDiagonal<T>, 900, 3, 12},
+                             {"graded", graded<T>, 600, 3, 8},
+                             {"dense", denseUniform<T>, 200, 3, 16}};
+    std::vector<Mat<T>> mats;
+    std::vector<std::string> names;
+    std::mt19937 g(2024);
+    for (const Class& c : classes)
+        for (int i = 0; i < c.count; ++i) {
+            mats.push_back(c.make(c.lo + int(g() % (c.hi - c.lo + 1)), g));
+            names.push_back(c.name);
+        }
+    std::vector<std::vector<long double>> refs;
+    for (const Mat<T>& a : mats) refs.push_back(jacobi(a));
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.vectors) continue;
+        for (bool gaps : {false, true}) {
+            int failures = 0;
+            std::string first;
+            for (std::size_t m = 0; m < mats.size(); ++m) {
+                const Outcome<T> o = gaps ? run<T>(x, {mats[m]}, gapped(), gapped()) : run<T>(x, {mats[m]});
+                const Quality q = quality(mats[m], refs[m], o.values[0], o.vectors[0], true);
+                const bool ok = (o.status == qelOk || o.status == qelErrSingular) && q.worst() <= 64;
+                if (!ok && failures++ == 0)
+                    first = names[m] + " #" + std::to_string(m) + " n=" + std::to_string(mats[m].size()) +
+                            " status " + std::to_string(o.status) + " residual " + std::to_string(q.residual) +
+                            " values " + std::to_string(q.values) + " orthogonality " + std::to_string(q.orthogonality);
+            }
+            EXPECT_EQ(failures, 0) << x.name << (gaps ? " gapped" : "") << ", first: " << first;
+        }
+    }
+}
+
+// The cases that a sweep ending early at a tiny but nonzero radius broke:
+// two columns came out as mixtures of the eigenvectors of two eigenvalues.
+TEST(EigenSym, SweepsRunOnThroughTinyRadii) {
+    Mat<double> a64(11, std::vector<double>(11, 0.0));
+    const double d64[11] = {1, -1, 2, 2, -1, -2, -2, 1, 3, 1, -1};
+    for (int i = 0; i < 11; ++i) a64[i][i] = d64[i];
+    a64[0][9] = a64[9][0] = -0x1.5c2d3f2fca4ddp-21;
+    a64[3][7] = a64[7][3] = -0x1.54b2c326abc42p-28;
+    a64[3][10] = a64[10][3] = 0x1.7c1a2032ed5b2p-27;
+    const Mat<double> g64 = {
+        {-0x1.0dd44770f82cep-1, -0x1.9d09d4506ce67p-8, 0x1.15b9457b4edc4p-7, 0x1.5133badb6cd9ap-13},
+        {-0x1.9d09d4506ce67p-8, -0x1.c5fe86ed5ee15p-16, 0x1.8f8b9a21e62bdp-12, -0x1.9387f35d9d8eep-14},
+        {0x1.15b9457b4edc4p-7, 0x1.8f8b9a21e62bdp-12, 0x1.5eb9befcc1663p-14, 0x1.601b084e826fap-18},
+        {0x1.5133badb6cd9ap-13, -0x1.9387f35d9d8eep-14, 0x1.601b084e826fap-18, 0x1.3b5613544a0d7p-22}};
+    Mat<float> a32(7, std::vector<float>(7, 0.0f));
+    const float d32[7] = {1, 1, 2, -2, 1, 2, 1};
+    for (int i = 0; i < 7; ++i) a32[i][i] = d32[i];
+    a32[1][4] = a32[4][1] = 0x1.3382b6p-12f;
+    a32[1][6] = a32[6][1] = 0x1.5a82dep-13f;
+    auto check = [](const auto& a) {
+        using T = std::decay_t<decltype(a[0][0])>;
+        const std::vector<long double> ref = jacobi(a);
+        for (const Export& x : exportsOf<T>()) {
+            if (!x.vectors) continue;
+            const Outcome<T> o = run<T>(x, {a});
+            const Quality q = quality(a, ref, o.values[0], o.vectors[0], true);
+            EXPECT_TRUE(o.status == qelOk || o.status == qelErrSingular) << x.name;
+            EXPECT_LE(q.worst(), 16) << x.name << " n=" << a.size() << " residual " << q.residual;
+        }
+    };
+    check(a64);
+    check(g64);
+    check(a32);
+}
+
+// 32f columns whose entries below the diagonal are all subnormal: the array
+// kernels, whose stored reflector kept only a few bits, now agree with the
+// rest.
+TEST(EigenSym, SubnormalColumnsKeepTheEigenvalues) {
+    const float t = 0x1p-130f;
+    const std::vector<Mat<float>> cases = {
+        {{1, -0x1.1298p-136f, 0x1.92cp-139f}, {-0x1.1298p-136f, 2, -0x1.e354p-134f}, {0x1.92cp-139f, -0x1.e354p-134f, 1}},
+        {{2, 3 * t, -5 * t}, {3 * t, 1, 0}, {-5 * t, 0, 3}},
+        {{1, 0, t, -t}, {0, 4, 7 * t, 0}, {t, 7 * t, 2, 0}, {-t, 0, 0, 3}},
+        {{-3, t, t, t, t}, {t, 2, t, t, t}, {t, t, 1, t, t}, {t, t, t, 5, t}, {t, t, t, t, 4}},
+    };
+    for (const Mat<float>& a : cases) {
+        const int n = int(a.size());
+        std::vector<float> want(n);
+        for (int i = 0; i < n; ++i) want[i] = a[i][i];
+        std::sort(want.rbegin(), want.rend());
+        for (const Export& x : exportsOf<float>()) {
+            const Outcome<float> o = run<float>(x, {a});
+            ASSERT_EQ(o.status, qelOk) << x.name;
+            for (int i = 0; i < n; ++i) EXPECT_NEAR(o.values[0][i], want[i], 4 * 0x1p-23f * want[0]) << x.name << " n=" << n;
+            if (x.vectors)
+                EXPECT_LE(quality(a, jacobi(a), o.values[0], o.vectors[0], true).worst(), 16) << x.name;
+        }
+    }
+}
+
+// Order 1 with the vector matrix over the source: the element is read first.
+TYPED_TEST(EigenSymTyped, OrderOneInPlace) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.vectors) continue;
+        const int count = x.array ? 3 : 1;
+        Operand<T> m(x.form, count, 1, 1, gapped());
+        m.fill([](int k, int, int) { return T(-2.5 - k); });
+        std::vector<T> buffer(2), values(count, T(kUntouched));
+        Desc d = desc(m);
+        ASSERT_EQ(x.call(d, buffer.data(), d, values.data(), 1, count), qelOk) << x.name;
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(values[k], T(-2.5 - k)) << x.name;
+            EXPECT_EQ(m.at(k, 0, 0), T(1)) << x.name;
+        }
+    }
+}
+
+// Well-conditioned matrices (random plus order times I) scaled by powers of
+// two across the range: a call either fails or returns the scaled values and
+// vectors, though squares, determinants and radii would leave the range.
+TYPED_TEST(EigenSymTyped, PowerOfTwoScaledMatrices) {
+    using T = TypeParam;
+    const std::vector<int> scales = sizeof(T) == 4 ? std::vector<int>{-100, -64, -40, -20, 0, 20, 40, 60, 64, 80, 100}
+                                                   : std::vector<int>{-900, -700, -512, -300, 0, 300, 500, 512, 700, 900};
+    for (int n = 2; n <= 8; ++n) {
+        std::mt19937 g(77 + n);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        Mat<T> a(n, std::vector<T>(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) a[i][j] = a[j][i] = T(u(g) + (i == j ? n : 0));
+        const std::vector<long double> ref = jacobi(a);
+        for (int sc : scales) {
+            Mat<T> b = a;
+            for (auto& row : b)
+                for (T& e : row) e = std::ldexp(e, sc);
+            for (const Export& x : exportsOf<T>()) {
+                const Outcome<T> o = run<T>(x, {b});
+                if (o.status != qelOk) continue;
+                const Quality q = quality(a, ref, o.values[0], o.vectors[0], x.vectors, std::ldexp(1.0L, sc));
+                EXPECT_LE(q.worst(), 16) << x.name << " n=" << n << " scale 2^" << sc << " values " << q.values
+                                         << " residual " << q.residual;
+            }
+        }
+    }
+}
+
+
+// Digests of the results before out-of-range sums of squares were scaled.
+const std::map<std::string, std::uint64_t> kDigests32 = {
+    {"EigenValuesSym_m_32f", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesSym_m_32f_P", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesVectorsSym_m_32f", 0x762bade3afd85c72ull},
+    {"EigenValuesVectorsSym_m_32f_P", 0x762bade3afd85c72ull},
+    {"EigenValuesSym_ma_32f", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesSym_ma_32f_L", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesSym_ma_32f_P", 0x9b7c1fd86c93b05eull},
+    {"EigenValuesVectorsSym_ma_32f", 0x723b8420523874b0ull},
+    {"EigenValuesVectorsSym_ma_32f_L", 0x60ee0f3dac6d8c3bull},
+    {"EigenValuesVectorsSym_ma_32f_P", 0x723b8420523874b0ull},
+};
+const std::map<std::string, std::uint64_t> kDigests64 = {
+    {"EigenValuesSym_m_64f", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesSym_m_64f_P", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesVectorsSym_m_64f", 0x1a1db48a74b7d616ull},
+    {"EigenValuesVectorsSym_m_64f_P", 0x1a1db48a74b7d616ull},
+    {"EigenValuesSym_ma_64f", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesSym_ma_64f_L", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesSym_ma_64f_P", 0xc9bb5e2c1f8193f6ull},
+    {"EigenValuesVectorsSym_ma_64f", 0x1a620f2887691489ull},
+    {"EigenValuesVectorsSym_ma_64f_L", 0x1a620f2887691489ull},
+    {"EigenValuesVectorsSym_ma_64f_P", 0x1a620f2887691489ull},
+};
+
+// At scale 1 nothing leaves the range, and every export keeps the bits it had
+// before the scaled forms existed: a digest of status, values and vectors
+// over random well-conditioned and dense matrices of orders 2 to 8.
+TYPED_TEST(EigenSymTyped, UnscaledResultsKeepTheirBits) {
+    using T = TypeParam;
+    const std::map<std::string, std::uint64_t> want = sizeof(T) == 4 ? kDigests32 : kDigests64;
+    for (const Export& x : exportsOf<T>()) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](std::uint64_t w) { h = (h ^ w) * 1099511628211ull; };
+        for (int n = 2; n <= 8; ++n)
+            for (int kind = 0; kind < 2; ++kind) {
+                std::mt19937 g(500 + 10 * n + kind);
+                Mat<T> a = denseUniform<T>(n, g);
+                if (kind == 0)
+                    for (int i = 0; i < n; ++i) a[i][i] = a[i][i] + T(n);
+                const Outcome<T> o = run<T>(x, {a});
+                mix(std::uint64_t(std::int64_t(o.status)));
+                for (T v : o.values[0]) mix(std::uint64_t(qt::bits(v)));
+                if (x.vectors)
+                    for (auto& row : o.vectors[0])
+                        for (T v : row) mix(std::uint64_t(qt::bits(v)));
+            }
+        const auto it = want.find(x.name);
+        ASSERT_NE(it, want.end()) << x.name;
+        EXPECT_EQ(h, it->second) << x.name << std::hex << ": digest 0x" << h << ", before 0x" << it->second;
     }
 }
 

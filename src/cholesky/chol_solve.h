@@ -85,7 +85,7 @@ inline T forwardLanes(const F& f, const Vx& y, int i, int p, T s) {
 template <Back B, bool Lanes, class T, class F, class Vb, class Vx>
 inline void solveGeneral(const F& f, const Vb& b, const Vx& x, int n) {
     VecForward vf{false, 0};
-    if constexpr (Lanes) vf = VecForward::of(&x.at(0));
+    if constexpr (Lanes) vf = VecForward::of(x.base);  // not &x.at(0): a reference's address may be assumed aligned
     for (int i = 0; i < n; ++i) {
         T s = b.at(i);
         if (Lanes && vf.on && i >= vf.p + 8) {

@@ -17,29 +17,42 @@ struct ArrayVectorsPolicy {
     bool rightUpdateInDouble = false;
 };
 
-template <class T, class V>
-inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec) {
-    constexpr T eps = kEps<T>;
-    const T a = buffer[0], b = buffer[1], dd = buffer[3];
-    const T det = a * dd - b * b;
-    if (std::fabs(det) <= eps) return qelErrSingular;
-    const double E = double(eps);
-    const double tr = double(a) + double(dd), diff = double(a) - double(dd), b2 = 2.0 * double(b);
-    const double t = std::sqrt(diff * diff + b2 * b2);
+// The order-2 values and rotation of 2^k * (a, b, dd), given the scaled
+// entries: the tests see the unscaled determinant, trace and difference, the
+// values come back unscaled, and the rotation depends only on ratios.
+template <class T>
+struct Order2Rotation {
+    QelResult status;
     T l0, l1;
+    double c, s;
+};
+template <class T>
+inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k) {
+    constexpr T eps = kEps<T>;
+    Order2Rotation<T> o{qelOk, T(0), T(0), 0.0, 0.0};
+    const T det = a * dd - b * b;
+    if (std::fabs(pow2(det, -2 * k)) <= eps) {
+        o.status = qelErrSingular;
+        return o;
+    }
+    const double E = double(eps);
+    const double trS = double(a) + double(dd), diff = double(a) - double(dd), b2 = 2.0 * double(b);
+    const double tr = pow2(trS, -k), diffU = pow2(diff, -k);
+    const double t = radius(diff, b2);
     int sigma = 1;
     if (tr > E || tr < -E) {
         sigma = tr > E ? 1 : -1;
-        l0 = T(tr > E ? (tr + t) / 2 : (tr - t) / 2);
-        l1 = (buffer[0] * buffer[3] - buffer[1] * buffer[1]) / l0;
+        const T l0 = T(tr > E ? (trS + t) / 2 : (trS - t) / 2);
+        o.l0 = pow2(l0, -k);
+        o.l1 = pow2((a * dd - b * b) / l0, -k);
     } else {
-        l0 = T(t / 2);
-        l1 = T(-t / 2);
+        o.l0 = pow2(T(t / 2), -k);
+        o.l1 = pow2(T(-t / 2), -k);
     }
     int tau = 1;
     double c0;
-    if (diff >= E) c0 = diff + t;
-    else if (diff < -E) {
+    if (diffU >= E) c0 = diff + t;
+    else if (diffU < -E) {
         c0 = diff - t;
         tau = -1;
     } else c0 = diff + t;
@@ -48,7 +61,7 @@ inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec) {
         const double r = (0.0 - b2) / c0;
         s = 1.0 / std::sqrt(r * r + 1.0);
         c = r * s;
-    } else if (std::fabs(b2) <= E) {
+    } else if (std::fabs(pow2(b2, -k)) <= E) {
         c = 1.0;
         s = 0.0;
     } else {
@@ -61,6 +74,22 @@ inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec) {
         c = 0.0 - s;
         s = x;
     }
+    o.c = c;
+    o.s = s;
+    return o;
+}
+
+template <class T, class V>
+inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec) {
+    const T a = buffer[0], b = buffer[1], dd = buffer[3];
+    Order2Rotation<T> o = order2ArrayRotation(a, b, dd, 0);
+    // Where the plain closed form leaves the range for finite entries, it
+    // runs on the entries scaled by a power of two.
+    const int k = order2Exponent(a, b, dd, o.status, o.l0, o.l1);
+    if (k != 0) o = order2ArrayRotation(pow2(a, k), pow2(b, k), pow2(dd, k), k);
+    if (o.status != qelOk) return o.status;
+    const T l0 = o.l0, l1 = o.l1;
+    const double c = o.c, s = o.s;
     // Column 0 belongs to the value of larger magnitude; a negative trace
     // leaves that one the smaller, and the pair is turned to descending with
     // its columns.
@@ -82,6 +111,14 @@ inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec) {
     return qelOk;
 }
 
+// True when every entry of the column is zero or subnormal.
+template <class Col>
+inline bool subnormalOnly(int m, const Col& x) {
+    for (int g = 0; g < m; ++g)
+        if (std::fabs(x(g)) >= std::numeric_limits<float>::min()) return false;
+    return true;
+}
+
 // Tridiagonalisation with V := V * H_s accumulated (V the identity on entry).
 // Columns are skipped only when already tridiagonal; where the tolerances
 // would skip one that is not, the exact reflector reduces it.
@@ -100,28 +137,43 @@ inline void tridiagonaliseAccumulate(T* B, T* w, int n, ArrayVectorsPolicy pol, 
             S = S + x * x;
             if (g > 0) zeroBelow = zeroBelow && x == 0.0;
         }
-        const T x0 = b(s, s - 1);
-        bool skip = S <= E;
+        // A column whose sum of squares leaves the range, or (32f) whose
+        // entries are all subnormal, so that its stored reflector would keep
+        // only a few bits, is reduced with its entries scaled by 2^k: the
+        // reflector is the same, and the tests see the unscaled S and r.
+        auto col = [&](int g) { return b(s + g, s - 1); };
+        int k = columnExponent(S, 0, m, col);
+        if constexpr (std::is_same_v<T, float>)
+            if (k == 0 && !zeroBelow && S < 0x1p-200 && subnormalOnly(m, col)) k = columnExponent(0.0, 0, m, col);
+        if (k != 0) {
+            S = 0;
+            for (int g = 0; g < m; ++g) {
+                const double x = pow2(col(g), k);
+                S = S + x * x;
+            }
+        }
+        const T x0 = b(s, s - 1), x0s = pow2(x0, k);
+        bool skip = pow2(S, -2 * k) <= E;
         if (skip && zeroBelow) continue;
-        for (int g = 1; g < m; ++g) w[s + g] = b(s + g, s - 1);
+        for (int g = 1; g < m; ++g) w[s + g] = pow2(col(g), k);
         const double r = std::sqrt(S);
-        if (!skip) skip = std::fabs(r - double(x0)) <= E;
+        if (!skip) skip = std::fabs(pow2(r, -k) - double(x0)) <= E;
         double h;
         if (!skip) {
             if (x0 > eps) {
-                w[s] = T(double(x0) + r);
-                h = 2.0 * (S + double(x0) * r);
+                w[s] = T(double(x0s) + r);
+                h = 2.0 * (S + double(x0s) * r);
             } else if (std::fabs(x0) <= eps) {
                 w[s] = T(r);
                 h = 2.0 * S;
             } else {
-                w[s] = T(double(x0) - r);
-                h = 2.0 * (S - double(x0) * r);
+                w[s] = T(double(x0s) - r);
+                h = 2.0 * (S - double(x0s) * r);
             }
         } else {
             if (zeroBelow) continue;
-            w[s] = T(x0 >= T(0) ? double(x0) + r : double(x0) - r);
-            h = 2.0 * (S + std::fabs(double(x0)) * r);
+            w[s] = T(x0s >= T(0) ? double(x0s) + r : double(x0s) - r);
+            h = 2.0 * (S + std::fabs(double(x0s)) * r);
             if (!(h > 0.0) || !std::isfinite(2.0 / h)) continue;
         }
         const double f = 2.0 / h;
@@ -175,6 +227,10 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec) {
     auto d = [&](int k) -> T& { return B[k * n + k]; };
     auto e = [&](int k) -> T& { return B[(k + 1) * n + k]; };
     auto negl = [&](T x) { return std::fabs(double(x) * 0.5) <= E; };
+    // A sweep stops early only where its rotation is undefined, at a zero
+    // radius (f = g = 0): a tiny radius still has a well-defined sine and
+    // cosine, possibly far from 0 and 1, and dropping that rotation would
+    // part the vectors from the values.
     // Rotates columns i and i+1 with the sine and cosine f*w, g*w.
     auto rotate = [&](int i, double g, double f, double w, bool ql) {
         for (int t = 0; t < n; ++t) {
@@ -203,10 +259,10 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec) {
                 bool early = false;
                 for (int i = m - 1; i >= k; --i) {
                     const double f = s * double(e(i)), b = c * double(e(i));
-                    r = std::sqrt(f * f + g * g);
+                    r = radius(f, g);
                     const double w = 1.0 / r;
                     if (i < m - 1) e(i + 1) = T(r);
-                    if (std::fabs(r) <= E) {
+                    if (r == 0.0) {
                         d(i + 1) = d(i + 1) - T(p);
                         e(i + 1) = T(0);  // the coupling this stop made negligible
                         early = true;
@@ -242,10 +298,10 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec) {
                 bool early = false;
                 for (int i = m; i < k; ++i) {
                     const double f = s * double(e(i)), b = c * double(e(i));
-                    r = std::sqrt(g * g + f * f);
+                    r = radius(g, f);
                     const double w = 1.0 / r;
                     if (i > m) e(i - 1) = T(r);
-                    if (std::fabs(r) <= E) {
+                    if (r == 0.0) {
                         d(i) = d(i) - T(p);
                         e(i - 1) = T(0);
                         early = true;
@@ -286,8 +342,9 @@ template <class T, class Src, class V>
 inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
                                  const V& vec) {
     if (n == 1) {
+        const T a = src.at(0, 0);  // read before the vector, which may lie over it
         vec.at(0, 0) = T(1);
-        values[0] = src.at(0, 0);
+        values[0] = a;
         return qelOk;
     }
     if (n == 2) {

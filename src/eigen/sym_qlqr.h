@@ -5,9 +5,11 @@
 // shift's root, whether eigenvectors are accumulated, where the product test
 // stands. Long sums are accumulated sequentially in ascending order.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "qelm.h"
@@ -54,6 +56,60 @@ inline bool negligible(T e) {
     return std::fabs(double(e)) * 0.5 <= double(kEps<T>);
 }
 
+// x * 2^k: exact wherever the result stays normal; k = 0 leaves x as it is.
+template <class U>
+inline U pow2(U x, int k) {
+    return k == 0 ? x : U(std::ldexp(x, k));
+}
+
+// The k that brings m (finite, nonzero) into [0.5, 1) as m * 2^k.
+template <class U>
+inline int unitExponent(U m) {
+    int e = 0;
+    std::frexp(m, &e);
+    return -e;
+}
+
+// A sum of squares at most this large keeps every product formed from it in
+// range; above it the terms are scaled first.
+template <class U>
+constexpr U kBigSquares = std::is_same_v<U, float> ? U(0x1p100) : U(0x1p1000);
+
+template <class U>
+inline bool squaresInRange(U q) {
+    return q >= std::numeric_limits<U>::min() && q <= kBigSquares<U>;
+}
+
+// sqrt(f*f + g*g), as written while the sum of squares is normal and finite;
+// otherwise from f and g scaled by a power of two, so that the radius of
+// finite f and g is zero only when both are, and finite wherever it is
+// representable.
+template <class U>
+inline U radius(U f, U g) {
+    const U q = f * f + g * g;
+    if ((q >= std::numeric_limits<U>::min() && q <= std::numeric_limits<U>::max()) || (f == U(0) && g == U(0)) ||
+        !(std::isfinite(f) && std::isfinite(g)))
+        return std::sqrt(q);
+    const int k = unitExponent(std::max(std::fabs(f), std::fabs(g)));
+    const U fs = pow2(f, k), gs = pow2(g, k);
+    return pow2(std::sqrt(fs * fs + gs * gs), -k);
+}
+
+// The exponent by which to scale a column whose plain sum of squares q is out
+// of range: 0 when q is in range, or when the column holds no nonzero entry
+// or a non-finite one (those pass through as they are).
+template <class U, class Col>
+inline int columnExponent(U q, int lo, int hi, const Col& x) {
+    if (squaresInRange(q)) return 0;
+    U m = U(0);
+    for (int r = lo; r < hi; ++r) {
+        const U a = std::fabs(x(r));
+        if (!(a <= std::numeric_limits<U>::max())) return 0;
+        m = std::max(m, a);
+    }
+    return m == U(0) ? 0 : unitExponent(m);
+}
+
 // Selection sort, descending, first strict maximum; swap(i, j) follows.
 template <class T, class Swap>
 inline void sortDescending(T* values, int n, Swap&& swap) {
@@ -68,24 +124,55 @@ inline void sortDescending(T* values, int n, Swap&& swap) {
     }
 }
 
-// Order 2 in closed form on a00, a01, a11; the larger value goes first.
+// The order-2 pair of 2^k * (a00, a01, a11), given the scaled entries; the
+// tests see the unscaled determinant and trace, and the values come back
+// unscaled. k = 0 is the closed form as written.
 template <class T>
-inline QelResult order2Values(T a00, T a01, T a11, T bound, T* values, bool* swapped = nullptr) {
+inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1) {
     const T det = a11 * a00 - a01 * a01;
-    if (std::fabs(det) <= bound) return qelErrSingular;
-    const T tr = a11 + a00, w = a01 + a01;
-    const T h = std::sqrt((a00 - a11) * (a00 - a11) + w * w);
-    T v0, v1;
+    if (std::fabs(pow2(det, -2 * k)) <= bound) return qelErrSingular;
+    const T trS = a11 + a00, w = a01 + a01, tr = pow2(trS, -k);
+    const T h = radius(a00 - a11, w);
     if (tr > kEps<T>) {
-        v0 = (h + tr) * T(0.5);
+        v0 = (h + trS) * T(0.5);
         v1 = det / v0;
     } else if (tr < -kEps<T>) {
-        v0 = (tr - h) * T(0.5);
+        v0 = (trS - h) * T(0.5);
         v1 = det / v0;
     } else {
         v0 = T(0.5) * h;
         v1 = T(-0.5) * h;
     }
+    v0 = pow2(v0, -k);
+    v1 = pow2(v1, -k);
+    return qelOk;
+}
+
+// The scale of the order-2 closed form: 0, unless its determinant, trace or
+// values leave the range for finite entries; then the exponent that brings
+// the largest entry near 1.
+template <class T>
+inline int order2Exponent(T a00, T a01, T a11, QelResult st, T v0, T v1) {
+    const bool finiteEntries = std::isfinite(a00) && std::isfinite(a01) && std::isfinite(a11);
+    const T det = a11 * a00 - a01 * a01;
+    if (!finiteEntries || (std::isfinite(det) && (st != qelOk || (std::isfinite(v0) && std::isfinite(v1)))))
+        return 0;
+    const T m = std::max(std::max(std::fabs(a00), std::fabs(a01)), std::fabs(a11));
+    return m == T(0) ? 0 : unitExponent(m);
+}
+
+// Order 2 in closed form on a00, a01, a11; the larger value goes first.
+// Where the plain closed form leaves the range, it runs on the entries
+// scaled by a power of two; *scale receives that exponent.
+template <class T>
+inline QelResult order2Values(T a00, T a01, T a11, T bound, T* values, bool* swapped = nullptr,
+                              int* scale = nullptr) {
+    T v0 = T(0), v1 = T(0);
+    QelResult st = order2Pair(a00, a01, a11, 0, bound, v0, v1);
+    const int k = order2Exponent(a00, a01, a11, st, v0, v1);
+    if (k != 0) st = order2Pair(pow2(a00, k), pow2(a01, k), pow2(a11, k), k, bound, v0, v1);
+    if (scale) *scale = k;
+    if (st != qelOk) return st;
     // The value of larger magnitude is formed first; a negative trace leaves
     // the pair ascending, so it is turned to descending here.
     const bool turn = v0 < v1;
@@ -113,39 +200,51 @@ inline void tridiagonalise(T* B, T* values, int n, const P&, const V& vec) {
         for (int r = c + 2; r < n; ++r) zeroBelow = zeroBelow && b(r, c) == T(0);
         T s = T(0);
         for (int r = c + 1; r < n; ++r) s = s + b(r, c) * b(r, c);
-        const T x0 = b(c + 1, c);
+        // A column whose sum of squares leaves the range is reduced with its
+        // entries scaled by 2^k: the reflector is the same, and the tests
+        // below see the unscaled s, h and H.
+        const int k = columnExponent(s, c + 1, n, [&](int r) { return b(r, c); });
+        if (k != 0) {
+            s = T(0);
+            for (int r = c + 1; r < n; ++r) {
+                const T x = pow2(b(r, c), k);
+                s = s + x * x;
+            }
+        }
+        const T x0 = b(c + 1, c), x0s = pow2(x0, k);
         bool skip = false;
         T h = T(0), v0 = T(0), H = T(0);
-        if (P::family == Family::Array && s <= eps) {
+        if (P::family == Family::Array && pow2(s, -2 * k) <= eps) {
             skip = true;
             if (zeroBelow) values[c + 1] = b(c, c);
         }
         if (!skip || !zeroBelow) {
             h = std::sqrt(s);
-            for (int r = c + 2; r < n; ++r) values[r] = b(r, c);
+            for (int r = c + 2; r < n; ++r) values[r] = pow2(b(r, c), k);
         }
         if (!skip) {
-            if (P::family == Family::Array && std::fabs(x0 - h) <= eps) skip = true;
-            if (P::family == Family::Vectors && std::fabs(T(0) - (x0 - h)) <= eps) skip = true;
+            const T hTrue = pow2(h, -k);
+            if (P::family == Family::Array && std::fabs(x0 - hTrue) <= eps) skip = true;
+            if (P::family == Family::Vectors && std::fabs(T(0) - (x0 - hTrue)) <= eps) skip = true;
         }
         if (!skip) {
             if (x0 > eps) {
-                v0 = x0 + h;
-                H = (s + x0 * h) * T(2);
+                v0 = x0s + h;
+                H = (s + x0s * h) * T(2);
             } else if (std::fabs(x0) <= eps) {
                 v0 = h;
                 H = s + s;
             } else {
-                v0 = x0 - h;
-                H = (s - x0 * h) * T(2);
+                v0 = x0s - h;
+                H = (s - x0s * h) * T(2);
             }
             values[c + 1] = v0;
-            if (P::family != Family::Array && H <= eps) skip = true;  // NaN H is reduced
+            if (P::family != Family::Array && pow2(H, -2 * k) <= eps) skip = true;  // NaN H is reduced
         }
         if (skip) {
             if (zeroBelow) continue;
-            v0 = x0 >= T(0) ? x0 + h : x0 - h;
-            H = (s + std::fabs(x0) * h) * T(2);
+            v0 = x0s >= T(0) ? x0s + h : x0s - h;
+            H = (s + std::fabs(x0s) * h) * T(2);
             if (!(H > T(0)) || !std::isfinite(T(2) / H)) continue;
             values[c + 1] = v0;
         }
@@ -220,6 +319,16 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
             }
         }
     };
+    // A sweep stops early where its rotation is undefined. With eigenvectors
+    // that is only at a zero radius (f = g = 0): a tiny radius still has a
+    // well-defined sine and cosine, possibly far from 0 and 1, and dropping
+    // that rotation would part the vectors from the values. The eigenvalue
+    // families stop at any radius within eps, which keeps their values within
+    // rounding of the matrix's norm.
+    auto stops = [](T r) {
+        if constexpr (withVectors) return r == T(0);
+        else return std::fabs(r) <= eps;
+    };
     if (std::fabs(d(n - 1)) > std::fabs(d(0))) {
         for (int l = 0; l < n; ++l) {
             for (int iter = 0;; ++iter) {
@@ -234,9 +343,9 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
                 bool early = false;
                 for (int i = m - 1; i >= l; --i) {
                     const T f = s * e(i), b = c * e(i);
-                    r = std::sqrt(f * f + g * g);
+                    r = radius(f, g);
                     if (i < m - 1) e(i + 1) = r;
-                    if (std::fabs(r) <= eps) {
+                    if (stops(r)) {
                         d(i + 1) = d(i + 1) - p;
                         e(i + 1) = T(0);  // the coupling this stop made negligible
                         early = true;
@@ -275,9 +384,9 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
                 bool early = false;
                 for (int t = k; t < i; ++t) {
                     const T f = s * e(t), b = c * e(t);
-                    r = std::sqrt(f * f + g * g);
+                    r = radius(f, g);
                     if (t > k) e(t - 1) = r;
-                    if (std::fabs(r) <= eps) {
+                    if (stops(r)) {
                         d(t) = d(t) - p;
                         e(t - 1) = T(0);
                         early = true;
@@ -320,15 +429,19 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
 template <class T, class V>
 inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec) {
     bool turned = false;
-    if (QelResult st = order2Values(a, b, dd, kEps<T>, values, &turned); st != qelOk) return st;
+    int k = 0;
+    if (QelResult st = order2Values(a, b, dd, kEps<T>, values, &turned, &k); st != qelOk) return st;
     constexpr T eps = kEps<T>;
-    const T delta = a - dd, beta = b + b;
-    const T h = std::sqrt(delta * delta + beta * beta);
-    const T tr = dd + a;
+    // On the entries as the values were formed (scaled by 2^k where the plain
+    // form left the range); the rotation depends only on ratios.
+    const T as = pow2(a, k), bs = pow2(b, k), ds = pow2(dd, k);
+    const T delta = as - ds, beta = bs + bs;
+    const T h = radius(delta, beta);
+    const T tr = pow2(ds + as, -k);
     const int s1 = tr < -eps ? -1 : 1;
     T f;
     int s2;
-    if (delta < -eps) {
+    if (pow2(delta, -k) < -eps) {
         f = delta - h;
         s2 = -1;
     } else {
@@ -345,7 +458,7 @@ inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec) {
         const T t = (T(0) - beta) / f, q = rsqrt1(t);
         X = t * q;
         Y = q;
-    } else if (std::fabs(beta) <= eps) {
+    } else if (std::fabs(pow2(beta, -k)) <= eps) {
         X = T(1);
         Y = T(0);
     } else {
@@ -380,8 +493,9 @@ template <class T, class P, class Src, class V>
 inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec) {
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
     if (n == 1) {
+        const T a = src.at(0, 0);  // read before the vector, which may lie over it
         if constexpr (withVectors) vec.at(0, 0) = T(1);
-        values[0] = src.at(0, 0);
+        values[0] = a;
         return qelOk;
     }
     if (n == 2) {

@@ -189,7 +189,7 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
 // element-aligned or too short for one block after the head.
 template <bool Transp, class Mo, class Xo>
 inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
-    const auto a = reinterpret_cast<std::uintptr_t>(&xo.at(0));
+    const auto a = reinterpret_cast<std::uintptr_t>(reinterpret_cast<const unsigned char*>(xo.p));
     const int q = (a % 16 == 0) ? 0 : static_cast<int>((16 - a % 16) / 4);
     float s = 0.0f;
     if (a % 4 != 0 || inner < q + 8) {

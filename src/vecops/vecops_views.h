@@ -69,8 +69,14 @@ auto hold(const B& b) {
 
 // ---- terms ------------------------------------------------------------------
 
+// The element's address as the caller laid it out. Read back through a
+// volatile copy: taken straight from the reference, it would let the compiler
+// assume the type's alignment and fold the tests made on it.
 template <class T>
-inline std::uintptr_t address(const T& x) { return reinterpret_cast<std::uintptr_t>(&x); }
+inline std::uintptr_t address(const T& x) {
+    const void* volatile p = &x;
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 // Products of the elements of a and b; the lane-split sums follow b.
 template <class A, class B>
