@@ -482,8 +482,9 @@ QELM_API QelResult qelmDotProduct_vv_32f(const float* pSrc1, int src1ElemStride,
 QELM_API QelResult qelmDotProduct_vv_32f_P(const float* const* ppSrc1, int src1Shift, const float* const* ppSrc2, int src2Shift, float* pDst, int len);
 QELM_API QelResult qelmDotProduct_vv_64f(const double* pSrc1, int src1ElemStride, const double* pSrc2, int src2ElemStride, double* pDst, int len);
 QELM_API QelResult qelmDotProduct_vv_64f_P(const double* const* ppSrc1, int src1Shift, const double* const* ppSrc2, int src2Shift, double* pDst, int len);
-/* pDst[0] = square root of the sum of squares of one vector (no scaling); pDst may
- * point at a source element. With the element stride the element size, vectors of 8
+/* pDst[0] = square root of the sum of squares of one vector; a sum that overflows,
+ * or underflows to zero or a subnormal for finite elements not all zero, is formed
+ * again on the vector scaled by a power of two; pDst may point at a source element. With the element stride the element size, vectors of 8
  * or more elements are summed in blocks that start where pSrc reaches a 16-byte
  * boundary: their last bits depend on the address of pSrc. */
 QELM_API QelResult qelmL2Norm_v_32f(const float* pSrc, int srcElemStride, float* pDst, int len);
@@ -509,7 +510,9 @@ QELM_API QelResult qelmDotProduct_vava_32f_P(const float* const* ppSrc1, int src
 QELM_API QelResult qelmDotProduct_vava_64f(const double* pSrc1, int src1ObjStride, int src1ElemStride, const double* pSrc2, int src2ObjStride, int src2ElemStride, double* pDst, int len, int count);
 QELM_API QelResult qelmDotProduct_vava_64f_L(const double* const* ppSrc1, int src1Shift, int src1ElemStride, const double* const* ppSrc2, int src2Shift, int src2ElemStride, double* pDst, int len, int count);
 QELM_API QelResult qelmDotProduct_vava_64f_P(const double* const* ppSrc1, int src1Shift, int src1ObjStride, const double* const* ppSrc2, int src2Shift, int src2ObjStride, double* pDst, int len, int count);
-/* pDst[k] = Euclidean norm of vector k of an array (no scaling). The 32f strided and
+/* pDst[k] = Euclidean norm of vector k of an array, formed again on the vector scaled
+ * by a power of two where its plain sum of squares leaves the normal range (as
+ * qelmL2Norm_v). The 32f strided and
  * object-pointer functions with the element stride 4 sum length 5 in another order
  * inside groups of four counted from the first vector of the call or of each
  * thread's slice; the 32f element-pointer function of length 3 takes an approximate
@@ -632,7 +635,9 @@ QELM_API QelResult qelmTrace_ma_64f(const double* src, int srcObjStride, int src
 QELM_API QelResult qelmTrace_ma_64f_L(const double* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, int order, double* pDst, int count);
 QELM_API QelResult qelmTrace_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, int order, double* pDst, int count);
 /* Frobenius norm: the square root of the sum of the squares of all elements,
- * summed in the element type without scaling. The grouping of the sum, and so
+ * summed in the element type; where that sum overflows, or underflows to zero or a
+ * subnormal for finite elements not all zero, the matrix is summed again scaled by
+ * a power of two, so the norm is finite whenever it is representable. The grouping of the sum, and so
  * the last bits, depends on the kernel, the sizes, packed rows, the alignment of
  * the addresses, the element stride, the form and, in the strided arrays, on a
  * matrix's position in the call (and so on the parallel split). */
@@ -914,11 +919,14 @@ QELM_API QelResult qelmCrossProduct_v4_32f(const float* src1, const float* src2,
 QELM_API QelResult qelmLenSqr_v2_32f(const float* src, float* dst);
 QELM_API QelResult qelmLenSqr_v3_32f(const float* src, float* dst);
 QELM_API QelResult qelmLenSqr_v4_32f(const float* src, float* dst);
-/* *dst = Euclidean length of src. */
+/* *dst = Euclidean length of src; a sum of squares that leaves the normal range is
+ * formed again on src scaled by a power of two. */
 QELM_API QelResult qelmLen_v2_32f(const float* src, float* dst);
 QELM_API QelResult qelmLen_v3_32f(const float* src, float* dst);
 QELM_API QelResult qelmLen_v4_32f(const float* src, float* dst);
-/* dst = src / length(src). */
+/* dst = src / length(src); where the sum of squares leaves the normal range, src
+ * scaled by a power of two divided by its own length; a zero vector gives NaN (the
+ * length is not tested). */
 QELM_API QelResult qelmNormalize_v2_32f(const float* src, float* dst);
 QELM_API QelResult qelmNormalize_v3_32f(const float* src, float* dst);
 QELM_API QelResult qelmNormalize_v4_32f(const float* src, float* dst);
@@ -941,7 +949,11 @@ QELM_API QelResult qelmBaryCentric_v4_32f(const float* src1, const float* src2, 
 /* 4x4 matrices: identity fill and test (IEEE equality), transposition (bit copies),
  * determinant, transpose of the product src1 * src2, and inversion by Gauss-Jordan
  * elimination with column pivoting: qelErrSingular, dst untouched and *det = 0, when
- * every pivot candidate of a row is below 3*2^-21; det may be null; dst may be src. */
+ * every pivot candidate of a row is below 3*2^-21; det may be null; dst may be src.
+ * The bound is absolute: a well-conditioned matrix whose entries all lie below about
+ * 2^-20 is reported singular (the inverse of 2^k M is 2^-k times that of M: scale
+ * such a matrix first); qelmUnproject_m4v3 and _m4v3a report the same for their
+ * matrix product. */
 QELM_API QelResult qelmIdentity_m4_32f(float* dst);
 QELM_API QelResult qelmIsIdentity_m4_32f(const float* src, int* result);
 QELM_API QelResult qelmTranspose_m4_32f(const float* src, float* dst);
