@@ -856,7 +856,10 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * order 3 on the values (and vectors) are written, sorted in
  * qelmEigenValuesVectorsSym_m (but for its 32f kernel of general element
  * strides), in the order found elsewhere. qelErrNoConvergence after 30 sweeps
- * for one eigenvalue. Long sums are accumulated in ascending order. A
+ * for one eigenvalue. Long sums are accumulated in ascending order; a sum of
+ * squares (a reflector's column, a rotation's radius, the order-2 radius) that
+ * leaves the normal range for finite entries is formed from the entries scaled
+ * by a power of two, so a matrix far from 1 in scale keeps finite values. A
  * single-thread array call stops at its first failing matrix; a split call
  * completes every other slice. */
 QELM_API QelResult qelmEigenValuesSym_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* values, int order);
