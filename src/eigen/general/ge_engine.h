@@ -16,9 +16,9 @@
 // - The values-only iteration deflates with the absolute bound eps, so for
 //   badly scaled input (for example [[1, 1e-8], [1e8, 2]]) it may disagree
 //   with the eigenvector functions, which deflate relative to the diagonal.
-//   A matrix whose largest entry is below 1/2 and whose run set to zero a
-//   subdiagonal entry above eps times its Frobenius norm is solved again
-//   scaled up by a power of two (ge_values.cpp).
+//   A small matrix whose run set to zero a subdiagonal entry above
+//   order * eps times its Frobenius norm is solved again scaled up by a power
+//   of two (ge_values.cpp).
 // - The leading subdiagonal entry of a chase is negated only when the chase's
 //   first reflector is a real one (t != 0); negating it under the identity
 //   would not be a similarity transform.

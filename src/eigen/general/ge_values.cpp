@@ -62,12 +62,14 @@ QelResult valuesOne(const V& src, T* re, T* im, int n, T* buffer) {
     T dropped = T(0);
     const QelResult s = valuesOfCopy(buffer, n, re, im, &top, &dropped);
     const bool sound = s == qelOk && allFinite(re, im, n);
-    // Deflation drops subdiagonal entries up to the absolute bound eps. Below
-    // a largest entry of 1/2 such an entry may be large against the matrix
-    // (its Frobenius norm), and the values come out wrong; only a run that
-    // dropped one (or gave a value that is not finite) is repeated, so every
-    // other matrix keeps its values. The Frobenius norm is at least mx.
-    if (sound && !(dropped > Consts<T>::eps * mx)) return s;
+    // Deflation drops subdiagonal entries up to the absolute bound eps. For a
+    // small matrix such an entry may exceed order * eps times its Frobenius
+    // norm, and the values come out wrong; only a run that dropped one (or
+    // gave a value that is not finite) is repeated, so every other matrix
+    // keeps its values. The norm is at least mx, so with mx >= 1/order no
+    // entry can be that large.
+    const T bound = T(n) * Consts<T>::eps;
+    if (sound && !(dropped > bound * mx)) return s;
     T down, up;
     if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
         // A finite matrix too large for the plain shifts (their products
@@ -78,7 +80,7 @@ QelResult valuesOne(const V& src, T* re, T* im, int n, T* buffer) {
         // where the bound eps is small against the matrix.
         scalePair(mx, down, up);
         const T fro = scaledFrobenius(src, n, down);
-        if (std::isnan(fro) || (sound && !(dropped * down > Consts<T>::eps * fro))) return s;
+        if (std::isnan(fro) || (sound && !(dropped * down > bound * fro))) return s;
     } else {
         return s;
     }
