@@ -5,6 +5,7 @@
 // the buffer and the parallel split.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -387,17 +388,90 @@ TYPED_TEST(GeneralValues, TinyAndHugeEntries) {
             for (int p = 0; p < n; ++p) {
                 EXPECT_TRUE(std::isfinite(o.re[0][p]) && std::isfinite(o.im[0][p])) << "n=" << n << " p=" << p;
             }
-            if (sign > 0) {
-                // huge entries do not deflate early: same path, scaled values
-                std::vector<T> re(n), im(n);
-                for (int p = 0; p < n; ++p) {
-                    re[p] = o.re[0][p] / f;
-                    im[p] = o.im[0][p] / f;
-                }
-                expectSpectrum(a, re, im, "huge n=" + std::to_string(n));
+            std::vector<T> re(n), im(n);
+            for (int p = 0; p < n; ++p) {
+                re[p] = o.re[0][p] / f;
+                im[p] = o.im[0][p] / f;
             }
+            expectSpectrum(a, re, im, (sign > 0 ? "huge n=" : "tiny n=") + std::to_string(n));
         }
     }
+}
+
+// Matrices whose largest entry lies in [1/2, 1), scaled down by 2^e: the
+// values are those of the scaled matrix to a tolerance relative to its size,
+// in every form and in arrays that mix scales; once every subdiagonal entry
+// falls under eps (dense matrices far down) they are exactly 2^e times the
+// values of the unscaled matrix.
+TYPED_TEST(GeneralValues, SmallScalesKeepRelativeAccuracy) {
+    using T = TypeParam;
+    const std::vector<int> exps = sizeof(T) == 4 ? std::vector<int>{-3, -8, -16, -22, -30, -60, -100}
+                                                 : std::vector<int>{-3, -10, -30, -45, -60, -200, -600, -900};
+    const int exact = sizeof(T) == 4 ? -30 : -60;
+    auto normalised = [](Mat<T> a) {
+        T mx = 0;
+        for (auto& row : a)
+            for (T v : row) mx = std::max(mx, std::fabs(v));
+        int e = 0;
+        std::frexp(mx, &e);
+        for (auto& row : a)
+            for (T& v : row) v = std::ldexp(v, -e);
+        return a;
+    };
+    struct Case {
+        std::string name;
+        Mat<T> a;
+        bool dense;
+    };
+    std::vector<Case> cases;
+    for (int n : {2, 3, 4, 6, 8}) {
+        const std::string tag = " n=" + std::to_string(n);
+        Mat<T> w = randomMat<T>(n, 900u + n), g = randomMat<T>(n, 950u + n), d = randomMat<T>(n, 970u + n),
+               c = randomMat<T>(n, 990u + n);
+        for (int i = 0; i < n; ++i) {
+            w[i][i] += T(n);
+            for (int j = 0; j < n; ++j) {
+                g[i][j] = std::ldexp(g[i][j], -2 * (i + j));  // graded
+                d[i][j] = i == j ? T(i + 1) : d[i][j] * T(1e-3);  // nearly diagonal
+                c[i][j] = (i == j ? T(1) : T(0)) + c[i][j] * T(1e-3);  // clustered near 1
+            }
+        }
+        cases.push_back({"well-conditioned" + tag, normalised(w), true});
+        cases.push_back({"random" + tag, normalised(randomMat<T>(n, 930u + n)), true});
+        cases.push_back({"graded" + tag, normalised(g), false});
+        cases.push_back({"nearly diagonal" + tag, normalised(d), false});
+        cases.push_back({"clustered" + tag, normalised(c), false});
+    }
+    auto scaledBy = [](Mat<T> a, int e) {
+        for (auto& row : a)
+            for (T& v : row) v = std::ldexp(v, e);
+        return a;
+    };
+    for (const Export& x : exportsOf<T>())
+        for (const Case& c : cases) {
+            const Outcome<T> ref = run<T>(x, {c.a});
+            ASSERT_EQ(ref.status, qelOk) << x.name << " " << c.name;
+            for (int e : exps) {
+                const std::string what = x.name + " " + c.name + " scale 2^" + std::to_string(e);
+                const Mat<T> s = scaledBy(c.a, e);
+                // arrays: the scaled matrix between two unscaled ones
+                const Outcome<T> o = run<T>(x, x.array ? std::vector<Mat<T>>{c.a, s, c.a} : std::vector<Mat<T>>{s});
+                ASSERT_EQ(o.status, qelOk) << what;
+                const std::size_t k = x.array ? 1 : 0;
+                expectSpectrum(s, o.re[k], o.im[k], what);
+                const int n = int(c.a.size());
+                for (std::size_t other = 0; x.array && other < 3; other += 2)
+                    for (int p = 0; p < n; ++p)
+                        EXPECT_TRUE(qt::sameBits(o.re[other][p], ref.re[0][p]) &&
+                                    qt::sameBits(o.im[other][p], ref.im[0][p]))
+                            << what << " unscaled neighbour " << other << " p=" << p;
+                if (!c.dense || e > exact) continue;
+                for (int p = 0; p < n; ++p) {
+                    EXPECT_TRUE(qt::sameBits(o.re[k][p], std::ldexp(ref.re[0][p], e))) << what << " p=" << p;
+                    EXPECT_TRUE(qt::sameBits(o.im[k][p], std::ldexp(ref.im[0][p], e))) << what << " p=" << p;
+                }
+            }
+        }
 }
 
 // ---- failure outputs ----------------------------------------------------------

@@ -816,9 +816,7 @@ void sweepEigen() {
                     for (int k = 0; k < count; ++k) {
                         auto w = want[k];
                         for (auto& z : w) z *= f;
-                        // The values-only functions deflate with the absolute bound eps: below
-                        // magnitude 1 their values carry an absolute error of that order.
-                        const LD fro = x.sets == kNone ? std::max(f * n * 2, LD(1)) : f * n * 2;
+                        const LD fro = f * n * 2;
                         const LD dv = valueDistance(w, re.data() + k * n, im.data() + k * n, n);
                         if (!(dv <= 4 * tol<T>(n) * fro))
                             v.fail() << where(n, e) << " matrix " << k << ": values off by " << double(dv / fro);

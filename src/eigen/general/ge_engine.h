@@ -16,6 +16,9 @@
 // - The values-only iteration deflates with the absolute bound eps, so for
 //   badly scaled input (for example [[1, 1e-8], [1e8, 2]]) it may disagree
 //   with the eigenvector functions, which deflate relative to the diagonal.
+//   A small matrix whose run set to zero a subdiagonal entry above
+//   order * eps times its Frobenius norm is solved again scaled up by a power
+//   of two (ge_values.cpp).
 // - The leading subdiagonal entry of a chase is negated only when the chase's
 //   first reflector is a real one (t != 0); negating it under the identity
 //   would not be a similarity transform.
@@ -386,9 +389,11 @@ void doubleShiftSweep(T* H, int n, int lo, int hi, std::int32_t its) {
     chaseBulge<T>(H, nullptr, n, lo, hi, m, e0, e1, e2, hi, lo, false);
 }
 
-// Values-only double-shift QR iteration on the Hessenberg matrix H.
+// Values-only double-shift QR iteration on the Hessenberg matrix H. When
+// given, *dropped receives the largest subdiagonal magnitude the deflation
+// search set to zero (the caller judges it against the matrix's size).
 template <class T>
-QelResult qrValues(T* H, int n, T* re, T* im, int* top = nullptr) {
+QelResult qrValues(T* H, int n, T* re, T* im, int* top = nullptr, T* dropped = nullptr) {
     using C = Consts<T>;
     auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
     std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
@@ -403,7 +408,10 @@ QelResult qrValues(T* H, int n, T* re, T* im, int* top = nullptr) {
                     lo = k;
                     break;
                 }
-            if (lo > 0) at(lo, lo - 1) = T(0);
+            if (lo > 0) {
+                if (dropped) *dropped = std::fmax(*dropped, std::fabs(at(lo, lo - 1)));
+                at(lo, lo - 1) = T(0);
+            }
             if (lo >= hi - 1) {
                 split = true;
                 break;
@@ -429,12 +437,12 @@ QelResult qrValues(T* H, int n, T* re, T* im, int* top = nullptr) {
 
 // Values of one matrix already copied into buffer (transposed view).
 template <class T>
-QelResult valuesOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
+QelResult valuesOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr, T* dropped = nullptr) {
     if (n >= 2) {
         const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
         hessenberg(buffer, n, buffer + nn, buffer + nn + n, false);
     }
-    return qrValues(buffer, n, re, im, top);
+    return qrValues(buffer, n, re, im, top, dropped);
 }
 
 // Copy-in of matrix `src` (any view with at(i, j)) into buffer[i*n + j].

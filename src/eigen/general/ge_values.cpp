@@ -4,7 +4,10 @@
 // Kernels (one template per operand group, instantiated per form and type):
 //   h9_ownqelmEigenValues_m_{32f,64f}[_P]      valuesOne<T>(MatS | MatP)
 //   h9_ownqelmEigenValues_ma_{32f,64f}[_L|_P]  valuesArray<T>(MatArrS | MatArrL | MatArrP)
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "checks.h"
 #include "eigen/general/ge_engine.h"
@@ -25,21 +28,62 @@ QelResult bufBytes(int order, int k, int elem, int* pSize) {
     return qelOk;
 }
 
-template <class T, class V>
-QelResult valuesOne(const V& src, T* re, T* im, int n, T* buffer) {
-    copyIn(src, n, buffer);
-    int top = -1;
-    const QelResult s = valuesOfCopy(buffer, n, re, im, &top);
-    if (s == qelOk && allFinite(re, im, n)) return s;
-    // A finite matrix too large for the plain shifts (their products
-    // overflow) is solved again scaled by a power of two; the values it
-    // writes are scaled back exactly.
+// Copy-in of matrix `src` as copyIn does; returns the largest magnitude of
+// its entries (not-a-number entries ignored).
+template <class V, class T>
+inline T copyInLargest(const V& src, int n, T* buffer) {
     T mx = T(0);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) mx = std::fmax(mx, std::fabs(src.at(i, j)));
-    if (!(mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max())) return s;
+        for (int j = 0; j < n; ++j) {
+            const T v = src.at(i, j);
+            buffer[std::ptrdiff_t(i) * n + j] = v;
+            mx = std::fmax(mx, std::fabs(v));
+        }
+    return mx;
+}
+
+// Frobenius norm of src times f (a power of two that keeps the squares in
+// range); not a number when an entry is.
+template <class T, class V>
+inline T scaledFrobenius(const V& src, int n, T f) {
+    T ss = T(0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const T v = src.at(i, j) * f;
+            ss += v * v;
+        }
+    return std::sqrt(ss);
+}
+
+template <class T, class V>
+QelResult valuesOne(const V& src, T* re, T* im, int n, T* buffer) {
+    const T mx = copyInLargest(src, n, buffer);
+    int top = -1;
+    T dropped = T(0);
+    const QelResult s = valuesOfCopy(buffer, n, re, im, &top, &dropped);
+    const bool sound = s == qelOk && allFinite(re, im, n);
+    // Deflation drops subdiagonal entries up to the absolute bound eps. For a
+    // small matrix such an entry may exceed order * eps times its Frobenius
+    // norm, and the values come out wrong; only a run that dropped one (or
+    // gave a value that is not finite) is repeated, so every other matrix
+    // keeps its values. The norm is at least mx, so with mx >= 1/order no
+    // entry can be that large.
+    const T bound = T(n) * Consts<T>::eps;
+    if (sound && !(dropped > bound * mx)) return s;
     T down, up;
-    scalePair(mx, down, up);
+    if (mx >= kHugeBand<T> && mx <= std::numeric_limits<T>::max()) {
+        // A finite matrix too large for the plain shifts (their products
+        // overflow) is solved again scaled down.
+        scalePair(mx, down, up);
+    } else if (s == qelOk && mx > T(0) && mx < T(0.5)) {
+        // Solved again scaled up so that its largest entry lies in [1/2, 1),
+        // where the bound eps is small against the matrix.
+        scalePair(mx, down, up);
+        const T fro = scaledFrobenius(src, n, down);
+        if (std::isnan(fro) || (sound && !(dropped * down > bound * fro))) return s;
+    } else {
+        return s;
+    }
     copyInScaled(src, n, buffer, down);
     top = -1;
     const QelResult r = valuesOfCopy(buffer, n, re, im, &top);
