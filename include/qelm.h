@@ -1106,9 +1106,13 @@ QELM_API QelResult qelmSub_vava_64f_P(const double* const* src1, int src1Shift, 
  * where they are found; a conjugate pair takes two adjacent positions,
  * positive imaginary part first; real values have imaginary part +0. The
  * matrix is worked on as its transpose (row i of A is read as column i).
- * Deflation is absolute (|subdiagonal| <= epsilon of the type), so badly
- * scaled input may give values that differ from those of the eigenvector
- * functions, which deflate relative to the diagonal. qelErrNoConvergence after
+ * Deflation is absolute (|subdiagonal| <= epsilon of the type); a matrix whose
+ * run drops a subdiagonal entry larger than order*epsilon times its Frobenius
+ * norm (possible only when every entry is below 1/order) is solved again scaled
+ * by the power of two that brings its largest entry into [0.5, 1), and its
+ * values are scaled back, so small matrices keep their accuracy relative to
+ * their size. The values may differ in the last bits from those of the
+ * eigenvector functions, which deflate relative to the diagonal. qelErrNoConvergence after
  * 30*order sweeps: values found so far are written, the rest keep the caller's
  * contents; a single-thread array call stops at its first failing matrix, a
  * split call completes every other slice. buffer, the last argument, holds the
