@@ -778,6 +778,35 @@ TYPED_TEST(EigenSymTyped, PowerOfTwoScaledMatrices) {
     }
 }
 
+// Entries within a few binades of overflow: the shifts and radii of the
+// sweeps, a few times the norm, overflowed, and a rotation of an infinite
+// radius turned to zero, giving plainly wrong values with qelOk.
+TEST(EigenSym, EntriesNearOverflowKeepTheirValues) {
+    const Mat<float> a32 = {{0x1.43cdb8p+125f, -0x1.c17fcap+123f, 0x1.e38fe8p+126f},
+                            {-0x1.c17fcap+123f, 0x1.aa3d3p+126f, -0x1.41e9c8p+126f},
+                            {0x1.e38fe8p+126f, -0x1.41e9c8p+126f, -0x1.1ce91p+125f}};
+    const Mat<double> a64 = {
+        {0x1.3a7b068c9a6b2p+1022, 0x1.880c73940f4p+1019, 0x1.01be93c56bcfap+1022, -0x1.f9d21bb328a75p+1022},
+        {0x1.880c73940f4p+1019, 0x1.c9d0ecf9d19fep+1022, 0x1.4acafc5213e88p+1021, -0x1.ee7250f9ed7p+1020},
+        {0x1.01be93c56bcfap+1022, 0x1.4acafc5213e88p+1021, -0x1.2c537986de3eep+1022, -0x1.2a3794779e6ep+1020},
+        {-0x1.f9d21bb328a75p+1022, -0x1.ee7250f9ed7p+1020, -0x1.2a3794779e6ep+1020, 0x1.e862e32749a52p+1022}};
+    auto check = [](const auto& a, int e) {
+        using T = std::decay_t<decltype(a[0][0])>;
+        auto unit = a;
+        for (auto& row : unit)
+            for (T& x : row) x = std::ldexp(x, -e);
+        const std::vector<long double> ref = jacobi(unit);
+        for (const Export& x : exportsOf<T>()) {
+            const Outcome<T> o = run<T>(x, {a});
+            ASSERT_EQ(o.status, qelOk) << x.name;
+            const Quality q = quality(unit, ref, o.values[0], o.vectors[0], x.vectors, std::ldexp(1.0L, e));
+            EXPECT_LE(q.worst(), 16) << x.name << " values " << q.values << " residual " << q.residual;
+        }
+    };
+    check(a32, 127);
+    check(a64, 1023);
+}
+
 
 // Digests of the results before out-of-range sums of squares were scaled.
 const std::map<std::string, std::uint64_t> kDigests32 = {

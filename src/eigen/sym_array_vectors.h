@@ -222,7 +222,7 @@ inline void tridiagonaliseAccumulate(T* B, T* w, int n, ArrayVectorsPolicy pol, 
 }
 
 template <class T, class V>
-inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec) {
+inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int unscale = 0) {
     const double E = double(kEps<T>);
     auto d = [&](int k) -> T& { return B[k * n + k]; };
     auto e = [&](int k) -> T& { return B[(k + 1) * n + k]; };
@@ -325,8 +325,8 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec) {
     }
     double P = 1;
     for (int j = 0; j < n; ++j) {
-        values[j] = d(j);
-        P = P * double(d(j));
+        values[j] = pow2(d(j), unscale);
+        P = P * double(values[j]);
     }
     if (std::fabs(P) <= E) return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
@@ -360,8 +360,12 @@ inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, Ar
         for (int j = 0; j < n; ++j) vec.at(i, j) = T(0);
         vec.at(i, i) = T(1);
     }
+    // The 32f kernels sweep in double, which holds their near-overflow
+    // quantities; 64f ones are scaled as the single-matrix kernels are.
+    int k = 0;
+    if constexpr (std::is_same_v<T, double>) k = scaleNearOverflow(buffer, n);
     tridiagonaliseAccumulate(buffer, values, n, pol, vec);
-    return iterateArrayVectors(buffer, values, n, vec);
+    return iterateArrayVectors(buffer, values, n, vec, -k);
 }
 
 }  // namespace qel::sym

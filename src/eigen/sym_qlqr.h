@@ -110,6 +110,28 @@ inline int columnExponent(U q, int lo, int hi, const Col& x) {
     return m == U(0) ? 0 : unitExponent(m);
 }
 
+// Entries within 2^(8 + bits of n) of overflow let the shifts, radii and
+// diagonal updates of the sweeps (a few times the matrix's norm) leave the
+// range, where a rotation of an infinite radius silently turns to zero. Such
+// a matrix is reduced scaled down by that power of two, and its values scaled
+// back. Scales the working copy B and returns the exponent it applied: 0 for
+// every other matrix (and for one with an infinite entry, which passes
+// through as it is).
+template <class U>
+inline int scaleNearOverflow(U* B, int n) {
+    U m = U(0);
+    for (int i = 0; i < n * n; ++i) {
+        const U a = std::fabs(B[i]);
+        if (a > m) m = a;
+    }
+    int bits = 0;
+    for (int t = n; t > 0; t >>= 1) ++bits;
+    const int k = 8 + bits;
+    if (!(m <= std::numeric_limits<U>::max()) || m < std::ldexp(std::numeric_limits<U>::max(), -k)) return 0;
+    for (int i = 0; i < n * n; ++i) B[i] = pow2(B[i], -k);
+    return -k;
+}
+
 // Selection sort, descending, first strict maximum; swap(i, j) follows.
 template <class T, class Swap>
 inline void sortDescending(T* values, int n, Swap&& swap) {
@@ -291,7 +313,7 @@ inline void tridiagonalise(T* B, T* values, int n, const P&, const V& vec) {
 // The QL (top-down) or QR (bottom-up) iteration on the band of B, then the
 // values, the product test and the descending sort.
 template <class T, class P, class V>
-inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
+inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int unscale = 0) {
     constexpr T eps = kEps<T>;
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
     auto d = [&](int k) -> T& { return B[k * n + k]; };
@@ -301,8 +323,8 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
     // the eigenvector family stores them all afterwards.
     auto isolated = [&](int k) {
         if constexpr (P::family != Family::Vectors) {
-            values[k] = d(k);
-            prod = prod * d(k);
+            values[k] = pow2(d(k), unscale);
+            prod = prod * values[k];
         }
     };
     auto rotateCols = [&](int i, T c, T s, bool topDown) {
@@ -411,8 +433,8 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec) {
     }
     if constexpr (P::family == Family::Vectors) {
         for (int k = 0; k < n; ++k) {
-            values[k] = d(k);
-            prod = prod * d(k);
+            values[k] = pow2(d(k), unscale);
+            prod = prod * values[k];
         }
     }
     if (pol.productBeforeSort && std::fabs(prod) <= eps) return qelErrSingular;
@@ -513,8 +535,9 @@ inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& 
         }
         if constexpr (withVectors) vec.at(i, i) = T(1);
     }
+    const int k = scaleNearOverflow(buffer, n);
     tridiagonalise(buffer, values, n, pol, vec);
-    return iterate(buffer, values, n, pol, vec);
+    return iterate(buffer, values, n, pol, vec, -k);
 }
 
 }  // namespace qel::sym
