@@ -2,8 +2,14 @@
 // substitution with R. The general path works in the scratch buffer; the
 // square orders 3 to 6 keep everything in locals. How the kernels group
 // their sums differs, and decides the last bits, so it is a parameter.
+//
+// A reflection whose c, g or t leaves the range for finite data, and a back
+// substitution that gives an infinite or NaN x for a finite right side and a
+// finite triangle with a nonzero diagonal, are redone by the scaled steps
+// below; everything that stays in range keeps its bits.
 #pragma once
 #include <cstring>
+#include <type_traits>
 
 #include "array_views.h"
 #include "forms.h"
@@ -24,6 +30,50 @@ struct QrSolvePolicy {
     G0 g0;
     bool backFromFirst; // general path, widths 4 to 6: s starts from the first product, not from 0
 };
+
+// Reflection j applied to w[j .. height-1] with the stored vector (its
+// implicit 1 included) and w each scaled by a power of two, for a c that
+// overflows (vector entries beyond the square root of the largest number) or
+// a g or t that does (w near the largest number). t's own scale never
+// forms. False, with nothing written, for an input that is not finite.
+template <class T, class F>
+inline bool reflectScaled(const F& a, T* w, int j, int height) {
+    T mv, mw;
+    if (!finiteMax(height - j - 1, [&](int i) { return a.at(j + 1 + i, j); }, T(1), mv) ||
+        !finiteMax(height - j, [&](int i) { return w[j + i]; }, T(0), mw) || mw == T(0))
+        return false;
+    T sv, iv, sw, iw;
+    ge::scalePair(mv, sv, iv);
+    ge::scalePair(mw, sw, iw);
+    T c = sv * sv;
+    for (int k = j + 1; k < height; ++k) {
+        const T v = a.at(k, j) * sv;
+        c = c + v * v;
+    }
+    T g = (w[j] * sw) * sv;
+    for (int k = j + 1; k < height; ++k) g = g + (w[k] * sw) * (a.at(k, j) * sv);
+    const T tau = (T(-2) / c) * g;  // t times sw / sv
+    w[j] = (w[j] * sw + sv * tau) * iw;
+    for (int k = j + 1; k < height; ++k) w[k] = ((a.at(k, j) * sv) * tau + w[k] * sw) * iw;
+    return true;
+}
+
+// Whether a back substitution that gave an infinite or NaN x may be redone
+// scaled: the right side and R finite, R's diagonal nonzero (a zero
+// diagonal divides as it stands), and the right side of magnitude 1 or more.
+// The power of two that brings it near 1 goes to sc, its inverse to inv.
+template <class T, class F, class Rhs>
+inline bool substitutionScale(const F& a, const Rhs& rhs, int width, T& sc, T& inv) {
+    T mw;
+    if (!finiteMax(width, rhs, T(0), mw) || mw < T(1)) return false;
+    for (int i = 0; i < width; ++i) {
+        if (a.at(i, i) == T(0)) return false;
+        for (int j = i; j < width; ++j)
+            if (outOfRange(a.at(i, j))) return false;
+    }
+    ge::scalePair(mw, sc, inv);
+    return true;
+}
 
 // Fixed orders (width = height = N): b read whole, x stored at the end, the
 // buffer untouched.
@@ -57,15 +107,32 @@ inline void solveFixed(const F& a, const Vb& b, const Vx& x) {
             }
         }
         t[j] = (T(-2) / h) * g;
+        if ((outOfRange(h) || outOfRange(t[j])) && reflectScaled(a, y, j, N)) {
+            t[j] = T(-0.0);  // y_j already has it; adding -0 changes nothing
+            continue;
+        }
         for (int i = j + 1; i < N; ++i) y[i] = a.at(i, j) * t[j] + y[i];
         if (j < N - 2) y[j] = y[j] + t[j];
     }
-    xx[N - 1] = y[N - 1] / a.at(N - 1, N - 1);
-    xx[N - 2] = ((y[N - 2] - a.at(N - 2, N - 1) * xx[N - 1]) + t[N - 2]) / a.at(N - 2, N - 2);
-    for (int i = N - 3; i >= 0; --i) {
-        T s = y[i];
-        for (int j = N - 1; j > i; --j) s = s - a.at(i, j) * xx[j];
-        xx[i] = s / a.at(i, i);
+    // y, and t_(N-2) that joins y_(N-2), through the scale sc
+    T sc = T(1), inv;
+    const auto substitute = [&](auto scaled) {
+        auto at = [&](T u) { return scaled ? u * sc : u; };
+        xx[N - 1] = at(y[N - 1]) / a.at(N - 1, N - 1);
+        xx[N - 2] = ((at(y[N - 2]) - a.at(N - 2, N - 1) * xx[N - 1]) + at(t[N - 2])) / a.at(N - 2, N - 2);
+        bool bad = outOfRange(xx[N - 1]) || outOfRange(xx[N - 2]);
+        for (int i = N - 3; i >= 0; --i) {
+            T s = at(y[i]);
+            for (int j = N - 1; j > i; --j) s = s - a.at(i, j) * xx[j];
+            xx[i] = s / a.at(i, i);
+            bad = bad || outOfRange(xx[i]);
+        }
+        return bad;
+    };
+    if (substitute(std::false_type{}) && !outOfRange(t[N - 2]) &&
+        substitutionScale(a, [&](int i) { return y[i]; }, N, sc, inv)) {
+        substitute(std::true_type{});
+        for (int i = 0; i < N; ++i) xx[i] = xx[i] * inv;
     }
     for (int i = 0; i < N; ++i) x.at(i) = xx[i];
 }
@@ -98,22 +165,37 @@ inline void solveGeneral(const F& a, const Vb& b, const Vx& x, T* w, int width, 
         T g = w[j];
         for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
         const T t = (T(-2) / c) * g;
+        if ((outOfRange(c) || outOfRange(t)) && reflectScaled(a, w, j, height)) continue;
         w[j] = w[j] + t;
         for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
     }
-    x.at(width - 1) = w[width - 1] / a.at(width - 1, width - 1);
-    const bool fromFirst = P.backFromFirst && width >= 4 && width <= 6;
-    for (int i = width - 2; i >= 0; --i) {
-        T s;
-        int j = i + 1;
-        if (fromFirst) {
-            s = a.at(i, j) * x.at(j);
-            ++j;
-        } else {
-            s = T(0);
+    // x from w scaled by sc, the x values read back from the destination
+    T sc = T(1), inv;
+    const auto substitute = [&](auto scaled) {
+        auto wAt = [&](int i) { return scaled ? w[i] * sc : w[i]; };
+        T xi = wAt(width - 1) / a.at(width - 1, width - 1);
+        x.at(width - 1) = xi;
+        bool bad = outOfRange(xi);
+        const bool fromFirst = P.backFromFirst && width >= 4 && width <= 6;
+        for (int i = width - 2; i >= 0; --i) {
+            T s;
+            int j = i + 1;
+            if (fromFirst) {
+                s = a.at(i, j) * x.at(j);
+                ++j;
+            } else {
+                s = T(0);
+            }
+            for (; j < width; ++j) s = s + a.at(i, j) * x.at(j);
+            xi = (wAt(i) - s) / a.at(i, i);
+            x.at(i) = xi;
+            bad = bad || outOfRange(xi);
         }
-        for (; j < width; ++j) s = s + a.at(i, j) * x.at(j);
-        x.at(i) = (w[i] - s) / a.at(i, i);
+        return bad;
+    };
+    if (substitute(std::false_type{}) && substitutionScale(a, [&](int i) { return w[i]; }, width, sc, inv)) {
+        substitute(std::true_type{});
+        for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * inv;
     }
 }
 
