@@ -75,44 +75,78 @@ inline bool substitutionScale(const F& a, const Rhs& rhs, int width, T& sc, T& i
     return true;
 }
 
+// For a right side whose reflected copy left the range (its norm, which the
+// reflections keep, may exceed the largest number while x does not): the
+// power of two that brings b's largest entry near 1, when b and the stored
+// vectors are finite and that entry is 1 or more. The solve then starts
+// again from b times sc (b is intact: x is not written yet) and scales x,
+// and the buffer's reflected copy, back by inv.
+template <class T, class F, class Vb>
+inline bool restartScale(const F& a, const Vb& b, int r, int height, T& sc, T& inv) {
+    T mb;
+    if (!finiteMax(height, [&](int i) { return b.at(i); }, T(0), mb) || mb < T(1)) return false;
+    for (int j = 0; j < r; ++j)
+        for (int k = j + 1; k < height; ++k)
+            if (outOfRange(a.at(k, j))) return false;
+    ge::scalePair(mb, sc, inv);
+    return true;
+}
+
+template <class T>
+inline bool allFinite(const T* w, int n) {
+    bool ok = true;
+    for (int i = 0; i < n; ++i) ok = ok && !outOfRange(w[i]);
+    return ok;
+}
+
 // Fixed orders (width = height = N): b read whole, x stored at the end, the
 // buffer untouched.
 template <int N, QrSolvePolicy P, class T, class F, class Vb, class Vx>
 inline void solveFixed(const F& a, const Vb& b, const Vx& x) {
     T y[N], t[N], xx[N];
     for (int i = 0; i < N; ++i) y[i] = b.at(i);
-    for (int j = 0; j < N - 1; ++j) {
-        T h, g;
-        if constexpr (N == 3) {
-            h = T(1);
-            for (int k = j + 1; k < N; ++k) h = h + a.at(k, j) * a.at(k, j);
-            g = y[j];
-            for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
-        } else {
-            h = a.at(N - 1, j) * a.at(N - 1, j) + T(1);
-            for (int k = j + 1; k < N - 1; ++k) h = h + a.at(k, j) * a.at(k, j);
-            if constexpr (P.lastRowFirst) {
-                g = a.at(N - 1, j) * y[N - 1] + y[j];
-                for (int k = j + 1; k < N - 1; ++k) g = g + a.at(k, j) * y[k];
-            } else {
+    const auto reflect = [&] {
+        for (int j = 0; j < N - 1; ++j) {
+            T h, g;
+            if constexpr (N == 3) {
+                h = T(1);
+                for (int k = j + 1; k < N; ++k) h = h + a.at(k, j) * a.at(k, j);
                 g = y[j];
                 for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
+            } else {
+                h = a.at(N - 1, j) * a.at(N - 1, j) + T(1);
+                for (int k = j + 1; k < N - 1; ++k) h = h + a.at(k, j) * a.at(k, j);
+                if constexpr (P.lastRowFirst) {
+                    g = a.at(N - 1, j) * y[N - 1] + y[j];
+                    for (int k = j + 1; k < N - 1; ++k) g = g + a.at(k, j) * y[k];
+                } else {
+                    g = y[j];
+                    for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
+                }
+                if (j == 0 && (P.g0 == G0::Orders456 || (P.g0 == G0::Order6 && N == 6))) {
+                    T p[N];
+                    for (int k = 1; k < N; ++k) p[k] = a.at(k, 0) * y[k];
+                    if constexpr (N == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
+                    if constexpr (N == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
+                    if constexpr (N == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
+                }
             }
-            if (j == 0 && (P.g0 == G0::Orders456 || (P.g0 == G0::Order6 && N == 6))) {
-                T p[N];
-                for (int k = 1; k < N; ++k) p[k] = a.at(k, 0) * y[k];
-                if constexpr (N == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
-                if constexpr (N == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
-                if constexpr (N == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
+            t[j] = (T(-2) / h) * g;
+            if ((outOfRange(h) || outOfRange(t[j])) && reflectScaled(a, y, j, N)) {
+                t[j] = T(-0.0);  // y_j already has it; adding -0 changes nothing
+                continue;
             }
+            for (int i = j + 1; i < N; ++i) y[i] = a.at(i, j) * t[j] + y[i];
+            if (j < N - 2) y[j] = y[j] + t[j];
         }
-        t[j] = (T(-2) / h) * g;
-        if ((outOfRange(h) || outOfRange(t[j])) && reflectScaled(a, y, j, N)) {
-            t[j] = T(-0.0);  // y_j already has it; adding -0 changes nothing
-            continue;
-        }
-        for (int i = j + 1; i < N; ++i) y[i] = a.at(i, j) * t[j] + y[i];
-        if (j < N - 2) y[j] = y[j] + t[j];
+    };
+    reflect();
+    T rs, rinv;
+    const bool restarted =
+        !(allFinite(y, N) && !outOfRange(t[N - 2])) && restartScale(a, b, N - 1, N, rs, rinv);
+    if (restarted) {
+        for (int i = 0; i < N; ++i) y[i] = b.at(i) * rs;
+        reflect();
     }
     // y, and t_(N-2) that joins y_(N-2), through the scale sc
     T sc = T(1), inv;
@@ -134,6 +168,8 @@ inline void solveFixed(const F& a, const Vb& b, const Vx& x) {
         substitute(std::true_type{});
         for (int i = 0; i < N; ++i) xx[i] = xx[i] * inv;
     }
+    if (restarted)
+        for (int i = 0; i < N; ++i) xx[i] = xx[i] * rinv;
     for (int i = 0; i < N; ++i) x.at(i) = xx[i];
 }
 
@@ -159,15 +195,24 @@ template <QrSolvePolicy P, class T, class F, class Vb, class Vx>
 inline void solveGeneral(const F& a, const Vb& b, const Vx& x, T* w, int width, int height) {
     copyIn(w, b, height);
     const int r = reflections(width, height);
-    for (int j = 0; j < r; ++j) {
-        T c = T(1);
-        for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
-        T g = w[j];
-        for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
-        const T t = (T(-2) / c) * g;
-        if ((outOfRange(c) || outOfRange(t)) && reflectScaled(a, w, j, height)) continue;
-        w[j] = w[j] + t;
-        for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+    const auto reflect = [&] {
+        for (int j = 0; j < r; ++j) {
+            T c = T(1);
+            for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
+            T g = w[j];
+            for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
+            const T t = (T(-2) / c) * g;
+            if ((outOfRange(c) || outOfRange(t)) && reflectScaled(a, w, j, height)) continue;
+            w[j] = w[j] + t;
+            for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+        }
+    };
+    reflect();
+    T rs, rinv;
+    const bool restarted = !allFinite(w, height) && restartScale(a, b, r, height, rs, rinv);
+    if (restarted) {
+        for (int i = 0; i < height; ++i) w[i] = b.at(i) * rs;
+        reflect();
     }
     // x from w scaled by sc, the x values read back from the destination
     T sc = T(1), inv;
@@ -196,6 +241,10 @@ inline void solveGeneral(const F& a, const Vb& b, const Vx& x, T* w, int width, 
     if (substitute(std::false_type{}) && substitutionScale(a, [&](int i) { return w[i]; }, width, sc, inv)) {
         substitute(std::true_type{});
         for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * inv;
+    }
+    if (restarted) {
+        for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * rinv;
+        for (int i = 0; i < height; ++i) w[i] = w[i] * rinv;
     }
 }
 
