@@ -223,10 +223,12 @@ long double columnResidual(const Mat<T>& a, const Mat<T>& f) {
     return worst;
 }
 
-// x from a factor in long double: the reflections applied to b, then R's
-// back substitution (the least-squares solution for a tall factor).
+// x from a factor in long double: the reflections applied to b (kept in
+// `reflected` when given), then R's back substitution (the least-squares
+// solution for a tall factor).
 template <class T>
-std::vector<long double> solveExact(const Mat<T>& f, const std::vector<T>& b) {
+std::vector<long double> solveExact(const Mat<T>& f, const std::vector<T>& b,
+                                    std::vector<long double>* reflected = nullptr) {
     const int h = int(f.size()), wd = int(f[0].size());
     const int r = wd == h ? wd - 1 : wd;
     std::vector<long double> w(b.begin(), b.end()), x(wd);
@@ -240,6 +242,7 @@ std::vector<long double> solveExact(const Mat<T>& f, const std::vector<T>& b) {
         w[j] += t;
         for (int k = j + 1; k < h; ++k) w[k] += t * f[k][j];
     }
+    if (reflected) *reflected = w;
     for (int i = wd - 1; i >= 0; --i) {
         long double s = w[i];
         for (int j = i + 1; j < wd; ++j) s -= (long double)f[i][j] * x[j];
