@@ -489,7 +489,7 @@ TYPED_TEST(QrSolveTyped, FactorVectorsBeyondTheSquareRootOfTheRange) {
 // copy, infinite only where it is beyond the range.
 TYPED_TEST(QrSolveTyped, RightSidesNearTheLargestNumber) {
     using T = TypeParam;
-    const int top = std::numeric_limits<T>::max_exponent - 2;
+    const int top = std::numeric_limits<T>::max_exponent - 1;
     const long double tol = sizeof(T) == 4 ? 1e-5L : 1e-13L;
     for (const Solve& x : solves<T>())
         for (const Shape& s : rangeShapes()) {
@@ -562,7 +562,7 @@ TYPED_TEST(QrSolveTyped, BackSubstitutionProductsBeyondTheRange) {
 // Scaled systems split over threads give the bits of one thread.
 TYPED_TEST(QrSolveTyped, ScaledSystemsSplitEqualsOneThread) {
     using T = TypeParam;
-    const int top = std::numeric_limits<T>::max_exponent - 2;
+    const int top = std::numeric_limits<T>::max_exponent - 1;
     for (const Solve& x : solves<T>()) {
         if (x.group == Group::Mv) continue;
         for (const Shape& s : std::vector<Shape>{{5, 5}, {7, 7}}) {
