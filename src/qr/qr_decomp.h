@@ -132,13 +132,13 @@ inline bool applyReflectorScaled(const Dst& a, const T* buffer, T f, int j, int 
     return true;
 }
 
-// Kernels h9_ownqelmQRDecomp_m_{32f,64f}[_S2|_P]: copy, then the reflections.
-template <class T, class Src, class Dst>
-inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, int height) {
-    for (int i = 0; i < height; ++i)
-        for (int j = 0; j < width; ++j) a.at(i, j) = src.at(i, j);
+// The reflections from step `first` on, on a partly reduced factor: a kernel
+// that runs several matrices side by side can finish here a matrix whose
+// step left the range, before that step writes anything.
+template <class T, class Dst>
+inline QelResult reduceFrom(const Dst& a, T* buffer, int first, int width, int height) {
     const int r = reflections(width, height);
-    for (int j = 0; j < r; ++j) {
+    for (int j = first; j < r; ++j) {
         T s = T(0);
         for (int i = j; i < height; ++i) s = s + a.at(i, j) * a.at(i, j);
         if (std::fabs(s) < kEps<T>) return qelErrZeroDivisor;
@@ -161,6 +161,14 @@ inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, i
         for (int k = j + 1; k < height; ++k) a.at(k, j) = buffer[k];
     }
     return qelOk;
+}
+
+// Kernels h9_ownqelmQRDecomp_m_{32f,64f}[_S2|_P]: copy, then the reflections.
+template <class T, class Src, class Dst>
+inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, int height) {
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j) a.at(i, j) = src.at(i, j);
+    return reduceFrom(a, buffer, 0, width, height);
 }
 
 // Array kernels h9_ownqelmQRDecomp_ma_*: objects in order with the one

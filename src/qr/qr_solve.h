@@ -34,8 +34,9 @@ struct QrSolvePolicy {
 // Reflection j applied to w[j .. height-1] with the stored vector (its
 // implicit 1 included) and w each scaled by a power of two, for a c that
 // overflows (vector entries beyond the square root of the largest number) or
-// a g or t that does (w near the largest number). t's own scale never
-// forms. False, with nothing written, for an input that is not finite.
+// a g or t that does (w near the largest number); t itself is never
+// formed, only t * sw / sv. False, with nothing written, for an input that
+// is not finite.
 template <class T, class F>
 inline bool reflectScaled(const F& a, T* w, int j, int height) {
     T mv, mw;
@@ -52,7 +53,7 @@ inline bool reflectScaled(const F& a, T* w, int j, int height) {
     }
     T g = (w[j] * sw) * sv;
     for (int k = j + 1; k < height; ++k) g = g + (w[k] * sw) * (a.at(k, j) * sv);
-    const T tau = (T(-2) / c) * g;  // t times sw / sv
+    const T tau = (T(-2) / c) * g;
     w[j] = (w[j] * sw + sv * tau) * iw;
     for (int k = j + 1; k < height; ++k) w[k] = ((a.at(k, j) * sv) * tau + w[k] * sw) * iw;
     return true;
