@@ -3,11 +3,15 @@
 // square orders 3 to 6 keep everything in locals. How the kernels group
 // their sums differs, and decides the last bits, so it is a parameter.
 //
-// A reflection whose c, g or t leaves the range for finite data, and a back
-// substitution that gives an infinite or NaN x for a finite right side and a
-// finite triangle with a nonzero diagonal, are redone by the scaled steps
-// below; everything that stays in range keeps its bits.
+// A vector whose reflections leave the range for finite data (c, g or t,
+// or the reflected copy itself) is solved again by the scaled solve below,
+// and a back substitution that gives an infinite or NaN x for a finite
+// right side and a finite triangle with a nonzero diagonal is redone on its
+// right side scaled; everything that stays in range keeps its bits. Each
+// vector is finished alone, so a kernel that solves several side by side
+// can hand such a vector to these steps.
 #pragma once
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -59,119 +63,157 @@ inline bool reflectScaled(const F& a, T* w, int j, int height) {
     return true;
 }
 
-// Whether a back substitution that gave an infinite or NaN x may be redone
-// scaled: the right side and R finite, R's diagonal nonzero (a zero
-// diagonal divides as it stands), and the right side of magnitude 1 or more.
-// The power of two that brings it near 1 goes to sc, its inverse to inv.
-template <class T, class F, class Rhs>
-inline bool substitutionScale(const F& a, const Rhs& rhs, int width, T& sc, T& inv) {
-    T mw;
-    if (!finiteMax(width, rhs, T(0), mw) || mw < T(1)) return false;
+// R finite with a nonzero diagonal: a zero diagonal divides as it stands.
+template <class T, class F>
+inline bool triangleUsable(const F& a, int width) {
     for (int i = 0; i < width; ++i) {
         if (a.at(i, i) == T(0)) return false;
         for (int j = i; j < width; ++j)
             if (outOfRange(a.at(i, j))) return false;
     }
+    return true;
+}
+
+// Whether a back substitution that gave an infinite or NaN x may be redone
+// on its right side scaled down: R usable and the right side finite, of
+// magnitude 1 or more. The power of two that brings it near 1 goes to sc,
+// its inverse to inv.
+template <class T, class F, class Rhs>
+inline bool substitutionScale(const F& a, const Rhs& rhs, int width, T& sc, T& inv) {
+    T mw;
+    if (!finiteMax(width, rhs, T(0), mw) || mw < T(1) || !triangleUsable<T>(a, width)) return false;
     ge::scalePair(mw, sc, inv);
     return true;
 }
 
-// For a right side whose reflected copy left the range (its norm, which the
-// reflections keep, may exceed the largest number while x does not): the
-// power of two that brings b's largest entry near 1, when b and the stored
-// vectors are finite and that entry is 1 or more. The solve then starts
-// again from b times sc (b is intact: x is not written yet) and scales x,
-// and the buffer's reflected copy, back by inv.
-template <class T, class F, class Vb>
-inline bool restartScale(const F& a, const Vb& b, int r, int height, T& sc, T& inv) {
+// x = R^-1 (w times sc), then times inv, the x values read back from the
+// destination.
+template <class T, class F, class Vx>
+[[gnu::cold, gnu::noinline]] void substituteScaled(const F& a, const Vx& x, const T* w, int width, T sc, T inv) {
+    x.at(width - 1) = (w[width - 1] * sc) / a.at(width - 1, width - 1);
+    for (int i = width - 2; i >= 0; --i) {
+        T s = T(0);
+        for (int j = i + 1; j < width; ++j) s = s + a.at(i, j) * x.at(j);
+        x.at(i) = (w[i] * sc - s) / a.at(i, i);
+    }
+    for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * inv;
+}
+
+// The whole solve again for a right side whose reflections left the range:
+// b (still intact, x not being written yet) scaled down by a power of two
+// when its largest entry is 1 or more (the reflections keep its norm, which
+// may exceed the largest number while x does not), each reflection whose c
+// or t still leaves the range scaled on its own, then the back substitution
+// and the scale undone on x and on w, the reflected copy. w holds height
+// elements. False, with nothing written, when b or a stored vector is not
+// finite: the plain result then stands.
+template <class T, class F, class Vb, class Vx>
+[[gnu::cold, gnu::noinline]] bool solveScaled(const F& a, const Vb& b, const Vx& x, T* w, int width,
+                                             int height) {
+    const int r = reflections(width, height);
     T mb;
-    if (!finiteMax(height, [&](int i) { return b.at(i); }, T(0), mb) || mb < T(1)) return false;
+    if (!finiteMax(height, [&](int i) { return b.at(i); }, T(0), mb)) return false;
     for (int j = 0; j < r; ++j)
         for (int k = j + 1; k < height; ++k)
             if (outOfRange(a.at(k, j))) return false;
-    ge::scalePair(mb, sc, inv);
+    T sb = T(1), ib = T(1);
+    if (mb >= T(1)) ge::scalePair(mb, sb, ib);
+    for (int i = 0; i < height; ++i) w[i] = b.at(i) * sb;
+    for (int j = 0; j < r; ++j) {
+        T c = T(1);
+        for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
+        T g = w[j];
+        for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
+        const T t = (T(-2) / c) * g;
+        if ((outOfRange(c) || outOfRange(t)) && reflectScaled(a, w, j, height)) continue;
+        w[j] = w[j] + t;
+        for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+    }
+    T sc = T(1), inv = T(1);
+    substituteScaled(a, x, w, width, sc, inv);
+    bool bad = false;
+    for (int i = 0; i < width; ++i) bad |= outOfRange(x.at(i));
+    if (bad && substitutionScale(a, [&](int i) { return w[i]; }, width, sc, inv))
+        substituteScaled(a, x, w, width, sc, inv);
+    for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * ib;
+    for (int i = 0; i < height; ++i) w[i] = w[i] * ib;
     return true;
 }
 
 template <class T>
-inline bool allFinite(const T* w, int n) {
-    bool ok = true;
-    for (int i = 0; i < n; ++i) ok = ok && !outOfRange(w[i]);
-    return ok;
+inline bool anyOutOfRange(const T* w, int n) {
+    bool bad = false;
+    for (int i = 0; i < n; ++i) bad |= outOfRange(w[i]);
+    return bad;
+}
+
+// The fixed orders' way to the scaled solve, with the plain y and t (copies,
+// so that the plain path keeps them in registers): taken for reflections out
+// of range, or for a substitution that substitutionScale admits. False when
+// it is not taken.
+template <class T, std::size_t N, class F, class Vb, class Vx>
+[[gnu::cold, gnu::noinline]] bool fixedScaled(const F& a, const Vb& b, const Vx& x, bool cBad, std::array<T, N> y,
+                                             std::array<T, N> t) {
+    const bool reflBad = cBad || anyOutOfRange(y.data(), int(N)) || anyOutOfRange(t.data(), int(N) - 1);
+    T sc, inv, w[N];
+    return (reflBad || substitutionScale(a, [&](int i) { return y[i]; }, int(N), sc, inv)) &&
+           solveScaled(a, b, x, w, int(N), int(N));
 }
 
 // Fixed orders (width = height = N): b read whole, x stored at the end, the
-// buffer untouched.
-template <int N, QrSolvePolicy P, class T, class F, class Vb, class Vx>
-inline void solveFixed(const F& a, const Vb& b, const Vx& x) {
+// buffer untouched; inlined into the loop over the vectors, as before the
+// checks, so that a shared factor stays in registers. A reflection or substitution that leaves the range hands
+// the vector to the scaled solve (b is intact until x is stored).
+template <int N, QrSolvePolicy P, class T, class F, class Vb, class Vx, class Handoff>
+[[gnu::always_inline]] inline bool solveFixed(const F& a, const Vb& b, const Vx& x, Handoff) {
     T y[N], t[N], xx[N];
+    bool cBad = false;
     for (int i = 0; i < N; ++i) y[i] = b.at(i);
-    const auto reflect = [&] {
-        for (int j = 0; j < N - 1; ++j) {
-            T h, g;
-            if constexpr (N == 3) {
-                h = T(1);
-                for (int k = j + 1; k < N; ++k) h = h + a.at(k, j) * a.at(k, j);
+#pragma GCC unroll 8
+    for (int j = 0; j < N - 1; ++j) {
+        T h, g;
+        if constexpr (N == 3) {
+            h = T(1);
+            for (int k = j + 1; k < N; ++k) h = h + a.at(k, j) * a.at(k, j);
+            g = y[j];
+            for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
+        } else {
+            h = a.at(N - 1, j) * a.at(N - 1, j) + T(1);
+            for (int k = j + 1; k < N - 1; ++k) h = h + a.at(k, j) * a.at(k, j);
+            if constexpr (P.lastRowFirst) {
+                g = a.at(N - 1, j) * y[N - 1] + y[j];
+                for (int k = j + 1; k < N - 1; ++k) g = g + a.at(k, j) * y[k];
+            } else {
                 g = y[j];
                 for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
-            } else {
-                h = a.at(N - 1, j) * a.at(N - 1, j) + T(1);
-                for (int k = j + 1; k < N - 1; ++k) h = h + a.at(k, j) * a.at(k, j);
-                if constexpr (P.lastRowFirst) {
-                    g = a.at(N - 1, j) * y[N - 1] + y[j];
-                    for (int k = j + 1; k < N - 1; ++k) g = g + a.at(k, j) * y[k];
-                } else {
-                    g = y[j];
-                    for (int k = j + 1; k < N; ++k) g = g + a.at(k, j) * y[k];
-                }
-                if (j == 0 && (P.g0 == G0::Orders456 || (P.g0 == G0::Order6 && N == 6))) {
-                    T p[N];
-                    for (int k = 1; k < N; ++k) p[k] = a.at(k, 0) * y[k];
-                    if constexpr (N == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
-                    if constexpr (N == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
-                    if constexpr (N == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
-                }
             }
-            t[j] = (T(-2) / h) * g;
-            if ((outOfRange(h) || outOfRange(t[j])) && reflectScaled(a, y, j, N)) {
-                t[j] = T(-0.0);  // y_j already has it; adding -0 changes nothing
-                continue;
+            if (j == 0 && (P.g0 == G0::Orders456 || (P.g0 == G0::Order6 && N == 6))) {
+                T p[N];
+                for (int k = 1; k < N; ++k) p[k] = a.at(k, 0) * y[k];
+                if constexpr (N == 4) g = ((p[1] + p[2]) + p[3]) + y[0];
+                if constexpr (N == 5) g = (((p[3] + p[4]) + y[0]) + p[1]) + p[2];
+                if constexpr (N == 6) g = ((((p[5] + p[3]) + p[4]) + y[0]) + p[1]) + p[2];
             }
-            for (int i = j + 1; i < N; ++i) y[i] = a.at(i, j) * t[j] + y[i];
-            if (j < N - 2) y[j] = y[j] + t[j];
         }
-    };
-    reflect();
-    T rs, rinv;
-    const bool restarted =
-        !(allFinite(y, N) && !outOfRange(t[N - 2])) && restartScale(a, b, N - 1, N, rs, rinv);
-    if (restarted) {
-        for (int i = 0; i < N; ++i) y[i] = b.at(i) * rs;
-        reflect();
+        t[j] = (T(-2) / h) * g;
+        cBad |= outOfRange(h);
+        for (int i = j + 1; i < N; ++i) y[i] = a.at(i, j) * t[j] + y[i];
+        if (j < N - 2) y[j] = y[j] + t[j];
     }
-    // y, and t_(N-2) that joins y_(N-2), through the scale sc
-    T sc = T(1), inv;
-    const auto substitute = [&](auto scaled) {
-        auto at = [&](T u) { return scaled ? u * sc : u; };
-        xx[N - 1] = at(y[N - 1]) / a.at(N - 1, N - 1);
-        xx[N - 2] = ((at(y[N - 2]) - a.at(N - 2, N - 1) * xx[N - 1]) + at(t[N - 2])) / a.at(N - 2, N - 2);
-        bool bad = outOfRange(xx[N - 1]) || outOfRange(xx[N - 2]);
-        for (int i = N - 3; i >= 0; --i) {
-            T s = at(y[i]);
-            for (int j = N - 1; j > i; --j) s = s - a.at(i, j) * xx[j];
-            xx[i] = s / a.at(i, i);
-            bad = bad || outOfRange(xx[i]);
-        }
-        return bad;
-    };
-    if (substitute(std::false_type{}) && !outOfRange(t[N - 2]) &&
-        substitutionScale(a, [&](int i) { return y[i]; }, N, sc, inv)) {
-        substitute(std::true_type{});
-        for (int i = 0; i < N; ++i) xx[i] = xx[i] * inv;
+    xx[N - 1] = y[N - 1] / a.at(N - 1, N - 1);
+    xx[N - 2] = ((y[N - 2] - a.at(N - 2, N - 1) * xx[N - 1]) + t[N - 2]) / a.at(N - 2, N - 2);
+    for (int i = N - 3; i >= 0; --i) {
+        T s = y[i];
+        for (int j = N - 1; j > i; --j) s = s - a.at(i, j) * xx[j];
+        xx[i] = s / a.at(i, i);
     }
-    if (restarted)
-        for (int i = 0; i < N; ++i) xx[i] = xx[i] * rinv;
+    // a t or y out of range leaves some x so, an overflowing c need not
+    if (cBad | anyOutOfRange(xx, N)) {
+        if constexpr (Handoff::value) return false;
+        else if (fixedScaled(a, b, x, cBad, std::to_array(y), std::to_array(t))) return true;
+    }
     for (int i = 0; i < N; ++i) x.at(i) = xx[i];
+    return true;
 }
 
 // The right-hand side into the buffer, element by element.
@@ -191,72 +233,70 @@ inline void copyIn(T* w, const VecDense<const T>& b, int height) {
     for (int i = 0; i < height; ++i) w[i] = b.base[i];
 }
 
-// General path (every other shape): w is the scratch buffer.
-template <QrSolvePolicy P, class T, class F, class Vb, class Vx>
-inline void solveGeneral(const F& a, const Vb& b, const Vx& x, T* w, int width, int height) {
+// General path (every other shape): w is the scratch buffer. Reflections
+// that leave the range hand the vector to the scaled solve; a substitution
+// that does is redone on w scaled.
+template <QrSolvePolicy P, class T, class F, class Vb, class Vx, class Handoff>
+[[gnu::always_inline]] inline bool solveGeneral(const F& a, const Vb& b, const Vx& x, T* w, int width, int height,
+                                                Handoff) {
     copyIn(w, b, height);
     const int r = reflections(width, height);
-    const auto reflect = [&] {
-        for (int j = 0; j < r; ++j) {
-            T c = T(1);
-            for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
-            T g = w[j];
-            for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
-            const T t = (T(-2) / c) * g;
-            if ((outOfRange(c) || outOfRange(t)) && reflectScaled(a, w, j, height)) continue;
-            w[j] = w[j] + t;
-            for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+    bool reflBad = false;
+    for (int j = 0; j < r; ++j) {
+        T c = T(1);
+        for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
+        T g = w[j];
+        for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
+        const T t = (T(-2) / c) * g;
+        reflBad |= outOfRange(c);
+        reflBad |= outOfRange(t);
+        w[j] = w[j] + t;
+        for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+    }
+    if (reflBad | anyOutOfRange(w, height)) {
+        if constexpr (Handoff::value) return false;
+        else if (solveScaled(a, b, x, w, width, height)) return true;
+    }
+    T xi = w[width - 1] / a.at(width - 1, width - 1);
+    x.at(width - 1) = xi;
+    bool bad = outOfRange(xi);
+    const bool fromFirst = P.backFromFirst && width >= 4 && width <= 6;
+    for (int i = width - 2; i >= 0; --i) {
+        T s;
+        int j = i + 1;
+        if (fromFirst) {
+            s = a.at(i, j) * x.at(j);
+            ++j;
+        } else {
+            s = T(0);
         }
-    };
-    reflect();
-    T rs, rinv;
-    const bool restarted = !allFinite(w, height) && restartScale(a, b, r, height, rs, rinv);
-    if (restarted) {
-        for (int i = 0; i < height; ++i) w[i] = b.at(i) * rs;
-        reflect();
+        for (; j < width; ++j) s = s + a.at(i, j) * x.at(j);
+        xi = (w[i] - s) / a.at(i, i);
+        x.at(i) = xi;
+        bad |= outOfRange(xi);
     }
-    // x from w scaled by sc, the x values read back from the destination
-    T sc = T(1), inv;
-    const auto substitute = [&](auto scaled) {
-        auto wAt = [&](int i) { return scaled ? w[i] * sc : w[i]; };
-        T xi = wAt(width - 1) / a.at(width - 1, width - 1);
-        x.at(width - 1) = xi;
-        bool bad = outOfRange(xi);
-        const bool fromFirst = P.backFromFirst && width >= 4 && width <= 6;
-        for (int i = width - 2; i >= 0; --i) {
-            T s;
-            int j = i + 1;
-            if (fromFirst) {
-                s = a.at(i, j) * x.at(j);
-                ++j;
-            } else {
-                s = T(0);
-            }
-            for (; j < width; ++j) s = s + a.at(i, j) * x.at(j);
-            xi = (wAt(i) - s) / a.at(i, i);
-            x.at(i) = xi;
-            bad = bad || outOfRange(xi);
-        }
-        return bad;
-    };
-    if (substitute(std::false_type{}) && substitutionScale(a, [&](int i) { return w[i]; }, width, sc, inv)) {
-        substitute(std::true_type{});
-        for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * inv;
-    }
-    if (restarted) {
-        for (int i = 0; i < width; ++i) x.at(i) = x.at(i) * rinv;
-        for (int i = 0; i < height; ++i) w[i] = w[i] * rinv;
-    }
+    T sc, inv;
+    if (bad && substitutionScale(a, [&](int i) { return w[i]; }, width, sc, inv))
+        substituteScaled(a, x, w, width, sc, inv);
+    return true;
 }
 
+// The per-vector paths stay inside the loop over the vectors.
+#define QEL_QR_INLINE __attribute__((always_inline))
+
 // The path for the sizes is chosen once; `each(path)` runs it over the
-// objects, path(factor, b, x, buffer).
+// objects, path(factor, b, x, buffer, handoff). With handoff true_type a
+// vector whose reflections leave the range is left unsolved (nothing of x
+// written) and false returned; with false_type every vector is solved,
+// through the scaled steps where needed.
 template <QrSolvePolicy P, class T, class Each>
 inline void withSolvePath(int width, int height, Each&& each) {
     if (width == height) switch (width) {
 #define QEL_QR_CASE(N)                                                                                    \
     case N:                                                                                               \
-        each([](const auto& a, const auto& b, const auto& x, T*) { solveFixed<N, P, T>(a, b, x); });     \
+        each([](const auto& a, const auto& b, const auto& x, T*, auto h) QEL_QR_INLINE {                         \
+            return solveFixed<N, P, T>(a, b, x, h);                                                       \
+        });                                                                                               \
         return;
             QEL_QR_CASE(3)
             QEL_QR_CASE(4)
@@ -266,17 +306,29 @@ inline void withSolvePath(int width, int height, Each&& each) {
             default:
                 break;
         }
-    each([width, height](const auto& a, const auto& b, const auto& x, T* w) {
-        solveGeneral<P, T>(a, b, x, w, width, height);
+    each([width, height](const auto& a, const auto& b, const auto& x, T* w, auto h) QEL_QR_INLINE {
+        return solveGeneral<P, T>(a, b, x, w, width, height, h);
     });
+}
+
+// One vector solved through the scaled steps, out of line.
+template <class T, class Path, class F, class Vb, class Vx>
+[[gnu::cold, gnu::noinline]] void solveOneScaled(const Path& path, const F& a, const Vb& b, const Vx& x, T* w) {
+    path(a, b, x, w, std::false_type{});
 }
 
 // Vectors v = 0 .. count-1 in order; factorOf(v) gives the factor of vector v.
 template <QrSolvePolicy P, class T, class FactorOf, class BArr, class XArr>
 inline void solveArray(const FactorOf& factorOf, const BArr& b, const XArr& x, T* w, int width, int height,
                        int count) {
+    // the plain loop stops at a vector it cannot finish; that one is solved
+    // outside it, so that the loop itself calls nothing
     withSolvePath<P, T>(width, height, [&](auto path) {
-        for (int v = 0; v < count; ++v) path(factorOf(v), b.object(v), x.object(v), w);
+        for (int v = 0; v < count; ++v) {
+            for (; v < count; ++v)
+                if (!path(factorOf(v), b.object(v), x.object(v), w, std::true_type{})) break;
+            if (v < count) solveOneScaled(path, factorOf(v), b.object(v), x.object(v), w);
+        }
     });
 }
 
@@ -297,5 +349,7 @@ inline constexpr QrSolvePolicy kMava{true, G0::Plain, true};
 inline constexpr QrSolvePolicy kMavaS2{true, G0::Order6, true};
 // h9_ownqelmQRBackSubst_mava_{32f,64f}_P.
 inline constexpr QrSolvePolicy kMavaP{true, G0::Plain, false};
+
+#undef QEL_QR_INLINE
 
 }  // namespace qel::qr
