@@ -63,6 +63,22 @@ inline bool reflectScaled(const F& a, T* w, int j, int height) {
     return true;
 }
 
+// Reflection j of the general path on w, in its order: t = (-2 / c) * g with
+// c = 1 + the vector's squares (left in c), then the update.
+template <class T, class F>
+[[gnu::always_inline]] inline T reflectionT(const F& a, const T* w, int j, int height, T& c) {
+    c = T(1);
+    for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
+    T g = w[j];
+    for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
+    return (T(-2) / c) * g;
+}
+template <class T, class F>
+[[gnu::always_inline]] inline void reflectionApply(const F& a, T* w, int j, int height, T t) {
+    w[j] = w[j] + t;
+    for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+}
+
 // R finite with a nonzero diagonal: a zero diagonal divides as it stands.
 template <class T, class F>
 inline bool triangleUsable(const F& a, int width) {
@@ -120,14 +136,10 @@ template <class T, class F, class Vb, class Vx>
     if (mb >= T(1)) ge::scalePair(mb, sb, ib);
     for (int i = 0; i < height; ++i) w[i] = b.at(i) * sb;
     for (int j = 0; j < r; ++j) {
-        T c = T(1);
-        for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
-        T g = w[j];
-        for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
-        const T t = (T(-2) / c) * g;
+        T c;
+        const T t = reflectionT(a, w, j, height, c);
         if ((outOfRange(c) || outOfRange(t)) && reflectScaled(a, w, j, height)) continue;
-        w[j] = w[j] + t;
-        for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+        reflectionApply(a, w, j, height, t);
     }
     T sc = T(1), inv = T(1);
     substituteScaled(a, x, w, width, sc, inv);
@@ -243,15 +255,11 @@ template <QrSolvePolicy P, class T, class F, class Vb, class Vx, class Handoff>
     const int r = reflections(width, height);
     bool reflBad = false;
     for (int j = 0; j < r; ++j) {
-        T c = T(1);
-        for (int k = j + 1; k < height; ++k) c = c + a.at(k, j) * a.at(k, j);
-        T g = w[j];
-        for (int k = j + 1; k < height; ++k) g = g + w[k] * a.at(k, j);
-        const T t = (T(-2) / c) * g;
+        T c;
+        const T t = reflectionT(a, w, j, height, c);
         reflBad |= outOfRange(c);
         reflBad |= outOfRange(t);
-        w[j] = w[j] + t;
-        for (int k = j + 1; k < height; ++k) w[k] = a.at(k, j) * t + w[k];
+        reflectionApply(a, w, j, height, t);
     }
     if (reflBad | anyOutOfRange(w, height)) {
         if constexpr (Handoff::value) return false;
