@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -173,30 +174,21 @@ struct Run {
     bool guards;
 };
 
-// count systems of height x width; `inPlace` puts x on b's storage.
+// Runs x on the factors r.f and right-hand sides r.b (h x w systems) and
+// fills in the solutions, the reference's (in x's grouping), the buffer and
+// the guards' state.
 template <class T>
-Run<T> runSolve(const Solve& x, int h, int w, int count, Gaps g, bool inPlace = false, int threads = 0,
-                const Mat<T>* fixedFactor = nullptr) {
+void execute(const Solve& x, Run<T>& r, int h, int w, Gaps g, bool inPlace = false, int threads = 0) {
     const bool contig = g.elem == 0;
-    const int nf = x.group == Group::Mava ? count : 1;
+    const int nf = int(r.f.size()), count = int(r.b.size());
     Gaps gf = g, gb = g, gx = g;
     gf.guard = 0xA7;
     gb.guard = 0x3C;
     gx.guard = 0x5C;
     gb.seed = 2;
     gx.seed = 3;
-    Run<T> r;
-    for (int k = 0; k < nf; ++k) {
-        r.a.push_back(randomMatrix<T>(h, w, 37 * h + w + k));
-        r.f.push_back(fixedFactor ? *fixedFactor : factorOf(r.a.back()));
-    }
     Operand<T> f(x.factorForm(), nf, h, w, gf), b(x.form, count, 1, h, gb), d(x.form, count, 1, w, gx);
     f.fill([&](int k, int i, int j) { return r.f[k][i][j]; });
-    std::mt19937 rng(h * 7 + count);
-    std::uniform_real_distribution<double> u(-3, 3);
-    r.b.assign(count, std::vector<T>(h));
-    for (auto& v : r.b)
-        for (auto& e : v) e = T(u(rng));
     b.fill([&](int k, int, int i) { return r.b[k][i]; });
     d.fill([&](int, int, int) { return kFill<T>; });
     std::vector<T> store(std::size_t(h) + 16, T(kBufFill));
@@ -218,6 +210,24 @@ Run<T> runSolve(const Solve& x, int h, int w, int count, Gaps g, bool inPlace = 
     r.wantBuffer.assign(store.size(), T(kBufFill));
     std::copy(wref.begin(), wref.end(), r.wantBuffer.begin() + 4);
     r.guards = f.guardsIntact() && b.guardsIntact() && d.guardsIntact();
+}
+
+// count systems of height x width; `inPlace` puts x on b's storage.
+template <class T>
+Run<T> runSolve(const Solve& x, int h, int w, int count, Gaps g, bool inPlace = false, int threads = 0,
+                const Mat<T>* fixedFactor = nullptr) {
+    const int nf = x.group == Group::Mava ? count : 1;
+    Run<T> r;
+    for (int k = 0; k < nf; ++k) {
+        r.a.push_back(randomMatrix<T>(h, w, 37 * h + w + k));
+        r.f.push_back(fixedFactor ? *fixedFactor : factorOf(r.a.back()));
+    }
+    std::mt19937 rng(h * 7 + count);
+    std::uniform_real_distribution<double> u(-3, 3);
+    r.b.assign(count, std::vector<T>(h));
+    for (auto& v : r.b)
+        for (auto& e : v) e = T(u(rng));
+    execute(x, r, h, w, g, inPlace, threads);
     return r;
 }
 
@@ -341,7 +351,242 @@ TYPED_TEST(QrSolveTyped, ZeroDiagonalDividesUnguarded) {
                 for (int i = 2; i < n; ++i) EXPECT_TRUE(std::isfinite(r.got[v][i])) << x.name;
                 for (int i = 0; i < 2; ++i) EXPECT_FALSE(std::isfinite(r.got[v][i])) << x.name;
             }
+            expectBits(r, x.name + " zero diagonal");  // no scaled redo of a division by zero
         }
+}
+
+// The factor of `a` by the library's own decomposition.
+template <class T>
+QelResult libraryFactor(const Mat<T>& a, Mat<T>& f) {
+    const int h = int(a.size()), w = int(a[0].size());
+    std::vector<T> m(std::size_t(h) * w), buf(h);
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) m[std::size_t(i) * w + j] = a[i][j];
+    const int rs = w * int(sizeof(T)), es = int(sizeof(T));
+    QelResult s;
+    if constexpr (sizeof(T) == 4) s = qelmQRDecomp_m_32f(m.data(), rs, es, buf.data(), m.data(), rs, es, w, h);
+    else s = qelmQRDecomp_m_64f(m.data(), rs, es, buf.data(), m.data(), rs, es, w, h);
+    f.assign(h, std::vector<T>(w));
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) f[i][j] = m[std::size_t(i) * w + j];
+    return s;
+}
+
+// ||A x - b|| / (||A|| ||x|| + ||b||) for square A, and
+// ||A^T (A x - b)|| / (||A|| (||A|| ||x|| + ||b||)) for tall A, in long
+// double (Frobenius and Euclidean norms); infinite for a non-finite x.
+template <class T>
+long double relativeResidual(const Mat<T>& a, const std::vector<T>& x, const std::vector<T>& b) {
+    const std::size_t h = a.size(), w = a[0].size();
+    long double na = 0, nx = 0, nb = 0;
+    for (std::size_t j = 0; j < w; ++j) {
+        if (!std::isfinite(x[j])) return INFINITY;
+        nx += (long double)x[j] * x[j];
+    }
+    std::vector<long double> r(h);
+    for (std::size_t i = 0; i < h; ++i) {
+        r[i] = -(long double)b[i];
+        nb += (long double)b[i] * b[i];
+        for (std::size_t j = 0; j < w; ++j) {
+            r[i] += (long double)a[i][j] * x[j];
+            na += (long double)a[i][j] * a[i][j];
+        }
+    }
+    na = std::sqrt(na);
+    const long double scale = na * std::sqrt(nx) + std::sqrt(nb);
+    long double nr = 0;
+    if (h == w) {
+        for (long double e : r) nr += e * e;
+        return std::sqrt(nr) / scale;
+    }
+    for (std::size_t j = 0; j < w; ++j) {
+        long double e = 0;
+        for (std::size_t i = 0; i < h; ++i) e += (long double)a[i][j] * r[i];
+        nr += e * e;
+    }
+    return std::sqrt(nr) / (na * scale);
+}
+
+std::vector<Shape> rangeShapes() { return {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {6, 4}, {10, 3}}; }
+
+// Systems scaled by powers of two across the range, factored by the
+// library: a factor that fails is the decomposition's affair; every other
+// solve gives a small residual, with b at the matrix's scale (x near 1) and
+// with b unscaled (x near the inverse scale).
+TYPED_TEST(QrSolveTyped, PowerOfTwoScaledSystemsSolve) {
+    using T = TypeParam;
+    const bool f32 = sizeof(T) == 4;
+    const long double tol = f32 ? 1e-6L : 2e-15L;  // times the height
+    const std::vector<int> exps = f32 ? qt::qr::scaleExponents(100, 10, {63, 64, 65, 120})
+                                      : qt::qr::scaleExponents(900, 90, {511, 512, 513, 1019});
+    int solved = 0;
+    for (const Solve& x : solves<T>())
+        for (const Shape& s : rangeShapes())
+            for (int e : exps) {
+                const Mat<T> a = qt::qr::scaledMatrix<T>(s.h, s.w, 11 * s.h + s.w, e);
+                Mat<T> f;
+                if (libraryFactor(a, f) != qelOk) continue;
+                for (int be : {e, 0}) {
+                    const int count = x.group == Group::Mv ? 1 : 2;
+                    Run<T> r;
+                    r.a = {a};
+                    r.f.assign(x.group == Group::Mava ? count : 1, f);
+                    std::mt19937 rng(s.h + e);
+                    std::uniform_real_distribution<double> u(-1, 1);
+                    r.b.assign(count, std::vector<T>(s.h));
+                    for (auto& v : r.b)
+                        for (auto& el : v) el = T(std::ldexp(u(rng), be));
+                    execute(x, r, s.h, s.w, e % 20 ? dense() : gapped());
+                    SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w) + " scale 2^" +
+                                 std::to_string(e) + ", b at 2^" + std::to_string(be));
+                    ASSERT_EQ(r.status, qelOk);
+                    for (int v = 0; v < count; ++v) EXPECT_LE(relativeResidual(a, r.got[v], r.b[v]), tol * s.h);
+                    solved += e > (f32 ? 60 : 508);
+                }
+            }
+    EXPECT_GT(solved, 0);
+}
+
+// x against the long double solve from the same factor, relative to |x|.
+template <class T>
+void expectNearExact(const Run<T>& r, const Solve& x, long double tol) {
+    for (std::size_t v = 0; v < r.got.size(); ++v) {
+        const auto want = qt::qr::solveExact(r.f[x.group == Group::Mava ? v : 0], r.b[v]);
+        long double nx = 0;
+        for (long double e : want) nx = std::max(nx, std::fabs(e));
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(r.got[v][i])) << x.name << " vector " << v << " elem " << i;
+            EXPECT_LE(std::fabs(r.got[v][i] - want[i]), tol * nx) << x.name << " vector " << v << " elem " << i;
+        }
+    }
+}
+
+// A factor whose vectors square out of range (entries near 2^70 in 32f,
+// 2^600 in 64f): c overflows, the reflection does not.
+TYPED_TEST(QrSolveTyped, FactorVectorsBeyondTheSquareRootOfTheRange) {
+    using T = TypeParam;
+    const int big = sizeof(T) == 4 ? 70 : 600;
+    for (const Solve& x : solves<T>())
+        for (const Shape& s : rangeShapes()) {
+            const int count = x.group == Group::Mv ? 1 : 2;
+            Run<T> r;
+            Mat<T> f = qt::qr::scaledMatrix<T>(s.h, s.w, 5 * s.h + s.w, 0);
+            for (int i = 0; i < s.h; ++i)
+                for (int j = 0; j < std::min(i, s.w); ++j) f[i][j] = T(std::ldexp(double(f[i][j]), big));
+            r.f.assign(x.group == Group::Mava ? count : 1, f);
+            r.b.assign(count, std::vector<T>(s.h));
+            for (int v = 0; v < count; ++v)
+                for (int i = 0; i < s.h; ++i) r.b[v][i] = T(std::sin(1.0 + i + 7 * v));
+            execute(x, r, s.h, s.w, gapped());
+            SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w));
+            ASSERT_EQ(r.status, qelOk);
+            expectNearExact(r, x, sizeof(T) == 4 ? 1e-5L : 1e-13L);
+        }
+}
+
+// Right-hand sides near the largest number: the reflected copy's norm may
+// exceed it, x does not. On the general path the buffer keeps the reflected
+// copy, infinite only where it is beyond the range.
+TYPED_TEST(QrSolveTyped, RightSidesNearTheLargestNumber) {
+    using T = TypeParam;
+    const int top = std::numeric_limits<T>::max_exponent - 1;
+    const long double tol = sizeof(T) == 4 ? 1e-5L : 1e-13L;
+    for (const Solve& x : solves<T>())
+        for (const Shape& s : rangeShapes()) {
+            const int count = x.group == Group::Mv ? 1 : 2;
+            Run<T> r;
+            Mat<T> f;
+            ASSERT_EQ(libraryFactor(qt::qr::scaledMatrix<T>(s.h, s.w, 3 * s.h + s.w, 0), f), qelOk);
+            r.f.assign(x.group == Group::Mava ? count : 1, f);
+            r.b.assign(count, std::vector<T>(s.h));
+            for (int v = 0; v < count; ++v)
+                for (int i = 0; i < s.h; ++i)
+                    r.b[v][i] = T(std::ldexp((i + v) % 2 ? -1.5 - 0.05 * i : 1.25 + 0.05 * i, top));
+            execute(x, r, s.h, s.w, dense());
+            SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w));
+            ASSERT_EQ(r.status, qelOk);
+            expectNearExact(r, x, tol);
+            if (s.h == s.w && s.w >= 3 && s.w <= 6) continue;  // buffer unused
+            std::vector<long double> reflected;
+            qt::qr::solveExact(f, r.b[count - 1], &reflected);
+            long double nb = 0;
+            for (T e : r.b[count - 1]) nb += (long double)e * e;
+            for (int i = 0; i < s.h; ++i) {
+                const T got = r.buffer[4 + i];
+                if (std::fabs(reflected[i]) > 0.999L * std::numeric_limits<T>::max()) continue;
+                ASSERT_TRUE(std::isfinite(got)) << i;
+                EXPECT_LE(std::fabs(got - reflected[i]), tol * std::sqrt(nb)) << i;
+            }
+        }
+}
+
+// Reflections in range, but R(0, 1) x(1) and R(0, 2) x(2) overflow and
+// cancel: x = (1, 2^E, -2^E, 0, ...), 16 * 2^E just beyond the range. The
+// stored vectors are zero, so each reflection negates one element of b.
+TYPED_TEST(QrSolveTyped, BackSubstitutionProductsBeyondTheRange) {
+    using T = TypeParam;
+    const int e = std::numeric_limits<T>::max_exponent - 4;
+    for (const Solve& x : solves<T>())
+        for (const Shape& s : std::vector<Shape>{{3, 3}, {4, 4}, {6, 6}, {7, 7}, {5, 3}}) {
+            const int count = x.group == Group::Mv ? 1 : 2, r0 = s.h == s.w ? s.w - 1 : s.w;
+            Mat<T> f(s.h, std::vector<T>(s.w, T(0)));
+            for (int i = 0; i < s.w; ++i) {
+                f[i][i] = 4;
+                if (i > 0 && i + 1 < s.w) f[i][i + 1] = 1;
+            }
+            f[0][1] = f[0][2] = 16;
+            std::vector<long double> xt(s.w, 0.0L);
+            xt[0] = 1;
+            xt[1] = std::ldexp(1.0L, e);
+            xt[2] = -xt[1];
+            std::vector<T> b(s.h, T(0));
+            for (int i = 0; i < s.w; ++i) {
+                long double wi = 0;
+                for (int j = i; j < s.w; ++j) wi += (long double)f[i][j] * xt[j];
+                b[i] = T(i < r0 ? -wi : wi);
+            }
+            Run<T> r;
+            r.f.assign(x.group == Group::Mava ? count : 1, f);
+            r.b.assign(count, b);
+            execute(x, r, s.h, s.w, gapped());
+            SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w));
+            ASSERT_EQ(r.status, qelOk);
+            for (int v = 0; v < count; ++v)
+                for (int i = 0; i < s.w; ++i) {
+                    ASSERT_TRUE(std::isfinite(r.got[v][i])) << i;
+                    EXPECT_LE(std::fabs(r.got[v][i] - xt[i]), (sizeof(T) == 4 ? 1e-6L : 1e-15L) * xt[1]) << i;
+                }
+        }
+}
+
+// Scaled systems split over threads give the bits of one thread.
+TYPED_TEST(QrSolveTyped, ScaledSystemsSplitEqualsOneThread) {
+    using T = TypeParam;
+    const int top = std::numeric_limits<T>::max_exponent - 1;
+    for (const Solve& x : solves<T>()) {
+        if (x.group == Group::Mv) continue;
+        for (const Shape& s : std::vector<Shape>{{5, 5}, {7, 7}}) {
+            const int count = 401;
+            Run<T> one, three;
+            Mat<T> f;
+            ASSERT_EQ(libraryFactor(qt::qr::scaledMatrix<T>(s.h, s.w, 9, 0), f), qelOk);
+            one.f.assign(x.group == Group::Mava ? count : 1, f);
+            one.b.assign(count, std::vector<T>(s.h));
+            for (int v = 0; v < count; ++v)
+                for (int i = 0; i < s.h; ++i)
+                    one.b[v][i] = T(std::ldexp((i + v) % 2 ? -1.5 + 0.001 * v : 1.25 + 0.05 * i, top - v % 2));
+            three.f = one.f;
+            three.b = one.b;
+            execute(x, one, s.h, s.w, dense(), false, 1);
+            execute(x, three, s.h, s.w, dense(), false, 3);
+            ASSERT_EQ(three.status, qelOk);
+            for (int v = 0; v < count; ++v)
+                for (int i = 0; i < s.w; ++i) {
+                    ASSERT_TRUE(std::isfinite(one.got[v][i])) << x.name;
+                    ASSERT_EQ(qt::bits(three.got[v][i]), qt::bits(one.got[v][i])) << x.name;
+                }
+        }
+    }
 }
 
 TEST(QrSolve, CheckPrecedence) {

@@ -355,6 +355,97 @@ TYPED_TEST(QrTyped, InPlace) {
         }
 }
 
+// Matrices scaled by powers of two across the range, also with graded
+// columns: either a failing status or a factor with Q*R = A column by
+// column. From scale 1 up the status is qelOk, and the factor is the one of
+// scale 1 with R times the scale. Near the largest number the reflected
+// column itself (alpha, t) would overflow.
+TYPED_TEST(QrTyped, PowerOfTwoScaledMatricesFactorOrFail) {
+    using T = TypeParam;
+    const bool f32 = sizeof(T) == 4;
+    const long double tol = f32 ? 2e-6L : 4e-15L;  // times the height
+    const std::vector<int> exps =
+        f32 ? qt::qr::scaleExponents(100, 5, {62, 63, 64, 65, 66, 120, 124})
+            : qt::qr::scaleExponents(900, 45, {510, 511, 512, 513, 514, 1019, 1020});
+    const Shape shapes[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {6, 4}, {10, 3}};
+    int scaledOk = 0;
+    for (const Export& x : exportsOf<T>())
+        for (const Shape& s : shapes)
+            for (int grade : {0, -3}) {
+                const unsigned seed = 31 * s.h + s.w;
+                Buffer<T> buf(s.h, 0);
+                const Outcome<T> one = run(x, {qt::qr::scaledMatrix<T>(s.h, s.w, seed, 0, grade)}, buf, dense(), dense());
+                for (int e : exps) {
+                    const Mat<T> a = qt::qr::scaledMatrix<T>(s.h, s.w, seed, e, grade);
+                    const Outcome<T> r = run(x, {a}, buf, gapped(), dense());
+                    SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w) + " grade " +
+                                 std::to_string(grade) + " scale 2^" + std::to_string(e));
+                    if (grade == 0 && e >= 0) ASSERT_EQ(r.status, qelOk);
+                    if (r.status != qelOk) continue;
+                    if (e > (f32 ? 60 : 508)) ++scaledOk;
+                    EXPECT_LE(qt::qr::columnResidual(a, r.out[0]), tol * s.h);
+                    if (one.status != qelOk || grade != 0) continue;
+                    const Mat<T>& f1 = one.out[0];
+                    for (int j = 0; j < s.w; ++j) {
+                        long double n = 0;
+                        for (int i = 0; i <= j; ++i) n += (long double)f1[i][j] * f1[i][j];
+                        for (int i = 0; i < s.h; ++i) {
+                            const bool inR = i <= j;
+                            const long double got = inR ? std::ldexp((long double)r.out[0][i][j], -e) : r.out[0][i][j];
+                            EXPECT_LE(std::fabs(got - f1[i][j]), tol * s.h * (inR ? std::sqrt(n) : 4)) << i << "," << j;
+                        }
+                    }
+                }
+            }
+    EXPECT_GT(scaledOk, 0);
+}
+
+// A column of norm close to the largest number: alpha and t of the first
+// reflection overflow, R(0, 0) does not.
+TYPED_TEST(QrTyped, ColumnNearTheLargestNumber) {
+    using T = TypeParam;
+    const T big = std::numeric_limits<T>::max() / T(2.25), half = big / T(1.5);
+    const Mat<T> a = {{big, half}, {big, -half}, {half, T(0)}};
+    const Mat<T> sq = {{big, half}, {big, -half}};
+    for (const Export& x : exportsOf<T>())
+        for (const Mat<T>& m : {a, sq}) {
+            Buffer<T> buf(int(m.size()), 1);
+            const Outcome<T> r = run(x, {m}, buf, dense(), gapped());
+            ASSERT_EQ(r.status, qelOk) << x.name;
+            long double n = 0;
+            for (const auto& row : m) n += (long double)row[0] * row[0];
+            EXPECT_NEAR(double(-r.out[0][0][0] / std::sqrt(n)), 1.0, 1e-6) << x.name;
+            EXPECT_LE(qt::qr::columnResidual(m, r.out[0]), sizeof(T) == 4 ? 1e-6L : 1e-15L) << x.name;
+        }
+}
+
+// Scaled matrices split over threads give the bits of one thread.
+TYPED_TEST(QrTyped, ScaledArraysSplitEqualsOneThread) {
+    using T = TypeParam;
+    const int e = sizeof(T) == 4 ? 100 : 900;
+    std::vector<Mat<T>> mats;
+    for (int k = 0; k < 301; ++k) mats.push_back(qt::qr::scaledMatrix<T>(5, 5, 70 + k % 13, e - k % 3));
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        Buffer<T> b1(5, 0), b3(5, 0);
+        Outcome<T> one, three;
+        {
+            qt::core::ScopedThreads t(1);
+            one = run(x, mats, b1, dense(), dense());
+        }
+        {
+            qt::core::ScopedThreads t(3);
+            three = run(x, mats, b3, dense(), dense());
+        }
+        ASSERT_EQ(one.status, qelOk);
+        ASSERT_EQ(three.status, qelOk);
+        for (int k = 0; k < 301; ++k) {
+            expectSameBits(three.out[k], one.out[k], x.name);
+            ASSERT_LE(qt::qr::columnResidual(mats[k], one.out[k]), sizeof(T) == 4 ? 1e-5L : 2e-14L) << x.name;
+        }
+    }
+}
+
 TEST(Qr, CheckPrecedence) {
     float m[64] = {3, 4}, buf[8] = {-1, -1};
     const float* pm[4] = {m, m + 1, m + 2, m + 3};

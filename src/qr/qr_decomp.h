@@ -4,16 +4,43 @@
 // case leaves its last column without a reflection. Sums are sequential in
 // increasing rows except c = v^T v, whose blocking follows the scratch
 // buffer's address.
+//
+// Where a plain step leaves the range although its inputs are finite (a
+// column whose squares overflow, a reflected column whose g or t overflow),
+// that step alone is redone on the column scaled by a power of two; every
+// step that stays in range keeps its bits. A column sum of squares below the
+// normal range needs no such step: it is far below eps, so the column fails
+// the test whatever its rounding.
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "eigen/general/ge_engine.h"
 #include "qelm.h"
 
 namespace qel::qr {
 
 template <class T>
 constexpr T kEps = sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52);
+
+// Infinite or NaN: the sign that a plain step has left the range (or that
+// its data were not finite).
+template <class T>
+inline bool outOfRange(T v) { return !(std::fabs(v) <= std::numeric_limits<T>::max()); }
+
+// Largest magnitude of `n` values get(0 .. n-1), at least `floor`; false
+// when one of them is infinite or NaN.
+template <class T, class Get>
+inline bool finiteMax(int n, Get&& get, T floor, T& mx) {
+    mx = floor;
+    for (int i = 0; i < n; ++i) {
+        const T u = std::fabs(get(i));
+        if (!(u <= std::numeric_limits<T>::max())) return false;
+        if (u > mx) mx = u;
+    }
+    return true;
+}
 
 // c = 1 + v[0]^2 + ... + v[m-1]^2 where v starts at element j+1 of the
 // buffer. From the first 16-byte boundary (p elements in) blocks of eight
@@ -62,32 +89,86 @@ inline T reflectorNorm(const T* v, int m) {
 
 inline int reflections(int width, int height) { return width == height ? width - 1 : width; }
 
-// Kernels h9_ownqelmQRDecomp_m_{32f,64f}[_S2|_P]: copy, then the reflections.
-template <class T, class Src, class Dst>
-inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, int height) {
-    for (int i = 0; i < height; ++i)
-        for (int j = 0; j < width; ++j) a.at(i, j) = src.at(i, j);
+// Step j's vector, for a column whose sum of squares overflows although its
+// entries are finite: s, its root and alpha are formed on the column scaled
+// by a power of two, to which the vector is blind. The sign rule looks at the
+// unscaled diagonal. False, with nothing written, for a column holding an
+// infinity or NaN (the plain step then stands).
+template <class T, class Dst>
+inline bool reflectorVectorScaled(const Dst& a, T* buffer, int j, int height) {
+    T mx;
+    if (!finiteMax(height - j, [&](int i) { return a.at(j + i, j); }, T(0), mx) || mx == T(0)) return false;
+    T sc, inv;
+    ge::scalePair(mx, sc, inv);
+    T s = T(0);
+    for (int i = j; i < height; ++i) {
+        const T u = a.at(i, j) * sc;
+        s = s + u * u;
+    }
+    const T d = a.at(j, j);
+    const T root = std::sqrt(s);
+    const T alpha = d > T(0) ? d * sc + root : d * sc + (T(0) - root);
+    const T rcp = T(1) / alpha;
+    buffer[j] = T(1);
+    for (int k = j + 1; k < height; ++k) buffer[k] = (a.at(k, j) * sc) * rcp;
+    return true;
+}
+
+// H_j applied to column l when the plain g or t overflowed: the column is
+// scaled by a power of two for g and t, and each new entry scaled back.
+// False, with nothing written, when the column or the vector is not finite.
+template <class T, class Dst>
+inline bool applyReflectorScaled(const Dst& a, const T* buffer, T f, int j, int l, int height) {
+    T mx, mv;
+    if (!finiteMax(height - j, [&](int i) { return a.at(j + i, l); }, T(0), mx) || mx == T(0) ||
+        !finiteMax(height - j - 1, [&](int i) { return buffer[j + 1 + i]; }, T(0), mv))
+        return false;
+    T sc, inv;
+    ge::scalePair(mx, sc, inv);
+    T g = a.at(j, l) * sc;
+    for (int m = j + 1; m < height; ++m) g = g + (a.at(m, l) * sc) * buffer[m];
+    const T t = g * f;
+    for (int m = j; m < height; ++m) a.at(m, l) = (buffer[m] * t + a.at(m, l) * sc) * inv;
+    return true;
+}
+
+// The reflections from step `first` on, on a partly reduced factor: a kernel
+// that runs several matrices side by side can finish here a matrix whose
+// step left the range, before that step writes anything.
+template <class T, class Dst>
+inline QelResult reduceFrom(const Dst& a, T* buffer, int first, int width, int height) {
     const int r = reflections(width, height);
-    for (int j = 0; j < r; ++j) {
+    for (int j = first; j < r; ++j) {
         T s = T(0);
         for (int i = j; i < height; ++i) s = s + a.at(i, j) * a.at(i, j);
         if (std::fabs(s) < kEps<T>) return qelErrZeroDivisor;
-        const T d = a.at(j, j);
-        const T root = std::sqrt(s);
-        const T alpha = d > T(0) ? d + root : d + (T(0) - root);
-        const T rcp = T(1) / alpha;
-        buffer[j] = T(1);
-        for (int k = j + 1; k < height; ++k) buffer[k] = a.at(k, j) * rcp;
+        if (!outOfRange(s) || !reflectorVectorScaled(a, buffer, j, height)) {
+            const T d = a.at(j, j);
+            const T root = std::sqrt(s);
+            const T alpha = d > T(0) ? d + root : d + (T(0) - root);
+            const T rcp = T(1) / alpha;
+            buffer[j] = T(1);
+            for (int k = j + 1; k < height; ++k) buffer[k] = a.at(k, j) * rcp;
+        }
         const T f = T(-2) / reflectorNorm(buffer + j + 1, height - j - 1);
         for (int l = j; l < width; ++l) {
             T g = a.at(j, l);
             for (int m = j + 1; m < height; ++m) g = g + a.at(m, l) * buffer[m];
             const T t = g * f;
+            if (outOfRange(t) && applyReflectorScaled(a, buffer, f, j, l, height)) continue;
             for (int m = j; m < height; ++m) a.at(m, l) = buffer[m] * t + a.at(m, l);
         }
         for (int k = j + 1; k < height; ++k) a.at(k, j) = buffer[k];
     }
     return qelOk;
+}
+
+// Kernels h9_ownqelmQRDecomp_m_{32f,64f}[_S2|_P]: copy, then the reflections.
+template <class T, class Src, class Dst>
+inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, int height) {
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j) a.at(i, j) = src.at(i, j);
+    return reduceFrom(a, buffer, 0, width, height);
 }
 
 // Array kernels h9_ownqelmQRDecomp_ma_*: objects in order with the one

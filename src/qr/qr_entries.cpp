@@ -2,6 +2,7 @@
 // size relation last), then one kernel on the calling thread with the
 // caller's buffer or, above the work limit, the parallel driver.
 #include <cstdint>
+#include <type_traits>
 
 #include "checks.h"
 #include "entries.h"
@@ -33,12 +34,12 @@ void solveMv(const T* src, int srs, int ses, T* buffer, const T* src2, int s2es,
              int height) {
     if (ses == kE<T> && s2es == kE<T> && des == kE<T>) {
         withSolvePath<kMv, T>(width, height, [&](auto path) {
-            path(MatDense<const T>{src, srs}, VecDense<const T>{src2}, VecDense<T>{dst}, buffer);
+            path(MatDense<const T>{src, srs}, VecDense<const T>{src2}, VecDense<T>{dst}, buffer, std::false_type{});
         });
         return;
     }
     withSolvePath<kMvS2, T>(width, height, [&](auto path) {
-        path(MatS<const T>{src, srs, ses}, VecS<const T>{src2, s2es}, VecS<T>{dst, des}, buffer);
+        path(MatS<const T>{src, srs, ses}, VecS<const T>{src2, s2es}, VecS<T>{dst, des}, buffer, std::false_type{});
     });
 }
 
@@ -141,7 +142,7 @@ using namespace qel::qr;
             return s;                                                                                           \
         withSolvePath<kMv, T>(width, height, [&](auto path) {                                                   \
             path(MatP<const T>{ppSrc, srcShift, width}, VecP<const T>{ppSrc2, src2Shift}, VecP<T>{ppDst, dstShift}, \
-                 buffer);                                                                                       \
+                 buffer, std::false_type{});                                                                    \
         });                                                                                                     \
         return qelOk;                                                                                           \
     }                                                                                                          \

@@ -1,10 +1,13 @@
 // Plain reference of the Householder QR factor in its prescribed order:
 // sequential column sums, the sign rule of alpha, one reciprocal, and
 // c = v^T v blocked by the scratch buffer's address; plus Q*R rebuilt from a
-// factor for residual checks.
+// factor for residual checks, a long double solve from a factor, and
+// well-conditioned matrices scaled by powers of two.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "qelm.h"
@@ -195,6 +198,76 @@ std::vector<std::vector<long double>> rebuild(const Mat<T>& f) {
         }
     }
     return m;
+}
+
+// Largest ||(Q*R)_j - A_j|| / ||A_j|| over the columns j (Euclidean norms,
+// long double): Householder QR is backward stable column by column, so
+// this is small whatever the columns' scales. Infinite for a non-finite
+// factor.
+template <class T>
+long double columnResidual(const Mat<T>& a, const Mat<T>& f) {
+    for (const auto& row : f)
+        for (T v : row)
+            if (!std::isfinite(v)) return INFINITY;
+    const auto qr = rebuild(f);
+    long double worst = 0;
+    for (std::size_t j = 0; j < a[0].size(); ++j) {
+        long double d = 0, n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const long double e = qr[i][j] - (long double)a[i][j];
+            d += e * e;
+            n += (long double)a[i][j] * a[i][j];
+        }
+        worst = std::max(worst, std::sqrt(d / n));
+    }
+    return worst;
+}
+
+// x from a factor in long double: the reflections applied to b (kept in
+// `reflected` when given), then R's back substitution (the least-squares
+// solution for a tall factor).
+template <class T>
+std::vector<long double> solveExact(const Mat<T>& f, const std::vector<T>& b,
+                                    std::vector<long double>* reflected = nullptr) {
+    const int h = int(f.size()), wd = int(f[0].size());
+    const int r = wd == h ? wd - 1 : wd;
+    std::vector<long double> w(b.begin(), b.end()), x(wd);
+    for (int j = 0; j < r; ++j) {
+        long double c = 1, g = w[j];
+        for (int k = j + 1; k < h; ++k) {
+            c += (long double)f[k][j] * f[k][j];
+            g += (long double)f[k][j] * w[k];
+        }
+        const long double t = -2 * g / c;
+        w[j] += t;
+        for (int k = j + 1; k < h; ++k) w[k] += t * f[k][j];
+    }
+    if (reflected) *reflected = w;
+    for (int i = wd - 1; i >= 0; --i) {
+        long double s = w[i];
+        for (int j = i + 1; j < wd; ++j) s -= (long double)f[i][j] * x[j];
+        x[i] = s / f[i][i];
+    }
+    return x;
+}
+
+// h x w, entries uniform in (-1, 1) plus w on the diagonal, times
+// 2^(e + grade*j) in column j: well conditioned after column scaling.
+template <class T>
+Mat<T> scaledMatrix(int h, int w, unsigned seed, int e, int grade = 0) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(h, std::vector<T>(w));
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) a[i][j] = T(std::ldexp(u(g) + (i == j ? w : 0), e + grade * j));
+    return a;
+}
+
+// The exponents a scale table runs over: -lim .. lim in `step`s and the
+// named extra ones.
+inline std::vector<int> scaleExponents(int lim, int step, std::vector<int> extra) {
+    for (int e = -lim; e <= lim; e += step) extra.push_back(e);
+    return extra;
 }
 
 }  // namespace qt::qr
