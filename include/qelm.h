@@ -768,7 +768,10 @@ QELM_API QelResult qelmCholeskyBackSubst_mava_64f_P(const double* const* ppSrc, 
  * square matrix has no reflection for its last column, which is not tested.
  * buffer holds height elements: the scratch of the calling thread, never null.
  * qelErrZeroDivisor when a column's sum of squares below the diagonal is under
- * the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN passes. The last bits
+ * the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN passes. A column whose
+ * sum of squares or reflection overflows for finite entries is reduced again
+ * from its entries scaled by a power of two (the bound is still judged on the
+ * plain sum). The last bits
  * depend on the buffer's address modulo 16 (a blocked sum), and on a call
  * split over threads on the scratch of each thread. A single-thread array call
  * stops at its first failing matrix and leaves later ones unwritten; a split
@@ -791,7 +794,10 @@ QELM_API QelResult qelmQRDecomp_ma_64f_P(const double* const* ppSrc, int srcShif
  * used on the calling thread by the general path and then holds Q^T b of the
  * last vector; square orders 3 to 6 do not use it. Those orders group their
  * sums differently from the general path, and per group and element-stride
- * case (the last bits differ); x may be b with the same description. */
+ * case (the last bits differ); x may be b with the same description. A vector
+ * whose reflected right side or back-substitution products overflow for finite
+ * operands is solved again from b scaled by a power of two, so x is finite
+ * wherever it is representable. */
 QELM_API QelResult qelmQRBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int width, int height);
 QELM_API QelResult qelmQRBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, float* buffer, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int width, int height);
 QELM_API QelResult qelmQRBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, float* buffer, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int width, int height, int count);
