@@ -142,6 +142,22 @@ int checkRowsOf(std::uint64_t& seed, Tally& t) {
         for (int j = 0; j < C; ++j)
             for (int l = 0; l < L; ++l)
                 if (!same(m[i][j].lane(l), rows[l][i * rowElems + j])) t.fail("loadRows", l);
+    // Rows taken and put back in a per-matrix order of their own.
+    int perm[L][R];
+    for (int l = 0; l < L; ++l)
+        for (int i = 0; i < R; ++i) perm[l][i] = (i + l) % R;
+    V pm[R][C];
+    simd::loadRowsBy<R, C>([&](int l, int i) { return rows[l] + perm[l][i] * rowElems; }, pm);
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < C; ++j)
+            for (int l = 0; l < L; ++l)
+                if (!same(pm[i][j].lane(l), rows[l][perm[l][i] * rowElems + j])) t.fail("loadRowsBy", l);
+    simd::storeRowsBy<R, C>(pm, [&](int l, int i) { return out[l] + perm[l][i] * rowElems; });
+    for (int l = 0; l < L; ++l)
+        for (int i = 0; i < R; ++i)
+            for (int j = 0; j < C; ++j)
+                if (!same(out[l][i * rowElems + j], rows[l][i * rowElems + j])) t.fail("storeRowsBy", l);
+    for (auto& x : dst) x = guard;
     simd::storeRows<R, C>(m, out, stride);
     for (int l = 0; l < L; ++l)
         for (int i = 0; i < R; ++i)

@@ -13,6 +13,8 @@
 //                                         // one step in double, lane by lane
 //   simd::loadRows<R, C>(rows, stride, m) // R x C row-major matrices into
 //   simd::storeRows<R, C>(m, rows, stride)// lanes and back (register transpose)
+//   simd::loadRowsBy<R, C>(rowFn, m)      // the same with row i of matrix l
+//                                         // at rowFn(l, i) (permuted rows)
 //
 // The Avx2 specialisations exist only in translation units compiled with
 // -mavx2 (never -mfma). A kernel is instantiated for Sse in an ordinary unit
@@ -297,18 +299,17 @@ void storePart(V x, typename V::Elem* p, int n) {
 }
 }  // namespace detail
 
-// m[i][j] lane l = element (i, j) of matrix l, whose row i starts at
-// rows[l] + i * rowStride bytes; rows of C adjacent elements. Reads exactly
-// the R x C elements of each matrix.
-template <int R, int C, class V>
-void loadRows(const typename V::Elem* const* rows, std::ptrdiff_t rowStride, V (&m)[R][C]) {
+// m[i][j] lane l = element j of row(l, i), the row i of matrix l: C
+// adjacent elements. Reads exactly those R x C elements of each matrix.
+template <int R, int C, class V, class RowFn>
+void loadRowsBy(RowFn row, V (&m)[R][C]) {
     constexpr int L = V::kCount;
     for (int i = 0; i < R; ++i) {
         for (int c0 = 0; c0 < C; c0 += L) {
             const int n = C - c0 < L ? C - c0 : L;
             V r[L];
             for (int l = 0; l < L; ++l) {
-                const auto* p = detail::rowAt(rows[l], rowStride, i) + c0;
+                const typename V::Elem* p = row(l, i) + c0;
                 r[l] = n == L ? V::load(p) : detail::loadPart<V>(p, n);
             }
             transpose(r);
@@ -316,10 +317,10 @@ void loadRows(const typename V::Elem* const* rows, std::ptrdiff_t rowStride, V (
         }
     }
 }
-// The inverse of loadRows: writes exactly the R x C elements of each matrix,
-// row by row.
-template <int R, int C, class V>
-void storeRows(const V (&m)[R][C], typename V::Elem* const* rows, std::ptrdiff_t rowStride) {
+// The inverse: element j of row(l, i) = m[i][j] lane l, exactly those
+// elements written, row i of every matrix before row i + 1.
+template <int R, int C, class V, class RowFn>
+void storeRowsBy(const V (&m)[R][C], RowFn row) {
     constexpr int L = V::kCount;
     for (int i = 0; i < R; ++i) {
         for (int c0 = 0; c0 < C; c0 += L) {
@@ -328,7 +329,7 @@ void storeRows(const V (&m)[R][C], typename V::Elem* const* rows, std::ptrdiff_t
             for (int t = 0; t < L; ++t) r[t] = t < n ? m[i][c0 + t] : zero<typename V::Elem, typename V::Width>();
             transpose(r);
             for (int l = 0; l < L; ++l) {
-                auto* p = detail::rowAt(rows[l], rowStride, i) + c0;
+                typename V::Elem* p = row(l, i) + c0;
                 if (n == L)
                     r[l].store(p);
                 else
@@ -336,6 +337,16 @@ void storeRows(const V (&m)[R][C], typename V::Elem* const* rows, std::ptrdiff_t
             }
         }
     }
+}
+
+// The same with matrix l's row i at rows[l] + i * rowStride bytes.
+template <int R, int C, class V>
+void loadRows(const typename V::Elem* const* rows, std::ptrdiff_t rowStride, V (&m)[R][C]) {
+    loadRowsBy<R, C>([&](int l, int i) { return detail::rowAt(rows[l], rowStride, i); }, m);
+}
+template <int R, int C, class V>
+void storeRows(const V (&m)[R][C], typename V::Elem* const* rows, std::ptrdiff_t rowStride) {
+    storeRowsBy<R, C>(m, [&](int l, int i) { return detail::rowAt(rows[l], rowStride, i); });
 }
 
 }  // inline namespace
