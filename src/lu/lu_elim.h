@@ -175,14 +175,14 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
     if constexpr (std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
                   std::is_same_v<decltype(dst.object(0)), MatDense<T>>) {
         auto lanes = [&]<int L>(auto groups) {
-            auto safe = [&](int first) {
+            auto safe = groupCheck<requires { src.objStride; dst.objStride; }>([&](int first) {
                 simd::Span r[L], w[L];
                 for (int l = 0; l < L; ++l) {
                     r[l] = matrixSpan(src, first + l, N);
                     w[l] = matrixSpan(dst, first + l, N);
                 }
                 return simd::sideBySide(L, w, r);
-            };
+            });
             auto run = [&](int first, int g) {
                 const T* s[kChunk * L];
                 T* d[kChunk * L];

@@ -45,6 +45,21 @@ QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
     return qelOk;
 }
 
+// safe(first) of laneRuns from check(first): arrays at fixed object strides
+// (uniform) stand to each other the same way in every group, so the first
+// group's answer holds for all.
+template <bool Uniform, class Check>
+auto groupCheck(Check check) {
+    if constexpr (Uniform) {
+        return [check, known = -1](int first) mutable {
+            if (known < 0) known = check(first) ? 1 : 0;
+            return known == 1;
+        };
+    } else {
+        return check;
+    }
+}
+
 // Bytes of order x order matrix k of a dense array view, and of vector k.
 template <class A>
 simd::Span matrixSpan(const A& a, int k, int n) {

@@ -38,82 +38,152 @@ inline const T* laneRow(const T* base, std::ptrdiff_t rowStride, int r) {
     return reinterpret_cast<const T*>(reinterpret_cast<const char*>(base) + r * rowStride);
 }
 
-// One group: matrix l from src[l] into dst[l] (rows of N adjacent elements,
-// destination rows apart), pivot entries at pivots + l * N. Returns kCount
-// when every matrix succeeded, all written; else the first failing lane f,
-// with lanes 0 .. f-1 written completely and nothing of the others.
-template <class V, int N>
-int luGroup(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride, typename V::Elem* const* dst,
-            std::ptrdiff_t dstRowStride, int* pivots) {
+// G groups at once (independent chains for the processor to overlap):
+// matrix l from src[l] into dst[l] (rows of N adjacent elements, destination
+// rows apart), pivot entries at pivots + l * N, l < G * kCount. Returns
+// G * kCount when every matrix succeeded, all written; else the first
+// failing matrix f, with the matrices before it written completely and
+// nothing of the others.
+template <class V, int N, int G>
+int luGroupsAtOnce(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride, typename V::Elem* const* dst,
+                   std::ptrdiff_t dstRowStride, int* pivots) {
     using T = typename V::Elem;
+    using Wide = simd::Wide<V>;
     constexpr int L = V::kCount;
     constexpr double kMin = sizeof(T) == 4 ? 0x1p-125 : 0x1p-1021;
     // w in logical row order, q[i] the physical row of logical row i.
-    V w[N][N], q[N];
-    simd::loadRows<N, N>(src, srcRowStride, w);
-    for (int i = 0; i < N; ++i) q[i] = V(T(i));
-    const V none = simd::zero<T, typename V::Width>();
-    auto failed = none < none;
-    for (int j = 0; j + 1 < N; ++j) {
-        V m = abs(w[j][j]), b = V(T(j));
-        for (int k = j + 1; k < N; ++k) {
-            const V v = abs(w[k][j]);
-            const auto gt = simd::inDouble([](auto x, auto y) { return x > y; }, v, m);
-            m = select(gt, v, m);
-            b = select(gt, V(T(k)), b);
-        }
-        V row[N];
-        for (int c = 0; c < N; ++c) row[c] = w[j][c];
-        const V qj = q[j];
-        for (int k = j + 1; k < N; ++k) {
-            const auto at = b == V(T(k));
-            for (int c = 0; c < N; ++c) {
-                w[j][c] = select(at, w[k][c], w[j][c]);
-                w[k][c] = select(at, row[c], w[k][c]);
-            }
-            q[j] = select(at, q[k], q[j]);
-            q[k] = select(at, qj, q[k]);
-        }
-        failed = failed | simd::inDouble([](auto x) { return x < decltype(x)(kMin); }, m);
-        const V pivot = w[j][j];
-        if (j + 2 < N) {
-            const V rcp = V(T(1)) / pivot;
-            for (int k = j + 1; k < N; ++k) w[k][j] = w[k][j] * rcp;
-        } else {
-            w[N - 1][j] = w[N - 1][j] / pivot;
-        }
-        for (int k = j + 1; k < N; ++k)
-            for (int c = j + 1; c < N; ++c) w[k][c] = w[k][c] - w[k][j] * w[j][c];
+    V w[G][N][N], q[G][N];
+    using M = decltype(V() < V());
+    M failed[G];
+    QEL_UNROLL
+    for (int g = 0; g < G; ++g) {
+        simd::loadRows<N, N>(src + g * L, srcRowStride, w[g]);
+        QEL_UNROLL
+        for (int i = 0; i < N; ++i) q[g][i] = V(T(i));
+        const V none = simd::zero<T, typename V::Width>();
+        failed[g] = none < none;
     }
-    failed = failed | (abs(w[N - 1][N - 1]) < V(static_cast<T>(kMin)));
-    const int bad = bits(failed);
-    const int done = bad == 0 ? L : __builtin_ctz(static_cast<unsigned>(bad));
-    alignas(64) T qs[N][L];
-    int phys[L][N];
-    for (int i = 0; i < N; ++i) q[i].store(qs[i]);
-    for (int l = 0; l < done; ++l)
-        for (int i = 0; i < N; ++i) pivots[l * N + i] = phys[l][i] = static_cast<int>(qs[i][l]);
-    if (done == L) {
-        simd::storeRowsBy<N, N>(w, [&](int l, int i) { return laneRow(dst[l], dstRowStride, phys[l][i]); });
-    } else {
-        for (int l = 0; l < done; ++l)
-            for (int i = 0; i < N; ++i) {
-                T* r = laneRow(dst[l], dstRowStride, phys[l][i]);
-                for (int c = 0; c < N; ++c) r[c] = w[i][c].lane(l);
+    QEL_UNROLL
+    for (int j = 0; j + 1 < N; ++j) {
+        V b[G];
+        QEL_UNROLL
+        for (int g = 0; g < G; ++g) {
+            // The running maximum of the magnitudes in double (32f widened
+            // exactly, in two halves), a later row only when strictly greater.
+            b[g] = V(T(j));
+            if constexpr (sizeof(T) == 4) {
+                Wide mlo, mhi;
+                simd::widen(abs(w[g][j][j]), mlo, mhi);
+                QEL_UNROLL
+                for (int k = j + 1; k < N; ++k) {
+                    Wide vlo, vhi;
+                    simd::widen(abs(w[g][k][j]), vlo, vhi);
+                    const auto glo = vlo > mlo, ghi = vhi > mhi;
+                    mlo = select(glo, vlo, mlo);
+                    mhi = select(ghi, vhi, mhi);
+                    b[g] = select(simd::narrow(glo, ghi), V(T(k)), b[g]);
+                }
+                failed[g] = failed[g] | simd::narrow(mlo < Wide(kMin), mhi < Wide(kMin));
+            } else {
+                V m = abs(w[g][j][j]);
+                QEL_UNROLL
+                for (int k = j + 1; k < N; ++k) {
+                    const V v = abs(w[g][k][j]);
+                    const auto gt = v > m;
+                    m = select(gt, v, m);
+                    b[g] = select(gt, V(T(k)), b[g]);
+                }
+                failed[g] = failed[g] | (m < V(T(kMin)));
             }
+        }
+        // Column by column: the exchange of rows j and b as blends, then the
+        // multipliers (column j) or the update of the rows below (columns
+        // after j); each element gets the operations of luFixed.
+        QEL_UNROLL
+        for (int g = 0; g < G; ++g) {
+            M at[N];
+            QEL_UNROLL
+            for (int k = j + 1; k < N; ++k) at[k] = b[g] == V(T(k));
+            auto exchange = [&](V* r0, auto&& rowOf) {
+                const V old = *r0;
+                QEL_UNROLL
+                for (int k = j + 1; k < N; ++k) {
+                    V& rk = rowOf(k);
+                    *r0 = select(at[k], rk, *r0);
+                    rk = select(at[k], old, rk);
+                }
+            };
+            exchange(&q[g][j], [&](int k) -> V& { return q[g][k]; });
+            exchange(&w[g][j][j], [&](int k) -> V& { return w[g][k][j]; });
+            const V pivot = w[g][j][j];
+            if (j + 2 < N) {
+                const V rcp = V(T(1)) / pivot;
+                QEL_UNROLL
+                for (int k = j + 1; k < N; ++k) w[g][k][j] = w[g][k][j] * rcp;
+            } else {
+                w[g][N - 1][j] = w[g][N - 1][j] / pivot;
+            }
+            QEL_UNROLL
+            for (int c = 0; c < N; ++c) {
+                if (c == j) continue;
+                exchange(&w[g][j][c], [&](int k) -> V& { return w[g][k][c]; });
+                if (c > j)
+                    QEL_UNROLL
+                    for (int k = j + 1; k < N; ++k) w[g][k][c] = w[g][k][c] - w[g][k][j] * w[g][j][c];
+            }
+        }
+    }
+    int done = G * L;
+    QEL_UNROLL
+    for (int g = G - 1; g >= 0; --g) {
+        failed[g] = failed[g] | (abs(w[g][N - 1][N - 1]) < V(static_cast<T>(kMin)));
+        if (const int bad = bits(failed[g]); bad != 0) done = g * L + __builtin_ctz(static_cast<unsigned>(bad));
+    }
+    QEL_UNROLL
+    for (int g = 0; g < G; ++g) {
+        const int lanes = done - g * L < L ? done - g * L : L;
+        if (lanes <= 0) break;
+        alignas(64) T qs[N][L];
+        int phys[L][N];
+        QEL_UNROLL
+        for (int i = 0; i < N; ++i) q[g][i].store(qs[i]);
+        int* pg = pivots + g * L * N;
+        for (int l = 0; l < lanes; ++l)
+            QEL_UNROLL
+            for (int i = 0; i < N; ++i) pg[l * N + i] = phys[l][i] = static_cast<int>(qs[i][l]);
+        T* const* dg = dst + g * L;
+        if (lanes == L) {
+            simd::storeRowsBy<N, N>(w[g], [&](int l, int i) { return laneRow(dg[l], dstRowStride, phys[l][i]); });
+        } else {
+            for (int l = 0; l < lanes; ++l)
+                for (int i = 0; i < N; ++i) {
+                    T* r = laneRow(dg[l], dstRowStride, phys[l][i]);
+                    for (int c = 0; c < N; ++c) r[c] = w[g][i][c].lane(l);
+                }
+        }
     }
     return done;
 }
 
-// groups groups one after another, pivot entries advancing N per matrix.
-// Returns the matrices done: groups * kCount, or fewer at the first failing
-// matrix (nothing of it or after it written).
+// Groups in flight per step: two where the working copies stay small.
+template <class V, int N>
+constexpr int kInFlight = N <= 4 ? 2 : 1;
+
+// groups groups, pivot entries advancing N per matrix. Returns the matrices
+// done: groups * kCount, or fewer at the first failing matrix (nothing of it
+// or after it written).
 template <class V, int N>
 int luGroups(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride, typename V::Elem* const* dst,
              std::ptrdiff_t dstRowStride, int* pivots, int groups) {
-    constexpr int L = V::kCount;
-    for (int g = 0; g < groups; ++g) {
-        const int done = luGroup<V, N>(src + g * L, srcRowStride, dst + g * L, dstRowStride, pivots + g * L * N);
+    constexpr int L = V::kCount, G = kInFlight<V, N>;
+    int g = 0;
+    for (; g + G <= groups; g += G) {
+        const int done =
+            luGroupsAtOnce<V, N, G>(src + g * L, srcRowStride, dst + g * L, dstRowStride, pivots + g * L * N);
+        if (done < G * L) return g * L + done;
+    }
+    for (; g < groups; ++g) {
+        const int done = luGroupsAtOnce<V, N, 1>(src + g * L, srcRowStride, dst + g * L, dstRowStride, pivots + g * L * N);
         if (done < L) return g * L + done;
     }
     return groups * L;
@@ -127,21 +197,27 @@ void solveSharedGroups(const typename V::Elem* lf, const typename V::Elem* rcp, 
                        const typename V::Elem* const* b, typename V::Elem* const* x, int groups) {
     constexpr int L = V::kCount;
     V f[N][N], r[N];
+    QEL_UNROLL
     for (int i = 0; i < N; ++i) {
         r[i] = V(rcp[i]);
+        QEL_UNROLL
         for (int c = 0; c < N; ++c) f[i][c] = V(lf[i * N + c]);
     }
     for (int g = 0; g < groups; ++g) {
         V in[1][N], out[1][N], y[N];
         simd::loadRows<1, N>(b + g * L, 0, in);
         y[0] = in[0][p[0]];
+        QEL_UNROLL
         for (int i = 1; i < N; ++i) {
             V v = in[0][p[i]];
+            QEL_UNROLL
             for (int c = 1; c < i; ++c) v = v - f[i][c] * y[c];
             y[i] = v - f[i][0] * y[0];
         }
+        QEL_UNROLL
         for (int i = N - 1; i >= 0; --i) {
             V v = y[i];
+            QEL_UNROLL
             for (int c = N - 1; c > i; --c) v = v - f[i][c] * out[0][c];
             out[0][i] = v * r[i];
         }
@@ -162,15 +238,20 @@ void solveEachGroups(const typename V::Elem* const* f, std::ptrdiff_t fRowStride
         const auto* const* bg = b + g * L;
         V u[N][N], out[1][N], y[N], in[N];
         simd::loadRowsBy<N, N>([&](int l, int i) { return laneRow(fg[l], fRowStride, p[l * N + i]); }, u);
+        QEL_UNROLL
         for (int i = 0; i < N; ++i) in[i] = V::gather([&](int l) { return bg[l][p[l * N + i]]; });
         y[0] = in[0];
+        QEL_UNROLL
         for (int i = 1; i < N; ++i) {
             V v = in[i];
+            QEL_UNROLL
             for (int c = 1; c < i; ++c) v = v - u[i][c] * y[c];
             y[i] = v - u[i][0] * y[0];
         }
+        QEL_UNROLL
         for (int i = N - 1; i >= 0; --i) {
             V v = y[i];
+            QEL_UNROLL
             for (int c = N - 1; c > i; --c) v = v - u[i][c] * out[0][c];
             out[0][i] = v / u[i][i];
         }

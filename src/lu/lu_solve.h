@@ -105,7 +105,8 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
             return qelOk;
         };
         auto lanes = [&]<int L>(auto sharedGroups, auto eachGroups) {
-            auto safe = [&](int first) {
+            constexpr bool uniform = requires { b.objStride; x.objStride; } && (shared || requires { sys.fa.objStride; });
+            auto safe = groupCheck<uniform>([&](int first) {
                 simd::Span xs[L], bs[L], fs[L];
                 for (int l = 0; l < L; ++l) {
                     xs[l] = vectorSpan(x, first + l, N);
@@ -118,7 +119,7 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
                     for (int l = 0; l < L; ++l) fs[l] = matrixSpan(sys.fa, first + l, N);
                     return simd::sideBySide(L, xs, bs, fs);
                 }
-            };
+            });
             auto run = [&](int first, int g) {
                 const T* bs[kChunk * L];
                 T* xs[kChunk * L];
