@@ -11,12 +11,17 @@
 //               before a strict test against 2^-125 / 2^-1021, a division in
 //               the last step, and the destination written row by row as rows
 //               become final (RowWrites) or whole after the last test.
+//               Arrays of dense rows run it on lanes (lu_lanes.h,
+//               luFixedArray), matrix for matrix the same operations.
 #pragma once
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "forms.h"
+#include "lu/lu_lane_runs.h"
+#include "lu/lu_lanes.h"
 #include "qelm.h"
 
 namespace qel::lu {
@@ -157,18 +162,62 @@ QelResult luFixed(S src, int* p, D dst) {
     return qelOk;
 }
 
+// The fixed-size path over count matrices. Dense rows in both operands (and
+// destination rows apart): groups of lanes, at the AVX2 width where it is
+// taken, else the SSE width, the last group padded (laneRuns); a failing
+// matrix, and a group that may not run side by side, one matrix at a time.
+// The first failing matrix ends the call, later ones untouched.
+template <class T, int N, bool RowWrites, class SA, class DA>
+QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
+    auto one = [&](int k) {
+        return luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+    };
+    int k = 0;
+    if constexpr (std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
+                  std::is_same_v<decltype(dst.object(0)), MatDense<T>>) {
+        auto lanes = [&]<int L>(auto groups) {
+            auto safe = groupCheck<requires { src.objStride; dst.objStride; }, L>([&](int first, int n) {
+                simd::Span r[L], w[L];
+                for (int l = 0; l < n; ++l) {
+                    r[l] = matrixSpan(src, first + l, N);
+                    w[l] = matrixSpan(dst, first + l, N);
+                }
+                return simd::sideBySide(n, w, r);
+            });
+            auto run = [&](int first, int g, int n) {
+                const int valid = (g - 1) * L + n;
+                const T* s[kChunk * L];
+                T* d[kChunk * L];
+                for (int i = 0; i < g * L; ++i) {
+                    s[i] = src.object(first + slotOf(i, valid)).base;
+                    d[i] = dst.object(first + slotOf(i, valid)).base;
+                }
+                int* p = pivots + static_cast<Off>(first) * N;
+                if (n == L) return groups(s, src.rowStride, d, dst.rowStride, p, g);
+                int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done
+                const int done = groups(s, src.rowStride, d, dst.rowStride, tail, g);
+                const int kept = done < valid ? done : valid;
+                for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
+                return kept;
+            };
+            return laneRuns<L>(k, count, safe, run, one);
+        };
+        if (dst.rowStride >= static_cast<Off>(N * sizeof(T))) {
+            if (simd::useAvx2()) return lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>);
+            return lanes.template operator()<kSseLanes<T>>(luGroups<simd::Vec<T, simd::Sse>, N>);
+        }
+    }
+    for (; k < count; ++k)
+        if (QelResult s = one(k); s != qelOk) return s;
+    return qelOk;
+}
+
 // One kernel over count matrices: the order picks the path once; the first
 // failing matrix ends the call, later matrices and pivot entries untouched.
 // RowWrites is false only for the element-pointer kernels.
 template <class T, bool RowWrites, class SA, class DA>
 QelResult luArray(SA src, int* pivots, DA dst, int n, int count) {
-    auto fixed = [&]<int N>() {
-        for (int k = 0; k < count; ++k)
-            if (QelResult s = luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
-                s != qelOk)
-                return s;
-        return qelOk;
-    };
+    auto fixed = [&]<int N>() { return luFixedArray<T, N, RowWrites>(src, pivots, dst, count); };
     return byOrder(n, fixed, [&] {
         for (int k = 0; k < count; ++k)
             if (QelResult s = luGeneral<T>(src.object(k), pivots + static_cast<Off>(k) * n, dst.object(k), n);

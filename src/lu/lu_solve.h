@@ -9,6 +9,7 @@
 //                  the destination as the work vector.
 #pragma once
 #include <cstddef>
+#include <type_traits>
 
 #include "forms.h"
 #include "lu/lu_elim.h"
@@ -79,6 +80,79 @@ struct OneFactor : SharedFactor<F> {
     static constexpr bool kRecip = false;
 };
 
+// The fixed-size path on lanes where the layout allows it: dense factor rows
+// and vectors of adjacent elements, one factor shared by every lane or one
+// per lane. Groups of lanes, at the AVX2 width where it is taken, else the
+// SSE width, the last group padded (laneRuns); returns the systems done.
+template <class T, int N, class Sys, class BA, class XA>
+int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
+    constexpr bool shared = std::is_same_v<Sys, SharedFactor<MatDense<const T>>>;
+    constexpr bool each =
+        requires { sys.fa; } && std::is_same_v<decltype(sys.factor(0)), MatDense<const T>>;
+    constexpr bool vectors =
+        std::is_same_v<decltype(b.object(0)), VecS<const T>> && std::is_same_v<decltype(x.object(0)), VecS<T>>;
+    int k = 0;
+    if constexpr ((shared || each) && vectors) {
+        if (b.elemStride != Off(sizeof(T)) || x.elemStride != Off(sizeof(T))) return 0;
+        T lf[N * N] = {};  // the shared factor's logical rows
+        if constexpr (shared)
+            for (int i = 0; i < N; ++i)
+                for (int c = 0; c < N; ++c) lf[i * N + c] = sys.f.at(sys.p[i], c);
+        auto one = [&](int v) {
+            solveFixed<T, N, Sys::kRecip>(sys.factor(v), sys.pivots(v), b.object(v), x.object(v), rcp);
+            return qelOk;
+        };
+        auto lanes = [&]<int L>(auto sharedGroups, auto eachGroups) {
+            constexpr bool uniform = requires { b.objStride; x.objStride; } && (shared || requires { sys.fa.objStride; });
+            auto safe = groupCheck<uniform, L>([&](int first, int n) {
+                simd::Span xs[L], bs[L], fs[L];
+                for (int l = 0; l < n; ++l) {
+                    xs[l] = vectorSpan(x, first + l, N);
+                    bs[l] = vectorSpan(b, first + l, N);
+                }
+                if constexpr (shared) {
+                    return simd::sideBySide(n, xs, bs, nullptr,
+                                            simd::spanOf(sys.f.base, sys.f.rowStride, N, N * Off(sizeof(T))));
+                } else {
+                    for (int l = 0; l < n; ++l) fs[l] = matrixSpan(sys.fa, first + l, N);
+                    return simd::sideBySide(n, xs, bs, fs);
+                }
+            });
+            auto run = [&](int first, int g, int n) {
+                const int valid = (g - 1) * L + n;
+                const T* bs[kChunk * L];
+                T* xs[kChunk * L];
+                for (int i = 0; i < g * L; ++i) {
+                    bs[i] = b.object(first + slotOf(i, valid)).base;
+                    xs[i] = x.object(first + slotOf(i, valid)).base;
+                }
+                if constexpr (shared) {
+                    sharedGroups(lf, rcp, sys.p, bs, xs, g);
+                } else {
+                    const T* fs[kChunk * L];
+                    for (int i = 0; i < g * L; ++i) fs[i] = sys.factor(first + slotOf(i, valid)).base;
+                    const int* p = sys.pivots(first);
+                    int tail[kChunk * L * N];  // a padded group's pivot runs
+                    if (n < L) {
+                        for (int i = 0; i < g * L; ++i)
+                            for (int c = 0; c < N; ++c) tail[i * N + c] = p[slotOf(i, valid) * N + c];
+                        p = tail;
+                    }
+                    eachGroups(fs, sys.fa.rowStride, p, bs, xs, g);
+                }
+                return valid;
+            };
+            laneRuns<L>(k, count, safe, run, one);
+        };
+        using Sse = simd::Vec<T, simd::Sse>;
+        if (simd::useAvx2())
+            lanes.template operator()<kAvx2Lanes<T>>(solveSharedGroupsAvx2<T, N>, solveEachGroupsAvx2<T, N>);
+        else
+            lanes.template operator()<kSseLanes<T>>(solveSharedGroups<Sse, N>, solveEachGroups<Sse, N>);
+    }
+    return k;
+}
+
 // One kernel over count vectors: the order picks the path once.
 template <class T, class Sys, class BA, class XA>
 void solveArray(Sys sys, BA b, XA x, int n, int count) {
@@ -89,7 +163,7 @@ void solveArray(Sys sys, BA b, XA x, int n, int count) {
             const int* p = sys.pivots(0);
             for (int i = 0; i < N; ++i) rcp[i] = T(1) / f.at(p[i], i);
         }
-        for (int k = 0; k < count; ++k)
+        for (int k = solveLanes<T, N>(sys, b, x, rcp, count); k < count; ++k)
             solveFixed<T, N, Sys::kRecip>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), rcp);
     };
     byOrder(n, fixed, [&] {
