@@ -20,10 +20,15 @@ inline double recipSqrt(double d) { return 1.0 / std::sqrt(d); }
 // The estimate is useless for subnormal and infinite d (it gives -inf or NaN
 // there), so those are formed exactly in double and rounded once; every
 // normal d, and a NaN, keeps the estimate's bits.
+// The exact double path of the 32f refinement (a template, so that the lane
+// kernels of each register width get their own copy).
+template <class Tag = void>
+inline float recipSqrtWide(float d) {
+    return static_cast<float>(1.0 / std::sqrt(static_cast<double>(d)));
+}
 inline float recipSqrt(float d) {
     const float a = std::fabs(d);
-    if ((a < 1.17549435e-38f && d != 0.0f) || a == INFINITY)
-        return static_cast<float>(1.0 / std::sqrt(static_cast<double>(d)));
+    if ((a < 1.17549435e-38f && d != 0.0f) || a == INFINITY) return recipSqrtWide(d);
     const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(d)));
     return (r * (((d * r) * r) - 3.0f)) * -0.5f;
 }

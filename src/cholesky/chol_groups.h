@@ -4,6 +4,7 @@
 // parallel driver one slice per thread, so both take the same kernel.
 #pragma once
 #include "chol_factor.h"
+#include "chol_lanes.h"
 #include "chol_solve.h"
 #include "forms.h"
 #include "qelm.h"
@@ -23,9 +24,12 @@ struct DecompMaS {
     T* dst;
     int dos, drs, des, order;
     QelResult operator()(int first, int n) const {
-        if (ses == kE<T> && des == kE<T>)
-            return factorArray<Kind::Strided, T>(MatArrDense<const T>{src, sos, srs}.slice(first),
-                                                 MatArrDense<T>{dst, dos, drs}.slice(first), order, n);
+        if (ses == kE<T> && des == kE<T>) {
+            const auto a = MatArrDense<const T>{src, sos, srs}.slice(first);
+            const auto f = MatArrDense<T>{dst, dos, drs}.slice(first);
+            const int done = decompLanes<T>({a.base, nullptr, sos}, srs, {f.base, nullptr, dos}, drs, order, n);
+            return factorArray<Kind::Strided, T>(a.slice(done), f.slice(done), order, n - done);
+        }
         constexpr Kind k = sizeof(T) == 8 ? Kind::Strided64S2 : Kind::Strided;
         return factorArray<k, T>(MatArrS<const T>{src, sos, srs, ses}.slice(first),
                                  MatArrS<T>{dst, dos, drs, des}.slice(first), order, n);
@@ -40,9 +44,13 @@ struct DecompMaL {
     T* const* dst;
     int dsh, drs, des, order;
     QelResult operator()(int first, int n) const {
-        if (ses == kE<T> && des == kE<T>)
-            return factorArray<Kind::Strided, T>(MatArrLDense<const T>{src, ssh, srs}.slice(first),
-                                                 MatArrLDense<T>{dst, dsh, drs}.slice(first), order, n);
+        if (ses == kE<T> && des == kE<T>) {
+            const int done = decompLanes<T>({nullptr, src + first, ssh}, srs, {nullptr, dst + first, dsh}, drs,
+                                            order, n);
+            return factorArray<Kind::Strided, T>(MatArrLDense<const T>{src, ssh, srs}.slice(first + done),
+                                                 MatArrLDense<T>{dst, dsh, drs}.slice(first + done), order,
+                                                 n - done);
+        }
         return factorArray<Kind::Strided, T>(MatArrL<const T>{src, ssh, srs, ses}.slice(first),
                                              MatArrL<T>{dst, dsh, drs, des}.slice(first), order, n);
     }
@@ -91,8 +99,15 @@ struct SolveMvaS {
     int dos, des, order;
     void operator()(int first, int n) const {
         constexpr SolvePolicy pc = sizeof(T) == 4 ? kMva32Contig : kContig;
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const int done = solveMvaLanes<T>(src, srs, {VecArrDense<const T>{src2, s2os}.slice(first).base, nullptr, s2os},
+                                              {VecArrDense<T>{dst, dos}.slice(first).base, nullptr, dos}, order, n);
+            first += done;
+            n -= done;
+        }
         solveSlice<pc, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, Repeated<MatDense<const T>>{{src, srs}},
+            contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
             VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, Repeated<MatS<const T>>{{src, srs, ses}},
             VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
@@ -108,8 +123,15 @@ struct SolveMvaL {
     T* const* dst;
     int dsh, des, order;
     void operator()(int first, int n) const {
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const int done = solveMvaLanes<T>(src, srs, {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh},
+                                              order, n);
+            first += done;
+            n -= done;
+        }
         solveSlice<kContig, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, Repeated<MatDense<const T>>{{src, srs}},
+            contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
             VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, Repeated<MatS<const T>>{{src, srs, ses}},
             VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
@@ -142,8 +164,16 @@ struct SolveMavaS {
     T* dst;
     int dos, des, order;
     void operator()(int first, int n) const {
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const int done = solveMavaLanes<T>({MatArrDense<const T>{src, sos, srs}.slice(first).base, nullptr, sos},
+                                               srs, {VecArrDense<const T>{src2, s2os}.slice(first).base, nullptr, s2os},
+                                               {VecArrDense<T>{dst, dos}.slice(first).base, nullptr, dos}, order, n);
+            first += done;
+            n -= done;
+        }
         solveSlice<kContig, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, MatArrDense<const T>{src, sos, srs},
+            contig, order, first, n, MatArrDense<const T>{src, sos, srs},
             VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, MatArrS<const T>{src, sos, srs, ses},
             VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
@@ -159,8 +189,15 @@ struct SolveMavaL {
     T* const* dst;
     int dsh, des, order;
     void operator()(int first, int n) const {
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const int done = solveMavaLanes<T>({nullptr, src + first, ssh}, srs, {nullptr, src2 + first, s2sh},
+                                               {nullptr, dst + first, dsh}, order, n);
+            first += done;
+            n -= done;
+        }
         solveSlice<kContig, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, MatArrLDense<const T>{src, ssh, srs},
+            contig, order, first, n, MatArrLDense<const T>{src, ssh, srs},
             VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, MatArrL<const T>{src, ssh, srs, ses},
             VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
