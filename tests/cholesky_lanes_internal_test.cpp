@@ -325,11 +325,11 @@ TYPED_TEST_SUITE(CholLanes, Types);
 TYPED_TEST(CholLanes, DecompositionSse) { decompSweep(sse<TypeParam>()); }
 TYPED_TEST(CholLanes, SolvesSse) { solveSweep(sse<TypeParam>()); }
 TYPED_TEST(CholLanes, DecompositionAvx2) {
-    if (!qel::chol::haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!qel::simd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
     decompSweep(avx2<TypeParam>());
 }
 TYPED_TEST(CholLanes, SolvesAvx2) {
-    if (!qel::chol::haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!qel::simd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
     solveSweep(avx2<TypeParam>());
 }
 
@@ -337,7 +337,7 @@ TYPED_TEST(CholLanes, SolvesAvx2) {
 TYPED_TEST(CholLanes, OtherOrdersAreNotTaken) {
     using T = TypeParam;
     for (const Steps<T>& st : {sse<T>(), avx2<T>()}) {
-        if (st.lanes * int(sizeof(T)) == 32 && !qel::chol::haveAvx2()) continue;
+        if (st.lanes * int(sizeof(T)) == 32 && !qel::simd::hasAvx2()) continue;
         for (int n : {1, 2, 7}) {
             Arr<T> a(false, n, n, 16, 1), f(false, n, n, 16, 2);
             const std::vector<T> before = f.buf;
@@ -363,7 +363,7 @@ TEST(CholLanes, RecipSqrtEveryLaneAsOneValue) {
                     std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()})
         d.push_back(v);
     std::vector<Steps<float>> widths{sse<float>()};
-    if (qel::chol::haveAvx2()) widths.push_back(avx2<float>());
+    if (qel::simd::hasAvx2()) widths.push_back(avx2<float>());
     for (const Steps<float>& st : widths) {
         // diagonal 3x3 matrices: D(i) = recipSqrt(a(i,i)) directly
         const int count = int(d.size() / 3) / st.lanes * st.lanes;

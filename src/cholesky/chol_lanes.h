@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "qelm.h"
+#include "simd.h"
 
 namespace qel::chol {
 
@@ -23,7 +24,7 @@ struct LaneObjs {
     std::ptrdiff_t step;
 };
 
-// One width each. The AVX2 steps may be called only where haveAvx2().
+// One width each. The AVX2 steps may be called only where simd::hasAvx2().
 #define QEL_CHOL_LANE_STEPS(suffix, T)                                                                     \
     int decompLanes##suffix(const LaneObjs<const T>& a, std::ptrdiff_t ars, const LaneObjs<T>& f,          \
                             std::ptrdiff_t frs, int order, int count);                                     \
@@ -37,9 +38,6 @@ QEL_CHOL_LANE_STEPS(Avx2, float)
 QEL_CHOL_LANE_STEPS(Avx2, double)
 #undef QEL_CHOL_LANE_STEPS
 
-// The processor reports AVX2 and the system keeps its registers (asked once).
-bool haveAvx2();
-
 template <class T>
 inline LaneObjs<T> laneFrom(const LaneObjs<T>& o, int first) {
     if (o.pp) return {nullptr, o.pp + first, o.step};
@@ -52,7 +50,7 @@ inline LaneObjs<T> laneFrom(const LaneObjs<T>& o, int first) {
 // The widest step, then the SSE step on what is left; returns the objects done.
 template <class Avx, class Sse>
 inline int laneSteps(int count, Avx avx, Sse sse) {
-    int done = haveAvx2() ? avx(0, count) : 0;
+    int done = simd::useAvx2() ? avx(0, count) : 0;
     if (done < count) done += sse(done, count - done);
     return done;
 }

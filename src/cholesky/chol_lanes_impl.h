@@ -1,8 +1,9 @@
-// The lane kernels over a register-width policy V (chol_width.h). Included
-// only by the translation unit of each width, whose policies have internal
-// linkage, so every instantiation here belongs to its unit.
+// The lane kernels over V = simd::Vec<T, W>. Included only by the unit of
+// each width; everything here has internal linkage, so every instantiation
+// belongs to its unit.
 #pragma once
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "chol_factor.h"
@@ -12,8 +13,15 @@
 namespace qel::chol::lanes {
 namespace {
 
-using width::atBytes;
 using Off = std::ptrdiff_t;
+
+template <class T>
+inline T* atBytes(T* p, Off bytes) {
+    return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(p) +
+                                bytes);
+}
+template <class V>
+using RowsOf = width::Rows<typename V::Width>;
 
 template <int N, class F>
 inline void staticFor(F&& f) {
@@ -29,36 +37,35 @@ inline T* objectAt(const LaneObjs<T>& o, int k) {
 
 // D = 1/sqrt(d) per lane, as recipSqrt gives it for one value.
 template <class V>
-inline typename V::R recipSqrtLanes(typename V::R d) {
-    using T = typename V::T;
+inline V recipSqrtLanes(V d) {
+    using T = typename V::Elem;
     if constexpr (sizeof(T) == 8) {
-        return V::div(V::set1(1.0), V::sqrt(d));
+        return V(1.0) / sqrt(d);
     } else {
-        const auto r = V::rsqrtEstimate(d);
-        auto res = V::mul(V::mul(r, V::sub(V::mul(V::mul(d, r), r), V::set1(3.0f))), V::set1(-0.5f));
-        const auto a = V::abs(d);
-        const int wide = (V::lt(a, V::set1(1.17549435e-38f)) & ~V::eq(d, V::set1(0.0f))) |
-                         V::eq(a, V::set1(__builtin_inff()));
+        const V r = width::rsqrtEstimate(d);
+        V res = (r * (((d * r) * r) - V(3.0f))) * V(-0.5f);
+        const V a = abs(d);
+        const int wide = bits(andNot(a < V(1.17549435e-38f), d == V(0.0f)) | (a == V(__builtin_inff())));
         if (wide) {
-            T dv[V::W], rv[V::W];
-            V::spill(dv, d);
-            V::spill(rv, res);
-            for (int l = 0; l < V::W; ++l)
+            alignas(64) T dv[V::kCount], rv[V::kCount];
+            d.store(dv);
+            res.store(rv);
+            for (int l = 0; l < V::kCount; ++l)
                 if (wide >> l & 1) rv[l] = recipSqrtWide<V>(dv[l]);
-            res = V::fill(rv);
+            res = V::load(rv);
         }
         return res;
     }
 }
 
 // Row i of the W matrices at p[l] (row stride rs), columns 0..i, into r[0..i].
-template <class V, int N, class T, class R>
-inline void loadLower(const T* const* p, Off rs, R (&r)[N][N]) {
+template <class V, int N, class T>
+inline void loadLower(const T* const* p, Off rs, V (&r)[N][N]) {
     staticFor<N>([&](auto I) {
         constexpr int i = I;
-        const T* rows[V::W];
-        for (int l = 0; l < V::W; ++l) rows[l] = atBytes(p[l], i * rs);
-        V::template loadRows<i + 1>(rows, r[i]);
+        const T* rows[V::kCount];
+        for (int l = 0; l < V::kCount; ++l) rows[l] = atBytes(p[l], i * rs);
+        RowsOf<V>::template load<i + 1>(rows, r[i]);
     });
 }
 
@@ -67,57 +74,56 @@ inline void loadLower(const T* const* p, Off rs, R (&r)[N][N]) {
 // Factors W matrices; returns W when all passed and were stored, else the
 // index of the first failing lane, the lanes before it stored.
 template <class V, int N>
-inline int factorGroup(const typename V::T* const* a, Off ars, typename V::T* const* f, Off frs) {
-    using T = typename V::T;
-    using R = typename V::R;
-    R l[N][N];
+inline int factorGroup(const typename V::Elem* const* a, Off ars, typename V::Elem* const* f, Off frs) {
+    using T = typename V::Elem;
+    V l[N][N];
     loadLower<V, N>(a, ars, l);
-    const R zero = V::set1(T(0));
+    const V zero(T(0));
     int fail = 0;
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < i; ++j) {
-            R s = l[i][j];
-            for (int k = 0; k < j; ++k) s = V::sub(s, V::mul(l[i][k], l[j][k]));
-            l[i][j] = V::mul(s, l[j][j]);
+            V s = l[i][j];
+            for (int k = 0; k < j; ++k) s = s - l[i][k] * l[j][k];
+            l[i][j] = s * l[j][j];
         }
-        R d = l[i][i];
-        for (int k = 0; k < i; ++k) d = V::sub(d, V::mul(l[i][k], l[i][k]));
-        fail |= V::le(d, zero);
+        V d = l[i][i];
+        for (int k = 0; k < i; ++k) d = d - l[i][k] * l[i][k];
+        fail |= bits(d <= zero);
         l[i][i] = recipSqrtLanes<V>(d);
     }
     if (fail == 0) {
         staticFor<N>([&](auto I) {
             constexpr int i = I;
-            T* rows[V::W];
-            for (int q = 0; q < V::W; ++q) rows[q] = atBytes(f[q], i * frs);
-            V::template storeRows<i + 1>(rows, l[i]);
+            T* rows[V::kCount];
+            for (int q = 0; q < V::kCount; ++q) rows[q] = atBytes(f[q], i * frs);
+            RowsOf<V>::template store<i + 1>(rows, l[i]);
         });
-        return V::W;
+        return V::kCount;
     }
     const int first = __builtin_ctz(unsigned(fail));
     for (int i = 0; i < N; ++i)
         for (int j = 0; j <= i; ++j) {
-            T v[V::W];
-            V::spill(v, l[i][j]);
+            alignas(64) T v[V::kCount];
+            l[i][j].store(v);
             for (int q = 0; q < first; ++q) atBytes(f[q], i * frs)[j] = v[q];
         }
     return first;
 }
 
 template <class V, int N>
-inline int decompGroups(const LaneObjs<const typename V::T>& a, Off ars, const LaneObjs<typename V::T>& f, Off frs,
+inline int decompGroups(const LaneObjs<const typename V::Elem>& a, Off ars, const LaneObjs<typename V::Elem>& f, Off frs,
                         int count) {
-    using T = typename V::T;
+    using T = typename V::Elem;
     int k = 0;
-    for (; k + V::W <= count; k += V::W) {
-        const T* ap[V::W];
-        T* fp[V::W];
-        for (int l = 0; l < V::W; ++l) {
+    for (; k + V::kCount <= count; k += V::kCount) {
+        const T* ap[V::kCount];
+        T* fp[V::kCount];
+        for (int l = 0; l < V::kCount; ++l) {
             ap[l] = objectAt<V>(a, k + l);
             fp[l] = objectAt<V>(f, k + l);
         }
         const int done = factorGroup<V, N>(ap, ars, fp, frs);
-        if (done < V::W) return k + done;
+        if (done < V::kCount) return k + done;
     }
     return k;
 }
@@ -125,39 +131,39 @@ inline int decompGroups(const LaneObjs<const typename V::T>& a, Off ars, const L
 // ---- solves (backward sums from k = n-1 down, as every fixed-order path
 // of the array kernels with unit element strides) -------------------------------
 
-template <class V, int N, class R>
-inline void solveLanes(const R (&F)[N][N], const typename V::T* const* b, typename V::T* const* x) {
-    R y[N], xx[N];
-    V::template loadRows<N>(b, y);
+template <class V, int N>
+inline void solveLanes(const V (&F)[N][N], const typename V::Elem* const* b, typename V::Elem* const* x) {
+    V y[N], xx[N];
+    RowsOf<V>::template load<N>(b, y);
     for (int i = 0; i < N; ++i) {
-        R s = y[i];
-        for (int j = 0; j < i; ++j) s = V::sub(s, V::mul(F[i][j], y[j]));
-        y[i] = V::mul(s, F[i][i]);
+        V s = y[i];
+        for (int j = 0; j < i; ++j) s = s - F[i][j] * y[j];
+        y[i] = s * F[i][i];
     }
     for (int i = N - 1; i >= 0; --i) {
-        R s = y[i];
-        for (int k = N - 1; k > i; --k) s = V::sub(s, V::mul(F[k][i], xx[k]));
-        xx[i] = V::mul(s, F[i][i]);
+        V s = y[i];
+        for (int k = N - 1; k > i; --k) s = s - F[k][i] * xx[k];
+        xx[i] = s * F[i][i];
     }
-    V::template storeRows<N>(x, xx);
+    RowsOf<V>::template store<N>(x, xx);
 }
 
 template <class V, class T>
 inline void vectorsAt(const LaneObjs<T>& o, int k, T** p) {
-    for (int l = 0; l < V::W; ++l) p[l] = objectAt<V>(o, k + l);
+    for (int l = 0; l < V::kCount; ++l) p[l] = objectAt<V>(o, k + l);
 }
 
 template <class V, int N>
-inline int solveMvaGroups(const typename V::T* f, Off frs, const LaneObjs<const typename V::T>& b,
-                          const LaneObjs<typename V::T>& x, int count) {
-    using T = typename V::T;
-    typename V::R F[N][N];
+inline int solveMvaGroups(const typename V::Elem* f, Off frs, const LaneObjs<const typename V::Elem>& b,
+                          const LaneObjs<typename V::Elem>& x, int count) {
+    using T = typename V::Elem;
+    V F[N][N];
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j <= i; ++j) F[i][j] = V::set1(atBytes(f, i * frs)[j]);
+        for (int j = 0; j <= i; ++j) F[i][j] = V(atBytes(f, i * frs)[j]);
     int k = 0;
-    for (; k + V::W <= count; k += V::W) {
-        const T* bp[V::W];
-        T* xp[V::W];
+    for (; k + V::kCount <= count; k += V::kCount) {
+        const T* bp[V::kCount];
+        T* xp[V::kCount];
         vectorsAt<V>(b, k, bp);
         vectorsAt<V>(x, k, xp);
         solveLanes<V, N>(F, bp, xp);
@@ -166,18 +172,18 @@ inline int solveMvaGroups(const typename V::T* f, Off frs, const LaneObjs<const 
 }
 
 template <class V, int N>
-inline int solveMavaGroups(const LaneObjs<const typename V::T>& f, Off frs, const LaneObjs<const typename V::T>& b,
-                           const LaneObjs<typename V::T>& x, int count) {
-    using T = typename V::T;
+inline int solveMavaGroups(const LaneObjs<const typename V::Elem>& f, Off frs, const LaneObjs<const typename V::Elem>& b,
+                           const LaneObjs<typename V::Elem>& x, int count) {
+    using T = typename V::Elem;
     int k = 0;
-    for (; k + V::W <= count; k += V::W) {
-        const T* fp[V::W];
-        const T* bp[V::W];
-        T* xp[V::W];
+    for (; k + V::kCount <= count; k += V::kCount) {
+        const T* fp[V::kCount];
+        const T* bp[V::kCount];
+        T* xp[V::kCount];
         vectorsAt<V>(f, k, fp);
         vectorsAt<V>(b, k, bp);
         vectorsAt<V>(x, k, xp);
-        typename V::R F[N][N];
+        V F[N][N];
         loadLower<V, N>(fp, frs, F);
         solveLanes<V, N>(F, bp, xp);
     }

@@ -1,10 +1,10 @@
-// The SSE lane steps (4 x 32f, 2 x 64f) and the one AVX2 question.
+// The SSE lane steps: 4 x 32f, 2 x 64f.
 #include "chol_lanes_impl.h"
 
-QEL_CHOL_DEFINE_LANE_STEPS(Sse, width::Sse32, float)
-QEL_CHOL_DEFINE_LANE_STEPS(Sse, width::Sse64, double)
+namespace {
+using F4 = qel::simd::Vec<float, qel::simd::Sse>;
+using D2 = qel::simd::Vec<double, qel::simd::Sse>;
+}  // namespace
 
-bool qel::chol::haveAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
+QEL_CHOL_DEFINE_LANE_STEPS(Sse, F4, float)
+QEL_CHOL_DEFINE_LANE_STEPS(Sse, D2, double)

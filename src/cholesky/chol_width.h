@@ -1,21 +1,18 @@
-// Register-width policies of the Cholesky lane kernels: one matrix (or
-// vector) per lane, 4 x 32f or 2 x 64f with SSE, 8 x 32f or 4 x 64f with
-// AVX2. Besides the element-wise operations, each policy moves W rows of C
-// adjacent elements into C registers (register j holds element j of every
-// row) and back, by transposes in registers, touching exactly C elements
-// per row. The AVX2 policies are used only in the translation unit built
-// for AVX2.
+// What the Cholesky lane kernels need beyond the lane layer, per register
+// width: the 32f reciprocal square root estimate, and rows of C adjacent
+// elements (C = 1 .. 6, fewer than a register may hold) moved into lanes and
+// back by transposes in registers, touching exactly C elements per row with
+// partial loads and stores instead of a staging buffer. The AVX2 versions
+// exist only in the unit built for AVX2; everything here has internal linkage.
 #pragma once
 #include <immintrin.h>
 
-#include <cstddef>
-#include <type_traits>
+#include "simd.h"
 
-// Internal linkage: the AVX2 unit's copies never stand in for the SSE ones.
 namespace qel::chol::width {
 namespace {
 
-using Off = std::ptrdiff_t;
+using simd::Vec;
 
 // ---- 128-bit pieces: the first K (1..4) floats or (1..2) doubles ------------
 
@@ -38,220 +35,141 @@ inline void storePart(float* p, __m128 v) {
         if constexpr (K == 3) _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
     }
 }
-template <int K>
-inline __m128d loadPart(const double* p) {
-    if constexpr (K >= 2) return _mm_loadu_pd(p);
-    else return _mm_load_sd(p);
-}
-template <int K>
-inline void storePart(double* p, __m128d v) {
-    if constexpr (K >= 2) _mm_storeu_pd(p, v);
+inline __m128d loadPart(const double* p, int left) { return left >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p); }
+inline void storePart(double* p, __m128d v, int left) {
+    if (left >= 2) _mm_storeu_pd(p, v);
     else _mm_store_sd(p, v);
 }
 
-inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+template <class W>
+struct Rows;
 
-template <class T>
-inline T* atBytes(T* p, Off bytes) {
-    return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(p) +
-                                bytes);
-}
+// ---- SSE: 4 x 32f, 2 x 64f ------------------------------------------------------
 
-// ---- SSE ---------------------------------------------------------------------
+inline Vec<float, simd::Sse> rsqrtEstimate(Vec<float, simd::Sse> a) { return Vec<float, simd::Sse>{_mm_rsqrt_ps(a.v)}; }
 
-struct Sse32 {
-    using T = float;
-    using R = __m128;
-    static constexpr int W = 4;
-    static R set1(T x) { return _mm_set1_ps(x); }
-    static R add(R a, R b) { return _mm_add_ps(a, b); }
-    static R sub(R a, R b) { return _mm_sub_ps(a, b); }
-    static R mul(R a, R b) { return _mm_mul_ps(a, b); }
-    static R div(R a, R b) { return _mm_div_ps(a, b); }
-    static R sqrt(R a) { return _mm_sqrt_ps(a); }
-    static R rsqrtEstimate(R a) { return _mm_rsqrt_ps(a); }
-    static R abs(R a) { return _mm_and_ps(a, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
-    static int le(R a, R b) { return _mm_movemask_ps(_mm_cmple_ps(a, b)); }
-    static int lt(R a, R b) { return _mm_movemask_ps(_mm_cmplt_ps(a, b)); }
-    static int eq(R a, R b) { return _mm_movemask_ps(_mm_cmpeq_ps(a, b)); }
-    static void spill(T* p, R a) { _mm_storeu_ps(p, a); }
-    static R fill(const T* p) { return _mm_loadu_ps(p); }
-
-    // out[j] lane l = rows[l][j], j < C (C up to 8).
+template <>
+struct Rows<simd::Sse> {
+    // out[j] lane l = rows[l][j], j < C.
     template <int C>
-    static void loadRows(const T* const* rows, R* out) {
-        loadBlock<C, 0>(rows, out);
-        if constexpr (C > 4) loadBlock<C - 4, 4>(rows, out + 4);
+    static void load(const float* const* rows, Vec<float, simd::Sse>* out) {
+        block<C, 0>(rows, out);
+        if constexpr (C > 4) block<C - 4, 4>(rows, out + 4);
     }
     template <int C>
-    static void storeRows(T* const* rows, const R* in) {
-        storeBlock<C, 0>(rows, in);
-        if constexpr (C > 4) storeBlock<C - 4, 4>(rows, in + 4);
+    static void store(float* const* rows, const Vec<float, simd::Sse>* in) {
+        put<C, 0>(rows, in);
+        if constexpr (C > 4) put<C - 4, 4>(rows, in + 4);
+    }
+    template <int C>
+    static void load(const double* const* rows, Vec<double, simd::Sse>* out) {
+        for (int j = 0; j < C; j += 2) {
+            const __m128d a = loadPart(rows[0] + j, C - j), b = loadPart(rows[1] + j, C - j);
+            out[j].v = _mm_unpacklo_pd(a, b);
+            if (j + 1 < C) out[j + 1].v = _mm_unpackhi_pd(a, b);
+        }
+    }
+    template <int C>
+    static void store(double* const* rows, const Vec<double, simd::Sse>* in) {
+        for (int j = 0; j < C; j += 2) {
+            const __m128d hi = j + 1 < C ? in[j + 1].v : _mm_setzero_pd();
+            storePart(rows[0] + j, _mm_unpacklo_pd(in[j].v, hi), C - j);
+            storePart(rows[1] + j, _mm_unpackhi_pd(in[j].v, hi), C - j);
+        }
     }
 
 private:
     template <int C, int At>
-    static void loadBlock(const T* const* rows, R* out) {
+    static void block(const float* const* rows, Vec<float, simd::Sse>* out) {
         constexpr int K = C < 4 ? C : 4;
-        R r[4];
+        __m128 r[4];
         for (int l = 0; l < 4; ++l) r[l] = loadPart<K>(rows[l] + At);
-        transpose4(r[0], r[1], r[2], r[3]);
-        for (int j = 0; j < K; ++j) out[j] = r[j];
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        for (int j = 0; j < K; ++j) out[j].v = r[j];
     }
     template <int C, int At>
-    static void storeBlock(T* const* rows, const R* in) {
+    static void put(float* const* rows, const Vec<float, simd::Sse>* in) {
         constexpr int K = C < 4 ? C : 4;
-        R r[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-        for (int j = 0; j < K; ++j) r[j] = in[j];
-        transpose4(r[0], r[1], r[2], r[3]);
+        __m128 r[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+        for (int j = 0; j < K; ++j) r[j] = in[j].v;
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
         for (int l = 0; l < 4; ++l) storePart<K>(rows[l] + At, r[l]);
     }
 };
 
-struct Sse64 {
-    using T = double;
-    using R = __m128d;
-    static constexpr int W = 2;
-    static R set1(T x) { return _mm_set1_pd(x); }
-    static R add(R a, R b) { return _mm_add_pd(a, b); }
-    static R sub(R a, R b) { return _mm_sub_pd(a, b); }
-    static R mul(R a, R b) { return _mm_mul_pd(a, b); }
-    static R div(R a, R b) { return _mm_div_pd(a, b); }
-    static R sqrt(R a) { return _mm_sqrt_pd(a); }
-    static int le(R a, R b) { return _mm_movemask_pd(_mm_cmple_pd(a, b)); }
-    static void spill(T* p, R a) { _mm_storeu_pd(p, a); }
-    static R fill(const T* p) { return _mm_loadu_pd(p); }
-
-    template <int C>
-    static void loadRows(const T* const* rows, R* out) {
-        for (int j = 0; j + 1 < C; j += 2) {
-            const R a = _mm_loadu_pd(rows[0] + j), b = _mm_loadu_pd(rows[1] + j);
-            out[j] = _mm_unpacklo_pd(a, b);
-            out[j + 1] = _mm_unpackhi_pd(a, b);
-        }
-        if constexpr (C % 2 == 1) out[C - 1] = _mm_loadh_pd(_mm_load_sd(rows[0] + C - 1), rows[1] + C - 1);
-    }
-    template <int C>
-    static void storeRows(T* const* rows, const R* in) {
-        for (int j = 0; j + 1 < C; j += 2) {
-            _mm_storeu_pd(rows[0] + j, _mm_unpacklo_pd(in[j], in[j + 1]));
-            _mm_storeu_pd(rows[1] + j, _mm_unpackhi_pd(in[j], in[j + 1]));
-        }
-        if constexpr (C % 2 == 1) {
-            _mm_store_sd(rows[0] + C - 1, in[C - 1]);
-            _mm_storeh_pd(rows[1] + C - 1, in[C - 1]);
-        }
-    }
-};
-
-// ---- AVX2 (only inside the AVX2 translation unit) -----------------------------
+// ---- AVX2: 8 x 32f, 4 x 64f ----------------------------------------------------
 
 #if defined(__AVX2__)
 
-struct Avx32 {
-    using T = float;
-    using R = __m256;
-    static constexpr int W = 8;
-    static R set1(T x) { return _mm256_set1_ps(x); }
-    static R add(R a, R b) { return _mm256_add_ps(a, b); }
-    static R sub(R a, R b) { return _mm256_sub_ps(a, b); }
-    static R mul(R a, R b) { return _mm256_mul_ps(a, b); }
-    static R div(R a, R b) { return _mm256_div_ps(a, b); }
-    static R sqrt(R a) { return _mm256_sqrt_ps(a); }
-    static R rsqrtEstimate(R a) { return _mm256_rsqrt_ps(a); }
-    static R abs(R a) { return _mm256_and_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff))); }
-    static int le(R a, R b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_LE_OS)); }
-    static int lt(R a, R b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_LT_OS)); }
-    static int eq(R a, R b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_EQ_OQ)); }
-    static void spill(T* p, R a) { _mm256_storeu_ps(p, a); }
-    static R fill(const T* p) { return _mm256_loadu_ps(p); }
+inline Vec<float, simd::Avx2> rsqrtEstimate(Vec<float, simd::Avx2> a) {
+    return Vec<float, simd::Avx2>{_mm256_rsqrt_ps(a.v)};
+}
 
-    // Rows l and l + 4 share a register (low and high half); the 4 x 4
-    // transpose then runs in both halves at once.
+// Row l and row l + 4 (32f) or l + 2 (64f) share a register, one per half,
+// so the 4 x 4 (2 x 2) transpose of the SSE width runs in both halves at once.
+template <>
+struct Rows<simd::Avx2> {
     template <int C>
-    static void loadRows(const T* const* rows, R* out) {
-        loadBlock<C, 0>(rows, out);
-        if constexpr (C > 4) loadBlock<C - 4, 4>(rows, out + 4);
+    static void load(const float* const* rows, Vec<float, simd::Avx2>* out) {
+        block<C, 0>(rows, out);
+        if constexpr (C > 4) block<C - 4, 4>(rows, out + 4);
     }
     template <int C>
-    static void storeRows(T* const* rows, const R* in) {
-        storeBlock<C, 0>(rows, in);
-        if constexpr (C > 4) storeBlock<C - 4, 4>(rows, in + 4);
+    static void store(float* const* rows, const Vec<float, simd::Avx2>* in) {
+        put<C, 0>(rows, in);
+        if constexpr (C > 4) put<C - 4, 4>(rows, in + 4);
+    }
+    template <int C>
+    static void load(const double* const* rows, Vec<double, simd::Avx2>* out) {
+        for (int j = 0; j < C; j += 2) {
+            const __m256d u = pair(loadPart(rows[0] + j, C - j), loadPart(rows[2] + j, C - j));
+            const __m256d v = pair(loadPart(rows[1] + j, C - j), loadPart(rows[3] + j, C - j));
+            out[j].v = _mm256_unpacklo_pd(u, v);
+            if (j + 1 < C) out[j + 1].v = _mm256_unpackhi_pd(u, v);
+        }
+    }
+    template <int C>
+    static void store(double* const* rows, const Vec<double, simd::Avx2>* in) {
+        for (int j = 0; j < C; j += 2) {
+            const __m256d hi = j + 1 < C ? in[j + 1].v : _mm256_setzero_pd();
+            const __m256d u = _mm256_unpacklo_pd(in[j].v, hi), v = _mm256_unpackhi_pd(in[j].v, hi);
+            storePart(rows[0] + j, _mm256_castpd256_pd128(u), C - j);
+            storePart(rows[2] + j, _mm256_extractf128_pd(u, 1), C - j);
+            storePart(rows[1] + j, _mm256_castpd256_pd128(v), C - j);
+            storePart(rows[3] + j, _mm256_extractf128_pd(v, 1), C - j);
+        }
     }
 
 private:
-    static void transpose(R* r) {
-        const R t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-        const R t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    static __m256d pair(__m128d lo, __m128d hi) { return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1); }
+    static void transpose(__m256* r) {
+        const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
         r[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
         r[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
         r[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
         r[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
     }
     template <int C, int At>
-    static void loadBlock(const T* const* rows, R* out) {
+    static void block(const float* const* rows, Vec<float, simd::Avx2>* out) {
         constexpr int K = C < 4 ? C : 4;
-        R r[4];
+        __m256 r[4];
         for (int l = 0; l < 4; ++l)
             r[l] = _mm256_insertf128_ps(_mm256_castps128_ps256(loadPart<K>(rows[l] + At)),
                                         loadPart<K>(rows[l + 4] + At), 1);
         transpose(r);
-        for (int j = 0; j < K; ++j) out[j] = r[j];
+        for (int j = 0; j < K; ++j) out[j].v = r[j];
     }
     template <int C, int At>
-    static void storeBlock(T* const* rows, const R* in) {
+    static void put(float* const* rows, const Vec<float, simd::Avx2>* in) {
         constexpr int K = C < 4 ? C : 4;
-        R r[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-        for (int j = 0; j < K; ++j) r[j] = in[j];
+        __m256 r[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+        for (int j = 0; j < K; ++j) r[j] = in[j].v;
         transpose(r);
         for (int l = 0; l < 4; ++l) {
             storePart<K>(rows[l] + At, _mm256_castps256_ps128(r[l]));
             storePart<K>(rows[l + 4] + At, _mm256_extractf128_ps(r[l], 1));
         }
-    }
-};
-
-struct Avx64 {
-    using T = double;
-    using R = __m256d;
-    static constexpr int W = 4;
-    static R set1(T x) { return _mm256_set1_pd(x); }
-    static R add(R a, R b) { return _mm256_add_pd(a, b); }
-    static R sub(R a, R b) { return _mm256_sub_pd(a, b); }
-    static R mul(R a, R b) { return _mm256_mul_pd(a, b); }
-    static R div(R a, R b) { return _mm256_div_pd(a, b); }
-    static R sqrt(R a) { return _mm256_sqrt_pd(a); }
-    static int le(R a, R b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OS)); }
-    static void spill(T* p, R a) { _mm256_storeu_pd(p, a); }
-    static R fill(const T* p) { return _mm256_loadu_pd(p); }
-
-    // Rows l and l + 2 share a register (low and high half).
-    template <int C>
-    static void loadRows(const T* const* rows, R* out) {
-        for (int j = 0; j < C; j += 2) {
-            const R u = _mm256_insertf128_pd(_mm256_castpd128_pd256(piece(rows[0] + j, C - j)), piece(rows[2] + j, C - j), 1);
-            const R v = _mm256_insertf128_pd(_mm256_castpd128_pd256(piece(rows[1] + j, C - j)), piece(rows[3] + j, C - j), 1);
-            out[j] = _mm256_unpacklo_pd(u, v);
-            if (j + 1 < C) out[j + 1] = _mm256_unpackhi_pd(u, v);
-        }
-    }
-    template <int C>
-    static void storeRows(T* const* rows, const R* in) {
-        for (int j = 0; j < C; j += 2) {
-            const R hi = j + 1 < C ? in[j + 1] : _mm256_setzero_pd();
-            const R u = _mm256_unpacklo_pd(in[j], hi), v = _mm256_unpackhi_pd(in[j], hi);
-            put(rows[0] + j, _mm256_castpd256_pd128(u), C - j);
-            put(rows[2] + j, _mm256_extractf128_pd(u, 1), C - j);
-            put(rows[1] + j, _mm256_castpd256_pd128(v), C - j);
-            put(rows[3] + j, _mm256_extractf128_pd(v, 1), C - j);
-        }
-    }
-
-private:
-    static __m128d piece(const T* p, int left) { return left >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p); }
-    static void put(T* p, __m128d v, int left) {
-        if (left >= 2) _mm_storeu_pd(p, v);
-        else _mm_store_sd(p, v);
     }
 };
 
