@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "cholesky/chol_factor.h"
+#include "cholesky/chol_groups.h"
 #include "cholesky/chol_lanes.h"
 #include "cholesky/chol_solve.h"
 #include "forms.h"
+#include "simd.h"
 
 namespace {
 
@@ -347,6 +349,99 @@ TYPED_TEST(CholLanes, OtherOrdersAreNotTaken) {
             EXPECT_TRUE(sameBytes(f.buf, before));
         }
     }
+}
+
+// The array kernels as the entry functions and drivers run them, on slices
+// that start inside the array, at both widths: the widest step, the SSE
+// step on what is left, the one-object kernel on the rest.
+template <class T>
+void composedSlices() {
+    using namespace qel::chol;
+    for (int n = 3; n <= 6; ++n)
+        for (bool ptr : {false, true})
+            for (int count : {29, 40}) {
+                Arr<T> a(ptr, n, n, count, unsigned(n + count));
+                for (int k = 0; k < count; ++k) put(a, k, matrixOf<T>(Kind::Spd, n, unsigned(k + 3 * n)));
+                put(a, count - 3, matrixOf<T>(Kind::Failing, n, 1u, n - 1));
+                Arr<T> fl(ptr, n, n, count, 9), fr = fl;
+                const int first = 3, len = count - 5;
+                QelResult got, want = qelOk;
+                if (ptr) {
+                    std::vector<const T*> cp(a.pp.begin(), a.pp.end());
+                    got = DecompMaL<T>{cp.data(), 2 * int(sizeof(T)), int(a.rowStride), int(sizeof(T)), fl.pp.data(),
+                                       2 * int(sizeof(T)), int(fl.rowStride), int(sizeof(T)), n}(first, len);
+                } else {
+                    got = DecompMaS<T>{a.object(0), int(a.objStride), int(a.rowStride), int(sizeof(T)), fl.object(0),
+                                       int(fl.objStride), int(fl.rowStride), int(sizeof(T)), n}(first, len);
+                }
+                for (int k = first; k < first + len && want == qelOk; ++k)
+                    want = factorOne<qel::chol::Kind::Strided, T>(a.mat(k), fr.mat(k), n);
+                EXPECT_EQ(got, want);
+                EXPECT_TRUE(sameBytes(fl.buf, fr.buf)) << "decomposition n=" << n << " count=" << count;
+
+                Arr<T> b(ptr, 1, n, count, 5), xl(ptr, 1, n, count, 6);
+                for (int v = 0; v < count; ++v) put(b, v, vectorValues<T>(n, unsigned(v)));
+                Arr<T> xr = xl, xm = xl, xq = xl;
+                const int e = int(sizeof(T));
+                if (ptr) {
+                    std::vector<const T*> cb(b.pp.begin(), b.pp.end()), cf(fl.pp.begin(), fl.pp.end());
+                    SolveMvaL<T>{fl.object(first), int(fl.rowStride), e, cb.data(), 2 * e, e, xl.pp.data(), 2 * e, e,
+                                 n}(first, len);
+                    SolveMavaL<T>{cf.data(), 2 * e, int(fl.rowStride), e, cb.data(), 2 * e, e, xm.pp.data(), 2 * e,
+                                  e, n}(first, len);
+                } else {
+                    SolveMvaS<T>{fl.object(first), int(fl.rowStride), e, b.object(0), int(b.objStride), e, xl.object(0),
+                                 int(xl.objStride), e, n}(first, len);
+                    SolveMavaS<T>{fl.object(0), int(fl.objStride), int(fl.rowStride), e, b.object(0),
+                                  int(b.objStride), e, xm.object(0), int(xm.objStride), e, n}(first, len);
+                }
+                withSolvePath<kContig, T>(n, [&](auto path) {
+                    for (int v = first; v < first + len; ++v) {
+                        path(qel::MatDense<const T>{fl.object(first), fl.rowStride}, b.vec(v), xr.vec(v));
+                        path(qel::MatDense<const T>{fl.object(v), fl.rowStride}, b.vec(v), xq.vec(v));
+                    }
+                });
+                EXPECT_TRUE(sameBytes(xl.buf, xr.buf)) << "mva n=" << n << " count=" << count;
+                EXPECT_TRUE(sameBytes(xm.buf, xq.buf)) << "mava n=" << n << " count=" << count;
+            }
+}
+
+TYPED_TEST(CholLanes, ArrayKernelsOnSlicesAtEitherWidth) {
+    qel::simd::forceSse(true);
+    composedSlices<TypeParam>();
+    qel::simd::forceSse(false);
+    composedSlices<TypeParam>();
+}
+
+// Strided matrices that overlap one another factor one after the other,
+// as the one-matrix kernel does them, in place or not.
+TYPED_TEST(CholLanes, OverlappingStridedMatricesKeepTheirOrder) {
+    using T = TypeParam;
+    const int e = int(sizeof(T));
+    for (int n = 3; n <= 6; ++n)
+        for (int objElems : {1, n, n * n - 1}) {
+            const int count = 19, rs = n * e;
+            std::vector<T> buf(std::size_t(count * objElems + n * n + 8));
+            std::mt19937 g(unsigned(n * objElems));
+            std::uniform_real_distribution<double> u(0.5, 1.0);
+            for (T& v : buf) v = T(u(g));
+            for (std::size_t i = 0; i < buf.size(); i += std::size_t(n + 1)) buf[i] = T(n * 4);  // strong diagonals
+            for (bool inPlace : {true, false}) {
+                std::vector<T> sl = buf, sr = buf;
+                std::vector<T> dl(buf.size(), guard<T>()), dr = dl;
+                T* fl = inPlace ? sl.data() : (objElems == 1 ? sl.data() + 2 : dl.data());
+                T* fr = inPlace ? sr.data() : (objElems == 1 ? sr.data() + 2 : dr.data());
+                const QelResult got =
+                    qel::chol::DecompMaS<T>{sl.data(), objElems * e, rs, e, fl, objElems * e, rs, e, n}(0, count);
+                QelResult want = qelOk;
+                for (int k = 0; k < count && want == qelOk; ++k)
+                    want = qel::chol::factorOne<qel::chol::Kind::Strided, T>(
+                        qel::MatDense<const T>{sr.data() + k * objElems, rs}, qel::MatDense<T>{fr + k * objElems, rs},
+                        n);
+                EXPECT_EQ(got, want);
+                EXPECT_TRUE(sameBytes(sl, sr) && sameBytes(dl, dr)) << "n=" << n << " object step " << objElems;
+            }
+        }
 }
 
 // The 32f reciprocal square root of every lane equals the one-value

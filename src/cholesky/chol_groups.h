@@ -27,7 +27,9 @@ struct DecompMaS {
         if (ses == kE<T> && des == kE<T>) {
             const auto a = MatArrDense<const T>{src, sos, srs}.slice(first);
             const auto f = MatArrDense<T>{dst, dos, drs}.slice(first);
-            const int done = decompLanes<T>({a.base, nullptr, sos}, srs, {f.base, nullptr, dos}, drs, order, n);
+            const int done = stridedApart(a.base, sos, srs, f.base, dos, drs, order, n, kE<T>)
+                                 ? decompLanes<T>({a.base, nullptr, sos}, srs, {f.base, nullptr, dos}, drs, order, n)
+                                 : 0;
             return factorArray<Kind::Strided, T>(a.slice(done), f.slice(done), order, n - done);
         }
         constexpr Kind k = sizeof(T) == 8 ? Kind::Strided64S2 : Kind::Strided;

@@ -8,6 +8,7 @@
 // so the one-matrix kernel leaves that matrix's own residue and status.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "qelm.h"
@@ -53,6 +54,18 @@ inline int laneSteps(int count, Avx avx, Sse sse) {
     int done = simd::useAvx2() ? avx(0, count) : 0;
     if (done < count) done += sse(done, count - done);
     return done;
+}
+
+// A lane group reads all its sources before it writes: for strided arrays
+// that gives the one-matrix results when the factoring is in place (one
+// description) or no destination matrix overlaps another one or any source.
+inline bool stridedApart(const void* a, std::ptrdiff_t aos, std::ptrdiff_t ars, const void* f, std::ptrdiff_t fos,
+                         std::ptrdiff_t frs, int n, int count, int e) {
+    if (a == f && aos == fos && ars == frs) return fos >= (n - 1) * frs + n * e;
+    const auto lo = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::ptrdiff_t fext = (n - 1) * frs + n * e, aext = (n - 1) * ars + n * e;
+    const std::uintptr_t aEnd = lo(a) + (count - 1) * aos + aext, fEnd = lo(f) + (count - 1) * fos + fext;
+    return fos >= fext && (aEnd <= lo(f) || fEnd <= lo(a));
 }
 
 template <class T>
