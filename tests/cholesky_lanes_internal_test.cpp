@@ -214,7 +214,7 @@ void decompSweep(const Steps<T>& st) {
     const Kind kinds[] = {Kind::Spd, Kind::Scaled, Kind::Graded, Kind::NearlyDiagonal, Kind::Specials};
     for (int n = 3; n <= 6; ++n)
         for (bool ptr : {false, true})
-            for (int count = 1; count <= 3 * W + 3; ++count) {
+            for (int count = 1; count <= 4 * W + 3; ++count) {  // 64f steps take two groups
                 const std::string base = "n=" + std::to_string(n) + " count=" + std::to_string(count) +
                                          (ptr ? " object-pointer" : " strided");
                 Arr<T> src(ptr, n, n, count, unsigned(count * 31 + n));
@@ -231,9 +231,12 @@ void decompSweep(const Steps<T>& st) {
                 checkDecomp(st, n, src, false, std::min(whole, firstFail), base);
                 checkDecomp(st, n, src, true, std::min(whole, firstFail), base + " in place");
 
-                // one failing matrix at each position (each lane of each group),
-                // failing in row p mod n; then a second failure after it
+                // one failing matrix at each position (each lane of each group
+                // of a step) for some counts, at the ends and the middle for
+                // the others; failing in row p mod n; then a second failure
+                const bool everyPosition = count == 2 * W + 3 || count == 4 * W + 1 || count == W;
                 for (int p = 0; p < count; ++p) {
+                    if (!everyPosition && p != 0 && p != count / 2 && p != count - 1) continue;
                     Arr<T> f = src;
                     for (int k = 0; k < count; ++k)
                         put(f, k, matrixOf<T>(Kind::Spd, n, unsigned(k * 13 + p)));

@@ -71,60 +71,76 @@ inline void loadLower(const T* const* p, Off rs, V (&r)[N][N]) {
 
 // ---- decomposition ---------------------------------------------------------------
 
-// Factors W matrices; returns W when all passed and were stored, else the
-// index of the first failing lane, the lanes before it stored.
+// Stores rows 0..N-1 of the W lanes of one group.
 template <class V, int N>
-inline int factorGroup(const typename V::Elem* const* a, Off ars, typename V::Elem* const* f, Off frs) {
-    using T = typename V::Elem;
-    V l[N][N];
-    loadLower<V, N>(a, ars, l);
-    const V zero(T(0));
-    int fail = 0;
-    for (int i = 0; i < N; ++i) {
-        for (int j = 0; j < i; ++j) {
-            V s = l[i][j];
-            for (int k = 0; k < j; ++k) s = s - l[i][k] * l[j][k];
-            l[i][j] = s * l[j][j];
-        }
-        V d = l[i][i];
-        for (int k = 0; k < i; ++k) d = d - l[i][k] * l[i][k];
-        fail |= bits(d <= zero);
-        l[i][i] = recipSqrtLanes<V>(d);
-    }
-    if (fail == 0) {
-        staticFor<N>([&](auto I) {
-            constexpr int i = I;
-            T* rows[V::kCount];
-            for (int q = 0; q < V::kCount; ++q) rows[q] = atBytes(f[q], i * frs);
-            RowsOf<V>::template store<i + 1>(rows, l[i]);
-        });
-        return V::kCount;
-    }
-    const int first = __builtin_ctz(unsigned(fail));
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j <= i; ++j) {
-            alignas(64) T v[V::kCount];
-            l[i][j].store(v);
-            for (int q = 0; q < first; ++q) atBytes(f[q], i * frs)[j] = v[q];
-        }
-    return first;
+inline void storeLower(const V (&l)[N][N], typename V::Elem* const* f, Off frs) {
+    staticFor<N>([&](auto I) {
+        constexpr int i = I;
+        typename V::Elem* rows[V::kCount];
+        for (int q = 0; q < V::kCount; ++q) rows[q] = atBytes(f[q], i * frs);
+        RowsOf<V>::template store<i + 1>(rows, l[i]);
+    });
 }
 
-template <class V, int N>
-inline int decompGroups(const LaneObjs<const typename V::Elem>& a, Off ars, const LaneObjs<typename V::Elem>& f, Off frs,
-                        int count) {
+// Factors G groups of W matrices side by side (independent chains of
+// square roots and divisions overlap); returns G*W when all passed and were
+// stored, else the index of the first failing matrix, those before it stored.
+template <class V, int N, int G>
+inline int factorGroups(const typename V::Elem* const* a, Off ars, typename V::Elem* const* f, Off frs) {
     using T = typename V::Elem;
-    int k = 0;
-    for (; k + V::kCount <= count; k += V::kCount) {
-        const T* ap[V::kCount];
-        T* fp[V::kCount];
-        for (int l = 0; l < V::kCount; ++l) {
+    constexpr int W = V::kCount;
+    V l[G][N][N];
+    for (int g = 0; g < G; ++g) loadLower<V, N>(a + g * W, ars, l[g]);
+    const V zero(T(0));
+    int fail[G] = {};
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < i; ++j)
+            for (int g = 0; g < G; ++g) {
+                V s = l[g][i][j];
+                for (int k = 0; k < j; ++k) s = s - l[g][i][k] * l[g][j][k];
+                l[g][i][j] = s * l[g][j][j];
+            }
+        for (int g = 0; g < G; ++g) {
+            V d = l[g][i][i];
+            for (int k = 0; k < i; ++k) d = d - l[g][i][k] * l[g][i][k];
+            fail[g] |= bits(d <= zero);
+            l[g][i][i] = recipSqrtLanes<V>(d);
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        if (fail[g] == 0) {
+            storeLower<V, N>(l[g], f + g * W, frs);
+            continue;
+        }
+        const int first = __builtin_ctz(unsigned(fail[g]));
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j <= i; ++j) {
+                alignas(64) T v[W];
+                l[g][i][j].store(v);
+                for (int q = 0; q < first; ++q) atBytes(f[g * W + q], i * frs)[j] = v[q];
+            }
+        return g * W + first;
+    }
+    return G * W;
+}
+
+// Steps of G groups while they fit, then of one group.
+template <class V, int N, int G>
+inline int decompGroups(const LaneObjs<const typename V::Elem>& a, Off ars, const LaneObjs<typename V::Elem>& f, Off frs,
+                        int count, int k = 0) {
+    using T = typename V::Elem;
+    constexpr int S = G * V::kCount;
+    for (; k + S <= count; k += S) {
+        const T* ap[S];
+        T* fp[S];
+        for (int l = 0; l < S; ++l) {
             ap[l] = objectAt<V>(a, k + l);
             fp[l] = objectAt<V>(f, k + l);
         }
-        const int done = factorGroup<V, N>(ap, ars, fp, frs);
-        if (done < V::kCount) return k + done;
+        const int done = factorGroups<V, N, G>(ap, ars, fp, frs);
+        if (done < S) return k + done;
     }
+    if constexpr (G > 1) return decompGroups<V, N, 1>(a, ars, f, frs, count, k);
     return k;
 }
 
@@ -190,6 +206,12 @@ inline int solveMavaGroups(const LaneObjs<const typename V::Elem>& f, Off frs, c
     return k;
 }
 
+// Groups factored side by side in one decomposition step: two for 64f,
+// whose square roots and divisions are long, one for 32f, whose estimate
+// is short and whose registers are full with one group.
+template <class V>
+inline constexpr int kDecompGroups = sizeof(typename V::Elem) == 8 ? 2 : 1;
+
 // Orders 3 to 6 as compile-time constants; other orders do nothing.
 template <class F>
 inline int byOrder(int order, F&& f) {
@@ -209,7 +231,7 @@ inline int byOrder(int order, F&& f) {
 #define QEL_CHOL_DEFINE_LANE_STEPS(suffix, V, T)                                                             \
     int qel::chol::decompLanes##suffix(const LaneObjs<const T>& a, std::ptrdiff_t ars, const LaneObjs<T>& f, \
                                        std::ptrdiff_t frs, int order, int count) {                           \
-        return lanes::byOrder(order, [&](auto n) { return lanes::decompGroups<V, n>(a, ars, f, frs, count); }); \
+        return lanes::byOrder(order, [&](auto n) { return lanes::decompGroups<V, n, lanes::kDecompGroups<V>>(a, ars, f, frs, count); }); \
     }                                                                                                        \
     int qel::chol::solveMvaLanes##suffix(const T* f, std::ptrdiff_t frs, const LaneObjs<const T>& b,         \
                                          const LaneObjs<T>& x, int order, int count) {                       \
