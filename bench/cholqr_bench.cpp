@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "qelm.h"
@@ -183,6 +184,19 @@ void BM_choldecomp_library(benchmark::State& st) {
     report(st, count);
 }
 
+// The bound where the arrays leave the caches: a copy of the same bytes.
+template <class T, int N>
+void BM_choldecomp_memcpy(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count);
+    std::vector<T> f(a.size());
+    for (auto _ : st) {
+        std::memcpy(f.data(), a.data(), a.size() * sizeof(T));
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_choldecomp_eigen(benchmark::State& st) {
@@ -283,7 +297,9 @@ void BM_choldecomp_compact(benchmark::State& st) {
 void argsDecomp(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({kDecompCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
 }
-#define DECOMP_LIBRARY(T, N) BENCHMARK_TEMPLATE(BM_choldecomp_library, T, N)->Apply(argsDecomp);
+#define DECOMP_LIBRARY(T, N)                                                \
+    BENCHMARK_TEMPLATE(BM_choldecomp_library, T, N)->Apply(argsDecomp); \
+    BENCHMARK_TEMPLATE(BM_choldecomp_memcpy, T, N)->Apply(argsDecomp);
 #ifdef QELM_HAVE_COMPACT
 #define DECOMP_COMPACT(T, N)                                                                 \
     BENCHMARK_TEMPLATE(BM_choldecomp_compact, T, N, true)->Name("BM_choldecomp_compact_rowmajor<" #T ", " #N ">")->Apply(argsDecomp); \

@@ -30,6 +30,7 @@ inline void staticFor(F&& f) {
     }(std::make_integer_sequence<int, N>{});
 }
 
+// (V only ties the instantiation to its unit.)
 template <class V, class T>
 inline T* objectAt(const LaneObjs<T>& o, int k) {
     return o.pp ? atBytes(o.pp[k], o.step) : atBytes(o.base, k * o.step);
