@@ -3,7 +3,8 @@
 // buffer (gaps and upper triangles included), the number of objects a step
 // finishes, the residue of a failing matrix and the untouched matrices after
 // it; strided and object-pointer arrays with gaps, in place, every count up
-// to three widths and beyond, a failing matrix in every lane position.
+// to three widths and beyond, a failing matrix in every lane position, NaNs
+// of different payloads meeting in the products.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,7 +113,22 @@ struct Arr {
 
 // ---- data ---------------------------------------------------------------------------
 
-enum class Kind { Spd, Scaled, Graded, NearlyDiagonal, Specials, Failing };
+enum class Kind { Spd, Scaled, Graded, NearlyDiagonal, Specials, Failing, Payloads };
+
+// A quiet NaN with its own payload: where two meet in one operation, the
+// result's payload shows which operand came first.
+template <class T>
+T nanWith(unsigned payload) {
+    T v;
+    if constexpr (sizeof(T) == 4) {
+        const std::uint32_t b = 0x7FC00000u | (payload & 0x3FFFFFu);
+        std::memcpy(&v, &b, 4);
+    } else {
+        const std::uint64_t b = 0x7FF8000000000000ull | (payload & 0xFFFFFFFFull);
+        std::memcpy(&v, &b, 8);
+    }
+    return v;
+}
 
 // Matrix k of a test: its kind's values, upper triangle NaN (never read).
 template <class T>
@@ -155,6 +171,8 @@ std::vector<T> matrixOf(Kind kind, int n, unsigned seed, int failRow = 0) {
                 for (int j = 0; j <= i; ++j) r[i * n + j] = i == j ? picks[(seed + 3 * i) % 8] : T(0);
             return r;
         }
+        case Kind::Payloads:
+            break;
         case Kind::Failing:
             // d(failRow) = a - sum <= 0: negative, or exactly zero
             if (seed % 2) a[failRow * n + failRow] = -a[failRow * n + failRow];
@@ -166,6 +184,10 @@ std::vector<T> matrixOf(Kind kind, int n, unsigned seed, int failRow = 0) {
     std::vector<T> r(n * n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) r[i * n + j] = j <= i ? T(a[i * n + j]) : std::numeric_limits<T>::quiet_NaN();
+    if (kind == Kind::Payloads)  // NaNs of different payloads meet in the products
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j)
+                if (g() % 3 == 0) r[i * n + j] = nanWith<T>(g());
     return r;
 }
 
@@ -211,7 +233,7 @@ void checkDecomp(const Steps<T>& st, int n, Arr<T>& src, bool inPlace, int wantD
 template <class T>
 void decompSweep(const Steps<T>& st) {
     const int W = st.lanes;
-    const Kind kinds[] = {Kind::Spd, Kind::Scaled, Kind::Graded, Kind::NearlyDiagonal, Kind::Specials};
+    const Kind kinds[] = {Kind::Spd, Kind::Scaled, Kind::Graded, Kind::NearlyDiagonal, Kind::Specials, Kind::Payloads};
     for (int n = 3; n <= 6; ++n)
         for (bool ptr : {false, true})
             for (int count = 1; count <= 4 * W + 3; ++count) {  // 64f steps take two groups
@@ -219,7 +241,7 @@ void decompSweep(const Steps<T>& st) {
                                          (ptr ? " object-pointer" : " strided");
                 Arr<T> src(ptr, n, n, count, unsigned(count * 31 + n));
                 for (int k = 0; k < count; ++k)
-                    put(src, k, matrixOf<T>(kinds[(k + count) % 5], n, unsigned(k * 977 + count)));
+                    put(src, k, matrixOf<T>(kinds[(k + count) % 6], n, unsigned(k * 977 + count)));
                 // pivots of the specials pass or fail lane by lane
                 int firstFail = count;
                 for (int k = 0; k < count && firstFail == count; ++k) {
@@ -259,6 +281,10 @@ std::vector<T> factorValues(int n, unsigned seed) {
         for (int j = 0; j <= i; ++j) r[i * n + j] = T(u(g) * (i == j ? 1.0 : scale));
     if (seed % 17 == 0) r[(n - 1) * n] = std::numeric_limits<T>::infinity();
     if (seed % 19 == 0) r[0] = T(0);
+    if (seed % 4 == 0)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j)
+                if (g() % 3 == 0) r[i * n + j] = nanWith<T>(g());
     return r;
 }
 
@@ -269,6 +295,9 @@ std::vector<T> vectorValues(int n, unsigned seed) {
     std::vector<T> r(n);
     for (T& v : r) v = T(u(g) * std::ldexp(1.0, int(seed % 23) - 11));
     if (seed % 29 == 0) r[n / 2] = std::numeric_limits<T>::quiet_NaN();
+    if (seed % 3 == 0)
+        for (T& v : r)
+            if (g() % 2 == 0) v = nanWith<T>(g());
     return r;
 }
 
