@@ -233,10 +233,11 @@ void checkDecomp(const Steps<T>& st, int n, Arr<T>& src, bool inPlace, int wantD
 template <class T>
 void decompSweep(const Steps<T>& st) {
     const int W = st.lanes;
+    const int S = W * qel::chol::kDecompGroups<T>;  // objects per step
     const Kind kinds[] = {Kind::Spd, Kind::Scaled, Kind::Graded, Kind::NearlyDiagonal, Kind::Specials, Kind::Payloads};
     for (int n = 3; n <= 6; ++n)
         for (bool ptr : {false, true})
-            for (int count = 1; count <= 4 * W + 3; ++count) {  // 64f steps take two groups
+            for (int count = 1; count <= 2 * S + W + 3; ++count) {
                 const std::string base = "n=" + std::to_string(n) + " count=" + std::to_string(count) +
                                          (ptr ? " object-pointer" : " strided");
                 Arr<T> src(ptr, n, n, count, unsigned(count * 31 + n));
@@ -249,14 +250,14 @@ void decompSweep(const Steps<T>& st) {
                     if (qel::chol::factorOne<qel::chol::Kind::Strided, T>(probe.mat(k), probe.mat(k), n) != qelOk)
                         firstFail = k;
                 }
-                const int whole = count / W * W;
+                const int whole = count / S * S;
                 checkDecomp(st, n, src, false, std::min(whole, firstFail), base);
                 checkDecomp(st, n, src, true, std::min(whole, firstFail), base + " in place");
 
                 // one failing matrix at each position (each lane of each group
                 // of a step) for some counts, at the ends and the middle for
                 // the others; failing in row p mod n; then a second failure
-                const bool everyPosition = count == 2 * W + 3 || count == 4 * W + 1 || count == W;
+                const bool everyPosition = count == S + W + 1 || count == 2 * S + 1 || count == W;
                 for (int p = 0; p < count; ++p) {
                     if (!everyPosition && p != 0 && p != count / 2 && p != count - 1) continue;
                     Arr<T> f = src;
@@ -474,6 +475,51 @@ TYPED_TEST(CholLanes, OverlappingStridedMatricesKeepTheirOrder) {
                 EXPECT_TRUE(sameBytes(sl, sr) && sameBytes(dl, dr)) << "n=" << n << " object step " << objElems;
             }
         }
+}
+
+// Object pointers that repeat (in place or not) and solutions that are the
+// next right-hand sides: one object after another, as the one-object kernel.
+TYPED_TEST(CholLanes, RepeatedObjectsKeepTheirOrder) {
+    using T = TypeParam;
+    const int e = int(sizeof(T));
+    for (int n = 3; n <= 6; ++n) {
+        const int count = 37;
+        Arr<T> a(true, n, n, count, 3);
+        for (int k = 0; k < count; ++k) put(a, k, matrixOf<T>(Kind::Spd, n, unsigned(k + n)));
+        for (int k = 0; k < count; k += 3) a.pp[k] = a.pp[(k * 7) % count];  // some objects repeat
+        for (bool inPlace : {true, false}) {
+            Arr<T> al = a, ar = a;
+            Arr<T> fl = inPlace ? al : Arr<T>(true, n, n, count, 4);
+            Arr<T> fr = inPlace ? ar : fl;
+            if (!inPlace)
+                for (int k = 0; k < count; k += 2) fl.pp[k] = fl.pp[(k * 5) % count], fr.pp[k] = fr.pp[(k * 5) % count];
+            Arr<T>& dl = inPlace ? al : fl;
+            Arr<T>& dr = inPlace ? ar : fr;
+            std::vector<const T*> cp(al.pp.begin(), al.pp.end());
+            const QelResult got = qel::chol::DecompMaL<T>{cp.data(), 2 * e, int(al.rowStride), e, dl.pp.data(), 2 * e,
+                                                          int(dl.rowStride), e, n}(0, count);
+            QelResult want = qelOk;
+            for (int k = 0; k < count && want == qelOk; ++k)
+                want = qel::chol::factorOne<qel::chol::Kind::Strided, T>(ar.mat(k), dr.mat(k), n);
+            EXPECT_EQ(got, want);
+            EXPECT_TRUE(sameBytes(dl.buf, dr.buf) && sameBytes(al.buf, ar.buf)) << "n=" << n << " in place " << inPlace;
+        }
+
+        // x_v is b_(v+1): every solve reads what the one before it wrote
+        Arr<T> f1(false, n, n, 1, 1);
+        put(f1, 0, factorValues<T>(n, unsigned(n)));
+        std::vector<T> bl(std::size_t((count + 1) * n)), br;
+        for (std::size_t i = 0; i < bl.size(); ++i) bl[i] = T(std::sin(double(i)));
+        br = bl;
+        qel::chol::SolveMvaS<T>{f1.object(0), int(f1.rowStride), e, bl.data(), n * e, e, bl.data() + n, n * e, e,
+                                n}(0, count);
+        qel::chol::withSolvePath<qel::chol::kContig, T>(n, [&](auto path) {
+            for (int v = 0; v < count; ++v)
+                path(qel::MatDense<const T>{f1.object(0), f1.rowStride}, qel::VecDense<const T>{br.data() + v * n},
+                     qel::VecDense<T>{br.data() + (v + 1) * n});
+        });
+        EXPECT_TRUE(sameBytes(bl, br)) << "chained solves n=" << n;
+    }
 }
 
 // The 32f reciprocal square root of every lane equals the one-value

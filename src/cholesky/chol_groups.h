@@ -14,6 +14,80 @@ namespace qel::chol {
 template <class T>
 constexpr int kE = int(sizeof(T));
 
+// ---- unit element strides, orders 3 to 6: the lane steps ----------------------
+
+// Bytes an order-n matrix (or a vector: one row) spans.
+template <class T>
+inline simd::Span spanAt(const T* p, Off rowStride, int rows, int n) {
+    return simd::spanOf(p, rowStride, rows, Off(n) * kE<T>);
+}
+
+// Objects [0, n) of the views a and f (whose lane descriptions are la and
+// lf): lane steps where a step may go side by side, the one-object
+// fixed-order kernel elsewhere; the first failing matrix ends the call.
+template <class T, class A, class F>
+inline QelResult decompUnit(const A& a, const F& f, const LaneObjs<const T>& la, const LaneObjs<T>& lf, Off ars,
+                            Off frs, int order, int n) {
+    if (order < 3 || order > 6) return factorArray<Kind::Strided, T>(a, f, order, n);
+    QelResult st = qelOk;
+    const auto safe = [&](int k, int s) {
+        simd::Span w[kAvx2Lanes<T> * kDecompGroups<T>], r[kAvx2Lanes<T> * kDecompGroups<T>];
+        for (int l = 0; l < s; ++l) {
+            w[l] = spanAt(laneObject(lf, k + l), frs, order, order);
+            r[l] = spanAt(laneObject(la, k + l), ars, order, order);
+        }
+        return simd::sideBySide(s, w, r);
+    };
+    const auto one = [&](int k) {
+        st = factorOne<Kind::Strided, T>(a.object(k), f.object(k), order);
+        return st == qelOk;
+    };
+    constexpr int g = kDecompGroups<T>;
+    laneArray(
+        n, g * kAvx2Lanes<T>, g * kSseLanes<T>, safe,
+        [&](int k, int c) { return decompLanesAvx2(laneFrom(la, k), ars, laneFrom(lf, k), frs, order, c); },
+        [&](int k, int c) { return decompLanesSse(laneFrom(la, k), ars, laneFrom(lf, k), frs, order, c); }, one);
+    return st;
+}
+
+// Vectors [0, n) solved with the fixed-order path of policy P: lane steps
+// where a group may go side by side, one vector at a time elsewhere. With
+// fs null the factor f0 (row stride frs) is shared by every vector, else
+// vector k has factor k of fs.
+template <SolvePolicy P, class T, class FactorOf, class B, class X>
+inline void solveUnit(const FactorOf& factorOf, const B& b, const X& x, const T* f0, const LaneObjs<const T>* fs,
+                      Off frs, const LaneObjs<const T>& lb, const LaneObjs<T>& lx, int order, int n) {
+    withSolvePath<P, T>(order, [&](auto path) {
+        const auto one = [&](int k) {
+            path(factorOf(k), b.object(k), x.object(k));
+            return true;
+        };
+        if (order < 3 || order > 6) {
+            for (int k = 0; k < n; ++k) one(k);
+            return;
+        }
+        const simd::Span shared = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
+        const auto safe = [&](int k, int s) {
+            simd::Span w[kAvx2Lanes<T>], r[kAvx2Lanes<T>], q[kAvx2Lanes<T>];
+            for (int l = 0; l < s; ++l) {
+                w[l] = spanAt(laneObject(lx, k + l), 0, 1, order);
+                r[l] = spanAt(laneObject(lb, k + l), 0, 1, order);
+                if (fs) q[l] = spanAt(laneObject(*fs, k + l), frs, order, order);
+            }
+            return simd::sideBySide(s, w, r, fs ? q : nullptr, shared);
+        };
+        const auto avx = [&](int k, int c) {
+            return fs ? solveMavaLanesAvx2(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
+                      : solveMvaLanesAvx2(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
+        };
+        const auto sse = [&](int k, int c) {
+            return fs ? solveMavaLanesSse(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
+                      : solveMvaLanesSse(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
+        };
+        laneArray(n, kAvx2Lanes<T>, kSseLanes<T>, safe, avx, sse, one);
+    });
+}
+
 // ---- decomposition of matrix arrays ----------------------------------------
 
 // h9_ownqelmCholeskyDecomp_ma_{32f,64f} (contiguous) and _S2.
@@ -27,10 +101,7 @@ struct DecompMaS {
         if (ses == kE<T> && des == kE<T>) {
             const auto a = MatArrDense<const T>{src, sos, srs}.slice(first);
             const auto f = MatArrDense<T>{dst, dos, drs}.slice(first);
-            const int done = stridedApart(a.base, sos, srs, f.base, dos, drs, order, n, kE<T>)
-                                 ? decompLanes<T>({a.base, nullptr, sos}, srs, {f.base, nullptr, dos}, drs, order, n)
-                                 : 0;
-            return factorArray<Kind::Strided, T>(a.slice(done), f.slice(done), order, n - done);
+            return decompUnit<T>(a, f, {a.base, nullptr, sos}, {f.base, nullptr, dos}, srs, drs, order, n);
         }
         constexpr Kind k = sizeof(T) == 8 ? Kind::Strided64S2 : Kind::Strided;
         return factorArray<k, T>(MatArrS<const T>{src, sos, srs, ses}.slice(first),
@@ -46,13 +117,10 @@ struct DecompMaL {
     T* const* dst;
     int dsh, drs, des, order;
     QelResult operator()(int first, int n) const {
-        if (ses == kE<T> && des == kE<T>) {
-            const int done = decompLanes<T>({nullptr, src + first, ssh}, srs, {nullptr, dst + first, dsh}, drs,
-                                            order, n);
-            return factorArray<Kind::Strided, T>(MatArrLDense<const T>{src, ssh, srs}.slice(first + done),
-                                                 MatArrLDense<T>{dst, dsh, drs}.slice(first + done), order,
-                                                 n - done);
-        }
+        if (ses == kE<T> && des == kE<T>)
+            return decompUnit<T>(MatArrLDense<const T>{src, ssh, srs}.slice(first),
+                                 MatArrLDense<T>{dst, dsh, drs}.slice(first), {nullptr, src + first, ssh},
+                                 {nullptr, dst + first, dsh}, srs, drs, order, n);
         return factorArray<Kind::Strided, T>(MatArrL<const T>{src, ssh, srs, ses}.slice(first),
                                              MatArrL<T>{dst, dsh, drs, des}.slice(first), order, n);
     }
@@ -103,10 +171,12 @@ struct SolveMvaS {
         constexpr SolvePolicy pc = sizeof(T) == 4 ? kMva32Contig : kContig;
         const bool contig = contiguous<T>(ses, s2es, des);
         if (contig) {
-            const int done = solveMvaLanes<T>(src, srs, {VecArrDense<const T>{src2, s2os}.slice(first).base, nullptr, s2os},
-                                              {VecArrDense<T>{dst, dos}.slice(first).base, nullptr, dos}, order, n);
-            first += done;
-            n -= done;
+            const auto b = VecArrDense<const T>{src2, s2os}.slice(first);
+            const auto x = VecArrDense<T>{dst, dos}.slice(first);
+            const MatDense<const T> f{src, srs};
+            solveUnit<pc, T>([&](int) { return f; }, b, x, src, nullptr, srs, {b.base, nullptr, s2os},
+                             {x.base, nullptr, dos}, order, n);
+            return;
         }
         solveSlice<pc, kGeneralStride, T>(
             contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
@@ -127,10 +197,11 @@ struct SolveMvaL {
     void operator()(int first, int n) const {
         const bool contig = contiguous<T>(ses, s2es, des);
         if (contig) {
-            const int done = solveMvaLanes<T>(src, srs, {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh},
-                                              order, n);
-            first += done;
-            n -= done;
+            const MatDense<const T> f{src, srs};
+            solveUnit<kContig, T>([&](int) { return f; }, VecArrLDense<const T>{src2, s2sh}.slice(first),
+                                  VecArrLDense<T>{dst, dsh}.slice(first), src, nullptr, srs,
+                                  {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh}, order, n);
+            return;
         }
         solveSlice<kContig, kGeneralStride, T>(
             contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
@@ -168,11 +239,13 @@ struct SolveMavaS {
     void operator()(int first, int n) const {
         const bool contig = contiguous<T>(ses, s2es, des);
         if (contig) {
-            const int done = solveMavaLanes<T>({MatArrDense<const T>{src, sos, srs}.slice(first).base, nullptr, sos},
-                                               srs, {VecArrDense<const T>{src2, s2os}.slice(first).base, nullptr, s2os},
-                                               {VecArrDense<T>{dst, dos}.slice(first).base, nullptr, dos}, order, n);
-            first += done;
-            n -= done;
+            const auto fa = MatArrDense<const T>{src, sos, srs}.slice(first);
+            const auto b = VecArrDense<const T>{src2, s2os}.slice(first);
+            const auto x = VecArrDense<T>{dst, dos}.slice(first);
+            const LaneObjs<const T> lf{fa.base, nullptr, sos};
+            solveUnit<kContig, T>([&](int k) { return fa.object(k); }, b, x, nullptr, &lf, srs,
+                                  {b.base, nullptr, s2os}, {x.base, nullptr, dos}, order, n);
+            return;
         }
         solveSlice<kContig, kGeneralStride, T>(
             contig, order, first, n, MatArrDense<const T>{src, sos, srs},
@@ -193,10 +266,12 @@ struct SolveMavaL {
     void operator()(int first, int n) const {
         const bool contig = contiguous<T>(ses, s2es, des);
         if (contig) {
-            const int done = solveMavaLanes<T>({nullptr, src + first, ssh}, srs, {nullptr, src2 + first, s2sh},
-                                               {nullptr, dst + first, dsh}, order, n);
-            first += done;
-            n -= done;
+            const auto fa = MatArrLDense<const T>{src, ssh, srs}.slice(first);
+            const LaneObjs<const T> lf{nullptr, src + first, ssh};
+            solveUnit<kContig, T>([&](int k) { return fa.object(k); }, VecArrLDense<const T>{src2, s2sh}.slice(first),
+                                  VecArrLDense<T>{dst, dsh}.slice(first), nullptr, &lf, srs,
+                                  {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh}, order, n);
+            return;
         }
         solveSlice<kContig, kGeneralStride, T>(
             contig, order, first, n, MatArrLDense<const T>{src, ssh, srs},

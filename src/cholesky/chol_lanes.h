@@ -1,16 +1,18 @@
 // Lane kernels of the Cholesky arrays with unit element strides, orders 3 to
 // 6: W objects at once, one per register lane, each lane performing exactly
 // the operations of the one-matrix fixed-order path in the same order. A lane
-// step starts at object 0, handles whole groups of its width and returns how
-// many objects it finished; everything from there on is untouched and goes
-// to a narrower step or to the one-object kernels. A group with a failing
-// matrix stores only the lanes before the first failing one and stops there,
-// so the one-matrix kernel leaves that matrix's own residue and status.
+// step takes whole steps of objects from object 0 and returns how many it
+// finished; a step with a failing matrix stores only the objects before it
+// and ends there, so the one-matrix kernel leaves that matrix's own residue
+// and status. Groups whose objects overlap (other than in place), counts
+// that leave less than a step, and the failing matrix go to the one-object
+// kernels.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "lane_groups.h"
 #include "qelm.h"
 #include "simd.h"
 
@@ -39,63 +41,62 @@ QEL_CHOL_LANE_STEPS(Avx2, float)
 QEL_CHOL_LANE_STEPS(Avx2, double)
 #undef QEL_CHOL_LANE_STEPS
 
+// Objects per lane step: one group of a register's lanes, two for the 64f
+// decomposition (their chains of square roots and divisions overlap).
+template <class T>
+inline constexpr int kSseLanes = 16 / int(sizeof(T));
+template <class T>
+inline constexpr int kAvx2Lanes = 32 / int(sizeof(T));
+template <class T>
+inline constexpr int kDecompGroups = sizeof(T) == 8 ? 2 : 1;
+
+template <class T>
+inline T* laneObject(const LaneObjs<T>& o, int k) {
+    using B = std::conditional_t<std::is_const_v<T>, const char, char>;
+    return reinterpret_cast<T*>(o.pp ? reinterpret_cast<B*>(o.pp[k]) + o.step
+                                     : reinterpret_cast<B*>(o.base) + k * o.step);
+}
 template <class T>
 inline LaneObjs<T> laneFrom(const LaneObjs<T>& o, int first) {
     if (o.pp) return {nullptr, o.pp + first, o.step};
-    return {reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(
-                                     o.base) +
-                                 first * o.step),
-            nullptr, o.step};
+    return {laneObject(o, first), nullptr, o.step};
 }
 
-// The widest step, then the SSE step on what is left; returns the objects done.
-template <class Avx, class Sse>
-inline int laneSteps(int count, Avx avx, Sse sse) {
-    int done = simd::useAvx2() ? avx(0, count) : 0;
-    if (done < count) done += sse(done, count - done);
-    return done;
+// Objects from k on in steps of s while a whole step remains: runs of steps
+// that may go side by side (safe(k, s)) to step(k, objects), which returns
+// how many it finished (fewer only at a failing matrix), every other object
+// to one(k), the one-object kernel, which returns false to end the array.
+// Returns false when one() ended it.
+template <class Safe, class Step, class One>
+inline bool laneRuns(int& k, int count, int s, const Safe& safe, const Step& step, const One& one) {
+    while (count - k >= s) {
+        int run = 0;
+        while (count - k - run >= s && safe(k + run, s)) run += s;
+        if (run == 0) {
+            for (int q = 0; q < s; ++q, ++k)
+                if (!one(k)) return false;
+            continue;
+        }
+        const int done = step(k, run);
+        k += done;
+        if (done < run) {
+            if (!one(k)) return false;
+            ++k;
+        }
+    }
+    return true;
 }
 
-// A lane group reads all its sources before it writes: for strided arrays
-// that gives the one-matrix results when the factoring is in place (one
-// description) or no destination matrix overlaps another one or any source.
-inline bool stridedApart(const void* a, std::ptrdiff_t aos, std::ptrdiff_t ars, const void* f, std::ptrdiff_t fos,
-                         std::ptrdiff_t frs, int n, int count, int e) {
-    if (a == f && aos == fos && ars == frs) return fos >= (n - 1) * frs + n * e;
-    const auto lo = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
-    const std::ptrdiff_t fext = (n - 1) * frs + n * e, aext = (n - 1) * ars + n * e;
-    const std::uintptr_t aEnd = lo(a) + (count - 1) * aos + aext, fEnd = lo(f) + (count - 1) * fos + fext;
-    return fos >= fext && (aEnd <= lo(f) || fEnd <= lo(a));
-}
-
-template <class T>
-inline int decompLanes(const LaneObjs<const T>& a, std::ptrdiff_t ars, const LaneObjs<T>& f, std::ptrdiff_t frs,
-                       int order, int count) {
-    if (order < 3 || order > 6) return 0;
-    return laneSteps(
-        count, [&](int s, int n) { return decompLanesAvx2(laneFrom(a, s), ars, laneFrom(f, s), frs, order, n); },
-        [&](int s, int n) { return decompLanesSse(laneFrom(a, s), ars, laneFrom(f, s), frs, order, n); });
-}
-template <class T>
-inline int solveMvaLanes(const T* f, std::ptrdiff_t frs, const LaneObjs<const T>& b, const LaneObjs<T>& x,
-                         int order, int count) {
-    if (order < 3 || order > 6) return 0;
-    return laneSteps(
-        count, [&](int s, int n) { return solveMvaLanesAvx2(f, frs, laneFrom(b, s), laneFrom(x, s), order, n); },
-        [&](int s, int n) { return solveMvaLanesSse(f, frs, laneFrom(b, s), laneFrom(x, s), order, n); });
-}
-template <class T>
-inline int solveMavaLanes(const LaneObjs<const T>& f, std::ptrdiff_t frs, const LaneObjs<const T>& b,
-                          const LaneObjs<T>& x, int order, int count) {
-    if (order < 3 || order > 6) return 0;
-    return laneSteps(
-        count,
-        [&](int s, int n) {
-            return solveMavaLanesAvx2(laneFrom(f, s), frs, laneFrom(b, s), laneFrom(x, s), order, n);
-        },
-        [&](int s, int n) {
-            return solveMavaLanesSse(laneFrom(f, s), frs, laneFrom(b, s), laneFrom(x, s), order, n);
-        });
+// The whole array in order: the AVX2 steps where they are taken, then the
+// SSE steps, then one object at a time.
+template <class Safe, class Avx, class Sse, class One>
+inline void laneArray(int count, int sAvx, int sSse, const Safe& safe, const Avx& avx, const Sse& sse,
+                      const One& one) {
+    int k = 0;
+    if (simd::useAvx2() && !laneRuns(k, count, sAvx, safe, avx, one)) return;
+    if (!laneRuns(k, count, sSse, safe, sse, one)) return;
+    for (; k < count; ++k)
+        if (!one(k)) return;
 }
 
 }  // namespace qel::chol

@@ -125,10 +125,11 @@ inline int factorGroups(const typename V::Elem* const* a, Off ars, typename V::E
     return G * W;
 }
 
-// Steps of G groups while they fit, then of one group.
+// Steps of G groups while they fit.
 template <class V, int N, int G>
 inline int decompGroups(const LaneObjs<const typename V::Elem>& a, Off ars, const LaneObjs<typename V::Elem>& f, Off frs,
-                        int count, int k = 0) {
+                        int count) {
+    int k = 0;
     using T = typename V::Elem;
     constexpr int S = G * V::kCount;
     for (; k + S <= count; k += S) {
@@ -141,7 +142,6 @@ inline int decompGroups(const LaneObjs<const typename V::Elem>& a, Off ars, cons
         const int done = factorGroups<V, N, G>(ap, ars, fp, frs);
         if (done < S) return k + done;
     }
-    if constexpr (G > 1) return decompGroups<V, N, 1>(a, ars, f, frs, count, k);
     return k;
 }
 
@@ -207,12 +207,6 @@ inline int solveMavaGroups(const LaneObjs<const typename V::Elem>& f, Off frs, c
     return k;
 }
 
-// Groups factored side by side in one decomposition step: two for 64f,
-// whose square roots and divisions are long, one for 32f, whose estimate
-// is short and whose registers are full with one group.
-template <class V>
-inline constexpr int kDecompGroups = sizeof(typename V::Elem) == 8 ? 2 : 1;
-
 // Orders 3 to 6 as compile-time constants; other orders do nothing.
 template <class F>
 inline int byOrder(int order, F&& f) {
@@ -232,7 +226,7 @@ inline int byOrder(int order, F&& f) {
 #define QEL_CHOL_DEFINE_LANE_STEPS(suffix, V, T)                                                             \
     int qel::chol::decompLanes##suffix(const LaneObjs<const T>& a, std::ptrdiff_t ars, const LaneObjs<T>& f, \
                                        std::ptrdiff_t frs, int order, int count) {                           \
-        return lanes::byOrder(order, [&](auto n) { return lanes::decompGroups<V, n, lanes::kDecompGroups<V>>(a, ars, f, frs, count); }); \
+        return lanes::byOrder(order, [&](auto n) { return lanes::decompGroups<V, n, kDecompGroups<T>>(a, ars, f, frs, count); }); \
     }                                                                                                        \
     int qel::chol::solveMvaLanes##suffix(const T* f, std::ptrdiff_t frs, const LaneObjs<const T>& b,         \
                                          const LaneObjs<T>& x, int order, int count) {                       \
