@@ -3,6 +3,8 @@
 // objects [first, first + n). The entry function runs the whole array, a
 // parallel driver one slice per thread, so both take the same kernel.
 #pragma once
+#include <cstdint>
+
 #include "chol_factor.h"
 #include "chol_lanes.h"
 #include "chol_solve.h"
@@ -22,6 +24,20 @@ inline simd::Span spanAt(const T* p, Off rowStride, int rows, int n) {
     return simd::spanOf(p, rowStride, rows, Off(n) * kE<T>);
 }
 
+// Strided arrays whose objects ascend: every step may go side by side when
+// the written objects (ext bytes each) do not overlap one another and meet
+// none of the read ones, or are them (in place); decided once per call.
+template <class T>
+inline bool stridedApart(const LaneObjs<T>& w, Off wext, const LaneObjs<const T>& r, Off rext, int n) {
+    if (w.pp || r.pp || w.step < wext) return false;
+    if (static_cast<const void*>(w.base) == static_cast<const void*>(r.base) && w.step == r.step && wext == rext)
+        return true;
+    const auto lo = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const simd::Span ws{lo(w.base), lo(w.base) + std::uintptr_t((n - 1) * w.step + wext)};
+    const simd::Span rs{lo(r.base), lo(r.base) + std::uintptr_t((n - 1) * r.step + rext)};
+    return !simd::meet(ws, rs);
+}
+
 // Objects [0, n) of the views a and f (whose lane descriptions are la and
 // lf): lane steps where a step may go side by side, the one-object
 // fixed-order kernel elsewhere; the first failing matrix ends the call.
@@ -30,7 +46,10 @@ inline QelResult decompUnit(const A& a, const F& f, const LaneObjs<const T>& la,
                             Off frs, int order, int n) {
     if (order < 3 || order > 6) return factorArray<Kind::Strided, T>(a, f, order, n);
     QelResult st = qelOk;
+    const Off e = kE<T>;
+    const bool apart = stridedApart(lf, (order - 1) * frs + order * e, la, (order - 1) * ars + order * e, n);
     const auto safe = [&](int k, int s) {
+        if (apart) return true;
         simd::Span w[kAvx2Lanes<T> * kDecompGroups<T>], r[kAvx2Lanes<T> * kDecompGroups<T>];
         for (int l = 0; l < s; ++l) {
             w[l] = spanAt(laneObject(lf, k + l), frs, order, order);
@@ -67,7 +86,12 @@ inline void solveUnit(const FactorOf& factorOf, const B& b, const X& x, const T*
             return;
         }
         const simd::Span shared = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
+        const Off vext = Off(order) * kE<T>, fext = (order - 1) * frs + vext;
+        const bool apart = stridedApart(lx, vext, lb, vext, n) &&
+                           (fs ? stridedApart(lx, vext, *fs, fext, n)
+                               : !simd::meet(spanAt(laneObject(lx, 0), lx.step, n, order), shared));
         const auto safe = [&](int k, int s) {
+            if (apart) return true;
             simd::Span w[kAvx2Lanes<T>], r[kAvx2Lanes<T>], q[kAvx2Lanes<T>];
             for (int l = 0; l < s; ++l) {
                 w[l] = spanAt(laneObject(lx, k + l), 0, 1, order);
