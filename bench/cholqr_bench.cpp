@@ -1,3 +1,7 @@
+// CholeskyDecomp_ma alone on dense 4 x 4 and 6 x 6 arrays of 1000 and 100,000
+// matrices, one thread, beside KokkosKernels' compact-layout batched LU with
+// scaled columns (with and without its packing from row-major; where Kokkos
+// is installed), LAPACK potrf per matrix and Eigen's fixed-size LLT.
 // CholeskyDecomp_ma followed by CholeskyBackSubst_mava, and QRDecomp_ma
 // followed by QRBackSubst_mava, on dense N x N systems (N = 4, 6), 32f and
 // 64f, over 1000 and 1,000,000 systems, one thread and all threads, beside
@@ -8,7 +12,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "qelm.h"
@@ -153,6 +159,168 @@ void BM_cholesky_lapack(benchmark::State& st) {
     report(st, count);
 }
 #endif
+
+// ---- the decomposition alone, one thread, beside the compact peer -------------
+
+const std::vector<int64_t> kDecompCounts = {1000, 100000};
+
+template <class T>
+QelResult cholDecomp(const T* a, T* f, int n, int count) {
+    const int e = sizeof(T), row = n * e, obj = n * row;
+    if constexpr (sizeof(T) == 4) return qelmCholeskyDecomp_ma_32f(a, obj, row, e, f, obj, row, e, n, count);
+    else return qelmCholeskyDecomp_ma_64f(a, obj, row, e, f, obj, row, e, n, count);
+}
+
+template <class T, int N>
+void BM_choldecomp_library(benchmark::State& st) {
+    const int count = int(st.range(0));
+    Threads t(st);
+    const std::vector<T> a = spdMatrices<T>(N, count);
+    std::vector<T> f(a.size());
+    for (auto _ : st) {
+        if (cholDecomp(a.data(), f.data(), N, count) != qelOk) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+
+// The bound where the arrays leave the caches: a copy of the same bytes.
+template <class T, int N>
+void BM_choldecomp_memcpy(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count);
+    std::vector<T> f(a.size());
+    for (auto _ : st) {
+        std::memcpy(f.data(), a.data(), a.size() * sizeof(T));
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_choldecomp_eigen(benchmark::State& st) {
+    const int count = int(st.range(0));
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    const std::vector<T> a = spdMatrices<T>(N, count);
+    std::vector<T> f(a.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            Eigen::LLT<M> llt(Eigen::Map<const M>(a.data() + k * N * N));
+            Eigen::Map<M>(f.data() + k * N * N) = llt.matrixLLT();
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+#ifdef QELM_HAVE_LAPACK
+template <class T, int N>
+void BM_choldecomp_lapack(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count);
+    std::vector<T> f(a.size());
+    int info, n = N;
+    const char up = 'U';  // row-major lower triangle = column-major upper
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            T* m = f.data() + k * N * N;
+            std::copy(a.begin() + k * N * N, a.begin() + (k + 1) * N * N, m);
+            if constexpr (sizeof(T) == 4) spotrf_(&up, &n, m, &n, &info);
+            else dpotrf_(&up, &n, m, &n, &info);
+        }
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+#ifdef QELM_HAVE_KOKKOS
+extern "C" {
+int compactLanes_32f();
+int compactLanes_64f();
+#define COMPACT_DECL(T, tn, N)                                                         \
+    void compactPack_##tn##_##N(const T* a, void* packs, int count);                  \
+    int compactChol_##tn##_##N##_packed(const void* src, void* work, int count);       \
+    int compactChol_##tn##_##N##_rowmajor(const T* a, T* f, void* work, int count);
+COMPACT_DECL(float, 32f, 4)
+COMPACT_DECL(double, 64f, 4)
+COMPACT_DECL(double, 64f, 6)
+#undef COMPACT_DECL
+}
+
+template <class T, int N>
+struct CompactPeer;
+#define COMPACT_PEER(T, tn, N)                                                                              \
+    template <>                                                                                              \
+    struct CompactPeer<T, N> {                                                                               \
+        static void pack(const T* a, void* p, int c) { compactPack_##tn##_##N(a, p, c); }                    \
+        static int packed(const void* s, void* w, int c) { return compactChol_##tn##_##N##_packed(s, w, c); } \
+        static int rowMajor(const T* a, T* f, void* w, int c) {                                              \
+            return compactChol_##tn##_##N##_rowmajor(a, f, w, c);                                           \
+        }                                                                                                    \
+    };
+COMPACT_PEER(float, 32f, 4)
+COMPACT_PEER(double, 64f, 4)
+COMPACT_PEER(double, 64f, 6)
+#undef COMPACT_PEER
+
+// Packs of 32 bytes, aligned for the peer's register type.
+template <class T>
+struct PackBuffer {
+    std::vector<T> raw;
+    void* p;
+    explicit PackBuffer(std::size_t elems) : raw(elems + 64 / sizeof(T)) {
+        p = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw.data()) + 63) & ~std::uintptr_t(63));
+    }
+};
+
+// withPacking: from row-major matrices to row-major factors, packing counted.
+template <class T, int N, bool WithPacking>
+void BM_choldecomp_compact(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = spdMatrices<T>(N, count);
+    std::vector<T> f(a.size());
+    PackBuffer<T> src(a.size()), work(a.size());
+    CompactPeer<T, N>::pack(a.data(), src.p, count);
+    for (auto _ : st) {
+        const int r = WithPacking ? CompactPeer<T, N>::rowMajor(a.data(), f.data(), work.p, count)
+                                  : CompactPeer<T, N>::packed(src.p, work.p, count);
+        if (r != 0) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+void argsDecomp(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({kDecompCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
+}
+#define DECOMP_LIBRARY(T, N)                                                \
+    BENCHMARK_TEMPLATE(BM_choldecomp_library, T, N)->Apply(argsDecomp); \
+    BENCHMARK_TEMPLATE(BM_choldecomp_memcpy, T, N)->Apply(argsDecomp);
+#ifdef QELM_HAVE_KOKKOS
+#define DECOMP_COMPACT(T, N)                                                                 \
+    BENCHMARK_TEMPLATE(BM_choldecomp_compact, T, N, true)->Name("BM_choldecomp_compact_rowmajor<" #T ", " #N ">")->Apply(argsDecomp); \
+    BENCHMARK_TEMPLATE(BM_choldecomp_compact, T, N, false)->Name("BM_choldecomp_compact_packed<" #T ", " #N ">")->Apply(argsDecomp);
+#else
+#define DECOMP_COMPACT(T, N)
+#endif
+#ifdef QELM_HAVE_EIGEN
+#define DECOMP_EIGEN(T, N) BENCHMARK_TEMPLATE(BM_choldecomp_eigen, T, N)->Apply(argsDecomp);
+#else
+#define DECOMP_EIGEN(T, N)
+#endif
+#ifdef QELM_HAVE_LAPACK
+#define DECOMP_LAPACK(T, N) BENCHMARK_TEMPLATE(BM_choldecomp_lapack, T, N)->Apply(argsDecomp);
+#else
+#define DECOMP_LAPACK(T, N)
+#endif
+#define DECOMP_PEERS(T, N) DECOMP_LIBRARY(T, N) DECOMP_COMPACT(T, N) DECOMP_EIGEN(T, N) DECOMP_LAPACK(T, N)
+DECOMP_PEERS(float, 4)
+DECOMP_PEERS(double, 4)
+DECOMP_PEERS(double, 6)
 
 template <class T>
 QelResult qrSolve(const T* a, T* buf, T* f, const T* b, T* x, int n, int count) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "qelm.h"
+#include "simd.h"
 
 namespace qel::chol {
 
@@ -20,10 +21,15 @@ inline double recipSqrt(double d) { return 1.0 / std::sqrt(d); }
 // The estimate is useless for subnormal and infinite d (it gives -inf or NaN
 // there), so those are formed exactly in double and rounded once; every
 // normal d, and a NaN, keeps the estimate's bits.
+// The exact double path of the 32f refinement (a template, so that the lane
+// kernels of each register width get their own copy).
+template <class Tag = void>
+inline float recipSqrtWide(float d) {
+    return static_cast<float>(1.0 / std::sqrt(static_cast<double>(d)));
+}
 inline float recipSqrt(float d) {
     const float a = std::fabs(d);
-    if ((a < 1.17549435e-38f && d != 0.0f) || a == INFINITY)
-        return static_cast<float>(1.0 / std::sqrt(static_cast<double>(d)));
+    if ((a < 1.17549435e-38f && d != 0.0f) || a == INFINITY) return recipSqrtWide(d);
     const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(d)));
     return (r * (((d * r) * r) - 3.0f)) * -0.5f;
 }
@@ -61,14 +67,16 @@ inline void storeRow(const Dst& f, const T (&l)[N][N], int i) {
 }
 
 // Fixed orders: names h9_ownqelmCholeskyDecomp_m_{32f,64f}[_S2|_P] at 3x3..6x6.
+// Products keep their operand order (simd::mul) as the lane kernels do, so
+// that where two NaNs meet the same one comes through.
 template <int N, Store S, class T, class Src, class Dst>
 inline QelResult factorFixed(const Src& a, const Dst& f, T t) {
     T l[N][N];
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < i; ++j) {
             T s = a.at(i, j);
-            for (int k = 0; k < j; ++k) s = s - l[i][k] * l[j][k];
-            l[i][j] = s * l[j][j];
+            for (int k = 0; k < j; ++k) s = s - simd::mul(l[i][k], l[j][k]);
+            l[i][j] = simd::mul(s, l[j][j]);
             if constexpr (S == Store::AsComputed) f.at(i, j) = l[i][j];
         }
         T d = a.at(i, i);

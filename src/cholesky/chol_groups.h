@@ -3,7 +3,10 @@
 // objects [first, first + n). The entry function runs the whole array, a
 // parallel driver one slice per thread, so both take the same kernel.
 #pragma once
+#include <cstdint>
+
 #include "chol_factor.h"
+#include "chol_lanes.h"
 #include "chol_solve.h"
 #include "forms.h"
 #include "qelm.h"
@@ -12,6 +15,102 @@ namespace qel::chol {
 
 template <class T>
 constexpr int kE = int(sizeof(T));
+
+// ---- unit element strides, orders 3 to 6: the lane steps ----------------------
+
+// Bytes an order-n matrix (or a vector: one row) spans.
+template <class T>
+inline simd::Span spanAt(const T* p, Off rowStride, int rows, int n) {
+    return simd::spanOf(p, rowStride, rows, Off(n) * kE<T>);
+}
+
+// Strided arrays whose objects ascend: every step may go side by side when
+// the written objects (ext bytes each) do not overlap one another and meet
+// none of the read ones, or are them (in place); decided once per call.
+template <class T>
+inline bool stridedApart(const LaneObjs<T>& w, Off wext, const LaneObjs<const T>& r, Off rext, int n) {
+    if (w.pp || r.pp || w.step < wext) return false;
+    if (static_cast<const void*>(w.base) == static_cast<const void*>(r.base) && w.step == r.step && wext == rext)
+        return true;
+    const auto lo = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const simd::Span ws{lo(w.base), lo(w.base) + std::uintptr_t((n - 1) * w.step + wext)};
+    const simd::Span rs{lo(r.base), lo(r.base) + std::uintptr_t((n - 1) * r.step + rext)};
+    return !simd::meet(ws, rs);
+}
+
+// Objects [0, n) of the views a and f (whose lane descriptions are la and
+// lf): lane steps where a step may go side by side, the one-object
+// fixed-order kernel elsewhere; the first failing matrix ends the call.
+template <class T, class A, class F>
+inline QelResult decompUnit(const A& a, const F& f, const LaneObjs<const T>& la, const LaneObjs<T>& lf, Off ars,
+                            Off frs, int order, int n) {
+    if (order < 3 || order > 6) return factorArray<Kind::Strided, T>(a, f, order, n);
+    QelResult st = qelOk;
+    const Off e = kE<T>;
+    const bool apart = stridedApart(lf, (order - 1) * frs + order * e, la, (order - 1) * ars + order * e, n);
+    const auto safe = [&](int k, int s) {
+        if (apart) return true;
+        simd::Span w[kAvx2Lanes<T> * kDecompGroups<T>], r[kAvx2Lanes<T> * kDecompGroups<T>];
+        for (int l = 0; l < s; ++l) {
+            w[l] = spanAt(laneObject(lf, k + l), frs, order, order);
+            r[l] = spanAt(laneObject(la, k + l), ars, order, order);
+        }
+        return simd::sideBySide(s, w, r);
+    };
+    const auto one = [&](int k) {
+        st = factorOne<Kind::Strided, T>(a.object(k), f.object(k), order);
+        return st == qelOk;
+    };
+    constexpr int g = kDecompGroups<T>;
+    laneArray(
+        n, g * kAvx2Lanes<T>, g * kSseLanes<T>, safe,
+        [&](int k, int c) { return decompLanesAvx2(laneFrom(la, k), ars, laneFrom(lf, k), frs, order, c); },
+        [&](int k, int c) { return decompLanesSse(laneFrom(la, k), ars, laneFrom(lf, k), frs, order, c); }, one);
+    return st;
+}
+
+// Vectors [0, n) solved with the fixed-order path of policy P: lane steps
+// where a group may go side by side, one vector at a time elsewhere. With
+// fs null the factor f0 (row stride frs) is shared by every vector, else
+// vector k has factor k of fs.
+template <SolvePolicy P, class T, class FactorOf, class B, class X>
+inline void solveUnit(const FactorOf& factorOf, const B& b, const X& x, const T* f0, const LaneObjs<const T>* fs,
+                      Off frs, const LaneObjs<const T>& lb, const LaneObjs<T>& lx, int order, int n) {
+    withSolvePath<P, T>(order, [&](auto path) {
+        const auto one = [&](int k) {
+            path(factorOf(k), b.object(k), x.object(k));
+            return true;
+        };
+        if (order < 3 || order > 6) {
+            for (int k = 0; k < n; ++k) one(k);
+            return;
+        }
+        const simd::Span shared = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
+        const Off vext = Off(order) * kE<T>, fext = (order - 1) * frs + vext;
+        const bool apart = stridedApart(lx, vext, lb, vext, n) &&
+                           (fs ? stridedApart(lx, vext, *fs, fext, n)
+                               : !simd::meet(spanAt(laneObject(lx, 0), lx.step, n, order), shared));
+        const auto safe = [&](int k, int s) {
+            if (apart) return true;
+            simd::Span w[kAvx2Lanes<T>], r[kAvx2Lanes<T>], q[kAvx2Lanes<T>];
+            for (int l = 0; l < s; ++l) {
+                w[l] = spanAt(laneObject(lx, k + l), 0, 1, order);
+                r[l] = spanAt(laneObject(lb, k + l), 0, 1, order);
+                if (fs) q[l] = spanAt(laneObject(*fs, k + l), frs, order, order);
+            }
+            return simd::sideBySide(s, w, r, fs ? q : nullptr, shared);
+        };
+        const auto avx = [&](int k, int c) {
+            return fs ? solveMavaLanesAvx2(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
+                      : solveMvaLanesAvx2(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
+        };
+        const auto sse = [&](int k, int c) {
+            return fs ? solveMavaLanesSse(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
+                      : solveMvaLanesSse(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
+        };
+        laneArray(n, kAvx2Lanes<T>, kSseLanes<T>, safe, avx, sse, one);
+    });
+}
 
 // ---- decomposition of matrix arrays ----------------------------------------
 
@@ -23,9 +122,11 @@ struct DecompMaS {
     T* dst;
     int dos, drs, des, order;
     QelResult operator()(int first, int n) const {
-        if (ses == kE<T> && des == kE<T>)
-            return factorArray<Kind::Strided, T>(MatArrDense<const T>{src, sos, srs}.slice(first),
-                                                 MatArrDense<T>{dst, dos, drs}.slice(first), order, n);
+        if (ses == kE<T> && des == kE<T>) {
+            const auto a = MatArrDense<const T>{src, sos, srs}.slice(first);
+            const auto f = MatArrDense<T>{dst, dos, drs}.slice(first);
+            return decompUnit<T>(a, f, {a.base, nullptr, sos}, {f.base, nullptr, dos}, srs, drs, order, n);
+        }
         constexpr Kind k = sizeof(T) == 8 ? Kind::Strided64S2 : Kind::Strided;
         return factorArray<k, T>(MatArrS<const T>{src, sos, srs, ses}.slice(first),
                                  MatArrS<T>{dst, dos, drs, des}.slice(first), order, n);
@@ -41,8 +142,9 @@ struct DecompMaL {
     int dsh, drs, des, order;
     QelResult operator()(int first, int n) const {
         if (ses == kE<T> && des == kE<T>)
-            return factorArray<Kind::Strided, T>(MatArrLDense<const T>{src, ssh, srs}.slice(first),
-                                                 MatArrLDense<T>{dst, dsh, drs}.slice(first), order, n);
+            return decompUnit<T>(MatArrLDense<const T>{src, ssh, srs}.slice(first),
+                                 MatArrLDense<T>{dst, dsh, drs}.slice(first), {nullptr, src + first, ssh},
+                                 {nullptr, dst + first, dsh}, srs, drs, order, n);
         return factorArray<Kind::Strided, T>(MatArrL<const T>{src, ssh, srs, ses}.slice(first),
                                              MatArrL<T>{dst, dsh, drs, des}.slice(first), order, n);
     }
@@ -91,8 +193,17 @@ struct SolveMvaS {
     int dos, des, order;
     void operator()(int first, int n) const {
         constexpr SolvePolicy pc = sizeof(T) == 4 ? kMva32Contig : kContig;
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const auto b = VecArrDense<const T>{src2, s2os}.slice(first);
+            const auto x = VecArrDense<T>{dst, dos}.slice(first);
+            const MatDense<const T> f{src, srs};
+            solveUnit<pc, T>([&](int) { return f; }, b, x, src, nullptr, srs, {b.base, nullptr, s2os},
+                             {x.base, nullptr, dos}, order, n);
+            return;
+        }
         solveSlice<pc, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, Repeated<MatDense<const T>>{{src, srs}},
+            contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
             VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, Repeated<MatS<const T>>{{src, srs, ses}},
             VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
@@ -108,8 +219,16 @@ struct SolveMvaL {
     T* const* dst;
     int dsh, des, order;
     void operator()(int first, int n) const {
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const MatDense<const T> f{src, srs};
+            solveUnit<kContig, T>([&](int) { return f; }, VecArrLDense<const T>{src2, s2sh}.slice(first),
+                                  VecArrLDense<T>{dst, dsh}.slice(first), src, nullptr, srs,
+                                  {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh}, order, n);
+            return;
+        }
         solveSlice<kContig, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, Repeated<MatDense<const T>>{{src, srs}},
+            contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
             VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, Repeated<MatS<const T>>{{src, srs, ses}},
             VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
@@ -142,8 +261,18 @@ struct SolveMavaS {
     T* dst;
     int dos, des, order;
     void operator()(int first, int n) const {
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const auto fa = MatArrDense<const T>{src, sos, srs}.slice(first);
+            const auto b = VecArrDense<const T>{src2, s2os}.slice(first);
+            const auto x = VecArrDense<T>{dst, dos}.slice(first);
+            const LaneObjs<const T> lf{fa.base, nullptr, sos};
+            solveUnit<kContig, T>([&](int k) { return fa.object(k); }, b, x, nullptr, &lf, srs,
+                                  {b.base, nullptr, s2os}, {x.base, nullptr, dos}, order, n);
+            return;
+        }
         solveSlice<kContig, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, MatArrDense<const T>{src, sos, srs},
+            contig, order, first, n, MatArrDense<const T>{src, sos, srs},
             VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, MatArrS<const T>{src, sos, srs, ses},
             VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
@@ -159,8 +288,17 @@ struct SolveMavaL {
     T* const* dst;
     int dsh, des, order;
     void operator()(int first, int n) const {
+        const bool contig = contiguous<T>(ses, s2es, des);
+        if (contig) {
+            const auto fa = MatArrLDense<const T>{src, ssh, srs}.slice(first);
+            const LaneObjs<const T> lf{nullptr, src + first, ssh};
+            solveUnit<kContig, T>([&](int k) { return fa.object(k); }, VecArrLDense<const T>{src2, s2sh}.slice(first),
+                                  VecArrLDense<T>{dst, dsh}.slice(first), nullptr, &lf, srs,
+                                  {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh}, order, n);
+            return;
+        }
         solveSlice<kContig, kGeneralStride, T>(
-            contiguous<T>(ses, s2es, des), order, first, n, MatArrLDense<const T>{src, ssh, srs},
+            contig, order, first, n, MatArrLDense<const T>{src, ssh, srs},
             VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, MatArrL<const T>{src, ssh, srs, ses},
             VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
