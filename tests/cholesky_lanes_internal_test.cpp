@@ -197,9 +197,19 @@ void put(Arr<T>& arr, int k, const std::vector<T>& v) {
         for (int j = 0; j < arr.cols; ++j) arr.at(k, i, j) = v[i * arr.cols + j];
 }
 
+// Every byte equal, but where two NaNs meet in one operation which one comes
+// through follows the compiler's operand order, in the lanes as in the
+// one-object code: a NaN matches any NaN other than the guard pattern.
 template <class T>
 bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+    if (a.size() != b.size()) return false;
+    const T g = guard<T>();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) == 0) continue;
+        const bool guardA = std::memcmp(&a[i], &g, sizeof(T)) == 0, guardB = std::memcmp(&b[i], &g, sizeof(T)) == 0;
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) || guardA || guardB) return false;
+    }
+    return true;
 }
 
 // ---- decomposition --------------------------------------------------------------------

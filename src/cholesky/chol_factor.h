@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "qelm.h"
-#include "simd.h"
 
 namespace qel::chol {
 
@@ -67,16 +66,14 @@ inline void storeRow(const Dst& f, const T (&l)[N][N], int i) {
 }
 
 // Fixed orders: names h9_ownqelmCholeskyDecomp_m_{32f,64f}[_S2|_P] at 3x3..6x6.
-// Products keep their operand order (simd::mul) as the lane kernels do, so
-// that where two NaNs meet the same one comes through.
 template <int N, Store S, class T, class Src, class Dst>
 inline QelResult factorFixed(const Src& a, const Dst& f, T t) {
     T l[N][N];
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < i; ++j) {
             T s = a.at(i, j);
-            for (int k = 0; k < j; ++k) s = s - simd::mul(l[i][k], l[j][k]);
-            l[i][j] = simd::mul(s, l[j][j]);
+            for (int k = 0; k < j; ++k) s = s - l[i][k] * l[j][k];
+            l[i][j] = s * l[j][j];
             if constexpr (S == Store::AsComputed) f.at(i, j) = l[i][j];
         }
         T d = a.at(i, i);

@@ -8,7 +8,6 @@
 #include "array_views.h"
 #include "forms.h"
 #include "qelm.h"
-#include "simd.h"
 
 namespace qel::chol {
 
@@ -27,30 +26,29 @@ inline constexpr signed char kListed[4][5][5] = {
 };
 
 // Fixed orders (_3x3 .. _6x6): b read whole first, y in locals, x stored at
-// the end. Products keep their operand order (simd::mul) as the lane kernels
-// do, so that where two NaNs meet the same one comes through.
+// the end.
 template <int N, Back B, class T, class F, class Vb, class Vx>
 inline void solveFixed(const F& f, const Vb& b, const Vx& x) {
     T bb[N], y[N], xx[N];
     for (int i = 0; i < N; ++i) bb[i] = b.at(i);
     for (int i = 0; i < N; ++i) {
         T s = bb[i];
-        for (int j = 0; j < i; ++j) s = s - simd::mul(f.at(i, j), y[j]);
-        y[i] = simd::mul(s, f.at(i, i));
+        for (int j = 0; j < i; ++j) s = s - f.at(i, j) * y[j];
+        y[i] = s * f.at(i, i);
     }
     for (int i = N - 1; i >= 0; --i) {
         T s = y[i];
         if constexpr (B == Back::Listed) {
             for (int q = 0; q < N - 1 - i; ++q) {
                 const int k = kListed[N - 3][i][q];
-                s = s - simd::mul(f.at(k, i), xx[k]);
+                s = s - f.at(k, i) * xx[k];
             }
         } else if constexpr (B == Back::Dec) {
-            for (int k = N - 1; k > i; --k) s = s - simd::mul(f.at(k, i), xx[k]);
+            for (int k = N - 1; k > i; --k) s = s - f.at(k, i) * xx[k];
         } else {
-            for (int k = i + 1; k < N; ++k) s = s - simd::mul(f.at(k, i), xx[k]);
+            for (int k = i + 1; k < N; ++k) s = s - f.at(k, i) * xx[k];
         }
-        xx[i] = simd::mul(s, f.at(i, i));
+        xx[i] = s * f.at(i, i);
     }
     for (int i = 0; i < N; ++i) x.at(i) = xx[i];
 }
