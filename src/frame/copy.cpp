@@ -12,8 +12,8 @@ namespace {
 enum class Kind { Vec, Mat };
 
 // The description of one array operand, as passed, in one of the three forms.
-// Each knows which checks of steps 4 (strides), 5 (shifts) and 6 (object
-// strides) concern it, and how to become a view.
+// Each knows which of its strides (row and element strides), shifts and
+// object strides are to be checked, and how to become a view.
 template <class T, Kind K>
 struct DescS {
     T* p;
