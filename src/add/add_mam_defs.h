@@ -7,21 +7,21 @@
 
 // The operand views of each kernel form, built from its argument list.
 #define QEL_MAM_VIEWS_C(T, Tr1, Tr2)                                                                       \
-    MatArrDense<const T>{src1, src1ObjStride, src1RowStride}, qel::One<MatDense<const T>>{{src2, src2RowStride}}, \
+    MatArrDense<const T>{src1, src1ObjStride, src1RowStride}, qel::Repeated<MatDense<const T>>{{src2, src2RowStride}}, \
         MatArrDense<T>{dst, dstObjStride, dstRowStride}
 #define QEL_MAM_VIEWS_LC(T, Tr1, Tr2)                                                                      \
-    MatArrLDense<const T>{src1, src1Shift, src1RowStride}, qel::One<MatDense<const T>>{{src2, src2RowStride}}, \
+    MatArrLDense<const T>{src1, src1Shift, src1RowStride}, qel::Repeated<MatDense<const T>>{{src2, src2RowStride}}, \
         MatArrLDense<T>{dst, dstShift, dstRowStride}
 #define QEL_MAM_VIEWS_S(T, Tr1, Tr2)                                                                       \
     MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},                                  \
-        qel::One<MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, \
+        qel::Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, \
         MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
 #define QEL_MAM_VIEWS_L(T, Tr1, Tr2)                                                                       \
     MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},                                      \
-        qel::One<MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}
+        qel::Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}
 #define QEL_MAM_VIEWS_P(T, Tr1, Tr2)                                                                       \
     MatArrP<const T>{src1, src1Shift, src1ObjStride, qel::storedWidth<Tr1>(width, height)},                \
-        qel::One<MatP<const T>>{{src2, src2Shift, qel::storedWidth<Tr2>(width, height)}}, \
+        qel::Repeated<MatP<const T>>{{src2, src2Shift, qel::storedWidth<Tr2>(width, height)}}, \
         MatArrP<T>{dst, dstShift, dstObjStride, width}
 
 // One kernel: its name's suffix, its form's argument list, then the orders.

@@ -34,16 +34,12 @@
 //   h9_ownqelm<op>_<grp>_<tn>       contiguous kernel       h9_ownqelm<op>_<grp>_<tn>_L    object-pointer kernel
 //   h9_ownqelm<op>_<grp>_<tn>_S2    general-stride kernel   h9_ownqelm<op>_<grp>_<tn>_LS2  its object-pointer twin
 //   h9_ownqelm<op>_<grp>_<tn>_P     element-pointer kernel
-//   h9_ownOMP_qelm<op>_<grp>_<tn>[_L|_P]  parallel drivers, the entry functions' arguments unchanged
 #define QEL_MAM_DECLARE(op, T, tn, grp, ...)                                         \
     QelResult h9_ownqelm##op##_##grp##_##tn(QEL_MAM_ARGS_C(T));                  \
     QelResult h9_ownqelm##op##_##grp##_##tn##_L(QEL_MAM_ARGS_LC(T));             \
     QelResult h9_ownqelm##op##_##grp##_##tn##_S2(QEL_MAM_ARGS_S(T));             \
     QelResult h9_ownqelm##op##_##grp##_##tn##_LS2(QEL_MAM_ARGS_L(T));            \
-    QelResult h9_ownqelm##op##_##grp##_##tn##_P(QEL_MAM_ARGS_P(T));              \
-    QelResult h9_ownOMP_qelm##op##_##grp##_##tn(QEL_MAM_ARGS_S(T));              \
-    QelResult h9_ownOMP_qelm##op##_##grp##_##tn##_L(QEL_MAM_ARGS_L(T));          \
-    QelResult h9_ownOMP_qelm##op##_##grp##_##tn##_P(QEL_MAM_ARGS_P(T));
+    QelResult h9_ownqelm##op##_##grp##_##tn##_P(QEL_MAM_ARGS_P(T));
 
 // Every group and type: M(op, T, tn, grp, Tr1, Tr2), Tr1/Tr2 saying whether
 // src1/src2 are used transposed.

@@ -9,7 +9,6 @@
 //   h9_ownqelm<op>_g_tn_L     object-pointer, every element stride = element size
 //   h9_ownqelm<op>_g_tn_LS2   object-pointer, any element strides
 //   h9_ownqelm<op>_g_tn_P     element-pointer
-//   h9_ownOMP_qelm<op>_g_tn[_L|_P]  the parallel split of the same call
 // A kernel given a count, width or height of 0 or less touches nothing.
 #pragma once
 #include "qelm.h"
@@ -60,10 +59,7 @@
     QelResult h9_ownqelm##op##_##g##_##tn##_S2(QEL_MAMA_ARGS_S(T));         \
     QelResult h9_ownqelm##op##_##g##_##tn##_L(QEL_MAMA_ARGS_CL(T));         \
     QelResult h9_ownqelm##op##_##g##_##tn##_LS2(QEL_MAMA_ARGS_L(T));        \
-    QelResult h9_ownqelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));          \
-    QelResult h9_ownOMP_qelm##op##_##g##_##tn(QEL_MAMA_ARGS_S(T));          \
-    QelResult h9_ownOMP_qelm##op##_##g##_##tn##_L(QEL_MAMA_ARGS_L(T));      \
-    QelResult h9_ownOMP_qelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));
+    QelResult h9_ownqelm##op##_##g##_##tn##_P(QEL_MAMA_ARGS_P(T));
 
 #define QEL_MAMA_DECLARE(g, T, tn) QEL_MAMA_DECLARE_OP(Add, g, T, tn)
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "add_simd.h"
+#include "array_views.h"
 #include "forms.h"
 #include "qelm.h"
 
@@ -78,21 +79,11 @@ void ewMatrix(const A& a, const B& b, const D& d, int width, int height) {
 
 // ---- a matrix array with one matrix -------------------------------------
 
-// The single matrix of an array operation, on either side: every object of
-// the array meets the same matrix.
-template <class V>
-struct One {
-    V v;
-    const V& object(int) const { return v; }
-};
-template <class V>
-inline constexpr bool kOne = false;
-template <class V>
-inline constexpr bool kOne<One<V>> = true;
-
+// The single matrix of an array operation, on either side, comes as a
+// Repeated view: every object of the array meets the same matrix.
 template <bool Tr, class V>
-auto use(One<V> o) {
-    return One<decltype(use<Tr>(o.v))>{use<Tr>(o.v)};
+auto use(Repeated<V> o) {
+    return Repeated<decltype(use<Tr>(o.m))>{use<Tr>(o.m)};
 }
 
 // Whether every object of an array view is one run of adjacent elements:
@@ -107,12 +98,12 @@ bool packedObjects(const V& v, Off rowBytes) {
 // Nothing of object k + 1 is read before object k is stored.
 template <class Op, int N, class A, class B, class D>
 void ewArrayFixed(const A& a, const B& b, const D& d, int count) {
-    static_assert(kOne<A> != kOne<B>, "one side is the single matrix");
+    static_assert(kRepeated<A> != kRepeated<B>, "one side is the single matrix");
     using T = ElemOf<decltype(d.object(0))>;
-    constexpr bool keepA = kOne<A>;
+    constexpr bool keepA = kRepeated<A>;
     const auto& single = [&]() -> const auto& {
-        if constexpr (keepA) return a.v;
-        else return b.v;
+        if constexpr (keepA) return a.m;
+        else return b.m;
     }();
     const auto& arr = [&]() -> const auto& {
         if constexpr (keepA) return b;
@@ -150,7 +141,7 @@ void ewArray(const A& a, const B& b, const D& d, int width, int height, int coun
 
 // One group: Tr1/Tr2 say whether src1/src2 are used transposed; the views are
 // given as the operands are stored. In an array call the single matrix comes
-// wrapped in One, on the side where it stands.
+// wrapped in Repeated, on the side where it stands.
 template <class Op, bool Tr1, bool Tr2, int... Orders, class A, class B, class D>
 QelResult ewGroup(const A& a, const B& b, const D& d, int width, int height) {
     ewMatrix<Op, Orders...>(use<Tr1>(a), use<Tr2>(b), d, width, height);

@@ -6,7 +6,6 @@
 //   h9_ownqelmSub_<g>_<tn>       contiguous kernel       h9_ownqelmSub_<g>_<tn>_L    object-pointer kernel
 //   h9_ownqelmSub_<g>_<tn>_S2    general-stride kernel   h9_ownqelmSub_<g>_<tn>_LS2  its object-pointer twin
 //   h9_ownqelmSub_<g>_<tn>_P     element-pointer kernel
-//   h9_ownOMP_qelmSub_<g>_<tn>[_L|_P]  parallel drivers, the entry functions' arguments unchanged
 // Kernels and drivers test nothing and always return qelOk; a size or count
 // below 1 touches nothing.
 #pragma once
@@ -49,10 +48,7 @@
     QelResult h9_ownqelmSub_##grp##_##tn##_L(QEL_MMA_ARGS_LC(T));          \
     QelResult h9_ownqelmSub_##grp##_##tn##_S2(QEL_MMA_ARGS_S(T));          \
     QelResult h9_ownqelmSub_##grp##_##tn##_LS2(QEL_MMA_ARGS_L(T));         \
-    QelResult h9_ownqelmSub_##grp##_##tn##_P(QEL_MMA_ARGS_P(T));           \
-    QelResult h9_ownOMP_qelmSub_##grp##_##tn(QEL_MMA_ARGS_S(T));           \
-    QelResult h9_ownOMP_qelmSub_##grp##_##tn##_L(QEL_MMA_ARGS_L(T));       \
-    QelResult h9_ownOMP_qelmSub_##grp##_##tn##_P(QEL_MMA_ARGS_P(T));
+    QelResult h9_ownqelmSub_##grp##_##tn##_P(QEL_MMA_ARGS_P(T));
 
 // Every group and type: M(T, tn, grp, Tr1, Tr2).
 #define QEL_MMA_GROUPS(M)                                                  \

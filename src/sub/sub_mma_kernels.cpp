@@ -15,21 +15,21 @@ using qel::MatArrS;
 using qel::MatDense;
 using qel::MatP;
 using qel::MatS;
-using qel::One;
+using qel::Repeated;
 
 // The operand views of each kernel form, built from its argument list.
 #define QEL_MMA_VIEWS_C(T, Tr1, Tr2)                                                                       \
-    One<MatDense<const T>>{{src1, src1RowStride}}, MatArrDense<const T>{src2, src2ObjStride, src2RowStride}, \
+    Repeated<MatDense<const T>>{{src1, src1RowStride}}, MatArrDense<const T>{src2, src2ObjStride, src2RowStride}, \
         MatArrDense<T>{dst, dstObjStride, dstRowStride}
 #define QEL_MMA_VIEWS_LC(T, Tr1, Tr2)                                                                      \
-    One<MatDense<const T>>{{src1, src1RowStride}}, MatArrLDense<const T>{src2, src2Shift, src2RowStride},  \
+    Repeated<MatDense<const T>>{{src1, src1RowStride}}, MatArrLDense<const T>{src2, src2Shift, src2RowStride},  \
         MatArrLDense<T>{dst, dstShift, dstRowStride}
 #define QEL_MMA_VIEWS_S(T, Tr1, Tr2)                                                                       \
-    One<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},                                             \
+    Repeated<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},                                             \
         MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},                              \
         MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
 #define QEL_MMA_VIEWS_P(T, Tr1, Tr2)                                                                       \
-    One<MatP<const T>>{{src1, src1Shift, qel::storedWidth<Tr1>(width, height)}},                           \
+    Repeated<MatP<const T>>{{src1, src1Shift, qel::storedWidth<Tr1>(width, height)}},                           \
         MatArrP<const T>{src2, src2Shift, src2ObjStride, qel::storedWidth<Tr2>(width, height)},            \
         MatArrP<T>{dst, dstShift, dstObjStride, width}
 

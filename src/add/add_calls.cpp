@@ -1,0 +1,31 @@
+// The sums of matrices and matrix arrays on the call layer: one description
+// per group and type (the kernels it chooses from, in ew_groups.h's order),
+// and their entry functions, stamped from the public header. The parallel
+// driver of every array group is the layer's drive().
+#include "add_mam_kernels.h"
+#include "add_mama.h"
+#include "add_mm_kernels.h"
+#include "entries.h"
+#include "ew_groups.h"
+
+namespace qel::ops {
+
+#define QEL_ADD_MM_OPS(grp) \
+    using Add_##grp##_32f = ew::Mm<float, QEL_EW_MATRIX_KERNELS(Add, grp, 32f)>; \
+    using Add_##grp##_64f = ew::Mm<double, QEL_EW_MATRIX_KERNELS(Add, grp, 64f)>;
+QEL_ADD_MM_OPS(mm)
+QEL_ADD_MM_OPS(tm)
+QEL_ADD_MM_OPS(tt)
+
+// The strided mam groups, the only ones with no transposed operand, test
+// strides before sizes.
+#define QEL_ADD_MAM_OPS(op, T, tn, grp, Tr1, Tr2) \
+    using op##_##grp##_##tn = ew::Mam<T, !(Tr1) && !(Tr2), QEL_EW_ARRAY_KERNELS(op, grp, tn)>;
+QEL_MAM_GROUPS(QEL_ADD_MAM_OPS, Add)
+
+#define QEL_ADD_MAMA_OPS(grp, T, tn) using Add_##grp##_##tn = ew::Mama<T, QEL_EW_ARRAY_KERNELS(Add, grp, tn)>;
+QEL_MAMA_FOR_EACH(QEL_ADD_MAMA_OPS)
+
+}  // namespace qel::ops
+
+#include "add_entries.inc"
