@@ -16,15 +16,15 @@
 //                                  vector by the object-pointer general-stride
 //                                  kernels of vav and vava (NamedVv<Op>)
 //   h9_ownqelm<op>_vc_32f_S2, h9_ownqelm<op>_v{v,c}_32f_P (and cv)
-//                                  opGeneral over Same<...> views, count 1
+//                                  opGeneral over Repeated<...> views, count 1
 //   h9_ownqelm<op>_<g>_32f         opContiguous over RunsS views
 //   h9_ownqelm<op>_<g>_32f_L       opContiguous over RunsL views
 //   h9_ownqelm<op>_<g>_32f_S2      opGeneral over VecArrS views
 //   h9_ownqelm<op>_<g>_32f_LS2     opGeneral over VecArrL views (vav, vava: per
 //                                  vector through NamedVv<Op>)
 //   h9_ownqelm<op>_<g>_32f_P       opGeneral over VecArrP views
-//   h9_ownOMP_qelm<op>_<g>_32f[_L|_P]  named drivers from QV_DRIVER_DEF,
-//                                  qelm<op>_<g>_omp.cpp
+//   h9_ownOMP_qelm<op>_<g>_32f[_L|_P]  the layer's drive() over the group's
+//                                  Group description
 // for the array groups g = vac, vaca, vav, vava, vca and, subtraction only,
 // cva, cava, cav, vva.
 #pragma once
@@ -32,9 +32,10 @@
 #include <type_traits>
 
 #include "add/add_vec_simd.h"
+#include "array_views.h"
 #include "checks.h"
 #include "forms.h"
-#include "parallel.h"
+#include "layer.h"
 #include "qelm.h"
 
 namespace qel::addv {
@@ -42,13 +43,7 @@ namespace qel::addv {
 // ---- operands seen element by element: at(k, i) --------------------------
 
 // One vector used for every vector of the call (src2 of vav, src1 of vca,
-// and every operand of a single-vector call).
-template <class V>
-struct Same {
-    V v;
-    decltype(auto) at(int, int i) const { return v.at(i); }
-    Same slice(int) const { return *this; }
-};
+// and every operand of a single-vector call) is a Repeated view.
 
 // A constant array: constant k for every element of vector k.
 template <class C>
@@ -102,7 +97,7 @@ RunsS<T> contig(const VecArrS<T>& v) { return {v.base, v.objStride}; }
 template <class T>
 RunsL<T> contig(const VecArrL<T>& v) { return {v.pp, v.shift}; }
 template <class T>
-SameRun<T> contig(const Same<VecS<T>>& s) { return {s.v.base}; }
+SameRun<T> contig(const Repeated<VecS<T>>& s) { return {s.m.base}; }
 template <class C>
 PerVector<C> contig(const PerVector<C>& c) { return c; }
 template <class T>
@@ -349,74 +344,106 @@ void opGeneral(const VecArrL<const T>& a, const VecArrL<const T>& b, const VecAr
                                static_cast<int>(b.elemStride), d.object(k).base, static_cast<int>(d.elemStride), len);
 }
 template <class Op, class T>
-void opGeneral(const VecArrL<const T>& a, const Same<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
+void opGeneral(const VecArrL<const T>& a, const Repeated<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     for (int k = 0; k < count; ++k)
-        (void)NamedVv<Op>::run(a.object(k).base, static_cast<int>(a.elemStride), b.v.base,
-                               static_cast<int>(b.v.elemStride), d.object(k).base, static_cast<int>(d.elemStride),
+        (void)NamedVv<Op>::run(a.object(k).base, static_cast<int>(a.elemStride), b.m.base,
+                               static_cast<int>(b.m.elemStride), d.object(k).base, static_cast<int>(d.elemStride),
                                len);
 }
 
-// ---- single vectors: entry functions --------------------------------------
+// ---- single vectors --------------------------------------------------------
 // InOrder masks as for fixedVector, per operation and element type.
 
 template <class Op, class T>
 QelResult vvStridedKernel(const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst,
                           int dstElemStride, int len) {
-    opGeneral<Op>(Same<VecS<const T>>{{src1, src1ElemStride}}, Same<VecS<const T>>{{src2, src2ElemStride}},
-                  Same<VecS<T>>{{dst, dstElemStride}}, len, 1);
+    opGeneral<Op>(Repeated<VecS<const T>>{{src1, src1ElemStride}}, Repeated<VecS<const T>>{{src2, src2ElemStride}},
+                  Repeated<VecS<T>>{{dst, dstElemStride}}, len, 1);
     return qelOk;
 }
 
+// A single-vector call: no count, never split.
+template <class A, class B, class D>
+struct VecCall {
+    A a;
+    B b;
+    D d;
+    int len;
+    bool unit;
+};
+
+// One vector op a vector: null, len, strides (shifts).
 template <class Op, unsigned InOrder, class T>
-QelResult vvEntry(const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst, int dstElemStride,
-                  int len) {
-    if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
-                                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
-        s != qelOk)
-        return s;
-    if (!unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride))
-        return NamedVv<Op>::run(src1, src1ElemStride, src2, src2ElemStride, dst, dstElemStride, len);
-    opVector<Op, T, InOrder>(src1, src2, dst, len);
-    return qelOk;
-}
-
-template <class Op, class T>
-QelResult vvEntryP(const T* const* src1, int src1Shift, const T* const* src2, int src2Shift, T* const* dst,
-                   int dstShift, int len) {
-    if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
-                                       checkShift<T>(src1Shift, src2Shift, dstShift));
-        s != qelOk)
-        return s;
-    opGeneral<Op>(Same<VecP<const T>>{{src1, src1Shift}}, Same<VecP<const T>>{{src2, src2Shift}},
-                  Same<VecP<T>>{{dst, dstShift}}, len, 1);
-    return qelOk;
-}
+struct Vv {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst,
+                     int dstElemStride, int len) {
+        using C = VecCall<VecS<const T>, VecS<const T>, VecS<T>>;
+        if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                                           checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
+            s != qelOk)
+            return refuse<C>(s);
+        return accept(C{{src1, src1ElemStride}, {src2, src2ElemStride}, {dst, dstElemStride}, len,
+                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
+                     T* const* dst, int dstShift, int len) {
+        using C = VecCall<VecP<const T>, VecP<const T>, VecP<T>>;
+        if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                                           checkShift<T>(src1Shift, src2Shift, dstShift));
+            s != qelOk)
+            return refuse<C>(s);
+        return accept(C{{src1, src1Shift}, {src2, src2Shift}, {dst, dstShift}, len, false});
+    }
+    static QelResult run(const VecCall<VecS<const T>, VecS<const T>, VecS<T>>& c) {
+        if (!c.unit)
+            return NamedVv<Op>::run(c.a.base, int(c.a.elemStride), c.b.base, int(c.b.elemStride), c.d.base,
+                                    int(c.d.elemStride), c.len);
+        opVector<Op, T, InOrder>(c.a.base, c.b.base, c.d.base, c.len);
+        return qelOk;
+    }
+    static QelResult run(const VecCall<VecP<const T>, VecP<const T>, VecP<T>>& c) {
+        opGeneral<Op>(Repeated<VecP<const T>>{c.a}, Repeated<VecP<const T>>{c.b}, Repeated<VecP<T>>{c.d}, c.len, 1);
+        return qelOk;
+    }
+};
 
 // One vector and a constant; the vector is the first operand whatever the
-// operation makes of it.
+// operation makes of it. Null, len, strides (shifts).
 template <class Op, unsigned InOrder, class T>
-QelResult vcEntry(const T* src, int srcElemStride, T val, T* dst, int dstElemStride, int len) {
-    if (const QelResult s =
-            firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride));
-        s != qelOk)
-        return s;
-    if (unitStrides<T>(srcElemStride, dstElemStride))
-        opVector<Op, T, InOrder>(src, val, dst, len);
-    else
-        opGeneral<Op>(Same<VecS<const T>>{{src, srcElemStride}}, Scalar<T>{val}, Same<VecS<T>>{{dst, dstElemStride}},
-                      len, 1);
-    return qelOk;
-}
-
-template <class Op, class T>
-QelResult vcEntryP(const T* const* src, int srcShift, T val, T* const* dst, int dstShift, int len) {
-    if (const QelResult s = firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift));
-        s != qelOk)
-        return s;
-    opGeneral<Op>(Same<VecP<const T>>{{src, srcShift}}, Scalar<T>{val}, Same<VecP<T>>{{dst, dstShift}}, len, 1);
-    return qelOk;
-}
+struct Vc {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src, int srcElemStride, T val, T* dst, int dstElemStride, int len) {
+        using C = VecCall<VecS<const T>, Scalar<T>, VecS<T>>;
+        if (const QelResult s =
+                firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride));
+            s != qelOk)
+            return refuse<C>(s);
+        return accept(C{{src, srcElemStride}, {val}, {dst, dstElemStride}, len,
+                        unitStrides<T>(srcElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T val, T* const* dst, int dstShift,
+                     int len) {
+        using C = VecCall<VecP<const T>, Scalar<T>, VecP<T>>;
+        if (const QelResult s =
+                firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift));
+            s != qelOk)
+            return refuse<C>(s);
+        return accept(C{{src, srcShift}, {val}, {dst, dstShift}, len, false});
+    }
+    static QelResult run(const VecCall<VecS<const T>, Scalar<T>, VecS<T>>& c) {
+        if (c.unit)
+            opVector<Op, T, InOrder>(c.a.base, c.b.v, c.d.base, c.len);
+        else
+            opGeneral<Op>(Repeated<VecS<const T>>{c.a}, c.b, Repeated<VecS<T>>{c.d}, c.len, 1);
+        return qelOk;
+    }
+    static QelResult run(const VecCall<VecP<const T>, Scalar<T>, VecP<T>>& c) {
+        opGeneral<Op>(Repeated<VecP<const T>>{c.a}, c.b, Repeated<VecP<T>>{c.d}, c.len, 1);
+        return qelOk;
+    }
+};
 
 // ---- one call: operands, sizes and the kernel choice ----------------------
 
@@ -425,8 +452,11 @@ struct Call {
     A a;
     B b;
     D d;
-    int len, count;
-    bool contiguous;  // every element stride the group tests equals the element size
+    int len, n;
+    bool unit;  // every element stride the group tests equals the element size
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    Call slice(int first, int cnt) const { return {a.slice(first), b.slice(first), d.slice(first), len, cnt, unit}; }
 };
 template <class A, class B, class D>
 Call(A, B, D, int, int, bool) -> Call<A, B, D>;
@@ -440,33 +470,24 @@ void opSlice(bool contiguous, const A& a, const B& b, const D& d, int len, int c
     opGeneral<Op>(a, b, d, len, count);
 }
 
-template <class Op, class A, class B, class D>
-QelResult opSingle(const Call<A, B, D>& c) {
-    opSlice<Op>(c.contiguous, c.a, c.b, c.d, c.len, c.count);
-    return qelOk;
-}
-
-// The driver of every array group: the kernel is chosen once per call, each
-// thread works on its contiguous slice of vectors.
-template <class Op, class A, class B, class D>
-QelResult opSplit(const Call<A, B, D>& c) {
-    return parallelSplit(c.count, [&](int first, int n) {
-        opSlice<Op>(c.contiguous, c.a.slice(first), c.b.slice(first), c.d.slice(first), c.len, n);
-    });
-}
-
-template <class A, class B, class D>
-QelResult addSingle(const Call<A, B, D>& c) { return opSingle<OpAdd>(c); }
-template <class A, class B, class D>
-QelResult addSplit(const Call<A, B, D>& c) { return opSplit<OpAdd>(c); }
+// The kernel choice of every array group: made once per call, so the calling
+// thread and every slice run the same kernel.
+template <class Op>
+struct VecKernel {
+    template <class C>
+    static QelResult run(const C& c) {
+        opSlice<Op>(c.unit, c.a, c.b, c.d, c.len, c.n);
+        return qelOk;
+    }
+};
 
 // ---- work measures and limits ---------------------------------------------
 
-enum class Form { S, L, P };
-
 // Above the limit the call goes to the parallel driver.
-template <class T, Form F>
-constexpr std::int32_t kLimit = (F == Form::L && sizeof(T) == 4) ? 40000 : 20000;
+inline constexpr RouteRow kVecRoutes[] = {
+    {kFormL, Unit::Any, 4, 40000, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive},
+};
 
 inline std::int32_t measureVac(int len, int count) { return wrapMul(wrapAdd(wrapMul(2, count), 1), len); }
 inline std::int32_t measureVav(int len, int count) { return measureVac(len, count); }
@@ -474,262 +495,134 @@ inline std::int32_t measureVava(int len, int count) { return wrapMul(wrapMul(3, 
 inline std::int32_t measureVaca(int len, int count) { return wrapMul(count, wrapAdd(wrapMul(2, len), 1)); }
 inline std::int32_t measureVca(int len, int count) { return wrapAdd(wrapAdd(wrapMul(len, count), len), count); }
 
-}  // namespace qel::addv
+// One array group of operation Op for the call layer: the operand shape's
+// checks and views per form, its work measure and its limits.
+template <class Op, class Shape, auto Measure, const auto& Routes>
+struct Group : Shape, VecKernel<Op> {
+    static constexpr const auto& routes = Routes;
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return Measure(c.len, c.n);
+    }
+};
 
-// ---- argument lists of the array groups -----------------------------------
-// QAV_PARAMS_<group>_<form>(T) is the entry function's (and its driver's)
-// parameter list, QAV_ARGS_<group>_<form> the same names to pass on, and
-// call_<group>_<form><T>(...) the views and kernel choice they describe.
-
-#define QAV_PARAMS_vac_S(T) const T* src, int srcObjStride, int srcElemStride, T val, T* dst, int dstObjStride, int dstElemStride, int len, int count
-#define QAV_PARAMS_vac_L(T) const T* const* src, int srcShift, int srcElemStride, T val, T* const* dst, int dstShift, int dstElemStride, int len, int count
-#define QAV_PARAMS_vac_P(T) const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst, int dstShift, int dstObjStride, int len, int count
-#define QAV_ARGS_vac_S src, srcObjStride, srcElemStride, val, dst, dstObjStride, dstElemStride, len, count
-#define QAV_ARGS_vac_L src, srcShift, srcElemStride, val, dst, dstShift, dstElemStride, len, count
-#define QAV_ARGS_vac_P src, srcShift, srcObjStride, val, dst, dstShift, dstObjStride, len, count
-
-#define QAV_PARAMS_vaca_S(T) const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
-#define QAV_PARAMS_vaca_L(T) const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count
-#define QAV_PARAMS_vaca_P(T) const T* const* src1, int src1Shift, int src1ObjStride, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count
-#define QAV_ARGS_vaca_S src1, src1ObjStride, src1ElemStride, src2, src2ObjStride, dst, dstObjStride, dstElemStride, len, count
-#define QAV_ARGS_vaca_L src1, src1Shift, src1ElemStride, src2, src2Shift, dst, dstShift, dstElemStride, len, count
-#define QAV_ARGS_vaca_P src1, src1Shift, src1ObjStride, src2, src2ObjStride, dst, dstShift, dstObjStride, len, count
-
-#define QAV_PARAMS_vca_S(T) const T* src1, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
-#define QAV_PARAMS_vca_L(T) const T* src1, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count
-#define QAV_PARAMS_vca_P(T) const T* const* src1, int src1Shift, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count
-#define QAV_ARGS_vca_S src1, src1ElemStride, src2, src2ObjStride, dst, dstObjStride, dstElemStride, len, count
-#define QAV_ARGS_vca_L src1, src1ElemStride, src2, src2Shift, dst, dstShift, dstElemStride, len, count
-#define QAV_ARGS_vca_P src1, src1Shift, src2, src2ObjStride, dst, dstShift, dstObjStride, len, count
-
-#define QAV_PARAMS_vav_S(T) const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
-#define QAV_PARAMS_vav_L(T) const T* const* src1, int src1Shift, int src1ElemStride, const T* src2, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count
-#define QAV_PARAMS_vav_P(T) const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstObjStride, int len, int count
-#define QAV_ARGS_vav_S src1, src1ObjStride, src1ElemStride, src2, src2ElemStride, dst, dstObjStride, dstElemStride, len, count
-#define QAV_ARGS_vav_L src1, src1Shift, src1ElemStride, src2, src2ElemStride, dst, dstShift, dstElemStride, len, count
-#define QAV_ARGS_vav_P src1, src1Shift, src1ObjStride, src2, src2Shift, dst, dstShift, dstObjStride, len, count
-
-#define QAV_PARAMS_vava_S(T) const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count
-#define QAV_PARAMS_vava_L(T) const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count
-#define QAV_PARAMS_vava_P(T) const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count
-#define QAV_ARGS_vava_S src1, src1ObjStride, src1ElemStride, src2, src2ObjStride, src2ElemStride, dst, dstObjStride, dstElemStride, len, count
-#define QAV_ARGS_vava_L src1, src1Shift, src1ElemStride, src2, src2Shift, src2ElemStride, dst, dstShift, dstElemStride, len, count
-#define QAV_ARGS_vava_P src1, src1Shift, src1ObjStride, src2, src2Shift, src2ObjStride, dst, dstShift, dstObjStride, len, count
-
-// QAV_CHECKS_<group>_<form>(T): the entry function's checks in its order;
-// the first failing one is returned. vav tests count late, and its
-// element-pointer form tests it before the shifts, its object-pointer form
-// after them; the others test null pointers, count, len, strides, shifts.
-#define QAV_CHECKS_vac_S(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(srcObjStride, srcElemStride, dstObjStride, dstElemStride))
-#define QAV_CHECKS_vac_L(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(srcElemStride, dstElemStride), checkShift<T>(srcShift, dstShift))
-#define QAV_CHECKS_vac_P(T) (checkNotNull(src, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift))
-
-#define QAV_CHECKS_vaca_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, dstObjStride, dstElemStride))
-#define QAV_CHECKS_vaca_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift))
-#define QAV_CHECKS_vaca_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift))
-
-#define QAV_CHECKS_vca_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ElemStride, src2ObjStride, dstObjStride, dstElemStride))
-#define QAV_CHECKS_vca_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift))
-#define QAV_CHECKS_vca_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift))
-
-#define QAV_CHECKS_vav_S(T) (checkNotNull(src1, src2, dst), checkSize(len), \
-    checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), checkCount(count))
-#define QAV_CHECKS_vav_L(T) (checkNotNull(src1, src2, dst), checkSize(len), \
-    checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift), \
-    checkCount(count))
-#define QAV_CHECKS_vav_P(T) (checkNotNull(src1, src2, dst), checkSize(len), \
-    checkStride<T>(src1ObjStride, dstObjStride), checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift))
-
-#define QAV_CHECKS_vava_S(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride))
-#define QAV_CHECKS_vava_L(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift))
-#define QAV_CHECKS_vava_P(T) (checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), \
-    checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift))
-
-namespace qel::addv {
-
-// The element-pointer form has no contiguous kernel.
-template <class T>
-auto call_vac_S(QAV_PARAMS_vac_S(T)) {
-    return Call{VecArrS<const T>{src, srcObjStride, srcElemStride}, Scalar<T>{val},
-                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vac_L(QAV_PARAMS_vac_L(T)) {
-    return Call{VecArrL<const T>{src, srcShift, srcElemStride}, Scalar<T>{val},
-                VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vac_P(QAV_PARAMS_vac_P(T)) {
-    return Call{VecArrP<const T>{src, srcShift, srcObjStride}, Scalar<T>{val},
-                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-}
+// ---- operand shapes of the array groups -----------------------------------
+// Each take() lists its form's checks in their order (the first failing one
+// is returned): vav tests count late, and its element-pointer form tests it
+// before the shifts, its object-pointer form after them; the others test
+// null pointers, count, len, strides, shifts. The views are formed first;
+// forming them reads nothing. The element-pointer form has no contiguous
+// kernel. Subtraction's groups take the shape of their addition twin (cva
+// that of vac, cav of vca, cava of vaca).
 
 template <class T>
-auto call_vaca_S(QAV_PARAMS_vaca_S(T)) {
-    return Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
-                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vaca_L(QAV_PARAMS_vaca_L(T)) {
-    return Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, PerVector<ConstArrL<const T>>{{src2, src2Shift}},
-                VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vaca_P(QAV_PARAMS_vaca_P(T)) {
-    return Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
-                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-}
+struct Vac {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T val, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrS<const T>{src, srcObjStride, srcElemStride}, Scalar<T>{val}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(len), checkStride<T>(srcObjStride, srcElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcElemStride, T val, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrL<const T>{src, srcShift, srcElemStride}, Scalar<T>{val}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(len), checkStride<T>(srcElemStride, dstElemStride), checkShift<T>(srcShift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        const auto call = Call{VecArrP<const T>{src, srcShift, srcObjStride}, Scalar<T>{val}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+        if (QelResult s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(len), checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+};
 
 template <class T>
-auto call_vca_S(QAV_PARAMS_vca_S(T)) {
-    return Call{Same<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
-                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vca_L(QAV_PARAMS_vca_L(T)) {
-    return Call{Same<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrL<const T>>{{src2, src2Shift}},
-                VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vca_P(QAV_PARAMS_vca_P(T)) {
-    return Call{Same<VecP<const T>>{{src1, src1Shift}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
-                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-}
+struct Vaca {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, PerVector<ConstArrL<const T>>{{src2, src2Shift}}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        const auto call = Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+};
 
 template <class T>
-auto call_vav_S(QAV_PARAMS_vav_S(T)) {
-    return Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, Same<VecS<const T>>{{src2, src2ElemStride}},
-                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
-                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vav_L(QAV_PARAMS_vav_L(T)) {
-    return Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, Same<VecS<const T>>{{src2, src2ElemStride}},
-                VecArrL<T>{dst, dstShift, dstElemStride}, len, count,
-                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vav_P(QAV_PARAMS_vav_P(T)) {
-    return Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, Same<VecP<const T>>{{src2, src2Shift}},
-                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-}
+struct Vca {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        const auto call = Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ObjStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::L>, const T* src1, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        const auto call = Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrL<const T>>{{src2, src2Shift}}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        const auto call = Call{Repeated<VecP<const T>>{{src1, src1Shift}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+};
 
 template <class T>
-auto call_vava_S(QAV_PARAMS_vava_S(T)) {
-    return Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
-                VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
-                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
+struct Vav {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), checkCount(count)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* src2, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift), checkCount(count)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        const auto call = Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{src2, src2Shift}}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ObjStride, dstObjStride), checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+};
+
 template <class T>
-auto call_vava_L(QAV_PARAMS_vava_L(T)) {
-    return Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, VecArrL<const T>{src2, src2Shift, src2ElemStride},
-                VecArrL<T>{dst, dstShift, dstElemStride}, len, count,
-                unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_vava_P(QAV_PARAMS_vava_P(T)) {
-    return Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, VecArrP<const T>{src2, src2Shift, src2ObjStride},
-                VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-}
+struct Vava {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        const auto call = Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, VecArrL<const T>{src2, src2Shift, src2ElemStride}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        const auto call = Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, VecArrP<const T>{src2, src2Shift, src2ObjStride}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
+        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
+        return accept(call);
+    }
+};
 
 }  // namespace qel::addv
 
-// ---- drivers and entry functions of the array groups ----------------------
-// fn is the operation's name in the exports (Add, Sub), op its element-wise
-// operation, g the group of the export and pg the group whose argument list
-// and views it takes (cva takes those of vac, for example).
+// ---- the general-stride kernel of single vectors ---------------------------
 
-// X(group, tn, T, form, suffix) for the six members of a group.
-#define QAV_MEMBERS(g, X)                                                          \
-    X(g, 32f, float, S, ) X(g, 32f, float, L, _L) X(g, 32f, float, P, _P)          \
-    X(g, 64f, double, S, ) X(g, 64f, double, L, _L) X(g, 64f, double, P, _P)
-
-// X(fn, op, g, pg, tn, T, form, suffix) for the six members of a group.
-#define QV_MEMBERS(X, fn, op, g, pg)                                                                          \
-    X(fn, op, g, pg, 32f, float, S, ) X(fn, op, g, pg, 32f, float, L, _L) X(fn, op, g, pg, 32f, float, P, _P) \
-    X(fn, op, g, pg, 64f, double, S, ) X(fn, op, g, pg, 64f, double, L, _L) X(fn, op, g, pg, 64f, double, P, _P)
-
-#define QV_DRIVER_DECL(fn, op, g, pg, tn, T, F, sfx) \
-    QelResult h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T));
-
-// A driver: the call's views moved to each thread's slice.
-#define QV_DRIVER_DEF(fn, op, g, pg, tn, T, F, sfx)                                        \
-    extern "C" QelResult h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T)) { \
-        return qel::addv::opSplit<qel::op>(qel::addv::call_##pg##_##F<T>(QAV_ARGS_##pg##_##F)); \
-    }
-
-// An entry function: the checks of its argument list in their order, then
-// the work measure against the member's limit picks the driver or the kernel
-// on this thread.
-#define QV_ENTRY(fn, op, g, pg, measure, limit, tn, T, F, sfx)                                \
-    extern "C" QelResult h9_qelm##fn##_##g##_##tn##sfx(QAV_PARAMS_##pg##_##F(T)) {            \
-        using namespace qel;                                                                  \
-        if (const QelResult s = firstError QAV_CHECKS_##pg##_##F(T); s != qelOk) return s;    \
-        if (measure(len, count) > limit<T, addv::Form::F>)                                    \
-            return h9_ownOMP_qelm##fn##_##g##_##tn##sfx(QAV_ARGS_##pg##_##F);                \
-        return addv::opSingle<op>(addv::call_##pg##_##F<T>(QAV_ARGS_##pg##_##F));             \
-    }
-
-// The six entry functions of a group.
-#define QV_ENTRIES(fn, op, g, pg, measure, limit)                                     \
-    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, S, )                           \
-    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, L, _L)                         \
-    QV_ENTRY(fn, op, g, pg, measure, limit, 32f, float, P, _P)                         \
-    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, S, )                          \
-    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, L, _L)                        \
-    QV_ENTRY(fn, op, g, pg, measure, limit, 64f, double, P, _P)
-
-// The additions: each group takes its own argument list.
-#define QAV_DRIVER_DECL(g, tn, T, F, sfx) QV_DRIVER_DECL(Add, OpAdd, g, g, tn, T, F, sfx)
-#define QAV_DRIVER_DEF(g, tn, T, F, sfx) QV_DRIVER_DEF(Add, OpAdd, g, g, tn, T, F, sfx)
-#define QAV_ENTRIES(g, measure) QV_ENTRIES(Add, OpAdd, g, g, addv::measure, addv::kLimit)
-
-extern "C" {
-QAV_MEMBERS(vac, QAV_DRIVER_DECL)
-QAV_MEMBERS(vaca, QAV_DRIVER_DECL)
-QAV_MEMBERS(vca, QAV_DRIVER_DECL)
-QAV_MEMBERS(vav, QAV_DRIVER_DECL)
-QAV_MEMBERS(vava, QAV_DRIVER_DECL)
-}
-
-// ---- entry functions of single vectors ------------------------------------
-
-// vv of an operation with its named general-stride kernel; inorder is the
-// InOrder mask of the contiguous fixed lengths.
-#define QV_VV(fn, op, inorder, tn, T)                                                                               \
+// vv of an operation, by type: h9_ownqelm<fn>_vv_<tn>_S2.
+#define QV_VV_KERNEL(fn, op, tn, T)                                                                                \
     extern "C" QelResult h9_ownqelm##fn##_vv_##tn##_S2(const T* src1, int src1ElemStride, const T* src2,           \
                                                        int src2ElemStride, T* dst, int dstElemStride, int len) {   \
         return qel::addv::vvStridedKernel<qel::op>(src1, src1ElemStride, src2, src2ElemStride, dst, dstElemStride, \
                                                    len);                                                           \
-    }                                                                                                              \
-    extern "C" QelResult h9_qelm##fn##_vv_##tn(const T* src1, int src1ElemStride, const T* src2,                   \
-                                               int src2ElemStride, T* dst, int dstElemStride, int len) {           \
-        return qel::addv::vvEntry<qel::op, inorder>(src1, src1ElemStride, src2, src2ElemStride, dst,               \
-                                                    dstElemStride, len);                                           \
-    }                                                                                                              \
-    extern "C" QelResult h9_qelm##fn##_vv_##tn##_P(const T* const* src1, int src1Shift, const T* const* src2,      \
-                                                   int src2Shift, T* const* dst, int dstShift, int len) {          \
-        return qel::addv::vvEntryP<qel::op>(src1, src1Shift, src2, src2Shift, dst, dstShift, len);                 \
-    }
-
-// A vector and a constant (group g: vc, cv) in both forms.
-#define QV_VC(fn, g, op, inorder, tn, T)                                                                      \
-    extern "C" QelResult h9_qelm##fn##_##g##_##tn(const T* src, int srcElemStride, T val, T* dst,              \
-                                                  int dstElemStride, int len) {                                \
-        return qel::addv::vcEntry<qel::op, inorder>(src, srcElemStride, val, dst, dstElemStride, len);       \
-    }                                                                                                         \
-    extern "C" QelResult h9_qelm##fn##_##g##_##tn##_P(const T* const* src, int srcShift, T val, T* const* dst, \
-                                                      int dstShift, int len) {                                 \
-        return qel::addv::vcEntryP<qel::op>(src, srcShift, val, dst, dstShift, len);                          \
     }

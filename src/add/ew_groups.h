@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <tuple>
+#include <utility>
 
 #include "array_views.h"
 #include "layer.h"
@@ -33,56 +34,51 @@ inline constexpr RouteRow kArrayRoutes[] = {
 template <class... V>
 using Call = ArrayCall<std::tuple<V...>, Sizes>;
 
-// The kernel argument lists, from a call's views: strided and object-pointer
-// operands give their stored description, the contiguous kernels leave out
-// the element strides.
+// The kernel argument lists, from a call's views: each operand gives its
+// stored description; the contiguous kernels take it without the element
+// stride, which comes last.
+template <class T>
+auto args(const MatS<T>& v) {
+    return std::tuple{v.base, int(v.rowStride), int(v.elemStride)};
+}
+template <class T>
+auto args(const MatP<T>& v) {
+    return std::tuple{v.pp, int(v.shift)};
+}
 template <class T>
 auto args(const MatArrS<T>& v) {
     return std::tuple{v.base, int(v.objStride), int(v.rowStride), int(v.elemStride)};
-}
-template <class T>
-auto argsC(const MatArrS<T>& v) {
-    return std::tuple{v.base, int(v.objStride), int(v.rowStride)};
 }
 template <class T>
 auto args(const MatArrL<T>& v) {
     return std::tuple{v.pp, int(v.shift), int(v.rowStride), int(v.elemStride)};
 }
 template <class T>
-auto argsC(const MatArrL<T>& v) {
-    return std::tuple{v.pp, int(v.shift), int(v.rowStride)};
-}
-template <class T>
 auto args(const MatArrP<T>& v) {
     return std::tuple{v.pp, int(v.shift), int(v.objStride)};
 }
-template <class T>
-auto args(const Repeated<MatS<T>>& v) {
-    return std::tuple{v.m.base, int(v.m.rowStride), int(v.m.elemStride)};
+template <class M>
+auto args(const Repeated<M>& v) {
+    return args(v.m);
 }
-template <class T>
-auto argsC(const Repeated<MatS<T>>& v) {
-    return std::tuple{v.m.base, int(v.m.rowStride)};
-}
-template <class T>
-auto args(const Repeated<MatP<T>>& v) {
-    return std::tuple{v.m.pp, int(v.m.shift)};
+template <class V>
+auto argsContiguous(const V& v) {
+    const auto all = args(v);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::tuple{std::get<I>(all)...};
+    }(std::make_index_sequence<std::tuple_size_v<decltype(all)> - 1>{});
 }
 
 // Calls kernel K with the operands' lists, then width, height and count.
-template <auto K, class C>
-QelResult callGeneral(const C& c) {
+template <auto K, bool Contiguous, class C>
+QelResult callKernel(const C& c) {
     return std::apply(
         [&](const auto&... v) {
-            return std::apply(K, std::tuple_cat(args(v)..., std::tuple{c.size.width, c.size.height, c.n}));
-        },
-        c.v);
-}
-template <auto K, class C>
-QelResult callContiguous(const C& c) {
-    return std::apply(
-        [&](const auto&... v) {
-            return std::apply(K, std::tuple_cat(argsC(v)..., std::tuple{c.size.width, c.size.height, c.n}));
+            const std::tuple sizes{c.size.width, c.size.height, c.n};
+            if constexpr (Contiguous)
+                return std::apply(K, std::tuple_cat(argsContiguous(v)..., sizes));
+            else
+                return std::apply(K, std::tuple_cat(args(v)..., sizes));
         },
         c.v);
 }
@@ -93,15 +89,15 @@ template <auto C, auto S2, auto LC, auto LS2, auto P>
 struct Kernels {
     template <class A, class B, class T>
     static QelResult run(const Call<A, B, MatArrS<T>>& c) {
-        return c.unit ? callContiguous<C>(c) : callGeneral<S2>(c);
+        return c.unit ? callKernel<C, true>(c) : callKernel<S2, false>(c);
     }
     template <class A, class B, class T>
     static QelResult run(const Call<A, B, MatArrL<T>>& c) {
-        return c.unit ? callContiguous<LC>(c) : callGeneral<LS2>(c);
+        return c.unit ? callKernel<LC, true>(c) : callKernel<LS2, false>(c);
     }
     template <class A, class B, class T>
     static QelResult run(const Call<A, B, MatArrP<T>>& c) {
-        return callGeneral<P>(c);
+        return callKernel<P, false>(c);
     }
 };
 
@@ -356,15 +352,14 @@ struct Mm {
     }
 
     static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+        const std::tuple sizes{c.size.width, c.size.height};
         const auto& [a, b, d] = c.v;
-        const int w = c.size.width, h = c.size.height;
-        if (c.unit) return C(a.base, int(a.rowStride), b.base, int(b.rowStride), d.base, int(d.rowStride), w, h);
-        return S2(a.base, int(a.rowStride), int(a.elemStride), b.base, int(b.rowStride), int(b.elemStride), d.base,
-                  int(d.rowStride), int(d.elemStride), w, h);
+        if (c.unit) return std::apply(C, std::tuple_cat(argsContiguous(a), argsContiguous(b), argsContiguous(d), sizes));
+        return std::apply(S2, std::tuple_cat(args(a), args(b), args(d), sizes));
     }
     static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const auto& [a, b, d] = c.v;
-        return P(a.pp, int(a.shift), b.pp, int(b.shift), d.pp, int(d.shift), c.size.width, c.size.height);
+        return std::apply(P, std::tuple_cat(args(a), args(b), args(d), std::tuple{c.size.width, c.size.height}));
     }
 };
 

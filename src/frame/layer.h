@@ -120,9 +120,14 @@ template <class C>
 Taken<C> accept(C c) {
     return {qelOk, c};
 }
-// take() returns refuse<Call>(status) when a check fails.
+// take() returns refuse<Call>(status), or refuse(status, call), when a check
+// fails.
 template <class C>
 Taken<C> refuse(QelResult s) {
+    return {s, C{}};
+}
+template <class C>
+Taken<C> refuse(QelResult s, const C&) {
     return {s, C{}};
 }
 
