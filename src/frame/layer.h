@@ -21,7 +21,9 @@
 //   static auto take(FormTag<F>, args...)  the checks in the group's own order,
 //                                          then the call: a Taken<Call>
 //   static std::int32_t measure(const Call&)
-//                                          work measure (wrapping 32-bit)
+//                                          work measure, wrapping in 32 bits
+//                                          (or std::int64_t, where a family
+//                                          forms it in 64 bits)
 //   static constexpr RouteRow routes[]        limits: one row per form,
 //                                          contiguity and element size, the
 //                                          first matching row applies
@@ -88,8 +90,9 @@ struct Limit {
     std::int32_t value;
     Cmp cmp;
     // Whether a call of this measure stays on the calling thread. A wrapped,
-    // negative measure stays.
-    constexpr bool stays(std::int32_t m) const { return cmp == Cmp::Inclusive ? m <= value : m < value; }
+    // negative 32-bit measure stays; a family that measures in 64 bits
+    // compares its own value.
+    constexpr bool stays(std::int64_t m) const { return cmp == Cmp::Inclusive ? m <= value : m < value; }
 };
 
 template <std::size_t N>
