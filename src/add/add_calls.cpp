@@ -15,7 +15,7 @@ QV_VV_KERNEL(Add, OpAdd, 64f, double)
 
 namespace qel::ops {
 
-#define QEL_ADD_MM_OPS(grp) \
+#define QEL_ADD_MM_OPS(grp)                                                      \
     using Add_##grp##_32f = ew::Mm<float, QEL_EW_MATRIX_KERNELS(Add, grp, 32f)>; \
     using Add_##grp##_64f = ew::Mm<double, QEL_EW_MATRIX_KERNELS(Add, grp, 64f)>;
 QEL_ADD_MM_OPS(mm)
@@ -40,7 +40,7 @@ using Add_vc_32f = addv::Vc<OpAdd, 0, float>;
 using Add_vc_64f = addv::Vc<OpAdd, 1u << 3 | 1u << 4 | 1u << 5, double>;
 
 // Vector arrays: X(group, shape, measure) for both types.
-#define QEL_ADD_VEC_OPS(grp, Shape, measure)                                                       \
+#define QEL_ADD_VEC_OPS(grp, Shape, measure)                                                         \
     using Add_##grp##_32f = addv::Group<OpAdd, addv::Shape<float>, addv::measure, addv::kVecRoutes>; \
     using Add_##grp##_64f = addv::Group<OpAdd, addv::Shape<double>, addv::measure, addv::kVecRoutes>;
 QEL_ADD_VEC_OPS(vac, Vac, measureVac)

@@ -380,21 +380,20 @@ struct Vv {
     static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst,
                      int dstElemStride, int len) {
         using C = VecCall<VecS<const T>, VecS<const T>, VecS<T>>;
-        if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
-                                           checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{src1, src1ElemStride}, {src2, src2ElemStride}, {dst, dstElemStride}, len,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
+                       C{{src1, src1ElemStride},
+                         {src2, src2ElemStride},
+                         {dst, dstElemStride},
+                         len,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
                      T* const* dst, int dstShift, int len) {
         using C = VecCall<VecP<const T>, VecP<const T>, VecP<T>>;
-        if (const QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len),
-                                           checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{src1, src1Shift}, {src2, src2Shift}, {dst, dstShift}, len, false});
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkSize(len), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            C{{src1, src1Shift}, {src2, src2Shift}, {dst, dstShift}, len, false});
     }
     static QelResult run(const VecCall<VecS<const T>, VecS<const T>, VecS<T>>& c) {
         if (!c.unit)
@@ -416,21 +415,14 @@ struct Vc {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* src, int srcElemStride, T val, T* dst, int dstElemStride, int len) {
         using C = VecCall<VecS<const T>, Scalar<T>, VecS<T>>;
-        if (const QelResult s =
-                firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{src, srcElemStride}, {val}, {dst, dstElemStride}, len,
-                        unitStrides<T>(srcElemStride, dstElemStride)});
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride)),
+            C{{src, srcElemStride}, {val}, {dst, dstElemStride}, len, unitStrides<T>(srcElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T val, T* const* dst, int dstShift,
-                     int len) {
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T val, T* const* dst, int dstShift, int len) {
         using C = VecCall<VecP<const T>, Scalar<T>, VecP<T>>;
-        if (const QelResult s =
-                firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{src, srcShift}, {val}, {dst, dstShift}, len, false});
+        return checked(firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift)),
+                       C{{src, srcShift}, {val}, {dst, dstShift}, len, false});
     }
     static QelResult run(const VecCall<VecS<const T>, Scalar<T>, VecS<T>>& c) {
         if (c.unit)
@@ -464,7 +456,11 @@ Call(A, B, D, int, int, bool) -> Call<A, B, D>;
 // The kernel for a whole array or one slice of it.
 template <class Op, class A, class B, class D>
 void opSlice(bool contiguous, const A& a, const B& b, const D& d, int len, int count) {
-    if constexpr (requires { contig(a); contig(b); contig(d); }) {
+    if constexpr (requires {
+                      contig(a);
+                      contig(b);
+                      contig(d);
+                  }) {
         if (contiguous) return opContiguous<Op>(contig(a), contig(b), contig(d), len, count);
     }
     opGeneral<Op>(a, b, d, len, count);
@@ -518,100 +514,156 @@ struct Group : Shape, VecKernel<Op> {
 template <class T>
 struct Vac {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T val, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrS<const T>{src, srcObjStride, srcElemStride}, Scalar<T>{val}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(len), checkStride<T>(srcObjStride, srcElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T val, T* dst,
+                     int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(len),
+                                  checkStride<T>(srcObjStride, srcElemStride, dstObjStride, dstElemStride)),
+                       Call{VecArrS<const T>{src, srcObjStride, srcElemStride}, Scalar<T>{val},
+                            VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
+                            unitStrides<T>(srcElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcElemStride, T val, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrL<const T>{src, srcShift, srcElemStride}, Scalar<T>{val}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(len), checkStride<T>(srcElemStride, dstElemStride), checkShift<T>(srcShift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcElemStride, T val, T* const* dst,
+                     int dstShift, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(srcElemStride, dstElemStride), checkShift<T>(srcShift, dstShift)),
+            Call{VecArrL<const T>{src, srcShift, srcElemStride}, Scalar<T>{val},
+                 VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(srcElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{VecArrP<const T>{src, srcShift, srcObjStride}, Scalar<T>{val}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-        if (QelResult s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(len), checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst,
+                     int dstShift, int dstObjStride, int len, int count) {
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(len),
+                                  checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
+                       Call{VecArrP<const T>{src, srcShift, srcObjStride}, Scalar<T>{val},
+                            VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false});
     }
 };
 
 template <class T>
 struct Vaca {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2,
+                     int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, dstObjStride, dstElemStride)),
+            Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride},
+                 PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, PerVector<ConstArrL<const T>>{{src2, src2Shift}}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2,
+                     int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, PerVector<ConstArrL<const T>>{{src2, src2Shift}},
+                 VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* src2,
+                     int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift)),
+            Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                 VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false});
     }
 };
 
 template <class T>
 struct Vca {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ObjStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ObjStride, T* dst,
+                     int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ObjStride, dstObjStride, dstElemStride)),
+            Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                 VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
+                 unitStrides<T>(src1ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* src1, int src1ElemStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrL<const T>>{{src2, src2Shift}}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* src1, int src1ElemStride, const T* const* src2, int src2Shift,
+                     T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)),
+            Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, PerVector<ConstArrL<const T>>{{src2, src2Shift}},
+                 VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* src2, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{Repeated<VecP<const T>>{{src1, src1Shift}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* src2, int src2ObjStride,
+                     T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, dstShift)),
+            Call{Repeated<VecP<const T>>{{src1, src1Shift}}, PerVector<ConstArrS<const T>>{{src2, src2ObjStride}},
+                 VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false});
     }
 };
 
 template <class T>
 struct Vav {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), checkCount(count)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2,
+                     int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride),
+                       checkCount(count)),
+            Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, Repeated<VecS<const T>>{{src2, src2ElemStride}},
+                 VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
+                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* src2, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift), checkCount(count)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* src2,
+                     int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src1Shift, dstShift), checkCount(count)),
+                       Call{VecArrL<const T>{src1, src1Shift, src1ElemStride},
+                            Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrL<T>{dst, dstShift, dstElemStride},
+                            len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{src2, src2Shift}}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ObjStride, dstObjStride), checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2,
+                     int src2Shift, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkSize(len), checkStride<T>(src1ObjStride, dstObjStride),
+                       checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{src2, src2Shift}},
+                 VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false});
     }
 };
 
 template <class T>
 struct Vava {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2,
+                     int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
+                                      dstElemStride)),
+            Call{VecArrS<const T>{src1, src1ObjStride, src1ElemStride},
+                 VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2, int src2Shift, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{VecArrL<const T>{src1, src1Shift, src1ElemStride}, VecArrL<const T>{src2, src2Shift, src2ElemStride}, VecArrL<T>{dst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2,
+                     int src2Shift, int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len,
+                     int count) {
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call{VecArrL<const T>{src1, src1Shift, src1ElemStride},
+                            VecArrL<const T>{src2, src2Shift, src2ElemStride}, VecArrL<T>{dst, dstShift, dstElemStride},
+                            len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, VecArrP<const T>{src2, src2Shift, src2ObjStride}, VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false};
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2,
+                     int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{VecArrP<const T>{src1, src1Shift, src1ObjStride}, VecArrP<const T>{src2, src2Shift, src2ObjStride},
+                 VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false});
     }
 };
 

@@ -64,9 +64,8 @@ auto args(const Repeated<M>& v) {
 template <class V>
 auto argsContiguous(const V& v) {
     const auto all = args(v);
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::tuple{std::get<I>(all)...};
-    }(std::make_index_sequence<std::tuple_size_v<decltype(all)> - 1>{});
+    return [&]<std::size_t... I>(std::index_sequence<I...>) { return std::tuple{std::get<I>(all)...}; }
+    (std::make_index_sequence<std::tuple_size_v<decltype(all)> - 1>{});
 }
 
 // Calls kernel K with the operands' lists, then width, height and count.
@@ -123,58 +122,50 @@ struct Mam : Kernels<K...> {
 
     // Null, count, then strides and sizes in the group's order.
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
-                     const T* src2, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride,
-                     int dstRowStride, int dstElemStride, int width, int height, int count) {
+                     const T* src2, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride, int dstRowStride,
+                     int dstElemStride, int width, int height, int count) {
         using C = Call<MatArrS<const T>, Repeated<MatS<const T>>, MatArrS<T>>;
         const QelResult strides = checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
                                                  src2ElemStride, dstObjStride, dstRowStride, dstElemStride);
         const QelResult sizes = checkSize(width, height);
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count),
-                                     StridesFirst ? strides : sizes, StridesFirst ? sizes : strides);
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                         {{src2, src2RowStride, src2ElemStride}},
-                         {dst, dstObjStride, dstRowStride, dstElemStride}},
-                        {width, height},
-                        count,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), StridesFirst ? strides : sizes,
+                                  StridesFirst ? sizes : strides),
+                       C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                          {{src2, src2RowStride, src2ElemStride}},
+                          {dst, dstObjStride, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     // Null, count, sizes, strides, shifts.
     static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      const T* src2, int src2RowStride, int src2ElemStride, T* const* dst, int dstShift,
                      int dstRowStride, int dstElemStride, int width, int height, int count) {
         using C = Call<MatArrL<const T>, Repeated<MatS<const T>>, MatArrL<T>>;
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                     checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                    dstRowStride, dstElemStride),
-                                     checkShift<T>(src1Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{src1, src1Shift, src1RowStride, src1ElemStride},
-                         {{src2, src2RowStride, src2ElemStride}},
-                         {dst, dstShift, dstRowStride, dstElemStride}},
-                        {width, height},
-                        count,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                 dstRowStride, dstElemStride),
+                                  checkShift<T>(src1Shift, dstShift)),
+                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
+                          {{src2, src2RowStride, src2ElemStride}},
+                          {dst, dstShift, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     // Null, count, sizes, object strides, shifts.
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride,
-                     const T* const* src2, int src2Shift, T* const* dst, int dstShift, int dstObjStride, int width,
-                     int height, int count) {
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2,
+                     int src2Shift, T* const* dst, int dstShift, int dstObjStride, int width, int height, int count) {
         using C = Call<MatArrP<const T>, Repeated<MatP<const T>>, MatArrP<T>>;
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                     checkStride<T>(src1ObjStride, dstObjStride),
-                                     checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
         // The kernel lays the element-pointer lists out itself; the views'
         // widths are not read here.
-        return accept(C{{{src1, src1Shift, src1ObjStride, 0}, {{src2, src2Shift, 0}},
-                         {dst, dstShift, dstObjStride, 0}},
-                        {width, height},
-                        count,
-                        false});
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            C{{{src1, src1Shift, src1ObjStride, 0}, {{src2, src2Shift, 0}}, {dst, dstShift, dstObjStride, 0}},
+              {width, height},
+              count,
+              false});
     }
 };
 
@@ -198,50 +189,43 @@ struct Mma : Kernels<K...> {
         const QelResult strides = checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2RowStride,
                                                  src2ElemStride, dstObjStride, dstRowStride, dstElemStride);
         const QelResult sizes = checkSize(width, height);
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count),
-                                     StridesFirst ? strides : sizes, StridesFirst ? sizes : strides);
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{{src1, src1RowStride, src1ElemStride}},
-                         {src2, src2ObjStride, src2RowStride, src2ElemStride},
-                         {dst, dstObjStride, dstRowStride, dstElemStride}},
-                        {width, height},
-                        count,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), StridesFirst ? strides : sizes,
+                                  StridesFirst ? sizes : strides),
+                       C{{{{src1, src1RowStride, src1ElemStride}},
+                          {src2, src2ObjStride, src2RowStride, src2ElemStride},
+                          {dst, dstObjStride, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     // Null, count, sizes, strides, shifts of the arrays.
     static auto take(FormTag<Form::L>, const T* src1, int src1RowStride, int src1ElemStride, const T* const* src2,
                      int src2Shift, int src2RowStride, int src2ElemStride, T* const* dst, int dstShift,
                      int dstRowStride, int dstElemStride, int width, int height, int count) {
         using C = Call<Repeated<MatS<const T>>, MatArrL<const T>, MatArrL<T>>;
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                     checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                    dstRowStride, dstElemStride),
-                                     checkShift<T>(src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{{src1, src1RowStride, src1ElemStride}},
-                         {src2, src2Shift, src2RowStride, src2ElemStride},
-                         {dst, dstShift, dstRowStride, dstElemStride}},
-                        {width, height},
-                        count,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                 dstRowStride, dstElemStride),
+                                  checkShift<T>(src2Shift, dstShift)),
+                       C{{{{src1, src1RowStride, src1ElemStride}},
+                          {src2, src2Shift, src2RowStride, src2ElemStride},
+                          {dst, dstShift, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     // Null, count, sizes, object strides, shifts.
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
                      int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int width, int height,
                      int count) {
         using C = Call<Repeated<MatP<const T>>, MatArrP<const T>, MatArrP<T>>;
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                     checkStride<T>(src2ObjStride, dstObjStride),
-                                     checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{{src1, src1Shift, 0}}, {src2, src2Shift, src2ObjStride, 0},
-                         {dst, dstShift, dstObjStride, 0}},
-                        {width, height},
-                        count,
-                        false});
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            C{{{{src1, src1Shift, 0}}, {src2, src2Shift, src2ObjStride, 0}, {dst, dstShift, dstObjStride, 0}},
+              {width, height},
+              count,
+              false});
     }
 };
 
@@ -260,53 +244,48 @@ struct Mama : Kernels<K...> {
     }
 
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
-                     const T* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, T* dst,
-                     int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count) {
+                     const T* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride,
+                     int dstRowStride, int dstElemStride, int width, int height, int count) {
         using C = Call<MatArrS<const T>, MatArrS<const T>, MatArrS<T>>;
-        if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride,
-                                               src2RowStride, src2ElemStride, dstObjStride, dstRowStride,
-                                               dstElemStride));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                         {src2, src2ObjStride, src2RowStride, src2ElemStride},
-                         {dst, dstObjStride, dstRowStride, dstElemStride}},
-                        {width, height},
-                        count,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride, src2RowStride,
+                                      src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
+            C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
+               {src2, src2ObjStride, src2RowStride, src2ElemStride},
+               {dst, dstObjStride, dstRowStride, dstElemStride}},
+              {width, height},
+              count,
+              unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      const T* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, T* const* dst,
                      int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count) {
         using C = Call<MatArrL<const T>, MatArrL<const T>, MatArrL<T>>;
-        if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                               dstRowStride, dstElemStride),
-                                checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{src1, src1Shift, src1RowStride, src1ElemStride},
-                         {src2, src2Shift, src2RowStride, src2ElemStride},
-                         {dst, dstShift, dstRowStride, dstElemStride}},
-                        {width, height},
-                        count,
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                 dstRowStride, dstElemStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
+                          {src2, src2Shift, src2RowStride, src2ElemStride},
+                          {dst, dstShift, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride,
-                     const T* const* src2, int src2Shift, int src2ObjStride, T* const* dst, int dstShift,
-                     int dstObjStride, int width, int height, int count) {
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2,
+                     int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int width,
+                     int height, int count) {
         using C = Call<MatArrP<const T>, MatArrP<const T>, MatArrP<T>>;
-        if (auto s = firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{{src1, src1Shift, src1ObjStride, 0}, {src2, src2Shift, src2ObjStride, 0},
-                         {dst, dstShift, dstObjStride, 0}},
-                        {width, height},
-                        count,
-                        false});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{src1, src1Shift, src1ObjStride, 0},
+                          {src2, src2Shift, src2ObjStride, 0},
+                          {dst, dstShift, dstObjStride, 0}},
+                         {width, height},
+                         count,
+                         false});
     }
 };
 
@@ -328,33 +307,30 @@ struct Mm {
                      int src2RowStride, int src2ElemStride, T* dst, int dstRowStride, int dstElemStride, int width,
                      int height) {
         using Cl = MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>;
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(width, height),
-                                     checkStride<T>(src1RowStride, src1ElemStride),
-                                     checkStride<T>(src2RowStride, src2ElemStride),
-                                     checkStride<T>(dstRowStride, dstElemStride));
-            s != qelOk)
-            return refuse<Cl>(s);
-        return accept(Cl{{{src1, src1RowStride, src1ElemStride},
-                          {src2, src2RowStride, src2ElemStride},
-                          {dst, dstRowStride, dstElemStride}},
-                         {width, height},
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkSize(width, height),
+                       checkStride<T>(src1RowStride, src1ElemStride), checkStride<T>(src2RowStride, src2ElemStride),
+                       checkStride<T>(dstRowStride, dstElemStride)),
+            Cl{{{src1, src1RowStride, src1ElemStride},
+                {src2, src2RowStride, src2ElemStride},
+                {dst, dstRowStride, dstElemStride}},
+               {width, height},
+               unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     // Null, sizes, shifts.
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
                      T* const* dst, int dstShift, int width, int height) {
         using Cl = MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>;
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkSize(width, height),
-                                     checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<Cl>(s);
-        return accept(Cl{{{src1, src1Shift, 0}, {src2, src2Shift, 0}, {dst, dstShift, 0}}, {width, height}, false});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(width, height),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Cl{{{src1, src1Shift, 0}, {src2, src2Shift, 0}, {dst, dstShift, 0}}, {width, height}, false});
     }
 
     static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
         const std::tuple sizes{c.size.width, c.size.height};
         const auto& [a, b, d] = c.v;
-        if (c.unit) return std::apply(C, std::tuple_cat(argsContiguous(a), argsContiguous(b), argsContiguous(d), sizes));
+        if (c.unit)
+            return std::apply(C, std::tuple_cat(argsContiguous(a), argsContiguous(b), argsContiguous(d), sizes));
         return std::apply(S2, std::tuple_cat(args(a), args(b), args(d), sizes));
     }
     static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
@@ -365,7 +341,7 @@ struct Mm {
 
 // The five kernels of an array group of operation op (Add, Sub), group grp
 // and type tn, in the order the descriptions take them.
-#define QEL_EW_ARRAY_KERNELS(op, grp, tn)                                                              \
+#define QEL_EW_ARRAY_KERNELS(op, grp, tn)                                                                 \
     h9_ownqelm##op##_##grp##_##tn, h9_ownqelm##op##_##grp##_##tn##_S2, h9_ownqelm##op##_##grp##_##tn##_L, \
         h9_ownqelm##op##_##grp##_##tn##_LS2, h9_ownqelm##op##_##grp##_##tn##_P
 #define QEL_EW_MATRIX_KERNELS(op, grp, tn) \

@@ -18,8 +18,9 @@
 //
 // An operation group is described once, by a trait Op:
 //   using Elem = T;                        element type
-//   static auto take(FormTag<F>, args...)  the checks in the group's own order,
-//                                          then the call: a Taken<Call>
+//   static auto take(FormTag<F>, args...)  the checks in the group's own order
+//                                          and the call they let through:
+//                                          checked(firstError(...), Call{...})
 //   static std::int32_t measure(const Call&)
 //                                          work measure, wrapping in 32 bits
 //                                          (or std::int64_t, where a family
@@ -59,7 +60,7 @@ inline constexpr int kE = static_cast<int>(sizeof(T));
 // Whether every element stride is the element size.
 template <class T, class... I>
 constexpr bool unitStrides(I... s) {
-    return ((s == kE<T>) && ...);
+    return ((s == kE<T>)&&...);
 }
 
 enum class Form { S, L, P };
@@ -75,7 +76,7 @@ inline constexpr unsigned kFormL = 1u << static_cast<int>(Form::L);
 inline constexpr unsigned kFormP = 1u << static_cast<int>(Form::P);
 inline constexpr unsigned kAnyForm = kFormS | kFormL | kFormP;
 
-enum class Unit { Any, Yes, No };  // contiguity a row applies to
+enum class Unit { Any, Yes, No };      // contiguity a row applies to
 enum class Cmp { Strict, Inclusive };  // Inclusive: a measure equal to the limit stays
 
 struct RouteRow {
@@ -119,21 +120,12 @@ struct Taken {
     QelResult status;
     C call;
 };
+// The status of a group's checks, in their order, with the call they let
+// through; the call is not looked at unless the status is qelOk.
 template <class C>
-Taken<C> accept(C c) {
-    return {qelOk, c};
+Taken<C> checked(QelResult s, C c) {
+    return {s, c};
 }
-// take() returns refuse<Call>(status), or refuse(status, call), when a check
-// fails.
-template <class C>
-Taken<C> refuse(QelResult s) {
-    return {s, C{}};
-}
-template <class C>
-Taken<C> refuse(QelResult s, const C&) {
-    return {s, C{}};
-}
-
 // A call's operands, sizes and count. Views are any operand views with
 // slice(first); sizes are carried unchanged to every slice.
 template <class Views, class Sizes>
@@ -152,7 +144,9 @@ struct ArrayCall {
 // ---- drivers ---------------------------------------------------------------
 
 template <class Op, class C>
-inline constexpr bool kHasScratch = requires(const C& c) { Op::scratch(c); };
+inline constexpr bool kHasScratch = requires(const C& c) {
+    Op::scratch(c);
+};
 
 // The parallel driver of every group: the call's views moved to each thread's
 // slice, the first failing status kept. With per-thread scratch the block

@@ -36,17 +36,15 @@ struct Affine3DH {
     static Taken<Call3DH> take(FormTag<Form::S>, const float* src1, int src1RowStride, int src1ElemStride,
                                const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride,
                                int dstElemStride, int count) {
-        if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count),
-                                     checkStride<float>(src1RowStride, src1ElemStride),
-                                     checkStride<float>(src2ObjStride, src2ElemStride),
-                                     checkStride<float>(dstObjStride, dstElemStride));
-            s != qelOk)
-            return refuse<Call3DH>(s);
-        return accept(Call3DH{{{src1, src1RowStride, src1ElemStride}},
-                              {src2, src2ObjStride, src2ElemStride},
-                              {dst, dstObjStride, dstElemStride},
-                              count,
-                              unitStrides<float>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count),
+                                  checkStride<float>(src1RowStride, src1ElemStride),
+                                  checkStride<float>(src2ObjStride, src2ElemStride),
+                                  checkStride<float>(dstObjStride, dstElemStride)),
+                       Call3DH{{{src1, src1RowStride, src1ElemStride}},
+                               {src2, src2ObjStride, src2ElemStride},
+                               {dst, dstObjStride, dstElemStride},
+                               count,
+                               unitStrides<float>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     static std::int32_t measure(const Call3DH& c) { return wrapMul(6, c.n); }
     // The kernel for the whole array or one slice of it.

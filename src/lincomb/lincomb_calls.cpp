@@ -145,48 +145,36 @@ struct SaxpyVv : OneVector {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ElemStride,
                      T* pDst, int dstElemStride, int len) {
-        const auto call = VecCall{Saxpy<T>{scale}, VecS<const T>{pSrc1, src1ElemStride},
-                                  VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
-                                           checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
+                       VecCall{Saxpy<T>{scale}, VecS<const T>{pSrc1, src1ElemStride},
+                               VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len});
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
                      int src2Shift, T* const* ppDst, int dstShift, int len) {
-        const auto call = VecCall{Saxpy<T>{scale}, VecP<const T>{ppSrc1, src1Shift}, VecP<const T>{ppSrc2, src2Shift},
-                                  VecP<T>{ppDst, dstShift}, len};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
-                                           checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       VecCall{Saxpy<T>{scale}, VecP<const T>{ppSrc1, src1Shift}, VecP<const T>{ppSrc2, src2Shift},
+                               VecP<T>{ppDst, dstShift}, len});
     }
 };
 
 template <class T>
 struct LCombVv : OneVector {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale1, const T* pSrc2,
-                     int src2ElemStride, T scale2, T* pDst, int dstElemStride, int len) {
-        const auto call = VecCall{LComb<T>{scale1, scale2}, VecS<const T>{pSrc1, src1ElemStride},
-                                  VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
-                                           checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale1, const T* pSrc2, int src2ElemStride,
+                     T scale2, T* pDst, int dstElemStride, int len) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
+                       VecCall{LComb<T>{scale1, scale2}, VecS<const T>{pSrc1, src1ElemStride},
+                               VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len});
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale1, const T* const* ppSrc2,
                      int src2Shift, T scale2, T* const* ppDst, int dstShift, int len) {
-        const auto call = VecCall{LComb<T>{scale1, scale2}, VecP<const T>{ppSrc1, src1Shift},
-                                  VecP<const T>{ppSrc2, src2Shift}, VecP<T>{ppDst, dstShift}, len};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
-                                           checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       VecCall{LComb<T>{scale1, scale2}, VecP<const T>{ppSrc1, src1Shift},
+                               VecP<const T>{ppSrc2, src2Shift}, VecP<T>{ppDst, dstShift}, len});
     }
 };
 
@@ -195,26 +183,35 @@ struct LCombVv : OneVector {
 template <class T>
 struct SaxpyVav {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride}, Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale, const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride}, Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+                     const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, dstShift)),
+            Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale, const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                 Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count,
+                 false});
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -226,26 +223,37 @@ struct SaxpyVav {
 template <class T>
 struct SaxpyVava {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride}, VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
+                                      dstElemStride)),
+            Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride}, VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
+                     int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
+                     int dstObjStride, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                            VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                            VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -257,26 +265,35 @@ struct SaxpyVava {
 template <class T>
 struct SaxpyVva {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}}, VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
+                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}}, VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2,
+                     int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
+                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{Saxpy<T>{scale}, Repeated<VecP<const T>>{{ppSrc1, src1Shift}}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
+                     int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, Repeated<VecP<const T>>{{ppSrc1, src1Shift}},
+                 VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len,
+                 count, false});
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -288,26 +305,35 @@ struct SaxpyVva {
 template <class T>
 struct LCombVav {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride}, Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2,
+                     int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1, const T* pSrc2, int src2ElemStride, T scale2, T* const* ppDst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride}, Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
+                     const T* pSrc2, int src2ElemStride, T scale2, T* const* ppDst, int dstShift, int dstElemStride,
+                     int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, dstShift)),
+            Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1, const T* const* ppSrc2, int src2Shift, T scale2, T* const* ppDst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
+                     const T* const* ppSrc2, int src2Shift, T scale2, T* const* ppDst, int dstShift, int dstObjStride,
+                     int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                 Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count,
+                 false});
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -319,26 +345,37 @@ struct LCombVav {
 template <class T>
 struct LCombVava {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2, int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        const auto call = Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride}, VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride,
+                     int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
+                                      dstElemStride)),
+            Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T scale2, T* const* ppDst, int dstShift, int dstElemStride, int len, int count) {
-        const auto call = Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride}, VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T scale2, T* const* ppDst, int dstShift,
+                     int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T scale2, T* const* ppDst, int dstShift, int dstObjStride, int len, int count) {
-        const auto call = Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T scale2, T* const* ppDst, int dstShift,
+                     int dstObjStride, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                            VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                            VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -350,15 +387,28 @@ template <class T>
 struct GaxpyMv {
     using Elem = T;
     static constexpr OrderKind kGeneral = OrderKind::General;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const T* pSrc2, int src2ElemStride, int src2Len, const T* pSrc3, int src3ElemStride, int src3Len, T* pDst, int dstElemStride) {
-        const auto call = GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride}, Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, Repeated<VecS<T>>{{pDst, dstElemStride}}, width, height, 1, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* pSrc2, int src2ElemStride, int src2Len, const T* pSrc3, int src3ElemStride, int src3Len,
+                     T* pDst, int dstElemStride) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkSize(width, height, src2Len, src3Len),
+                       checkMatch(src2Len, width), checkMatch(src3Len, height),
+                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)),
+            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                      Repeated<VecS<const T>>{{pSrc2, src2ElemStride}},
+                      Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, Repeated<VecS<T>>{{pDst, dstElemStride}}, width,
+                      height, 1, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height, const T* const* ppSrc2, int src2Shift, int src2Len, const T* const* ppSrc3, int src3Shift, int src3Len, T* const* ppDst, int dstShift) {
-        const auto call = GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, Repeated<VecP<T>>{{ppDst, dstShift}}, width, height, 1, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkShift<T>(src1Shift, src2Shift, src3Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2Len, const T* const* ppSrc3, int src3Shift,
+                     int src3Len, T* const* ppDst, int dstShift) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkSize(width, height, src2Len, src3Len),
+                       checkMatch(src2Len, width), checkMatch(src3Len, height),
+                       checkShift<T>(src1Shift, src2Shift, src3Shift, dstShift)),
+            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}},
+                      Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, Repeated<VecP<T>>{{ppDst, dstShift}}, width, height,
+                      1, false});
     }
 };
 
@@ -371,20 +421,46 @@ struct GaxpyMvav {
         return measureOf(c.width, c.n) + measureOf(c.height, std::int64_t{c.n} + 1);
     }
     static constexpr OrderKind kGeneral = OrderKind::GeneralY2;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3, int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        const auto call = GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride}, VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride, src3ElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3,
+                     int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count),
+                                  checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                                  checkMatch(src3Len, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
+                                                 src3ElemStride, dstObjStride, dstElemStride)),
+                       GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride},
+                                 Repeated<VecS<const T>>{{pSrc3, src3ElemStride}},
+                                 VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* pSrc3, int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        const auto call = GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride}, VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, width, height, count, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, ppSrc2, pSrc3, ppDst), checkCount(count), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* pSrc3,
+                     int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, ppSrc2, pSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height),
+                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride),
+                       checkShift<T>(src2Shift, dstShift)),
+            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                      VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
+                      Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride},
+                      width, height, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height, const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3, int src3Shift, int src3Len, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        const auto call = GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, width, height, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3,
+                     int src3Shift, int src3Len, T* const* ppDst, int dstShift, int dstObjStride, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height), checkStride<T>(src2ObjStride, dstObjStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)),
+            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                      Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, width,
+                      height, count, false});
     }
 };
 
@@ -397,20 +473,49 @@ struct GaxpyMva {
         return measureOf(c.n, std::int64_t{c.width} + 2 * std::int64_t{c.height});
     }
     static constexpr OrderKind kGeneral = OrderKind::General;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3, int src3ObjStride, int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        const auto call = GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride}, VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<const T>{pSrc3, src3ObjStride, src3ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride, src3ObjStride, src3ElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3,
+                     int src3ObjStride, int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride,
+                     int count) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count),
+                                  checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                                  checkMatch(src3Len, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
+                                                 src3ObjStride, src3ElemStride, dstObjStride, dstElemStride)),
+                       GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride},
+                                 VecArrS<const T>{pSrc3, src3ObjStride, src3ElemStride},
+                                 VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height, const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* const* ppSrc3, int src3Shift, int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        const auto call = GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride}, VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<const T>{ppSrc3, src3Shift, src3ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, width, height, count, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride), checkShift<T>(src2Shift, src3Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* const* ppSrc3,
+                     int src3Shift, int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height),
+                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride),
+                       checkShift<T>(src2Shift, src3Shift, dstShift)),
+            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                      VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
+                      VecArrL<const T>{ppSrc3, src3Shift, src3ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride},
+                      width, height, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height, const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3, int src3Shift, int src3ObjStride, int src3Len, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        const auto call = GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<const T>{ppSrc3, src3Shift, src3ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, width, height, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count), checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width), checkMatch(src3Len, height), checkStride<T>(src2ObjStride, src3ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3,
+                     int src3Shift, int src3ObjStride, int src3Len, T* const* ppDst, int dstShift, int dstObjStride,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height), checkStride<T>(src2ObjStride, src3ObjStride, dstObjStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)),
+            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                      VecArrP<const T>{ppSrc3, src3Shift, src3ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride},
+                      width, height, count, false});
     }
 };
 
@@ -419,13 +524,13 @@ struct GaxpyMva {
 
 namespace qel::ops {
 
-#define QEL_LC_OPS(name, Group) \
+#define QEL_LC_OPS(name, Group)          \
     using name##_32f = lc::Group<float>; \
     using name##_64f = lc::Group<double>;
-#define QEL_LC_COMBINE(name, Shape, routes) \
+#define QEL_LC_COMBINE(name, Shape, routes)                       \
     using name##_32f = lc::Combine<lc::Shape<float>, lc::routes>; \
     using name##_64f = lc::Combine<lc::Shape<double>, lc::routes>;
-#define QEL_LC_GAXPY(name, Shape) \
+#define QEL_LC_GAXPY(name, Shape)                   \
     using name##_32f = lc::Gaxpy<lc::Shape<float>>; \
     using name##_64f = lc::Gaxpy<lc::Shape<double>>;
 

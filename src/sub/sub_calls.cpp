@@ -45,8 +45,8 @@ using Sub_cv_64f = addv::Vc<OpSubFrom, 1u << 3, double>;
 
 // Vector arrays: X(group, op, shape, measure, routes) for both types; the
 // constant-first groups take the shape of their twin.
-#define QEL_SUB_VEC_OPS(grp, op, Shape, measure, routes)                                \
-    using Sub_##grp##_32f = addv::Group<op, addv::Shape<float>, measure, routes>;   \
+#define QEL_SUB_VEC_OPS(grp, op, Shape, measure, routes)                          \
+    using Sub_##grp##_32f = addv::Group<op, addv::Shape<float>, measure, routes>; \
     using Sub_##grp##_64f = addv::Group<op, addv::Shape<double>, measure, routes>;
 QEL_SUB_VEC_OPS(vac, OpSub, Vac, addv::measureVac, addv::kVecRoutes)
 QEL_SUB_VEC_OPS(cva, OpSubFrom, Vac, subv::measureCva, subv::kCvaRoutes)

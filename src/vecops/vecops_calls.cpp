@@ -29,26 +29,20 @@ namespace {
 template <class T>
 struct DotVv {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride,
-                     T* pDst, int len) {
-        const auto call = makeCall<Op::DotVv, T, Form::S>(One<VecS<const T>>{{pSrc1, src1ElemStride}},
-                                                          One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, 1,
-                                                          unitStrides<T>(src1ElemStride, src2ElemStride));
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
-                                           checkStride<T>(src1ElemStride, src2ElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst,
+                     int len) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride)),
+                       makeCall<Op::DotVv, T, Form::S>(One<VecS<const T>>{{pSrc1, src1ElemStride}},
+                                                       One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, 1,
+                                                       unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
                      T* pDst, int len) {
-        const auto call = makeCall<Op::DotVv, T, Form::P>(One<VecP<const T>>{{ppSrc1, src1Shift}},
-                                                          One<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, 1, false);
-        if (const QelResult s =
-                firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkSize(len), checkShift<T>(src1Shift, src2Shift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkSize(len), checkShift<T>(src1Shift, src2Shift)),
+            makeCall<Op::DotVv, T, Form::P>(One<VecP<const T>>{{ppSrc1, src1Shift}},
+                                            One<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, 1, false));
     }
     template <class C>
     static QelResult run(const C& c) {
@@ -60,20 +54,14 @@ template <class T>
 struct L2NormV {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int srcElemStride, T* pDst, int len) {
-        const auto call = makeCall<Op::NormV, T, Form::S>(One<VecS<const T>>{{pSrc, srcElemStride}}, None{}, pDst, len,
-                                                          1, unitStrides<T>(srcElemStride));
-        if (const QelResult s = firstError(checkNotNull(pSrc, pDst), checkSize(len), checkStride<T>(srcElemStride));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+        return checked(firstError(checkNotNull(pSrc, pDst), checkSize(len), checkStride<T>(srcElemStride)),
+                       makeCall<Op::NormV, T, Form::S>(One<VecS<const T>>{{pSrc, srcElemStride}}, None{}, pDst, len, 1,
+                                                       unitStrides<T>(srcElemStride)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* pDst, int len) {
-        const auto call =
-            makeCall<Op::NormV, T, Form::P>(One<VecP<const T>>{{ppSrc, srcShift}}, None{}, pDst, len, 1, false);
-        if (const QelResult s = firstError(checkNotNull(ppSrc, pDst), checkSize(len), checkShift<T>(srcShift));
-            s != qelOk)
-            return refuse(s, call);
-        return accept(call);
+        return checked(
+            firstError(checkNotNull(ppSrc, pDst), checkSize(len), checkShift<T>(srcShift)),
+            makeCall<Op::NormV, T, Form::P>(One<VecP<const T>>{{ppSrc, srcShift}}, None{}, pDst, len, 1, false));
     }
     template <class C>
     static QelResult run(const C& c) {
@@ -93,24 +81,21 @@ struct CrossVv {
         D d;
         bool unit;
     };
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride,
-                     T* pDst, int dstElemStride) {
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst,
+                     int dstElemStride) {
         using C = Call<VecS<const T>, VecS<T>>;
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst),
-                                           checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{pSrc1, src1ElemStride}, {pSrc2, src2ElemStride}, {pDst, dstElemStride},
-                        unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
+            C{{pSrc1, src1ElemStride},
+              {pSrc2, src2ElemStride},
+              {pDst, dstElemStride},
+              unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
                      T* const* ppDst, int dstShift) {
         using C = Call<VecP<const T>, VecP<T>>;
-        if (const QelResult s =
-                firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkShift<T>(src1Shift, src2Shift, dstShift));
-            s != qelOk)
-            return refuse<C>(s);
-        return accept(C{{ppSrc1, src1Shift}, {ppSrc2, src2Shift}, {ppDst, dstShift}, false});
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{ppSrc1, src1Shift}, {ppSrc2, src2Shift}, {ppDst, dstShift}, false});
     }
     static QelResult run(const Call<VecS<const T>, VecS<T>>& c) {
         if (c.unit)
@@ -132,20 +117,29 @@ struct CrossVv {
 template <class T>
 struct DotVav {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::DotVav, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride}, One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count, unitStrides<T>(src1ElemStride, src2ElemStride));
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
+                     int src2ElemStride, T* pDst, int len, int count) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride)),
+                       makeCall<Op::DotVav, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                                                        One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count,
+                                                        unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::DotVav, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride}, One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count, unitStrides<T>(src1ElemStride, src2ElemStride));
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2,
+                     int src2ElemStride, T* pDst, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift)),
+                       makeCall<Op::DotVav, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                                                        One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count,
+                                                        unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::DotVav, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, One<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, count, false);
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride), checkShift<T>(src1Shift, src2Shift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
+                     int src2Shift, T* pDst, int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride), checkShift<T>(src1Shift, src2Shift)),
+            makeCall<Op::DotVav, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                                             One<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, count, false));
     }
     template <class C>
     static std::int32_t measure(const C& c) {
@@ -156,20 +150,29 @@ struct DotVav {
 template <class T>
 struct DotVava {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::DotVava, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride}, VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, pDst, len, count, unitStrides<T>(src1ElemStride, src2ElemStride));
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T* pDst, int len, int count) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride)),
+                       makeCall<Op::DotVava, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                                                         VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, pDst,
+                                                         len, count, unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::DotVava, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride}, VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, pDst, len, count, unitStrides<T>(src1ElemStride, src2ElemStride));
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift, src2Shift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* pDst, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift, src2Shift)),
+                       makeCall<Op::DotVava, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                                                         VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, pDst, len,
+                                                         count, unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::DotVava, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, pDst, len, count, false);
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len), checkStride<T>(src1ObjStride, src2ObjStride), checkShift<T>(src1Shift, src2Shift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
+                     int src2Shift, int src2ObjStride, T* pDst, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src2ObjStride), checkShift<T>(src1Shift, src2Shift)),
+                       makeCall<Op::DotVava, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                                                         VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, pDst, len,
+                                                         count, false));
     }
     template <class C>
     static std::int32_t measure(const C& c) {
@@ -180,20 +183,26 @@ struct DotVava {
 template <class T>
 struct NormVa {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcElemStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::NormVa, T, Form::S>(VecArrS<const T>{pSrc, srcObjStride, srcElemStride}, None{}, pDst, len, count, unitStrides<T>(srcElemStride));
-        if (const QelResult s = firstError(checkNotNull(pSrc, pDst), checkCount(count), checkSize(len), checkStride<T>(srcObjStride, srcElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcElemStride, T* pDst, int len,
+                     int count) {
+        return checked(firstError(checkNotNull(pSrc, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(srcObjStride, srcElemStride)),
+                       makeCall<Op::NormVa, T, Form::S>(VecArrS<const T>{pSrc, srcObjStride, srcElemStride}, None{},
+                                                        pDst, len, count, unitStrides<T>(srcElemStride)));
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcElemStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::NormVa, T, Form::L>(VecArrL<const T>{ppSrc, srcShift, srcElemStride}, None{}, pDst, len, count, unitStrides<T>(srcElemStride));
-        if (const QelResult s = firstError(checkNotNull(ppSrc, pDst), checkCount(count), checkSize(len), checkStride<T>(srcElemStride), checkShift<T>(srcShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcElemStride, T* pDst, int len,
+                     int count) {
+        return checked(firstError(checkNotNull(ppSrc, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(srcElemStride), checkShift<T>(srcShift)),
+                       makeCall<Op::NormVa, T, Form::L>(VecArrL<const T>{ppSrc, srcShift, srcElemStride}, None{}, pDst,
+                                                        len, count, unitStrides<T>(srcElemStride)));
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* pDst, int len, int count) {
-        const auto call = makeCall<Op::NormVa, T, Form::P>(VecArrP<const T>{ppSrc, srcShift, srcObjStride}, None{}, pDst, len, count, false);
-        if (const QelResult s = firstError(checkNotNull(ppSrc, pDst), checkCount(count), checkSize(len), checkStride<T>(srcObjStride), checkShift<T>(srcShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* pDst, int len,
+                     int count) {
+        return checked(firstError(checkNotNull(ppSrc, pDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(srcObjStride), checkShift<T>(srcShift)),
+                       makeCall<Op::NormVa, T, Form::P>(VecArrP<const T>{ppSrc, srcShift, srcObjStride}, None{}, pDst,
+                                                        len, count, false));
     }
     template <class C>
     static std::int32_t measure(const C& c) {
@@ -204,20 +213,31 @@ struct NormVa {
 template <class T>
 struct CrossVav {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        const auto call = CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride), checkCount(count)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride),
+                       checkCount(count)),
+            CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}},
+                      VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        const auto call = CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, dstShift), checkCount(count)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2,
+                     int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, pSrc2, ppDst),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src1Shift, dstShift), checkCount(count)),
+                       CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}},
+                                 VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        const auto call = CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, OneP<T>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkStride<T>(src1ObjStride, dstObjStride), checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
+                     int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkStride<T>(src1ObjStride, dstObjStride),
+                                  checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, OneP<T>{{ppSrc2, src2Shift}},
+                                 VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
     }
     template <class C>
     static std::int32_t measure(const C& c) {
@@ -228,20 +248,31 @@ struct CrossVav {
 template <class T>
 struct CrossVva {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        const auto call = CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CA<T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ObjStride,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),
+                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
+            CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CA<T>{pSrc2, src2ObjStride, src2ElemStride},
+                      VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        const auto call = CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CL<T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, const T* const* ppSrc2, int src2Shift,
+                     int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src2Shift, dstShift)),
+                       CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CL<T>{ppSrc2, src2Shift, src2ElemStride},
+                                 VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        const auto call = CrossCall{OneP<T>{{ppSrc1, src1Shift}}, CP<T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
+                     int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            CrossCall{OneP<T>{{ppSrc1, src1Shift}}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
+                      VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
     }
     template <class C>
     static std::int32_t measure(const C& c) {
@@ -252,20 +283,33 @@ struct CrossVva {
 template <class T>
 struct CrossVava {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        const auto call = CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, CA<T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
+                                      dstElemStride)),
+            CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, CA<T>{pSrc2, src2ObjStride, src2ElemStride},
+                      VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        const auto call = CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, CL<T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
+                     int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, CL<T>{ppSrc2, src2Shift, src2ElemStride},
+                                 VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        const auto call = CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, CP<T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false};
-        if (const QelResult s = firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)); s != qelOk) return refuse(s, call);
-        return accept(call);
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
+                     int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
+                                 VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
     }
     template <class C>
     static std::int32_t measure(const C& c) {
@@ -278,10 +322,10 @@ struct CrossVava {
 
 namespace qel::ops {
 
-#define QEL_VEC_OPS(name, Shape) \
+#define QEL_VEC_OPS(name, Shape)          \
     using name##_32f = vec::Shape<float>; \
     using name##_64f = vec::Shape<double>;
-#define QEL_VEC_GROUP(name, Shape, routes) \
+#define QEL_VEC_GROUP(name, Shape, routes)                         \
     using name##_32f = vec::Group<vec::Shape<float>, vec::routes>; \
     using name##_64f = vec::Group<vec::Shape<double>, vec::routes>;
 
