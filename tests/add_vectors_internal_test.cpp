@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "add/add_vec.h"
+#include "elementwise/vectors.h"
 #include "operand.h"
 #include "scripted_core.h"
 

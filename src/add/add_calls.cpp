@@ -1,14 +1,14 @@
 // The sums of matrices, matrix arrays, vectors and vector arrays on the call
 // layer: one description
-// per group and type (the kernels it chooses from, in ew_groups.h's order),
+// per group and type (the kernels it chooses from, in elementwise/groups.h's order),
 // and their entry functions, stamped from the public header. The parallel
 // driver of every array group is the layer's drive().
 #include "add_mam_kernels.h"
 #include "add_mama.h"
 #include "add_mm_kernels.h"
-#include "add_vec.h"
+#include "elementwise/vectors.h"
 #include "entries.h"
-#include "ew_groups.h"
+#include "elementwise/groups.h"
 
 QV_VV_KERNEL(Add, OpAdd, 32f, float)
 QV_VV_KERNEL(Add, OpAdd, 64f, double)

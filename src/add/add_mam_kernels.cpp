@@ -1,7 +1,7 @@
 // Kernels of a matrix array plus one matrix (mam, mat, tam, tat), from the
-// macros of add_mam_defs.h. Each line of the tables below is one group and
+// macros of elementwise/one_matrix_kernels.h. Each line of the tables below is one group and
 // type; its trailing numbers are the orders that have a fixed-size path.
-#include "add_mam_defs.h"
+#include "elementwise/one_matrix_kernels.h"
 #include "add_mm_kernels.h"
 
 using qel::MatArrDense;

@@ -1,6 +1,6 @@
 // Sums of two single matrices: the eighteen kernels of groups mm, tm and tt,
-// all from the templates of add_mm_paths.h.
-#include "add_mm_defs.h"
+// all from the templates of elementwise/matrix_paths.h.
+#include "elementwise/matrix_kernels.h"
 #include "add_mm_kernels.h"
 
 // The contiguous kernels have fixed orders 3 to 5.

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "add/add_vec_simd.h"
+#include "elementwise/vector_pieces.h"
 #include "lincomb/lincomb_common.h"
 
 namespace qel::lc {

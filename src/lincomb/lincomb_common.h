@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "add/add_simd.h"
+#include "elementwise/lanes.h"
 #include "array_views.h"
 #include "checks.h"
 #include "forms.h"

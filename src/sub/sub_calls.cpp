@@ -3,7 +3,7 @@
 // descriptions of the sums over the differences' kernels, with the groups
 // whose single matrix comes first (mma, mta, tma, tta) added; entry functions
 // stamped from the public header, the layer's drive() as every driver.
-#include "add/ew_groups.h"
+#include "elementwise/groups.h"
 #include "entries.h"
 #include "sub_mam_kernels.h"
 #include "sub_mama.h"

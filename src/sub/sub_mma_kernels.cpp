@@ -1,9 +1,9 @@
 // Kernels of one matrix minus a matrix array (mma, mta, tma, tta): the
-// templates of a matrix array with one matrix (add_mm_paths.h), with the
+// templates of a matrix array with one matrix (elementwise/matrix_paths.h), with the
 // single matrix on the first side. Inline kernels have fixed orders 3 to 6;
 // mma_64f_L, tma_64f_L and every _LS2 kernel hand each object to a
 // single-matrix kernel.
-#include "add/add_mm_paths.h"
+#include "elementwise/matrix_paths.h"
 #include "sub_mm_kernels.h"
 #include "sub_mma.h"
 

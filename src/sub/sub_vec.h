@@ -7,9 +7,9 @@
 // Each group takes the argument list, views and checks of its addition twin
 // (cva those of vac, cav those of vca, cava those of vaca); vva, one vector
 // minus each vector of an array, has its own below. Kernel names as in
-// add/add_vec.h with Sub for Add.
+// elementwise/vectors.h with Sub for Add.
 #pragma once
-#include "add/add_vec.h"
+#include "elementwise/vectors.h"
 
 extern "C" {
 QelResult h9_ownqelmSub_vv_32f_S2(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride,

@@ -6,7 +6,7 @@
 #pragma once
 #include <type_traits>
 
-#include "add_simd.h"
+#include "elementwise/lanes.h"
 #include "array_views.h"
 #include "forms.h"
 #include "qelm.h"

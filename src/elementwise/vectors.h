@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "add/add_vec_simd.h"
+#include "elementwise/vector_pieces.h"
 #include "array_views.h"
 #include "checks.h"
 #include "forms.h"

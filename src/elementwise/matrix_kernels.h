@@ -1,7 +1,7 @@
 // The single-matrix kernels of one element-wise operation, as macros over the operation's name (Add, Sub), the group and
 // the type; instantiated by the sums and the differences alike.
 #pragma once
-#include "add_mm_paths.h"
+#include "elementwise/matrix_paths.h"
 
 // Kernels of operation op (Add or Sub). Tr1/Tr2: whether src1/src2 are used
 // transposed; the trailing numbers are the fixed orders of the contiguous

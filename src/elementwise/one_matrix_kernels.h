@@ -1,9 +1,9 @@
 // The kernels of a matrix array with one matrix, as macros over the
 // operation's name (Add, Sub), the group and the type, from the templates of
-// add_mm_paths.h.
+// elementwise/matrix_paths.h.
 #pragma once
-#include "add_mam_kernels.h"
-#include "add_mm_paths.h"
+#include "elementwise/one_matrix.h"
+#include "elementwise/matrix_paths.h"
 
 // The operand views of each kernel form, built from its argument list.
 #define QEL_MAM_VIEWS_C(T, Tr1, Tr2)                                                                       \

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "add_mama_loops.h"
-#include "add_simd.h"
+#include "elementwise/array_loops.h"
+#include "elementwise/lanes.h"
 
 namespace qel::arrsum {
 

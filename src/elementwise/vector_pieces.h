@@ -2,7 +2,7 @@
 // built on the shared SSE layer, and the operation that takes its second
 // operand as the minuend.
 #pragma once
-#include "add_simd.h"
+#include "elementwise/lanes.h"
 
 #include <cstddef>
 #include <type_traits>

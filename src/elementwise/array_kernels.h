@@ -1,11 +1,11 @@
 // The kernel bodies of the element-wise operations on two matrix arrays, over
 // the operation (Op, in operand order), the group G and the element type:
 // instantiated by the sums (mama, tama, tata) and the differences (mama,
-// mata, tama, tata). Argument lists are those of add_mama.h.
+// mata, tama, tata). Argument lists are those of two_arrays.h.
 #pragma once
-#include "add_mama.h"
-#include "add_mama_contig.h"
-#include "add_mama_loops.h"
+#include "elementwise/two_arrays.h"
+#include "elementwise/array_contig.h"
+#include "elementwise/array_loops.h"
 
 namespace qel::arrsum {
 
