@@ -4,15 +4,6 @@
 #include "elementwise/one_matrix_kernels.h"
 #include "add_mm_kernels.h"
 
-using qel::MatArrDense;
-using qel::MatArrL;
-using qel::MatArrLDense;
-using qel::MatArrP;
-using qel::MatArrS;
-using qel::MatDense;
-using qel::MatP;
-using qel::MatS;
-
 QEL_MAM_CONTIGUOUS(Add, float, 32f, mam, false, false, 3, 4, 5, 6)
 QEL_MAM_CONTIGUOUS(Add, float, 32f, mat, false, true, 4, 5, 6)
 QEL_MAM_CONTIGUOUS(Add, float, 32f, tam, true, false, 3, 4, 5, 6)

@@ -7,22 +7,22 @@
 
 // The operand views of each kernel form, built from its argument list.
 #define QEL_MAM_VIEWS_C(T, Tr1, Tr2)                                                                       \
-    MatArrDense<const T>{src1, src1ObjStride, src1RowStride}, qel::Repeated<MatDense<const T>>{{src2, src2RowStride}}, \
-        MatArrDense<T>{dst, dstObjStride, dstRowStride}
+    qel::MatArrDense<const T>{src1, src1ObjStride, src1RowStride}, qel::Repeated<qel::MatDense<const T>>{{src2, src2RowStride}}, \
+        qel::MatArrDense<T>{dst, dstObjStride, dstRowStride}
 #define QEL_MAM_VIEWS_LC(T, Tr1, Tr2)                                                                      \
-    MatArrLDense<const T>{src1, src1Shift, src1RowStride}, qel::Repeated<MatDense<const T>>{{src2, src2RowStride}}, \
-        MatArrLDense<T>{dst, dstShift, dstRowStride}
+    qel::MatArrLDense<const T>{src1, src1Shift, src1RowStride}, qel::Repeated<qel::MatDense<const T>>{{src2, src2RowStride}}, \
+        qel::MatArrLDense<T>{dst, dstShift, dstRowStride}
 #define QEL_MAM_VIEWS_S(T, Tr1, Tr2)                                                                       \
-    MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},                                  \
-        qel::Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, \
-        MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
+    qel::MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},                                  \
+        qel::Repeated<qel::MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, \
+        qel::MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
 #define QEL_MAM_VIEWS_L(T, Tr1, Tr2)                                                                       \
-    MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},                                      \
-        qel::Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}
+    qel::MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},                                      \
+        qel::Repeated<qel::MatS<const T>>{{src2, src2RowStride, src2ElemStride}}, qel::MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}
 #define QEL_MAM_VIEWS_P(T, Tr1, Tr2)                                                                       \
-    MatArrP<const T>{src1, src1Shift, src1ObjStride, qel::storedWidth<Tr1>(width, height)},                \
-        qel::Repeated<MatP<const T>>{{src2, src2Shift, qel::storedWidth<Tr2>(width, height)}}, \
-        MatArrP<T>{dst, dstShift, dstObjStride, width}
+    qel::MatArrP<const T>{src1, src1Shift, src1ObjStride, qel::storedWidth<Tr1>(width, height)},                \
+        qel::Repeated<qel::MatP<const T>>{{src2, src2Shift, qel::storedWidth<Tr2>(width, height)}}, \
+        qel::MatArrP<T>{dst, dstShift, dstObjStride, width}
 
 // One kernel: its name's suffix, its form's argument list, then the orders.
 #define QEL_MAM_KERNEL(op, T, tn, grp, Tr1, Tr2, suffix, form, ...)                                           \

@@ -7,15 +7,6 @@
 #include "sub_mam_kernels.h"
 #include "sub_mm_kernels.h"
 
-using qel::MatArrDense;
-using qel::MatArrL;
-using qel::MatArrLDense;
-using qel::MatArrP;
-using qel::MatArrS;
-using qel::MatDense;
-using qel::MatP;
-using qel::MatS;
-
 // Contiguous (h9_ownqelmSub_<g>_<tn>) and general-stride (_S2) kernels of
 // every group and type: fixed orders 3 to 6.
 #define QEL_SUB_MAM_OWN(op, T, tn, grp, Tr1, Tr2)                  \

@@ -7,31 +7,21 @@
 #include "sub_mm_kernels.h"
 #include "sub_mma.h"
 
-using qel::MatArrDense;
-using qel::MatArrL;
-using qel::MatArrLDense;
-using qel::MatArrP;
-using qel::MatArrS;
-using qel::MatDense;
-using qel::MatP;
-using qel::MatS;
-using qel::Repeated;
-
 // The operand views of each kernel form, built from its argument list.
 #define QEL_MMA_VIEWS_C(T, Tr1, Tr2)                                                                       \
-    Repeated<MatDense<const T>>{{src1, src1RowStride}}, MatArrDense<const T>{src2, src2ObjStride, src2RowStride}, \
-        MatArrDense<T>{dst, dstObjStride, dstRowStride}
+    qel::Repeated<qel::MatDense<const T>>{{src1, src1RowStride}}, qel::MatArrDense<const T>{src2, src2ObjStride, src2RowStride}, \
+        qel::MatArrDense<T>{dst, dstObjStride, dstRowStride}
 #define QEL_MMA_VIEWS_LC(T, Tr1, Tr2)                                                                      \
-    Repeated<MatDense<const T>>{{src1, src1RowStride}}, MatArrLDense<const T>{src2, src2Shift, src2RowStride},  \
-        MatArrLDense<T>{dst, dstShift, dstRowStride}
+    qel::Repeated<qel::MatDense<const T>>{{src1, src1RowStride}}, qel::MatArrLDense<const T>{src2, src2Shift, src2RowStride},  \
+        qel::MatArrLDense<T>{dst, dstShift, dstRowStride}
 #define QEL_MMA_VIEWS_S(T, Tr1, Tr2)                                                                       \
-    Repeated<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},                                             \
-        MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},                              \
-        MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
+    qel::Repeated<qel::MatS<const T>>{{src1, src1RowStride, src1ElemStride}},                                             \
+        qel::MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},                              \
+        qel::MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
 #define QEL_MMA_VIEWS_P(T, Tr1, Tr2)                                                                       \
-    Repeated<MatP<const T>>{{src1, src1Shift, qel::storedWidth<Tr1>(width, height)}},                           \
-        MatArrP<const T>{src2, src2Shift, src2ObjStride, qel::storedWidth<Tr2>(width, height)},            \
-        MatArrP<T>{dst, dstShift, dstObjStride, width}
+    qel::Repeated<qel::MatP<const T>>{{src1, src1Shift, qel::storedWidth<Tr1>(width, height)}},                           \
+        qel::MatArrP<const T>{src2, src2Shift, src2ObjStride, qel::storedWidth<Tr2>(width, height)},            \
+        qel::MatArrP<T>{dst, dstShift, dstObjStride, width}
 
 // One kernel: its name's suffix and form's argument list; fixed orders 3 to 6.
 #define QEL_MMA_KERNEL(T, tn, grp, Tr1, Tr2, suffix, form)                                                \
