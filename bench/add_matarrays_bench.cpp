@@ -3,12 +3,12 @@
 // matrices and memcpy of the same bytes (two reads and one write per element
 // for a sum; memcpy of 1.5 arrays moves as many bytes).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -32,26 +32,10 @@ void report(benchmark::State& st, int count, std::size_t arrayBytes) {
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(3 * arrayBytes));
 }
 
-// range(1): 0 = one thread, 1 = all threads. The library's thread count is
-// the OpenMP runtime's, which the library loads; set it there.
-struct Threads {
-    using Get = int (*)();
-    using Set = void (*)(int);
-    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    int saved = get ? get() : 1;
-    explicit Threads(const benchmark::State& st) {
-        if (st.range(1) == 0 && set) set(1);
-    }
-    ~Threads() {
-        if (set) set(saved);
-    }
-};
-
 template <int N>
 void BM_mama_S(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    Threads t(st);
+    qb::Threads t(st);
     Arrays x(N, count);
     const int row = N * 4, obj = N * row;
     for (auto _ : st) {
@@ -64,7 +48,7 @@ void BM_mama_S(benchmark::State& st) {
 template <int N>
 void BM_mama_L(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    Threads t(st);
+    qb::Threads t(st);
     Arrays x(N, count);
     std::vector<const float*> pa(count), pb(count);
     std::vector<float*> pd(count);

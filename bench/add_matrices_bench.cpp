@@ -2,11 +2,11 @@
 // object-pointer forms, one thread and all threads, beside a plain loop,
 // Eigen fixed-size matrices and memcpy of the bytes the sum moves.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -15,19 +15,6 @@
 #endif
 
 namespace {
-
-// The library takes its thread count from the OpenMP runtime it loads; the
-// benchmark sets that runtime's count without linking it.
-void setThreads(int n) {
-    using SetFn = void (*)(int);
-    static const auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    static const int all = [] {
-        using GetFn = int (*)();
-        const auto get = reinterpret_cast<GetFn>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-        return get ? get() : 1;
-    }();
-    if (set) set(n > 0 ? n : all);
-}
 
 template <int N>
 struct Arrays {
@@ -88,13 +75,13 @@ void BM_eigenFixed(benchmark::State& st) {
 template <int N>
 void BM_mam_strided(benchmark::State& st) {
     Arrays<N> x(static_cast<int>(st.range(0)));
-    setThreads(static_cast<int>(st.range(1)));
+    qb::setThreads(static_cast<int>(st.range(1)));
     constexpr int row = N * 4, obj = N * N * 4;
     for (auto _ : st) {
         qelmAdd_mam_32f(x.a.data(), obj, row, 4, x.b.data(), row, 4, x.d.data(), obj, row, 4, N, N, x.count);
         benchmark::ClobberMemory();
     }
-    setThreads(0);
+    qb::setThreads(0);
     x.report(st);
 }
 
@@ -107,13 +94,13 @@ void BM_mam_objectPointers(benchmark::State& st) {
         pa[k] = x.a.data() + static_cast<std::size_t>(k) * N * N;
         pd[k] = x.d.data() + static_cast<std::size_t>(k) * N * N;
     }
-    setThreads(static_cast<int>(st.range(1)));
+    qb::setThreads(static_cast<int>(st.range(1)));
     constexpr int row = N * 4;
     for (auto _ : st) {
         qelmAdd_mam_32f_L(pa.data(), 0, row, 4, x.b.data(), row, 4, pd.data(), 0, row, 4, N, N, x.count);
         benchmark::ClobberMemory();
     }
-    setThreads(0);
+    qb::setThreads(0);
     x.report(st);
 }
 

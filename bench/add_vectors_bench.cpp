@@ -4,26 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
 #endif
 
-// The library asks this for its thread count; the program's own definition
-// takes the place of the core library's, so each benchmark picks its count.
-namespace {
-int g_threads = 1;
-}
-extern "C" int ownGetNumThreads(void) { return g_threads; }
-
 namespace {
 
 constexpr int kE = sizeof(float);
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 // Bytes read and written per call, counted once each.
 void report(benchmark::State& st, int count, int len, int arraysMoved) {
@@ -51,7 +43,7 @@ constexpr int moved(Op op) { return op == Op::Vava ? 3 : 2; }
 template <Op op, int len>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::Threads threads(st);
     Arrays x(count, len);
     const int o = len * kE;
     for (auto _ : st) {
@@ -60,7 +52,6 @@ void BM_qelm(benchmark::State& st) {
         if constexpr (op == Op::Vac) qelmAdd_vac_32f(x.a.data(), o, kE, 0.5f, x.d.data(), o, kE, len, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report(st, count, len, moved(op));
 }
 

@@ -8,9 +8,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -20,14 +20,8 @@
 #endif
 
 namespace {
-int g_threads = 1;
-}
-extern "C" int ownGetNumThreads(void) { return g_threads; }
-
-namespace {
 
 constexpr int kObjects = 1024;
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 // kObjects packed objects of n floats each, plus well-conditioned 4x4 matrices.
 struct Data {
@@ -255,13 +249,12 @@ void report3DH(benchmark::State& st, int count) {
 
 void BM_3dh_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::Threads threads(st);
     Cloud c(count);
     for (auto _ : st) {
         qelmAffineTransform3DH_mva_32f(c.mat.data(), 16, 4, c.src.data(), 12, 4, c.dst.data(), 12, 4, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report3DH(st, count);
 }
 

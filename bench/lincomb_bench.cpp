@@ -9,18 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
 #endif
-
-// The library asks this for its thread count; the program's own definition
-// takes the place of the core library's, so each benchmark picks its count.
-namespace {
-int g_threads = 1;
-}
-extern "C" int ownGetNumThreads(void) { return g_threads; }
 
 namespace {
 
@@ -56,7 +50,7 @@ constexpr float kS1 = 1.25f, kS2 = -0.5f;
 template <Op op>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::Threads threads(st);
     Arrays x(count);
     const int o = kLen * kE;
     for (auto _ : st) {
@@ -69,7 +63,6 @@ void BM_qelm(benchmark::State& st) {
                               x.d.data(), o, kE, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report(st, count);
 }
 

@@ -3,12 +3,12 @@
 // threads, beside the sums of the same shapes, Eigen fixed-size matrices and
 // memcpy of the same bytes. The aim: the differences as fast as the sums.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -41,26 +41,10 @@ void report(benchmark::State& st, int count, std::size_t arrayBytes, int arrays)
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(arrays * arrayBytes));
 }
 
-// range(1): 0 = one thread, 1 = all threads (the OpenMP runtime's count,
-// which the library's core asks).
-struct Threads {
-    using Get = int (*)();
-    using Set = void (*)(int);
-    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    int saved = get ? get() : 1;
-    explicit Threads(const benchmark::State& st) {
-        if (st.range(1) == 0 && set) set(1);
-    }
-    ~Threads() {
-        if (set) set(saved);
-    }
-};
-
 #define MAMA_S(op)                                                                                           \
     void BM_##op##_mama_S(benchmark::State& st) {                                                            \
         const int count = static_cast<int>(st.range(0));                                                     \
-        Threads t(st);                                                                                       \
+        qb::Threads t(st);                                                                                       \
         Arrays x(count);                                                                                     \
         for (auto _ : st) {                                                                                  \
             qelm##op##_mama_32f(x.a.data(), kObj, kRow, 4, x.b.data(), kObj, kRow, 4, x.d.data(), kObj, kRow, 4, \
@@ -72,7 +56,7 @@ struct Threads {
 #define MAMA_L(op)                                                                                           \
     void BM_##op##_mama_L(benchmark::State& st) {                                                            \
         const int count = static_cast<int>(st.range(0));                                                     \
-        Threads t(st);                                                                                       \
+        qb::Threads t(st);                                                                                       \
         Arrays x(count);                                                                                     \
         auto pa = Arrays::objects<const float*>(x.a.data(), count);                                          \
         auto pb = Arrays::objects<const float*>(x.b.data(), count);                                          \
@@ -87,7 +71,7 @@ struct Threads {
 #define MAM_S(op)                                                                                            \
     void BM_##op##_mam_S(benchmark::State& st) {                                                             \
         const int count = static_cast<int>(st.range(0));                                                     \
-        Threads t(st);                                                                                       \
+        qb::Threads t(st);                                                                                       \
         Arrays x(count);                                                                                     \
         for (auto _ : st) {                                                                                  \
             qelm##op##_mam_32f(x.a.data(), kObj, kRow, 4, x.b.data(), kRow, 4, x.d.data(), kObj, kRow, 4, N, N, \
@@ -99,7 +83,7 @@ struct Threads {
 #define MAM_L(op)                                                                                            \
     void BM_##op##_mam_L(benchmark::State& st) {                                                             \
         const int count = static_cast<int>(st.range(0));                                                     \
-        Threads t(st);                                                                                       \
+        qb::Threads t(st);                                                                                       \
         Arrays x(count);                                                                                     \
         auto pa = Arrays::objects<const float*>(x.a.data(), count);                                          \
         auto pd = Arrays::objects<float*>(x.d.data(), count);                                                \

@@ -5,26 +5,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
 #endif
 
-// The library asks this for its thread count; the program's own definition
-// takes the place of the core library's, so each benchmark picks its count.
-namespace {
-int g_threads = 1;
-}
-extern "C" int ownGetNumThreads(void) { return g_threads; }
-
 namespace {
 
 constexpr int kE = sizeof(float);
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 enum class Op { AddVava, SubVava, AddVac, SubVac, SubCva };
 constexpr int moved(Op op) { return op == Op::AddVava || op == Op::SubVava ? 3 : 2; }
@@ -49,7 +41,7 @@ struct Arrays {
 template <Op op, int len>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::Threads threads(st);
     Arrays x(count, len);
     const int o = len * kE;
     const float* a = x.a.data();
@@ -63,7 +55,6 @@ void BM_qelm(benchmark::State& st) {
         if constexpr (op == Op::SubCva) qelmSub_cva_32f(a, o, kE, 0.5f, d, o, kE, len, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report(st, count, len, op);
 }
 

@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -16,17 +16,9 @@
 #include <Eigen/Geometry>
 #endif
 
-// The library asks this for its thread count; the program's own definition
-// takes the place of the core library's, so each benchmark picks its count.
-namespace {
-int g_threads = 1;
-}
-extern "C" int ownGetNumThreads(void) { return g_threads; }
-
 namespace {
 
 constexpr int kE = sizeof(float);
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 enum class Op { Dot, Norm, Cross };
 constexpr int sources(Op op) { return op == Op::Norm ? 1 : 2; }
@@ -52,7 +44,7 @@ struct Arrays {
 template <Op op, int len>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::Threads threads(st);
     Arrays x(op, count, len);
     const int o = len * kE;
     for (auto _ : st) {
@@ -63,7 +55,6 @@ void BM_qelm(benchmark::State& st) {
             qelmCrossProduct_vava_32f(x.a.data(), o, kE, x.b.data(), o, kE, x.d.data(), o, kE, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report(st, op, count, len);
 }
 

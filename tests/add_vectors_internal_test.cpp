@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "add/add_vec.h"
+#include "elementwise/vectors.h"
 #include "operand.h"
 #include "scripted_core.h"
 
 namespace {
 
+using namespace qel;
 using namespace qel::addv;
 
 // Sources and destinations for any kernel: strided buffers and pointer arrays
@@ -36,12 +37,22 @@ struct Buffers {
     }
 };
 
+// The views of a call as its group's take() forms them, then given sizes
+// that no entry function passes on: the kernels are called directly.
+template <class Shape, Form F, class... A>
+auto callOf(int len, int count, A... a) {
+    auto c = Shape::take(kForm<F>, a..., 1, 1).call;
+    c.len = len;
+    c.n = count;
+    return c;
+}
+
 // Runs one call's kernel on this thread, or through the parallel split.
 template <class C>
 void run(C c, bool contiguous, bool split) {
-    c.contiguous = contiguous && c.contiguous;
-    if (split) (void)addSplit(c);
-    else (void)addSingle(c);
+    c.unit = contiguous && c.unit;
+    if (split) (void)drive<VecKernel<OpAdd>>(c);
+    else (void)VecKernel<OpAdd>::run(c);
 }
 
 template <class T>
@@ -55,23 +66,23 @@ void emptyCallsWriteNothing() {
     const T v = T(2);
     using K = std::function<void(int len, int count, bool contiguous, bool split)>;
     const std::vector<std::pair<const char*, K>> kernels = {
-        {"vac", [&](int l, int n, bool c, bool p) { run(call_vac_S<T>(s, o, e, v, d, o, e, l, n), c, p); }},
-        {"vac_L", [&](int l, int n, bool c, bool p) { run(call_vac_L<T>(sp, 0, e, v, dp, 0, e, l, n), c, p); }},
-        {"vac_P", [&](int l, int n, bool c, bool p) { run(call_vac_P<T>(sp, 0, e, v, dp, 0, e, l, n), c, p); }},
-        {"vaca", [&](int l, int n, bool c, bool p) { run(call_vaca_S<T>(s, o, e, s, e, d, o, e, l, n), c, p); }},
-        {"vaca_L", [&](int l, int n, bool c, bool p) { run(call_vaca_L<T>(sp, 0, e, sp, 0, dp, 0, e, l, n), c, p); }},
-        {"vaca_P", [&](int l, int n, bool c, bool p) { run(call_vaca_P<T>(sp, 0, e, s, e, dp, 0, e, l, n), c, p); }},
-        {"vca", [&](int l, int n, bool c, bool p) { run(call_vca_S<T>(s, e, s, e, d, o, e, l, n), c, p); }},
-        {"vca_L", [&](int l, int n, bool c, bool p) { run(call_vca_L<T>(s, e, sp, 0, dp, 0, e, l, n), c, p); }},
-        {"vca_P", [&](int l, int n, bool c, bool p) { run(call_vca_P<T>(sp, 0, s, e, dp, 0, e, l, n), c, p); }},
-        {"vav", [&](int l, int n, bool c, bool p) { run(call_vav_S<T>(s, o, e, s, e, d, o, e, l, n), c, p); }},
-        {"vav_L", [&](int l, int n, bool c, bool p) { run(call_vav_L<T>(sp, 0, e, s, e, dp, 0, e, l, n), c, p); }},
-        {"vav_P", [&](int l, int n, bool c, bool p) { run(call_vav_P<T>(sp, 0, e, sp, 0, dp, 0, e, l, n), c, p); }},
-        {"vava", [&](int l, int n, bool c, bool p) { run(call_vava_S<T>(s, o, e, s, o, e, d, o, e, l, n), c, p); }},
+        {"vac", [&](int l, int n, bool c, bool p) { run(callOf<Vac<T>, Form::S>(l, n, s, o, e, v, d, o, e), c, p); }},
+        {"vac_L", [&](int l, int n, bool c, bool p) { run(callOf<Vac<T>, Form::L>(l, n, sp, 0, e, v, dp, 0, e), c, p); }},
+        {"vac_P", [&](int l, int n, bool c, bool p) { run(callOf<Vac<T>, Form::P>(l, n, sp, 0, e, v, dp, 0, e), c, p); }},
+        {"vaca", [&](int l, int n, bool c, bool p) { run(callOf<Vaca<T>, Form::S>(l, n, s, o, e, s, e, d, o, e), c, p); }},
+        {"vaca_L", [&](int l, int n, bool c, bool p) { run(callOf<Vaca<T>, Form::L>(l, n, sp, 0, e, sp, 0, dp, 0, e), c, p); }},
+        {"vaca_P", [&](int l, int n, bool c, bool p) { run(callOf<Vaca<T>, Form::P>(l, n, sp, 0, e, s, e, dp, 0, e), c, p); }},
+        {"vca", [&](int l, int n, bool c, bool p) { run(callOf<Vca<T>, Form::S>(l, n, s, e, s, e, d, o, e), c, p); }},
+        {"vca_L", [&](int l, int n, bool c, bool p) { run(callOf<Vca<T>, Form::L>(l, n, s, e, sp, 0, dp, 0, e), c, p); }},
+        {"vca_P", [&](int l, int n, bool c, bool p) { run(callOf<Vca<T>, Form::P>(l, n, sp, 0, s, e, dp, 0, e), c, p); }},
+        {"vav", [&](int l, int n, bool c, bool p) { run(callOf<Vav<T>, Form::S>(l, n, s, o, e, s, e, d, o, e), c, p); }},
+        {"vav_L", [&](int l, int n, bool c, bool p) { run(callOf<Vav<T>, Form::L>(l, n, sp, 0, e, s, e, dp, 0, e), c, p); }},
+        {"vav_P", [&](int l, int n, bool c, bool p) { run(callOf<Vav<T>, Form::P>(l, n, sp, 0, e, sp, 0, dp, 0, e), c, p); }},
+        {"vava", [&](int l, int n, bool c, bool p) { run(callOf<Vava<T>, Form::S>(l, n, s, o, e, s, o, e, d, o, e), c, p); }},
         {"vava_L",
-         [&](int l, int n, bool c, bool p) { run(call_vava_L<T>(sp, 0, e, sp, 0, e, dp, 0, e, l, n), c, p); }},
+         [&](int l, int n, bool c, bool p) { run(callOf<Vava<T>, Form::L>(l, n, sp, 0, e, sp, 0, e, dp, 0, e), c, p); }},
         {"vava_P",
-         [&](int l, int n, bool c, bool p) { run(call_vava_P<T>(sp, 0, o, sp, 0, o, dp, 0, o, l, n), c, p); }},
+         [&](int l, int n, bool c, bool p) { run(callOf<Vava<T>, Form::P>(l, n, sp, 0, o, sp, 0, o, dp, 0, o), c, p); }},
         {"vv", [&](int l, int, bool, bool) { addVector<T, 0>(s, s, d, l); }},
         {"vc", [&](int l, int, bool, bool) { addVector<T, 0>(s, v, d, l); }},
         {"vv_S2", [&](int l, int, bool, bool) { (void)vvStrided(s, 2 * e, s, e, d, 3 * e, l); }},

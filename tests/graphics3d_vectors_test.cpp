@@ -1,7 +1,7 @@
 // Fixed-size vector arithmetic and interpolation, through the exports: every
-// function and size bit for bit against references written in the prescribed
-// order of operations, over random values and values with signed zeros,
-// infinities and NaNs; the documented examples; in-place use.
+// function and size bit for bit against references that perform each
+// operation in the library's order, over random values and values with signed
+// zeros, infinities and NaNs; a few worked examples; in-place use.
 #include <gtest/gtest.h>
 
 #include <cfloat>

@@ -43,9 +43,15 @@ TEST(SubVectorMeasures, WrapInThirtyTwoBits) {
             }
     // 2 * 2^30 wraps to the most negative value and stays on the calling thread.
     EXPECT_EQ(subv::measureCva(5, 1 << 30), INT_MIN);
-    EXPECT_FALSE((subv::measureCva(5, 1 << 30) > subv::kLimitCva<float, Form::S>));
-    EXPECT_EQ((subv::kLimitCva<float, Form::L>), 39999);
-    EXPECT_EQ((subv::kLimitCva<double, Form::L>), 19999);
+    const Limit cvaS32 = limitOf(subv::kCvaRoutes, Form::S, true, 4);
+    const Limit cvaL32 = limitOf(subv::kCvaRoutes, Form::L, true, 4);
+    const Limit cvaL64 = limitOf(subv::kCvaRoutes, Form::L, false, 8);
+    EXPECT_TRUE(cvaS32.stays(subv::measureCva(5, 1 << 30)));
+    // cva forks from 40000 (20000) on: its limits are strict.
+    EXPECT_TRUE(cvaL32.stays(39999));
+    EXPECT_FALSE(cvaL32.stays(40000));
+    EXPECT_TRUE(cvaL64.stays(19999));
+    EXPECT_FALSE(cvaL64.stays(20000));
 }
 
 // Two ranges of 2^30 floats 2^31 bytes apart overlap; a 32-bit len * e
@@ -57,6 +63,15 @@ TEST(SubVectorOverlap, LengthInBytesIsFormedInPointerWidth) {
     EXPECT_FALSE(disjoint<float>(d, s, 1 << 30));
     EXPECT_FALSE(disjoint<float>(s, d, 1 << 30));
     EXPECT_TRUE(disjoint<float>(d, s, 1 << 29));
+}
+// The views of a call as its group's take() forms them, then given sizes
+// that no entry function passes on: the kernels are called directly.
+template <class Shape, Form F, class... A>
+auto callOf(int len, int count, A... a) {
+    auto c = Shape::take(kForm<F>, a..., 1, 1).call;
+    c.len = len;
+    c.n = count;
+    return c;
 }
 
 template <class T>
@@ -81,24 +96,24 @@ void emptyCallsWriteNothing() {
     };
     auto run = [](auto c, bool contiguous, bool split, auto op) {
         using Op = decltype(op);
-        c.contiguous = contiguous && c.contiguous;
-        if (split) (void)opSplit<Op>(c);
-        else (void)opSingle<Op>(c);
+        c.unit = contiguous && c.unit;
+        if (split) (void)drive<VecKernel<Op>>(c);
+        else (void)VecKernel<Op>::run(c);
     };
     using K = std::function<void(int, int, bool, bool)>;
     const std::vector<std::pair<const char*, K>> kernels = {
-        {"vva", [&](int l, int n, bool c, bool p) { run(call_vva_S<T>(s, e, s, o, e, d, o, e, l, n), c, p, OpSub{}); }},
+        {"vva", [&](int l, int n, bool c, bool p) { run(callOf<Vva<T>, Form::S>(l, n, s, e, s, o, e, d, o, e), c, p, OpSub{}); }},
         {"vva_L",
-         [&](int l, int n, bool c, bool p) { run(call_vva_L<T>(s, e, spp, 0, e, dpp, 0, e, l, n), c, p, OpSub{}); }},
+         [&](int l, int n, bool c, bool p) { run(callOf<Vva<T>, Form::L>(l, n, s, e, spp, 0, e, dpp, 0, e), c, p, OpSub{}); }},
         {"vva_P",
-         [&](int l, int n, bool c, bool p) { run(call_vva_P<T>(spp, 0, spp, 0, o, dpp, 0, o, l, n), c, p, OpSub{}); }},
-        {"cva", [&](int l, int n, bool c, bool p) { run(call_vac_S<T>(s, o, e, v, d, o, e, l, n), c, p, OpSubFrom{}); }},
+         [&](int l, int n, bool c, bool p) { run(callOf<Vva<T>, Form::P>(l, n, spp, 0, spp, 0, o, dpp, 0, o), c, p, OpSub{}); }},
+        {"cva", [&](int l, int n, bool c, bool p) { run(callOf<Vac<T>, Form::S>(l, n, s, o, e, v, d, o, e), c, p, OpSubFrom{}); }},
         {"cav",
-         [&](int l, int n, bool c, bool p) { run(call_vca_L<T>(s, e, spp, 0, dpp, 0, e, l, n), c, p, OpSubFrom{}); }},
+         [&](int l, int n, bool c, bool p) { run(callOf<Vca<T>, Form::L>(l, n, s, e, spp, 0, dpp, 0, e), c, p, OpSubFrom{}); }},
         {"cava", [&](int l, int n, bool c, bool p) {
-             run(call_vaca_S<T>(s, o, e, s, e, d, o, e, l, n), c, p, OpSubFrom{});
+             run(callOf<Vaca<T>, Form::S>(l, n, s, o, e, s, e, d, o, e), c, p, OpSubFrom{});
          }},
-        {"vav_L", [&](int l, int n, bool c, bool p) { run(call_vav_L<T>(spp, 0, e, s, e, dpp, 0, e, l, n), c, p, OpSub{}); }},
+        {"vav_L", [&](int l, int n, bool c, bool p) { run(callOf<Vav<T>, Form::L>(l, n, spp, 0, e, s, e, dpp, 0, e), c, p, OpSub{}); }},
         {"cv", [&](int l, int, bool, bool) { opVector<OpSubFrom, T, 0>(s, v, d, l); }},
         {"vv_S2", [&](int l, int, bool, bool) { (void)NamedVv<OpSub>::run(s, 2 * e, s, e, d, 3 * e, l); }},
     };

@@ -1,17 +1,8 @@
 // Kernels of a matrix array plus one matrix (mam, mat, tam, tat), from the
-// macros of add_mam_defs.h. Each line of the tables below is one group and
+// macros of elementwise/one_matrix_kernels.h. Each line of the tables below is one group and
 // type; its trailing numbers are the orders that have a fixed-size path.
-#include "add_mam_defs.h"
+#include "elementwise/one_matrix_kernels.h"
 #include "add_mm_kernels.h"
-
-using qel::MatArrDense;
-using qel::MatArrL;
-using qel::MatArrLDense;
-using qel::MatArrP;
-using qel::MatArrS;
-using qel::MatDense;
-using qel::MatP;
-using qel::MatS;
 
 QEL_MAM_CONTIGUOUS(Add, float, 32f, mam, false, false, 3, 4, 5, 6)
 QEL_MAM_CONTIGUOUS(Add, float, 32f, mat, false, true, 4, 5, 6)

@@ -1,7 +1,8 @@
 // The single-thread kernels of mama, tama and tata that do their own work:
 // contiguous (strided and object-pointer), general-stride strided, and
 // element-pointer. The per-object kernels are in add_mama_perobject.cpp.
-#include "add_mama_kernels.h"
+#include "add_mama.h"
+#include "elementwise/array_kernels.h"
 
 #define QEL_MAMA_OWN_KERNELS(g, T, tn)                                                                   \
     extern "C" QelResult h9_ownqelmAdd_##g##_##tn##_S2(QEL_MAMA_ARGS_S(T)) {                           \

@@ -1,7 +1,7 @@
 // Object-pointer kernels that hand each object to a single-matrix kernel:
 // the general-stride ones (mm, tm, tt for mama, tama, tata) and the 64f
 // contiguous mama one (mm). Statuses of the per-object calls are not examined.
-#include "add_mama_kernels.h"
+#include "elementwise/array_kernels.h"
 #include "add_mm_kernels.h"
 
 #define QEL_MAMA_LS2(g, T, tn, single)                                            \

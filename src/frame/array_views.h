@@ -26,13 +26,22 @@ struct VecArrLDense {
     VecArrLDense slice(int first) const { return {pp + first, shift}; }
 };
 
-// One object for every index: an array view whose every object is `m` (one
-// factor shared by a whole vector array).
+// One operand for every object of an array call: an array view whose every
+// object is `m` (the single matrix of a matrix-array sum, one factor shared
+// by a whole vector array). at(k, ...) is m.at(...).
 template <class M>
 struct Repeated {
     M m;
     M object(int) const { return m; }
+    template <class... I>
+    decltype(auto) at(int, I... i) const {
+        return m.at(i...);
+    }
     Repeated slice(int) const { return *this; }
 };
+template <class V>
+inline constexpr bool kRepeated = false;
+template <class M>
+inline constexpr bool kRepeated<Repeated<M>> = true;
 
 }  // namespace qel

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "checks.h"
+#include "entries.h"
 #include "forms.h"
 #include "graphics3d/affine3dh.h"
 
@@ -101,22 +101,6 @@ QelResult h9_ownqelmAffineTransform3DH_mva_32f_S2(const float* src1, int src1Row
     return status;
 }
 
-QelResult h9_qelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStride, int src1ElemStride,
-                                            const float* src2, int src2ObjStride, int src2ElemStride, float* dst,
-                                            int dstObjStride, int dstElemStride, int count) {
-    if (QelResult s = firstError(checkNotNull(src1, src2, dst), checkCount(count),
-                                 checkStride<float>(src1RowStride, src1ElemStride),
-                                 checkStride<float>(src2ObjStride, src2ElemStride),
-                                 checkStride<float>(dstObjStride, dstElemStride));
-        s != qelOk) {
-        return s;
-    }
-    if (wrapMul(6, count) > 1984) {
-        return h9_ownOMP_qelmAffineTransform3DH_mva_32f(src1, src1RowStride, src1ElemStride, src2, src2ObjStride,
-                                                        src2ElemStride, dst, dstObjStride, dstElemStride, count);
-    }
-    return kernel3DH(src1, src1RowStride, src1ElemStride, src2, src2ObjStride, src2ElemStride, dst, dstObjStride,
-                     dstElemStride, count);
-}
-
 }  // extern "C"
+
+#include "graphics3d_entries.inc"

@@ -4,30 +4,63 @@
 // FLT_MAX in all three elements and the call reports qelErrZeroDivisor once
 // every point is done.
 //
-//   h9_qelmAffineTransform3DH_mva_32f          entry: checks, work measure, path
+//   h9_qelmAffineTransform3DH_mva_32f          entry: the call layer over Affine3DH
 //   h9_ownqelmAffineTransform3DH_mva_32f       contiguous kernel (element strides 4)
 //   h9_ownqelmAffineTransform3DH_mva_32f_S2    general-stride kernel
-//   h9_ownOMP_qelmAffineTransform3DH_mva_32f   parallel driver, qelmaffinetransform3dh_mva_omp.cpp
+//   h9_ownOMP_qelmAffineTransform3DH_mva_32f   the layer's drive(): contiguous slices of points, the
+//                                              matrix shared, the first failing slice's status returned
+//                                              once every slice is done
 #pragma once
+#include "array_views.h"
 #include "graphics3d/g3d.h"
+#include "layer.h"
 
 namespace qel::g3d {
 
-// The element-stride test that picks the contiguous kernel.
-inline bool contiguous3DH(int src1ElemStride, int src2ElemStride, int dstElemStride) {
-    return src1ElemStride == 4 && src2ElemStride == 4 && dstElemStride == 4;
-}
+struct Call3DH {
+    Repeated<MatS<const float>> m;
+    VecArrS<const float> src;
+    VecArrS<float> dst;
+    int n;
+    bool unit;
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    Call3DH slice(int first, int cnt) const { return {m, src.slice(first), dst.slice(first), cnt, unit}; }
+};
 
-// The kernel for the whole array or one slice of it.
-inline QelResult kernel3DH(const float* src1, int src1RowStride, int src1ElemStride, const float* src2,
-                           int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride,
-                           int count) {
-    if (contiguous3DH(src1ElemStride, src2ElemStride, dstElemStride)) {
-        return h9_ownqelmAffineTransform3DH_mva_32f(src1, src1RowStride, src2, src2ObjStride, dst, dstObjStride,
-                                                    count);
+// Null, count, then each operand's strides; the driver above a measure of
+// 6 * count = 1984 (wrapping in 32 bits).
+struct Affine3DH {
+    using Elem = float;
+    static constexpr RouteRow routes[] = {{kFormS, Unit::Any, 0, 1984, Cmp::Inclusive}};
+    static Taken<Call3DH> take(FormTag<Form::S>, const float* src1, int src1RowStride, int src1ElemStride,
+                               const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride,
+                               int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count),
+                                  checkStride<float>(src1RowStride, src1ElemStride),
+                                  checkStride<float>(src2ObjStride, src2ElemStride),
+                                  checkStride<float>(dstObjStride, dstElemStride)),
+                       Call3DH{{{src1, src1RowStride, src1ElemStride}},
+                               {src2, src2ObjStride, src2ElemStride},
+                               {dst, dstObjStride, dstElemStride},
+                               count,
+                               unitStrides<float>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    return h9_ownqelmAffineTransform3DH_mva_32f_S2(src1, src1RowStride, src1ElemStride, src2, src2ObjStride,
-                                                   src2ElemStride, dst, dstObjStride, dstElemStride, count);
-}
+    static std::int32_t measure(const Call3DH& c) { return wrapMul(6, c.n); }
+    // The kernel for the whole array or one slice of it.
+    static QelResult run(const Call3DH& c) {
+        const MatS<const float>& m = c.m.m;
+        if (c.unit)
+            return h9_ownqelmAffineTransform3DH_mva_32f(m.base, int(m.rowStride), c.src.base, int(c.src.objStride),
+                                                        c.dst.base, int(c.dst.objStride), c.n);
+        return h9_ownqelmAffineTransform3DH_mva_32f_S2(m.base, int(m.rowStride), int(m.elemStride), c.src.base,
+                                                       int(c.src.objStride), int(c.src.elemStride), c.dst.base,
+                                                       int(c.dst.objStride), int(c.dst.elemStride), c.n);
+    }
+};
 
 }  // namespace qel::g3d
+
+namespace qel::ops {
+using AffineTransform3DH_mva_32f = g3d::Affine3DH;
+}

@@ -20,9 +20,6 @@ QelResult h9_ownqelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStr
 QelResult h9_ownqelmAffineTransform3DH_mva_32f_S2(const float* src1, int src1RowStride, int src1ElemStride,
                                                   const float* src2, int src2ObjStride, int src2ElemStride,
                                                   float* dst, int dstObjStride, int dstElemStride, int count);
-QelResult h9_ownOMP_qelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStride, int src1ElemStride,
-                                                   const float* src2, int src2ObjStride, int src2ElemStride,
-                                                   float* dst, int dstObjStride, int dstElemStride, int count);
 }
 
 namespace qel::g3d {

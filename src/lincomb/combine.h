@@ -6,17 +6,17 @@
 // Where each named kernel lives (Saxpy shown, LComb alike; 32f and 64f):
 //   h9_ownqelmSaxpy_vv_32f            combineVector        (contiguous, with the
 //                                                          in-order rule for overlap)
-//   h9_ownqelmSaxpy_<g>_32f, _32f_L   combineContiguous    over VecArrS / VecArrL / One
+//   h9_ownqelmSaxpy_<g>_32f, _32f_L   combineContiguous    over VecArrS / VecArrL / Repeated
 //   h9_ownqelmSaxpy_<g>_32f_S2, _LS2, _P, h9_ownqelmSaxpy_vv_32f_S2, _P
 //                                     combineEach          over any views
 //   h9_ownOMP_qelmSaxpy_<g>_32f[_L|_P]
-//                                     combineCall above the limit (singleOrSplit)
+//                                     the call layer's drive() (lincomb_calls.cpp)
 // for the array groups g = vav, vava, vva (vva: Saxpy only).
 #pragma once
 #include <cstdint>
 #include <type_traits>
 
-#include "add/add_vec_simd.h"
+#include "elementwise/vector_pieces.h"
 #include "lincomb/lincomb_common.h"
 
 namespace qel::lc {
@@ -152,39 +152,6 @@ void combineVector(R rule, const T* a, const T* b, T* d, int len) {
     }
     if (len >= 7 && apart(d, a, len) && apart(d, b, len)) return combineRun(rule, a, b, d, len);
     for (int i = 0; i < len; ++i) d[i] = rule(a[i], b[i]);
-}
-
-// ---- the call ----------------------------------------------------------------
-
-// The kernel for objects [first, first + n): contiguous when every element
-// stride is the element size (strided and object-pointer forms), otherwise
-// element by element. The same choice serves each thread's slice.
-template <class R, class A, class B, class D>
-auto combineKernel(R rule, A a, B b, D d, int len, bool contiguous) {
-    return [=](int first, int n) {
-        const A sa = a.slice(first);
-        const B sb = b.slice(first);
-        const D sd = d.slice(first);
-        if constexpr (requires { sd.object(0).base; }) {
-            if (contiguous) return combineContiguous(rule, sa, sb, sd, len, n);
-        }
-        combineEach(rule, sa, sb, sd, len, n);
-    };
-}
-
-template <class R, class A, class B, class D>
-QelResult combineCall(R rule, A a, B b, D d, int len, int count, bool contiguous,
-                      std::int64_t measure, std::int64_t limit) {
-    return singleOrSplit(measure, limit, count, combineKernel(rule, a, b, d, len, contiguous));
-}
-
-// Saxpy splits above 40000; LComb above 20000, except its 32f object-pointer
-// contiguous path, above 40000.
-template <template <class> class Op, class T, bool ObjectPointers>
-constexpr std::int64_t combineLimit(bool contiguous) {
-    if constexpr (std::is_same_v<Op<T>, LComb<T>>)
-        return (ObjectPointers && std::is_same_v<T, float> && contiguous) ? 40000 : 20000;
-    return 40000;
 }
 
 }  // namespace qel::lc

@@ -8,7 +8,7 @@
 //   h9_ownqelmGaxpy_<g>_32f_S2, _LS2, _P
 //                                      gaxpyKernel<OrderKind::General>  (mv, mva)
 //                                      gaxpyKernel<OrderKind::GeneralY2> (mvav)
-//   h9_ownOMP_qelmGaxpy_<g>_32f[_L|_P]  gaxpyCall above 5000 (singleOrSplit)
+//   h9_ownOMP_qelmGaxpy_<g>_32f[_L|_P]  the call layer's drive() above 5000
 // for g = mv (single objects, no driver), mvav, mva.
 #pragma once
 #include <cstdint>
@@ -224,25 +224,6 @@ void gaxpyKernel(Ma a, X x, Yv y, D d, int width, int height, int count) {
         }
     }
     gaxpyGeneral<T>(a, x, y, d, width, height, count);
-}
-
-// The kernel of a call: contiguous orders when every element stride is the
-// element size, otherwise the general kernels' orders; the same choice for
-// every slice. Split above 5000.
-template <OrderKind General, class Ma, class X, class Yv, class D>
-QelResult gaxpyCall(Ma a, X x, Yv y, D d, int width, int height, int count,
-                    bool contiguous, std::int64_t measure) {
-    using T = std::remove_cvref_t<decltype(d.object(0).at(0))>;
-    constexpr OrderKind kContiguous = std::is_same_v<T, float> ? OrderKind::Contiguous32 : OrderKind::Contiguous64;
-    return singleOrSplit(measure, 5000, count, [=](int first, int n) {
-        const X sx = x.slice(first);
-        const Yv sy = y.slice(first);
-        const D sd = d.slice(first);
-        if constexpr (requires { d.object(0).base; }) {
-            if (contiguous) return gaxpyKernel<T, kContiguous>(a, dense(sx), dense(sy), dense(sd), width, height, n);
-        }
-        gaxpyKernel<T, General>(a, sx, sy, sd, width, height, n);
-    });
 }
 
 }  // namespace qel::lc

@@ -1,33 +1,24 @@
-// Pieces shared by the linear combinations: a single operand seen as an array
-// whose every object is the same, lane products on the shared SSE layer, the
-// element-stride test and the split of a call between one thread and many.
+// Pieces shared by the linear combinations: dense views, lane products on the
+// shared SSE layer, the length match and the 64-bit work measures.
 #pragma once
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <type_traits>
 
-#include "add/add_simd.h"
+#include "elementwise/lanes.h"
+#include "array_views.h"
 #include "checks.h"
 #include "forms.h"
-#include "parallel.h"
 #include "qelm.h"
 
 namespace qel::lc {
 
-// One vector (or matrix) used for every object of the call: shared unchanged
-// by every thread's slice.
-template <class V>
-struct One {
-    V v;
-    const V& object(int) const { return v; }
-    One slice(int) const { return *this; }
-};
-
+// Whether an operand is the same for every object of the call.
 template <class V>
 struct IsOne : std::false_type {};
 template <class V>
-struct IsOne<One<V>> : std::true_type {};
+struct IsOne<Repeated<V>> : std::true_type {};
 
 // A view whose element stride is known to be the element size: the contiguous
 // kernels address elements as base[i].
@@ -56,28 +47,11 @@ inline __m128d lanesMul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
 // A vector length that must equal a matrix size.
 constexpr QelResult checkMatch(int len, int size) { return len == size ? qelOk : qelErrSizeMismatch; }
 
-template <class T, class... I>
-constexpr bool unitStrides(I... s) {
-    return ((s == static_cast<int>(sizeof(T))) && ...);
-}
-
 // Work measures are products of sizes; formed in 64 bits they give the
 // 32-bit value whenever that fits, and send a larger array to the threads.
 template <class... I>
 constexpr std::int64_t measureOf(I... f) {
     return (std::int64_t{1} * ... * static_cast<std::int64_t>(f));
-}
-
-// At or below the limit the kernel runs here without asking for threads;
-// above it the driver splits the objects into slices. kernel(first, n) runs
-// objects [first, first + n).
-template <class Kernel>
-QelResult singleOrSplit(std::int64_t measure, std::int64_t limit, int count, Kernel&& kernel) {
-    if (measure <= limit) {
-        kernel(0, count);
-        return qelOk;
-    }
-    return parallelSplit(count, kernel);
 }
 
 }  // namespace qel::lc

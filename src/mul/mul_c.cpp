@@ -44,7 +44,8 @@ bool mult16(V... v) {
     return ((address(v) % 16 == 0) && ...);
 }
 
-// Work measures, in wrapping 32-bit arithmetic and the stated grouping.
+// Work measures, in wrapping 32-bit arithmetic, each product and sum formed
+// in the order written.
 std::int32_t measureMac(int w, int h, int count) { return wrapMul(wrapMul(2, w), wrapMul(h, count)); }
 std::int32_t measureVac(int len, int count) { return wrapMul(wrapAdd(len, len), count); }
 std::int32_t measureVaca(int len, int count) { return wrapAdd(wrapMul(wrapMul(2, len), count), count); }

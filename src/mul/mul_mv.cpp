@@ -35,7 +35,8 @@ constexpr QelResult checkLen(int width, int height, int len) {
     return len == (Transp ? height : width) ? qelOk : qelErrSizeMismatch;
 }
 
-// Work measures, in wrapping 32-bit arithmetic and the stated grouping.
+// Work measures, in wrapping 32-bit arithmetic, each product and sum formed
+// in the order written.
 template <bool Transp>
 std::int32_t measureMav(int w, int h, int count) {  // (w*h + h)*count + w; t: (w*h + w)*count + h
     return wrapAdd(wrapMul(wrapAdd(wrapMul(w, h), Transp ? w : h), count), Transp ? h : w);

@@ -3,18 +3,9 @@
 // are the orders that have a fixed-size path. The object-pointer kernels
 // mam_64f_L, mat_32f_L and mat_64f_L and every _LS2 kernel hand each object
 // to a single-matrix kernel.
-#include "add/add_mam_defs.h"
+#include "elementwise/one_matrix_kernels.h"
 #include "sub_mam_kernels.h"
 #include "sub_mm_kernels.h"
-
-using qel::MatArrDense;
-using qel::MatArrL;
-using qel::MatArrLDense;
-using qel::MatArrP;
-using qel::MatArrS;
-using qel::MatDense;
-using qel::MatP;
-using qel::MatS;
 
 // Contiguous (h9_ownqelmSub_<g>_<tn>) and general-stride (_S2) kernels of
 // every group and type: fixed orders 3 to 6.

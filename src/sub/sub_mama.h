@@ -1,8 +1,8 @@
 // Kernels and parallel drivers of the differences of two matrix arrays
-// (groups mama, mata, tama, tata); names and argument lists as the sums'
-// (add/add_mama.h).
+// (groups mama, mata, tama, tata); names and argument lists in
+// elementwise/two_arrays.h.
 #pragma once
-#include "add/add_mama.h"
+#include "elementwise/two_arrays.h"
 
 #define QEL_SUB_MAMA_FOR_EACH(X) \
     X(mama, float, 32f)          \

@@ -5,7 +5,7 @@
 //   mata: none; its 64f_L, _S2, _LS2 and _P kernels have the general loop only
 //   tama: 64f_L -> tm_64f, _LS2 -> tm_S2
 //   tata: 32f_L -> tt_32f, _LS2 -> tt_S2
-#include "add/add_mama_kernels.h"
+#include "elementwise/array_kernels.h"
 #include "sub_mama.h"
 #include "sub_mm_kernels.h"
 

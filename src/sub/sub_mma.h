@@ -6,7 +6,6 @@
 //   h9_ownqelmSub_<g>_<tn>       contiguous kernel       h9_ownqelmSub_<g>_<tn>_L    object-pointer kernel
 //   h9_ownqelmSub_<g>_<tn>_S2    general-stride kernel   h9_ownqelmSub_<g>_<tn>_LS2  its object-pointer twin
 //   h9_ownqelmSub_<g>_<tn>_P     element-pointer kernel
-//   h9_ownOMP_qelmSub_<g>_<tn>[_L|_P]  parallel drivers, the entry functions' arguments unchanged
 // Kernels and drivers test nothing and always return qelOk; a size or count
 // below 1 touches nothing.
 #pragma once
@@ -30,29 +29,12 @@
     const T *const *src1, int src1Shift, const T *const *src2, int src2Shift, int src2ObjStride,          \
         T *const *dst, int dstShift, int dstObjStride, int width, int height, int count
 
-#define QEL_MMA_PASS_S                                                                                     \
-    src1, src1RowStride, src1ElemStride, src2, src2ObjStride, src2RowStride, src2ElemStride, dst,         \
-        dstObjStride, dstRowStride, dstElemStride, width, height, count
-#define QEL_MMA_PASS_C                                                                                     \
-    src1, src1RowStride, src2, src2ObjStride, src2RowStride, dst, dstObjStride, dstRowStride, width,      \
-        height, count
-#define QEL_MMA_PASS_L                                                                                     \
-    src1, src1RowStride, src1ElemStride, src2, src2Shift, src2RowStride, src2ElemStride, dst, dstShift,   \
-        dstRowStride, dstElemStride, width, height, count
-#define QEL_MMA_PASS_LC                                                                                    \
-    src1, src1RowStride, src2, src2Shift, src2RowStride, dst, dstShift, dstRowStride, width, height, count
-#define QEL_MMA_PASS_P                                                                                     \
-    src1, src1Shift, src2, src2Shift, src2ObjStride, dst, dstShift, dstObjStride, width, height, count
-
 #define QEL_MMA_DECLARE(T, tn, grp, ...)                                   \
     QelResult h9_ownqelmSub_##grp##_##tn(QEL_MMA_ARGS_C(T));               \
     QelResult h9_ownqelmSub_##grp##_##tn##_L(QEL_MMA_ARGS_LC(T));          \
     QelResult h9_ownqelmSub_##grp##_##tn##_S2(QEL_MMA_ARGS_S(T));          \
     QelResult h9_ownqelmSub_##grp##_##tn##_LS2(QEL_MMA_ARGS_L(T));         \
-    QelResult h9_ownqelmSub_##grp##_##tn##_P(QEL_MMA_ARGS_P(T));           \
-    QelResult h9_ownOMP_qelmSub_##grp##_##tn(QEL_MMA_ARGS_S(T));           \
-    QelResult h9_ownOMP_qelmSub_##grp##_##tn##_L(QEL_MMA_ARGS_L(T));       \
-    QelResult h9_ownOMP_qelmSub_##grp##_##tn##_P(QEL_MMA_ARGS_P(T));
+    QelResult h9_ownqelmSub_##grp##_##tn##_P(QEL_MMA_ARGS_P(T));
 
 // Every group and type: M(T, tn, grp, Tr1, Tr2).
 #define QEL_MMA_GROUPS(M)                                                  \

@@ -1,37 +1,27 @@
 // Kernels of one matrix minus a matrix array (mma, mta, tma, tta): the
-// templates of a matrix array with one matrix (add_mm_paths.h), with the
+// templates of a matrix array with one matrix (elementwise/matrix_paths.h), with the
 // single matrix on the first side. Inline kernels have fixed orders 3 to 6;
 // mma_64f_L, tma_64f_L and every _LS2 kernel hand each object to a
 // single-matrix kernel.
-#include "add/add_mm_paths.h"
+#include "elementwise/matrix_paths.h"
 #include "sub_mm_kernels.h"
 #include "sub_mma.h"
 
-using qel::MatArrDense;
-using qel::MatArrL;
-using qel::MatArrLDense;
-using qel::MatArrP;
-using qel::MatArrS;
-using qel::MatDense;
-using qel::MatP;
-using qel::MatS;
-using qel::One;
-
 // The operand views of each kernel form, built from its argument list.
 #define QEL_MMA_VIEWS_C(T, Tr1, Tr2)                                                                       \
-    One<MatDense<const T>>{{src1, src1RowStride}}, MatArrDense<const T>{src2, src2ObjStride, src2RowStride}, \
-        MatArrDense<T>{dst, dstObjStride, dstRowStride}
+    qel::Repeated<qel::MatDense<const T>>{{src1, src1RowStride}}, qel::MatArrDense<const T>{src2, src2ObjStride, src2RowStride}, \
+        qel::MatArrDense<T>{dst, dstObjStride, dstRowStride}
 #define QEL_MMA_VIEWS_LC(T, Tr1, Tr2)                                                                      \
-    One<MatDense<const T>>{{src1, src1RowStride}}, MatArrLDense<const T>{src2, src2Shift, src2RowStride},  \
-        MatArrLDense<T>{dst, dstShift, dstRowStride}
+    qel::Repeated<qel::MatDense<const T>>{{src1, src1RowStride}}, qel::MatArrLDense<const T>{src2, src2Shift, src2RowStride},  \
+        qel::MatArrLDense<T>{dst, dstShift, dstRowStride}
 #define QEL_MMA_VIEWS_S(T, Tr1, Tr2)                                                                       \
-    One<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},                                             \
-        MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},                              \
-        MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
+    qel::Repeated<qel::MatS<const T>>{{src1, src1RowStride, src1ElemStride}},                                             \
+        qel::MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},                              \
+        qel::MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}
 #define QEL_MMA_VIEWS_P(T, Tr1, Tr2)                                                                       \
-    One<MatP<const T>>{{src1, src1Shift, qel::storedWidth<Tr1>(width, height)}},                           \
-        MatArrP<const T>{src2, src2Shift, src2ObjStride, qel::storedWidth<Tr2>(width, height)},            \
-        MatArrP<T>{dst, dstShift, dstObjStride, width}
+    qel::Repeated<qel::MatP<const T>>{{src1, src1Shift, qel::storedWidth<Tr1>(width, height)}},                           \
+        qel::MatArrP<const T>{src2, src2Shift, src2ObjStride, qel::storedWidth<Tr2>(width, height)},            \
+        qel::MatArrP<T>{dst, dstShift, dstObjStride, width}
 
 // One kernel: its name's suffix and form's argument list; fixed orders 3 to 6.
 #define QEL_MMA_KERNEL(T, tn, grp, Tr1, Tr2, suffix, form)                                                \

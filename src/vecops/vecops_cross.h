@@ -12,9 +12,8 @@
 //   h9_ownqelmCrossProduct_vav_<t>_L           crossObjects over RunL / RunOne views
 //   h9_ownqelmCrossProduct_vav_<t>_S2, _LS2    crossObjects over VecArrS / VecArrL views
 //   h9_ownqelmCrossProduct_vav_<t>_P           crossObjects over element pointers read once
-//   h9_ownOMP_qelmCrossProduct_<g>_<t>[_L|_P]  named drivers (QEL_VEC_DRIVER_DEF),
-//                                              qelmcrossproduct_<g>_omp.cpp
-//                                              (none for vva_64f_P, which never forks)
+//   h9_ownOMP_qelmCrossProduct_<g>_<t>[_L|_P]  the call layer's drive() (vecops_calls.cpp;
+//                                              none for vva_64f_P, which never forks)
 #pragma once
 #include "vecops/vecops_reduce.h"
 
@@ -82,9 +81,11 @@ struct CrossCall {
     A a;
     B b;
     D d;
-    int count;
-    bool contiguous;  // the three element strides equal the element size
-    CrossCall slice(int first, int n) const { return {a.slice(first), b.slice(first), d.slice(first), n, contiguous}; }
+    int n;
+    bool unit;  // the three element strides equal the element size
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    CrossCall slice(int first, int cnt) const { return {a.slice(first), b.slice(first), d.slice(first), cnt, unit}; }
 };
 template <class A, class B, class D>
 CrossCall(A, B, D, int, bool) -> CrossCall<A, B, D>;
@@ -97,40 +98,30 @@ auto runIfRun(const X& x) {
 
 template <class A, class B, class D>
 QelResult runCall(const CrossCall<A, B, D>& c) {
-    if (c.contiguous) crossObjects(runIfRun(c.a), runIfRun(c.b), runIfRun(c.d), c.count);
-    else crossObjects(c.a, c.b, c.d, c.count);
+    if (c.unit) crossObjects(runIfRun(c.a), runIfRun(c.b), runIfRun(c.d), c.n);
+    else crossObjects(c.a, c.b, c.d, c.n);
     return qelOk;
 }
 
-template <class A, class B, class D>
-QelResult splitCall(const CrossCall<A, B, D>& c) {
-    return parallelSplit(c.count, [&](int first, int n) { return runCall(c.slice(first, n)); });
-}
+// Limits: vav and vva stay below 20000 (the 32f object-pointer forms below
+// 40000), vava up to 20000 (40000); vva_64f_P never forks.
+inline constexpr RouteRow kCross2Routes[] = {
+    {kFormL, Unit::Any, 4, 40000, Cmp::Strict},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Strict},
+};
+inline constexpr RouteRow kCrossVvaRoutes[] = {
+    {kFormP, Unit::Any, 8, INT32_MAX, Cmp::Inclusive},
+    {kFormL, Unit::Any, 4, 40000, Cmp::Strict},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Strict},
+};
+inline constexpr RouteRow kCross3Routes[] = {
+    {kFormL, Unit::Any, 4, 40000, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive},
+};
 
 }  // namespace qel::vec
 
-// ---- argument lists and calls --------------------------------------------------
-
-#define QEL_PARAMS_cross_vav_S(T) const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count
-#define QEL_PARAMS_cross_vav_L(T) const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count
-#define QEL_PARAMS_cross_vav_P(T) const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int count
-#define QEL_ARGS_cross_vav_S pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ElemStride, pDst, dstObjStride, dstElemStride, count
-#define QEL_ARGS_cross_vav_L ppSrc1, src1Shift, src1ElemStride, pSrc2, src2ElemStride, ppDst, dstShift, dstElemStride, count
-#define QEL_ARGS_cross_vav_P ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, ppDst, dstShift, dstObjStride, count
-
-#define QEL_PARAMS_cross_vva_S(T) const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count
-#define QEL_PARAMS_cross_vva_L(T) const T* pSrc1, int src1ElemStride, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count
-#define QEL_PARAMS_cross_vva_P(T) const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count
-#define QEL_ARGS_cross_vva_S pSrc1, src1ElemStride, pSrc2, src2ObjStride, src2ElemStride, pDst, dstObjStride, dstElemStride, count
-#define QEL_ARGS_cross_vva_L pSrc1, src1ElemStride, ppSrc2, src2Shift, src2ElemStride, ppDst, dstShift, dstElemStride, count
-#define QEL_ARGS_cross_vva_P ppSrc1, src1Shift, ppSrc2, src2Shift, src2ObjStride, ppDst, dstShift, dstObjStride, count
-
-#define QEL_PARAMS_cross_vava_S(T) const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count
-#define QEL_PARAMS_cross_vava_L(T) const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count
-#define QEL_PARAMS_cross_vava_P(T) const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count
-#define QEL_ARGS_cross_vava_S pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ObjStride, src2ElemStride, pDst, dstObjStride, dstElemStride, count
-#define QEL_ARGS_cross_vava_L ppSrc1, src1Shift, src1ElemStride, ppSrc2, src2Shift, src2ElemStride, ppDst, dstShift, dstElemStride, count
-#define QEL_ARGS_cross_vava_P ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, src2ObjStride, ppDst, dstShift, dstObjStride, count
+// ---- operand shorthands of the array groups ------------------------------------
 
 namespace qel::vec {
 
@@ -145,79 +136,4 @@ using OneS = One<VecS<const T>>;
 template <class T>
 using OneP = One<VecP<const T>>;
 
-template <class T>
-auto call_cross_vav_S(QEL_PARAMS_cross_vav_S(T)) {
-    return CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}},
-                     VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
-                     unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_cross_vav_L(QEL_PARAMS_cross_vav_L(T)) {
-    return CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}},
-                     VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
-                     unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_cross_vav_P(QEL_PARAMS_cross_vav_P(T)) {
-    return CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, OneP<T>{{ppSrc2, src2Shift}},
-                     VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false};
-}
-template <class T>
-auto call_cross_vva_S(QEL_PARAMS_cross_vva_S(T)) {
-    return CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CA<T>{pSrc2, src2ObjStride, src2ElemStride},
-                     VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
-                     unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_cross_vva_L(QEL_PARAMS_cross_vva_L(T)) {
-    return CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CL<T>{ppSrc2, src2Shift, src2ElemStride},
-                     VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
-                     unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_cross_vva_P(QEL_PARAMS_cross_vva_P(T)) {
-    return CrossCall{OneP<T>{{ppSrc1, src1Shift}}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
-                     VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false};
-}
-template <class T>
-auto call_cross_vava_S(QEL_PARAMS_cross_vava_S(T)) {
-    return CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, CA<T>{pSrc2, src2ObjStride, src2ElemStride},
-                     VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
-                     unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_cross_vava_L(QEL_PARAMS_cross_vava_L(T)) {
-    return CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, CL<T>{ppSrc2, src2Shift, src2ElemStride},
-                     VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
-                     unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)};
-}
-template <class T>
-auto call_cross_vava_P(QEL_PARAMS_cross_vava_P(T)) {
-    return CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
-                     VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false};
-}
-
 }  // namespace qel::vec
-
-#define QEL_NAME_cross_vav qelmCrossProduct_vav
-#define QEL_NAME_cross_vva qelmCrossProduct_vva
-#define QEL_NAME_cross_vava qelmCrossProduct_vava
-
-// vva has no 64f element-pointer driver.
-#define QEL_CROSS_VVA_DRIVEN(X)                                                                                 \
-    X(cross_vva, 32f, float, S, ) X(cross_vva, 32f, float, L, _L) X(cross_vva, 32f, float, P, _P)               \
-    X(cross_vva, 64f, double, S, ) X(cross_vva, 64f, double, L, _L)
-
-extern "C" {
-QEL_VEC_MEMBERS(cross_vav, QEL_VEC_DRIVER_DECL)
-QEL_CROSS_VVA_DRIVEN(QEL_VEC_DRIVER_DECL)
-QEL_VEC_MEMBERS(cross_vava, QEL_VEC_DRIVER_DECL)
-}
-
-// An entry function of a member without a driver: always the kernel on this thread.
-#define QEL_CROSS_ENTRY_ALONE(g, tn, T, F, sfx, checks, measure, limit)                \
-    extern "C" QelResult QEL_ENTRY(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {               \
-        using namespace qel;                                                           \
-        if (const QelResult s = firstError checks; s != qelOk) return s;               \
-        return vec::runCall(vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F));              \
-    }

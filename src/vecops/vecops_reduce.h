@@ -22,7 +22,7 @@
 
 #include "checks.h"
 #include "forms.h"
-#include "parallel.h"
+#include "layer.h"
 #include "qelm.h"
 #include "rescale.h"
 #include "vecops/vecops_simd.h"
@@ -238,8 +238,6 @@ void reduceObjects(const Terms& t, T* dst, int len, int count) {
 
 // ---- one call: views, kernel choice, split -------------------------------------
 
-enum class Form { S, L, P };
-
 // No second operand (norms).
 struct None {
     None slice(int) const { return {}; }
@@ -250,9 +248,11 @@ struct Call {
     A a;
     B b;
     T* dst;
-    int len, count;
-    bool contiguous;  // the element strides the call has all equal the element size
-    Call slice(int first, int n) const { return {a.slice(first), b.slice(first), dst + first, len, n, contiguous}; }
+    int len, n;
+    bool unit;  // the element strides the call has all equal the element size
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    Call slice(int first, int cnt) const { return {a.slice(first), b.slice(first), dst + first, len, cnt, unit}; }
 };
 
 template <Op O, class T, Kind K, class A, class B>
@@ -272,25 +272,14 @@ auto runView(const X& x) {
 template <Op O, class T, Form F, class A, class B>
 QelResult runCall(const Call<O, T, F, A, B>& c) {
     if constexpr (F == Form::P) {
-        runKernel<O, T, Kind::P>(c.a, c.b, c.dst, c.len, c.count);
+        runKernel<O, T, Kind::P>(c.a, c.b, c.dst, c.len, c.n);
     } else {
         constexpr Kind contig = F == Form::S ? Kind::Contig : Kind::L;
         constexpr Kind general = F == Form::S ? Kind::S2 : Kind::LS2;
-        if (c.contiguous) runKernel<O, T, contig>(runView(c.a), runView(c.b), c.dst, c.len, c.count);
-        else runKernel<O, T, general>(c.a, c.b, c.dst, c.len, c.count);
+        if (c.unit) runKernel<O, T, contig>(runView(c.a), runView(c.b), c.dst, c.len, c.n);
+        else runKernel<O, T, general>(c.a, c.b, c.dst, c.len, c.n);
     }
     return qelOk;
-}
-
-// The driver: the kernel chosen once per call, each thread runs its slice.
-template <Op O, class T, Form F, class A, class B>
-QelResult splitCall(const Call<O, T, F, A, B>& c) {
-    return parallelSplit(c.count, [&](int first, int n) { return runCall(c.slice(first, n)); });
-}
-
-template <class T, class... I>
-constexpr bool unitStrides(I... s) {
-    return ((s == static_cast<int>(sizeof(T))) && ...);
 }
 
 // Work measures, 32-bit products that wrap (never a signed overflow): dot
@@ -301,41 +290,30 @@ inline std::int32_t measureDotVava(int len, int count) { return wrapMul(wrapMul(
 inline std::int32_t measureNormVa(int len, int count) { return wrapMul(len, count); }
 inline std::int32_t measureCross(int perObject, int count) { return wrapMul(perObject, count); }
 
-// Work limits of the array dot products: the contiguous kernels run alone up
-// to 40000, the general-stride ones up to 20000; the element-pointer limit is
-// 20000 for 32f, 40000 for 64f.
-template <class T, Form F>
-constexpr std::int32_t dotLimit(bool contiguous) {
-    if constexpr (F == Form::P) return sizeof(T) == 4 ? 20000 : 40000;
-    else return contiguous ? 40000 : 20000;
-}
+// Limits: above them the call goes to the parallel driver. The array dot
+// products: the contiguous kernels run alone up to 40000, the general-stride
+// ones up to 20000; the element-pointer limit is 20000 for 32f, 40000 for
+// 64f. Norms: 20000 in every form.
+inline constexpr RouteRow kDotRoutes[] = {
+    {kFormP, Unit::Any, 4, 20000, Cmp::Inclusive},
+    {kFormP, Unit::Any, 8, 40000, Cmp::Inclusive},
+    {kFormS | kFormL, Unit::Yes, 0, 40000, Cmp::Inclusive},
+    {kFormS | kFormL, Unit::No, 0, 20000, Cmp::Inclusive},
+};
+inline constexpr RouteRow kNormRoutes[] = {{kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive}};
+
+// One array group on the call layer: the operand shape's checks, views and
+// measure, the group's limits and the kernel choice of runCall.
+template <class Shape, const auto& Routes>
+struct Group : Shape {
+    static constexpr const auto& routes = Routes;
+    template <class C>
+    static QelResult run(const C& c) {
+        return runCall(c);
+    }
+};
 
 }  // namespace qel::vec
-
-// ---- argument lists ----------------------------------------------------------
-// QEL_PARAMS_<g>_<F>(T) is the parameter list of entry function and driver,
-// QEL_ARGS_<g>_<F> the names passed on, qel::vec::call_<g>_<F><T>(...) the call.
-
-#define QEL_PARAMS_dot_vav_S(T) const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst, int len, int count
-#define QEL_PARAMS_dot_vav_L(T) const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst, int len, int count
-#define QEL_PARAMS_dot_vav_P(T) const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, T* pDst, int len, int count
-#define QEL_ARGS_dot_vav_S pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ElemStride, pDst, len, count
-#define QEL_ARGS_dot_vav_L ppSrc1, src1Shift, src1ElemStride, pSrc2, src2ElemStride, pDst, len, count
-#define QEL_ARGS_dot_vav_P ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, pDst, len, count
-
-#define QEL_PARAMS_dot_vava_S(T) const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2, int src2ObjStride, int src2ElemStride, T* pDst, int len, int count
-#define QEL_PARAMS_dot_vava_L(T) const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* pDst, int len, int count
-#define QEL_PARAMS_dot_vava_P(T) const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* pDst, int len, int count
-#define QEL_ARGS_dot_vava_S pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ObjStride, src2ElemStride, pDst, len, count
-#define QEL_ARGS_dot_vava_L ppSrc1, src1Shift, src1ElemStride, ppSrc2, src2Shift, src2ElemStride, pDst, len, count
-#define QEL_ARGS_dot_vava_P ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, src2ObjStride, pDst, len, count
-
-#define QEL_PARAMS_norm_va_S(T) const T* pSrc, int srcObjStride, int srcElemStride, T* pDst, int len, int count
-#define QEL_PARAMS_norm_va_L(T) const T* const* ppSrc, int srcShift, int srcElemStride, T* pDst, int len, int count
-#define QEL_PARAMS_norm_va_P(T) const T* const* ppSrc, int srcShift, int srcObjStride, T* pDst, int len, int count
-#define QEL_ARGS_norm_va_S pSrc, srcObjStride, srcElemStride, pDst, len, count
-#define QEL_ARGS_norm_va_L ppSrc, srcShift, srcElemStride, pDst, len, count
-#define QEL_ARGS_norm_va_P ppSrc, srcShift, srcObjStride, pDst, len, count
 
 namespace qel::vec {
 
@@ -344,94 +322,4 @@ Call<O, T, F, A, B> makeCall(A a, B b, T* dst, int len, int count, bool contiguo
     return {a, b, dst, len, count, contiguous};
 }
 
-template <class T>
-auto call_dot_vav_S(QEL_PARAMS_dot_vav_S(T)) {
-    return makeCall<Op::DotVav, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                                            One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count,
-                                            unitStrides<T>(src1ElemStride, src2ElemStride));
-}
-template <class T>
-auto call_dot_vav_L(QEL_PARAMS_dot_vav_L(T)) {
-    return makeCall<Op::DotVav, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                                            One<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count,
-                                            unitStrides<T>(src1ElemStride, src2ElemStride));
-}
-template <class T>
-auto call_dot_vav_P(QEL_PARAMS_dot_vav_P(T)) {
-    return makeCall<Op::DotVav, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                                            One<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, count, false);
-}
-
-template <class T>
-auto call_dot_vava_S(QEL_PARAMS_dot_vava_S(T)) {
-    return makeCall<Op::DotVava, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                                             VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, pDst, len,
-                                             count, unitStrides<T>(src1ElemStride, src2ElemStride));
-}
-template <class T>
-auto call_dot_vava_L(QEL_PARAMS_dot_vava_L(T)) {
-    return makeCall<Op::DotVava, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                                             VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, pDst, len, count,
-                                             unitStrides<T>(src1ElemStride, src2ElemStride));
-}
-template <class T>
-auto call_dot_vava_P(QEL_PARAMS_dot_vava_P(T)) {
-    return makeCall<Op::DotVava, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                                             VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, pDst, len, count,
-                                             false);
-}
-
-template <class T>
-auto call_norm_va_S(QEL_PARAMS_norm_va_S(T)) {
-    return makeCall<Op::NormVa, T, Form::S>(VecArrS<const T>{pSrc, srcObjStride, srcElemStride}, None{}, pDst, len,
-                                            count, unitStrides<T>(srcElemStride));
-}
-template <class T>
-auto call_norm_va_L(QEL_PARAMS_norm_va_L(T)) {
-    return makeCall<Op::NormVa, T, Form::L>(VecArrL<const T>{ppSrc, srcShift, srcElemStride}, None{}, pDst, len,
-                                            count, unitStrides<T>(srcElemStride));
-}
-template <class T>
-auto call_norm_va_P(QEL_PARAMS_norm_va_P(T)) {
-    return makeCall<Op::NormVa, T, Form::P>(VecArrP<const T>{ppSrc, srcShift, srcObjStride}, None{}, pDst, len,
-                                            count, false);
-}
-
 }  // namespace qel::vec
-
-// X(g, tn, T, F, sfx) for the six members of an array group.
-#define QEL_VEC_MEMBERS(g, X)                                                \
-    X(g, 32f, float, S, ) X(g, 32f, float, L, _L) X(g, 32f, float, P, _P)    \
-    X(g, 64f, double, S, ) X(g, 64f, double, L, _L) X(g, 64f, double, P, _P)
-
-// Exported names of the groups.
-#define QEL_NAME_dot_vav qelmDotProduct_vav
-#define QEL_NAME_dot_vava qelmDotProduct_vava
-#define QEL_NAME_norm_va qelmL2Norm_va
-#define QEL_CAT3(a, b, c) a##b##c
-#define QEL_XCAT3(a, b, c) QEL_CAT3(a, b, c)
-#define QEL_DRIVER(g, tn, sfx) QEL_XCAT3(h9_ownOMP_, QEL_NAME_##g, _##tn##sfx)
-#define QEL_ENTRY(g, tn, sfx) QEL_XCAT3(h9_, QEL_NAME_##g, _##tn##sfx)
-
-#define QEL_VEC_DRIVER_DECL(g, tn, T, F, sfx) QelResult QEL_DRIVER(g, tn, sfx)(QEL_PARAMS_##g##_##F(T));
-extern "C" {
-QEL_VEC_MEMBERS(dot_vav, QEL_VEC_DRIVER_DECL)
-QEL_VEC_MEMBERS(dot_vava, QEL_VEC_DRIVER_DECL)
-QEL_VEC_MEMBERS(norm_va, QEL_VEC_DRIVER_DECL)
-}
-
-#define QEL_VEC_DRIVER_DEF(g, tn, T, F, sfx)                                          \
-    extern "C" QelResult QEL_DRIVER(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {             \
-        return qel::vec::splitCall(qel::vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F));   \
-    }
-
-// An entry function: its checks in its own order, then the work measure
-// against the member's limit picks the driver or the kernel on this thread.
-#define QEL_VEC_ENTRY(g, tn, T, F, sfx, checks, measure, limit)                       \
-    extern "C" QelResult QEL_ENTRY(g, tn, sfx)(QEL_PARAMS_##g##_##F(T)) {              \
-        using namespace qel;                                                          \
-        if (const QelResult s = firstError checks; s != qelOk) return s;              \
-        const auto c = vec::call_##g##_##F<T>(QEL_ARGS_##g##_##F);                    \
-        if ((measure) > (limit)) return QEL_DRIVER(g, tn, sfx)(QEL_ARGS_##g##_##F);    \
-        return vec::runCall(c);                                                       \
-    }

@@ -1,0 +1,551 @@
+// The linear combinations on the call layer: Saxpy, dst = (src1*scale) +
+// src2, LComb, dst = (src1*scale1) + (src2*scale2), and Gaxpy, dst = A*x + y.
+// Per group and type one description (checks in the group's order: null,
+// count, length or sizes and matches, strides, shifts; views; work measure;
+// limits); the entry functions are stamped from the public header and the
+// layer's drive() is every parallel driver. Work measures are formed in 64
+// bits: they give the 32-bit value whenever that fits, and send a larger
+// array to the threads.
+#include <cstdint>
+
+#include "array_views.h"
+#include "entries.h"
+#include "layer.h"
+#include "lincomb/combine.h"
+#include "lincomb/gaxpy.h"
+
+namespace qel::lc {
+namespace {
+
+// ---- calls -----------------------------------------------------------------
+
+template <class R, class A, class B, class D>
+struct Call {
+    R rule;
+    A a;
+    B b;
+    D d;
+    int len, n;
+    bool unit;
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    Call slice(int first, int cnt) const {
+        return {rule, a.slice(first), b.slice(first), d.slice(first), len, cnt, unit};
+    }
+};
+template <class R, class A, class B, class D>
+Call(R, A, B, D, int, int, bool) -> Call<R, A, B, D>;
+
+// The matrix is the same for every object; x, y and dst are sliced.
+template <class M, class X, class Y, class D>
+struct GaxpyCall {
+    M a;
+    X x;
+    Y y;
+    D d;
+    int width, height, n;
+    bool unit;
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    GaxpyCall slice(int first, int cnt) const {
+        return {a, x.slice(first), y.slice(first), d.slice(first), width, height, cnt, unit};
+    }
+};
+template <class M, class X, class Y, class D>
+GaxpyCall(M, X, Y, D, int, int, int, bool) -> GaxpyCall<M, X, Y, D>;
+
+// Saxpy splits above 40000; LComb above 20000, except its 32f object-pointer
+// contiguous path, above 40000; Gaxpy above 5000.
+constexpr RouteRow kSaxpyRoutes[] = {{kAnyForm, Unit::Any, 0, 40000, Cmp::Inclusive}};
+constexpr RouteRow kLCombRoutes[] = {
+    {kFormL, Unit::Yes, 4, 40000, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive},
+};
+constexpr RouteRow kGaxpyRoutes[] = {{kAnyForm, Unit::Any, 0, 5000, Cmp::Inclusive}};
+
+// ---- kernel choices ----------------------------------------------------------
+
+// Contiguous when every element stride is the element size (strided and
+// object-pointer forms), otherwise element by element; the same choice for
+// every slice.
+template <class Shape, const auto& Routes>
+struct Combine : Shape {
+    static constexpr const auto& routes = Routes;
+    template <class C>
+    static QelResult run(const C& c) {
+        if constexpr (requires { c.d.object(0).base; }) {
+            if (c.unit) {
+                combineContiguous(c.rule, c.a, c.b, c.d, c.len, c.n);
+                return qelOk;
+            }
+        }
+        combineEach(c.rule, c.a, c.b, c.d, c.len, c.n);
+        return qelOk;
+    }
+};
+
+// Contiguous orders when every element stride is the element size, otherwise
+// the general kernels' orders of the group.
+template <class Shape>
+struct GaxpyKernel : Shape {
+    template <class C>
+    static QelResult run(const C& c) {
+        using T = typename Shape::Elem;
+        constexpr OrderKind kContiguous = sizeof(T) == 4 ? OrderKind::Contiguous32 : OrderKind::Contiguous64;
+        if constexpr (requires { c.d.object(0).base; }) {
+            if (c.unit) {
+                gaxpyKernel<T, kContiguous>(c.a, dense(c.x), dense(c.y), dense(c.d), c.width, c.height, c.n);
+                return qelOk;
+            }
+        }
+        gaxpyKernel<T, Shape::kGeneral>(c.a, c.x, c.y, c.d, c.width, c.height, c.n);
+        return qelOk;
+    }
+};
+template <class Shape>
+struct Gaxpy : GaxpyKernel<Shape> {
+    static constexpr const auto& routes = kGaxpyRoutes;
+};
+
+// ---- single vectors: null, length, strides (shifts); never split -------------
+
+template <class R, class T>
+QelResult combineOne(R rule, const VecS<const T>& a, const VecS<const T>& b, const VecS<T>& d, int len) {
+    if (unitStrides<T>(a.elemStride, b.elemStride, d.elemStride))
+        combineVector(rule, a.base, b.base, d.base, len);
+    else
+        combineEach(rule, Repeated<VecS<const T>>{a}, Repeated<VecS<const T>>{b}, Repeated<VecS<T>>{d}, len, 1);
+    return qelOk;
+}
+template <class R, class T>
+QelResult combineOne(R rule, const VecP<const T>& a, const VecP<const T>& b, const VecP<T>& d, int len) {
+    combineEach(rule, Repeated<VecP<const T>>{a}, Repeated<VecP<const T>>{b}, Repeated<VecP<T>>{d}, len, 1);
+    return qelOk;
+}
+
+template <class R, class A, class D>
+struct VecCall {
+    R rule;
+    A a, b;
+    D d;
+    int len;
+};
+template <class R, class A, class D>
+VecCall(R, A, A, D, int) -> VecCall<R, A, D>;
+
+struct OneVector {
+    template <class C>
+    static QelResult run(const C& c) {
+        return combineOne(c.rule, c.a, c.b, c.d, c.len);
+    }
+};
+
+template <class T>
+struct SaxpyVv : OneVector {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ElemStride,
+                     T* pDst, int dstElemStride, int len) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
+                       VecCall{Saxpy<T>{scale}, VecS<const T>{pSrc1, src1ElemStride},
+                               VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
+                     int src2Shift, T* const* ppDst, int dstShift, int len) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       VecCall{Saxpy<T>{scale}, VecP<const T>{ppSrc1, src1Shift}, VecP<const T>{ppSrc2, src2Shift},
+                               VecP<T>{ppDst, dstShift}, len});
+    }
+};
+
+template <class T>
+struct LCombVv : OneVector {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale1, const T* pSrc2, int src2ElemStride,
+                     T scale2, T* pDst, int dstElemStride, int len) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
+                       VecCall{LComb<T>{scale1, scale2}, VecS<const T>{pSrc1, src1ElemStride},
+                               VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale1, const T* const* ppSrc2,
+                     int src2Shift, T scale2, T* const* ppDst, int dstShift, int len) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       VecCall{LComb<T>{scale1, scale2}, VecP<const T>{ppSrc1, src1Shift},
+                               VecP<const T>{ppSrc2, src2Shift}, VecP<T>{ppDst, dstShift}, len});
+    }
+};
+
+// ---- array groups: the views are formed first; forming them reads nothing ----
+
+template <class T>
+struct SaxpyVav {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+                     const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, dstShift)),
+            Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                 Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count,
+                 false});
+    }
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        const int len = c.len, count = c.n;
+        return measureOf(len, 2 * std::int64_t{count} + 1);
+    }
+};
+
+template <class T>
+struct SaxpyVava {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
+                                      dstElemStride)),
+            Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
+                     int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
+                     int dstObjStride, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                            VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                            VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
+    }
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        const int len = c.len, count = c.n;
+        return measureOf(3, len, count);
+    }
+};
+
+template <class T>
+struct SaxpyVva {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
+                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2,
+                     int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
+                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
+                     int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int len,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Saxpy<T>{scale}, Repeated<VecP<const T>>{{ppSrc1, src1Shift}},
+                 VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len,
+                 count, false});
+    }
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        const int len = c.len, count = c.n;
+        return measureOf(len, 2 * std::int64_t{count} + 1);
+    }
+};
+
+template <class T>
+struct LCombVav {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2,
+                     int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
+                     const T* pSrc2, int src2ElemStride, T scale2, T* const* ppDst, int dstShift, int dstElemStride,
+                     int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, dstShift)),
+            Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
+                     const T* const* ppSrc2, int src2Shift, T scale2, T* const* ppDst, int dstShift, int dstObjStride,
+                     int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                 Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count,
+                 false});
+    }
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        const int len = c.len, count = c.n;
+        return measureOf(len, 2 * std::int64_t{count} + 1);
+    }
+};
+
+template <class T>
+struct LCombVava {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride,
+                     int len, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
+                                      dstElemStride)),
+            Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
+                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T scale2, T* const* ppDst, int dstShift,
+                     int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
+                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T scale2, T* const* ppDst, int dstShift,
+                     int dstObjStride, int len, int count) {
+        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
+                            VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                            VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
+    }
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        const int len = c.len, count = c.n;
+        return measureOf(3, len, count);
+    }
+};
+template <class T>
+struct GaxpyMv {
+    using Elem = T;
+    static constexpr OrderKind kGeneral = OrderKind::General;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* pSrc2, int src2ElemStride, int src2Len, const T* pSrc3, int src3ElemStride, int src3Len,
+                     T* pDst, int dstElemStride) {
+        return checked(
+            firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkSize(width, height, src2Len, src3Len),
+                       checkMatch(src2Len, width), checkMatch(src3Len, height),
+                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)),
+            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                      Repeated<VecS<const T>>{{pSrc2, src2ElemStride}},
+                      Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, Repeated<VecS<T>>{{pDst, dstElemStride}}, width,
+                      height, 1, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2Len, const T* const* ppSrc3, int src3Shift,
+                     int src3Len, T* const* ppDst, int dstShift) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkSize(width, height, src2Len, src3Len),
+                       checkMatch(src2Len, width), checkMatch(src3Len, height),
+                       checkShift<T>(src1Shift, src2Shift, src3Shift, dstShift)),
+            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}},
+                      Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, Repeated<VecP<T>>{{ppDst, dstShift}}, width, height,
+                      1, false});
+    }
+};
+
+template <class T>
+struct GaxpyMvav {
+    using Elem = T;
+    // width*count + height*(count + 1)
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        return measureOf(c.width, c.n) + measureOf(c.height, std::int64_t{c.n} + 1);
+    }
+    static constexpr OrderKind kGeneral = OrderKind::GeneralY2;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3,
+                     int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count),
+                                  checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                                  checkMatch(src3Len, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
+                                                 src3ElemStride, dstObjStride, dstElemStride)),
+                       GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride},
+                                 Repeated<VecS<const T>>{{pSrc3, src3ElemStride}},
+                                 VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* pSrc3,
+                     int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride, int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, ppSrc2, pSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height),
+                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride),
+                       checkShift<T>(src2Shift, dstShift)),
+            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                      VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
+                      Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride},
+                      width, height, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3,
+                     int src3Shift, int src3Len, T* const* ppDst, int dstShift, int dstObjStride, int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height), checkStride<T>(src2ObjStride, dstObjStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)),
+            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                      Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, width,
+                      height, count, false});
+    }
+};
+
+template <class T>
+struct GaxpyMva {
+    using Elem = T;
+    // count*(width + 2*height)
+    template <class C>
+    static std::int64_t measure(const C& c) {
+        return measureOf(c.n, std::int64_t{c.width} + 2 * std::int64_t{c.height});
+    }
+    static constexpr OrderKind kGeneral = OrderKind::General;
+    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3,
+                     int src3ObjStride, int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride,
+                     int count) {
+        return checked(firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count),
+                                  checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                                  checkMatch(src3Len, height),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
+                                                 src3ObjStride, src3ElemStride, dstObjStride, dstElemStride)),
+                       GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride},
+                                 VecArrS<const T>{pSrc3, src3ObjStride, src3ElemStride},
+                                 VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count,
+                                 unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* const* ppSrc3,
+                     int src3Shift, int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(pSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height),
+                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride),
+                       checkShift<T>(src2Shift, src3Shift, dstShift)),
+            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
+                      VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
+                      VecArrL<const T>{ppSrc3, src3Shift, src3ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride},
+                      width, height, count,
+                      unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3,
+                     int src3Shift, int src3ObjStride, int src3Len, T* const* ppDst, int dstShift, int dstObjStride,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
+                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
+                       checkMatch(src3Len, height), checkStride<T>(src2ObjStride, src3ObjStride, dstObjStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)),
+            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                      VecArrP<const T>{ppSrc3, src3Shift, src3ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride},
+                      width, height, count, false});
+    }
+};
+
+}  // namespace
+}  // namespace qel::lc
+
+namespace qel::ops {
+
+#define QEL_LC_OPS(name, Group)          \
+    using name##_32f = lc::Group<float>; \
+    using name##_64f = lc::Group<double>;
+#define QEL_LC_COMBINE(name, Shape, routes)                       \
+    using name##_32f = lc::Combine<lc::Shape<float>, lc::routes>; \
+    using name##_64f = lc::Combine<lc::Shape<double>, lc::routes>;
+#define QEL_LC_GAXPY(name, Shape)                   \
+    using name##_32f = lc::Gaxpy<lc::Shape<float>>; \
+    using name##_64f = lc::Gaxpy<lc::Shape<double>>;
+
+QEL_LC_OPS(Saxpy_vv, SaxpyVv)
+QEL_LC_OPS(LComb_vv, LCombVv)
+QEL_LC_COMBINE(Saxpy_vav, SaxpyVav, kSaxpyRoutes)
+QEL_LC_COMBINE(Saxpy_vava, SaxpyVava, kSaxpyRoutes)
+QEL_LC_COMBINE(Saxpy_vva, SaxpyVva, kSaxpyRoutes)
+QEL_LC_COMBINE(LComb_vav, LCombVav, kLCombRoutes)
+QEL_LC_COMBINE(LComb_vava, LCombVava, kLCombRoutes)
+using Gaxpy_mv_32f = lc::GaxpyKernel<lc::GaxpyMv<float>>;
+using Gaxpy_mv_64f = lc::GaxpyKernel<lc::GaxpyMv<double>>;
+QEL_LC_GAXPY(Gaxpy_mvav, GaxpyMvav)
+QEL_LC_GAXPY(Gaxpy_mva, GaxpyMva)
+
+}  // namespace qel::ops
+
+#include "lincomb_entries.inc"

@@ -1,4 +1,0 @@
-// Parallel drivers of cva: contiguous slices of vectors, one per thread.
-#include "sub/sub_vec.h"
-
-QV_MEMBERS(QV_DRIVER_DEF, Sub, OpSubFrom, cva, vac)

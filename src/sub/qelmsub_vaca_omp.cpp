@@ -1,4 +1,0 @@
-// Parallel drivers of vaca: contiguous slices of vectors, one per thread.
-#include "sub/sub_vec.h"
-
-QV_MEMBERS(QV_DRIVER_DEF, Sub, OpSub, vaca, vaca)

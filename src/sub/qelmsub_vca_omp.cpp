@@ -1,4 +1,0 @@
-// Parallel drivers of vca: contiguous slices of vectors, one per thread.
-#include "sub/sub_vec.h"
-
-QV_MEMBERS(QV_DRIVER_DEF, Sub, OpSub, vca, vca)
