@@ -776,6 +776,42 @@ TYPED_TEST(InvertTyped, ThresholdsStillDecideAtTinyScales) {
             }
 }
 
+// A matrix that is singular at scale 1 (its determinant cancels exactly)
+// stays singular where its determinant or cofactors overflow: the rescaled
+// run cancels to zero as well, and nothing past the scratch rows is written.
+TYPED_TEST(InvertTyped, ExactlySingularMatricesStaySingularAtLargeScales) {
+    using T = TypeParam;
+    const int top = sizeof(T) == 4 ? 100 : 900;
+    int decided = 0;
+    for (const Export& x : exportsOf<T>())
+        for (const Gaps& gaps : layoutsOf(x))
+            for (int n = 3; n <= 8; ++n)
+                for (int kind = 0; kind < 3; ++kind) {
+                    std::mt19937 g(7 * n + kind);
+                    std::uniform_int_distribution<int> d(-4, 4);
+                    Mat<T> a(n, std::vector<T>(n));
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j)
+                            a[i][j] = kind == 0   ? T(i * n + j + 1)
+                                      : kind == 1 ? T((i + 1) * (j + 2))
+                                      : i == n - 1 ? a[n - 2][j]
+                                                   : T(d(g));
+                    if (run<T>(x, {a}, gaps, gaps).status != qelErrSingular) continue;
+                    const bool scratchRows = sizeof(T) == 4 && x.form != Form::P && gaps.elem == 0 && n >= 5 && n <= 6;
+                    for (int e : {top / 2, top, 2 * top / n + 3}) {
+                        SCOPED_TRACE(x.name + " n=" + std::to_string(n) + " kind " + std::to_string(kind) + " 2^" +
+                                     std::to_string(e) + " elem gap " + std::to_string(gaps.elem));
+                        const Outcome<T> r = run<T>(x, {scaled(a, e)}, gaps, gaps);
+                        ASSERT_TRUE(r.guards);
+                        EXPECT_EQ(r.status, qelErrSingular);
+                        for (int i = scratchRows ? 2 : 0; i < n; ++i)
+                            for (T v : r.out[0][i]) EXPECT_EQ(v, T(-77));
+                        ++decided;
+                    }
+                }
+    EXPECT_GT(decided, 100);
+}
+
 // Rescued objects keep the array rules: objects before a failing one hold
 // their inverses, later ones are untouched, and the parallel split gives the
 // bytes of one thread.

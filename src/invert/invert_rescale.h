@@ -18,11 +18,12 @@
 // quantities taken back to the matrix's own scale, so where the plain run
 // tested a finite number both decide alike. Its decision counts where the
 // plain run passed a test only because the number had overflowed (infinite
-// or NaN): when the rescaled run computes that number as a normal one and it
-// fails at the matrix's scale, the matrix is singular. Any other failure of
-// the rescaled run (its number underflowed, or scaling pushed small entries
-// out of the normal range), or a rescaled run that left the range itself,
-// is dropped and the plain result stands.
+// or NaN): when the rescaled run computes that number as a normal one, or as
+// exactly zero (an exactly singular matrix cancels to zero at every scale),
+// and it fails at the matrix's scale, the matrix is singular. Any other
+// failure of the rescaled run (its number underflowed to a subnormal, or
+// scaling pushed small entries out of the normal range), or a rescaled run
+// that left the range itself, is dropped and the plain result stands.
 #pragma once
 #include <cmath>
 #include <limits>
@@ -55,10 +56,10 @@ struct AsIs {
 };
 struct Rescaled {
     int k;
-    mutable bool judgedNormal = true;  // the last number judged; a failing test is the last one
+    mutable bool judgedNormal = true;  // the last number judged, normal or zero; a failing test is the last one
     template <class T>
     T own(T x, int degree) const {
-        judgedNormal = normalValue(x);
+        judgedNormal = x == T(0) || normalValue(x);
         return std::ldexp(x, -k * degree);
     }
 };
