@@ -9,106 +9,20 @@
 //   h9_ownqelmDet_m_*_P / _ma_*_P                contiguous sum order
 // and the drivers h9_ownOMP_qelmDet_ma_* are reduce::runArray with a scratch
 // slice of order*(order+1) elements per thread.
-#include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "entries.h"
+#include "reduce/det_closed.h"
+#include "reduce/det_lanes.h"
 #include "reduce/det_sizes.h"
 #include "reduce/lanes.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
 namespace {
-
-// ---- closed forms ------------------------------------------------------------
-
-// Column sets of k columns out of n, as bit masks in ascending order.
-template <int N, int K>
-constexpr auto columnSets() {
-    constexpr int size = [] {
-        int c = 0;
-        for (int m = 0; m < (1 << N); ++m) c += std::popcount(unsigned(m)) == K;
-        return c;
-    }();
-    std::array<int, size> sets{};
-    int i = 0;
-    for (int m = 0; m < (1 << N); ++m)
-        if (std::popcount(unsigned(m)) == K) sets[i++] = m;
-    return sets;
-}
-
-// How the terms P0 .. P(k-1) of one minor are summed. N0 = 0 - P0 and
-// E0 = (0 - a(k-1, c0)) * minor(C without c0) turn a zero into +0.0.
-enum class Sum { A3, B3, C4, G4, D4, E4, F4, A5, B5, C5, A6 };
-
-template <int N, int K, int Mask, bool GS>
-constexpr Sum sumOf() {
-    constexpr bool hasLast = (Mask >> (N - 1)) & 1;
-    if constexpr (K == 3) return (N >= 5 && hasLast) ? Sum::B3 : Sum::A3;
-    else if constexpr (K == 4 && N == 4) return GS ? Sum::G4 : Sum::C4;
-    else if constexpr (K == 4 && N == 5) return hasLast ? Sum::E4 : Sum::D4;
-    else if constexpr (K == 4) return hasLast ? Sum::D4 : Sum::F4;
-    else if constexpr (K == 5 && N == 5) return Sum::A5;
-    else if constexpr (K == 5) return hasLast ? Sum::C5 : Sum::B5;
-    else return Sum::A6;
-}
-
-template <class T, int N, bool GS, class A>  // T: element or lanes
-struct Closed {
-    A a;
-    T d[1 << N];  // minors of the top rows, by column set
-
-    template <int K, int Mask>
-    void minor() {
-        int c[K];
-        for (int m = Mask, i = 0; m != 0; m &= m - 1) c[i++] = std::countr_zero(unsigned(m));
-        if constexpr (K == 2) {
-            d[Mask] = a(0, c[0]) * a(1, c[1]) - a(0, c[1]) * a(1, c[0]);
-        } else {
-            T p[6];
-            for (int i = 0; i < K; ++i) p[i] = a(K - 1, c[i]) * d[Mask & ~(1 << c[i])];
-            const T zero(0);
-            const T n0 = zero - p[0];
-            const T e0 = (zero - a(K - 1, c[0])) * d[Mask & ~(1 << c[0])];
-            T r;
-            switch (sumOf<N, K, Mask, GS>()) {
-                case Sum::A3: r = p[0] + (p[2] - p[1]); break;
-                case Sum::B3: r = p[2] + (p[0] - p[1]); break;
-                case Sum::C4: r = (e0 + (p[3] - p[2])) + p[1]; break;
-                case Sum::G4: r = p[3] + ((p[1] + e0) - p[2]); break;
-                case Sum::D4: r = p[3] + ((p[1] + n0) - p[2]); break;
-                case Sum::E4: r = ((p[3] + n0) + p[1]) - p[2]; break;
-                case Sum::F4: r = (p[1] + (p[3] - p[2])) + n0; break;
-                case Sum::A5: r = (p[2] + ((p[0] - p[3]) - p[1])) + p[4]; break;
-                case Sum::B5: r = p[4] + ((p[2] + (p[0] - p[1])) - p[3]); break;
-                case Sum::C5: r = (p[2] + ((p[4] + p[0]) - p[1])) - p[3]; break;
-                case Sum::A6: r = (p[3] + ((p[1] + (e0 - p[4])) - p[2])) + p[5]; break;
-            }
-            d[Mask] = r;
-        }
-    }
-    template <int K>
-    void level() {
-        static constexpr auto sets = columnSets<N, K>();
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (minor<K, sets[I]>(), ...);
-        }(std::make_index_sequence<sets.size()>{});
-    }
-    T value() {
-        [&]<int... K>(std::integer_sequence<int, K...>) {
-            (level<K + 2>(), ...);
-        }(std::make_integer_sequence<int, N - 1>{});
-        return d[(1 << N) - 1];
-    }
-};
-
-template <class T, int N, bool GS, class A>
-T detClosed(A a) {
-    return Closed<T, N, GS, A>{a, {}}.value();
-}
 
 // ---- general path ------------------------------------------------------------
 
@@ -168,17 +82,42 @@ struct DetOp {
     // order*(order+1) elements per thread.
     static std::size_t scratch(Shape sh) { return detScratchBytes<T>(sh.width); }
 
-    // Lanes of matrices while whole groups remain, then one at a time.
+    // Whole groups of lanes from matrix k on, up to kChunk groups per call of
+    // rows(bases, rowStride, out, groups) or staged(elements, out, groups);
+    // returns where the groups end.
+    template <int L, int N, class V, class Rows, class Staged>
+    static int groups(V v, T* pDst, int k, int count, Rows rows, Staged staged) {
+        constexpr int kChunk = 4;
+        while (count - k >= L) {
+            const int g = (count - k) / L < kChunk ? (count - k) / L : kChunk;
+            if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>) {
+                const T* bases[kChunk * L];
+                for (int i = 0; i < g * L; ++i) bases[i] = v.object(k + i).base;
+                rows(bases, v.rowStride, pDst + k, g);
+            } else {
+                T st[kChunk * N * N * L];
+                for (int i = 0; i < g * L; ++i) {
+                    const auto m = v.object(k + i);
+                    T* s = st + (i / L) * N * N * L + i % L;
+                    for (int r = 0; r < N; ++r)
+                        for (int c = 0; c < N; ++c) s[(r * N + c) * L] = m.at(r, c);
+                }
+                staged(st, pDst + k, g);
+            }
+            k += g * L;
+        }
+        return k;
+    }
+
+    // Lanes of matrices while whole groups remain (AVX2 groups first where
+    // the processor has them), then one at a time.
     template <int N, bool GS, class V>
     static void closed(V v, T* pDst, int count) {
-        using L = Lane<T>;
         int k = 0;
-        for (; k + L::kCount <= count; k += L::kCount) {
-            decltype(v.object(0)) m[L::kCount];
-            for (int l = 0; l < L::kCount; ++l) m[l] = v.object(k + l);
-            detClosed<L, N, GS>([&m](int i, int j) { return L::gather([&](int l) { return m[l].at(i, j); }); })
-                .store(pDst + k);
-        }
+        if (simd::useAvx2())
+            k = groups<kAvx2Lanes<T>, N>(v, pDst, k, count, detRowGroupsAvx2<T, N, GS>, detStagedGroupsAvx2<T, N, GS>);
+        k = groups<Lane<T>::kCount, N>(v, pDst, k, count, detRowGroups<Lane<T>, N, GS>,
+                                        detStagedGroups<Lane<T>, N, GS>);
         for (; k < count; ++k) {
             const auto m = v.object(k);
             pDst[k] = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });

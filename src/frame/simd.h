@@ -1,0 +1,353 @@
+// Lanes: several matrices side by side, one per register lane. A kernel is
+// written once as a template over a register-width policy W (Sse: 16 bytes,
+// Avx2: 32 bytes) and uses Vec<T, W>, whose lane l belongs to matrix l of the
+// group. Every operation here is the plain IEEE operation per lane (no fused
+// multiply-add, nothing reassociated), so a lane gets the bits its matrix
+// gets alone.
+//
+//   using V = simd::Vec<T, W>;            // V::kCount lanes
+//   V a = V::load(p), b(T(2));            // load / broadcast
+//   V c = select(a > b, a, b);            // masks from comparisons, blends
+//   if (any(c != c)) ...                  // any / all / bits
+//   V r = simd::inDouble([](auto x, auto y) { return x / y; }, a, b);
+//                                         // one step in double, lane by lane
+//   simd::loadRows<R, C>(rows, stride, m) // R x C row-major matrices into
+//   simd::storeRows<R, C>(m, rows, stride)// lanes and back (register transpose)
+//   simd::loadRowsBy<R, C>(rowFn, m)      // the same with row i of matrix l
+//                                         // at rowFn(l, i) (permuted rows)
+//
+// The Avx2 specialisations exist only in translation units compiled with
+// -mavx2 (never -mfma). A kernel is instantiated for Sse in an ordinary unit
+// and for Avx2 in a unit of its own, and the caller picks once per call with
+// simd::useAvx2(). Everything here sits in an inline namespace named after
+// the unit's instruction set, so an inline function compiled with AVX2 never
+// stands in for the SSE one at link time.
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <emmintrin.h>
+#include <pmmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace qel::simd {
+
+// Whether the AVX2 kernels are taken: the processor and the operating system
+// both support AVX2 (checked once), and no test has forced the SSE width.
+bool useAvx2();
+// The processor's answer alone, checked once.
+bool hasAvx2();
+// Internal: makes useAvx2() false while set, so tests reach the SSE width on
+// any processor. Not thread-safe against running kernels.
+void forceSse(bool on);
+
+struct Sse {
+    static constexpr int kBytes = 16;
+};
+struct Avx2 {
+    static constexpr int kBytes = 32;
+};
+
+#if defined(__AVX2__)
+inline namespace isa_avx2 {
+#else
+inline namespace isa_sse {
+#endif
+
+template <class T, class W>
+struct Vec;
+template <class T, class W>
+struct Mask;
+
+// What every Vec has, whatever the register.
+#define QEL_SIMD_COMMON(T, W, REG, N)                                                     \
+    using Elem = T;                                                                       \
+    using Width = W;                                                                      \
+    using Reg = REG;                                                                      \
+    static constexpr int kCount = N;                                                      \
+    Reg v;                                                                                \
+    Vec() = default;                                                                      \
+    explicit Vec(Reg x) : v(x) {}                                                         \
+    /* Lane l holds get(l). */                                                            \
+    template <class Get>                                                                  \
+    static Vec gather(Get get) {                                                          \
+        alignas(64) T t[N];                                                               \
+        for (int l = 0; l < N; ++l) t[l] = get(l);                                        \
+        return load(t);                                                                   \
+    }                                                                                     \
+    T lane(int l) const {                                                                 \
+        alignas(64) T t[N];                                                               \
+        store(t);                                                                         \
+        return t[l];                                                                      \
+    }
+
+// Mask and Vec of one element type and width, and the operations whose
+// intrinsics differ only by prefix P (_mm, _mm256), register bits B and
+// element suffix S (ps, pd).
+#define QEL_SIMD_TYPE(T, W, REG, N, P, B, S)                                                       \
+    template <>                                                                                    \
+    struct Mask<T, W> {                                                                            \
+        static constexpr int kCount = N;                                                           \
+        REG m;                                                                                     \
+    };                                                                                             \
+    template <>                                                                                    \
+    struct Vec<T, W> {                                                                             \
+        QEL_SIMD_COMMON(T, W, REG, N)                                                              \
+        explicit Vec(T x) : v(P##_set1_##S(x)) {}                                                  \
+        static Vec load(const T* p) { return Vec{P##_loadu_##S(p)}; }                              \
+        void store(T* p) const { P##_storeu_##S(p, v); }                                           \
+        /* Correctly rounded square root per lane. */                                              \
+        Vec sqrt() const { return Vec{P##_sqrt_##S(v)}; }                                          \
+    };                                                                                             \
+    inline Vec<T, W> operator+(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_add_##S(a.v, b.v)}; } \
+    inline Vec<T, W> operator-(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_sub_##S(a.v, b.v)}; } \
+    inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_mul_##S(a.v, b.v)}; } \
+    inline Vec<T, W> operator/(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_div_##S(a.v, b.v)}; } \
+    inline Vec<T, W> sqrt(Vec<T, W> a) { return a.sqrt(); }                                       \
+    /* The sign bit cleared, as fabs does. */                                                     \
+    inline Vec<T, W> abs(Vec<T, W> a) { return Vec<T, W>{P##_andnot_##S(P##_set1_##S(T(-0.0)), a.v)}; } \
+    inline Mask<T, W> operator&(Mask<T, W> a, Mask<T, W> b) { return {P##_and_##S(a.m, b.m)}; }     \
+    inline Mask<T, W> operator|(Mask<T, W> a, Mask<T, W> b) { return {P##_or_##S(a.m, b.m)}; }      \
+    inline Mask<T, W> operator~(Mask<T, W> a) {                                                    \
+        return {P##_xor_##S(a.m, P##_castsi##B##_##S(P##_set1_epi32(-1)))};                         \
+    }                                                                                              \
+    /* a and not b */                                                                              \
+    inline Mask<T, W> andNot(Mask<T, W> a, Mask<T, W> b) { return {P##_andnot_##S(b.m, a.m)}; }     \
+    inline int bits(Mask<T, W> a) { return P##_movemask_##S(a.m); }
+
+// ---- SSE --------------------------------------------------------------------
+
+QEL_SIMD_TYPE(float, Sse, __m128, 4, _mm, 128, ps)
+QEL_SIMD_TYPE(double, Sse, __m128d, 2, _mm, 128, pd)
+
+// Comparisons with the predicates of C (false on NaN, except !=); SSE has no
+// blend before 4.1, so a selection is and / andnot / or.
+#define QEL_SIMD_SSE_CMP(T, S)                                                                                  \
+    inline Mask<T, Sse> operator==(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpeq_##S(a.v, b.v)}; }           \
+    inline Mask<T, Sse> operator!=(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpneq_##S(a.v, b.v)}; }          \
+    inline Mask<T, Sse> operator<(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmplt_##S(a.v, b.v)}; }            \
+    inline Mask<T, Sse> operator<=(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmple_##S(a.v, b.v)}; }           \
+    inline Mask<T, Sse> operator>(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpgt_##S(a.v, b.v)}; }            \
+    inline Mask<T, Sse> operator>=(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpge_##S(a.v, b.v)}; }           \
+    inline Vec<T, Sse> select(Mask<T, Sse> k, Vec<T, Sse> a, Vec<T, Sse> b) {                                   \
+        return Vec<T, Sse>{_mm_or_##S(_mm_and_##S(k.m, a.v), _mm_andnot_##S(k.m, b.v))};                          \
+    }
+QEL_SIMD_SSE_CMP(float, ps)
+QEL_SIMD_SSE_CMP(double, pd)
+#undef QEL_SIMD_SSE_CMP
+
+using F4 = Vec<float, Sse>;
+using D2 = Vec<double, Sse>;
+using MF4 = Mask<float, Sse>;
+using MD2 = Mask<double, Sse>;
+
+// 32f lanes as two halves of 64f lanes (exact), and back (rounded to nearest).
+inline void widen(F4 a, D2& lo, D2& hi) {
+    lo = D2{_mm_cvtps_pd(a.v)};
+    hi = D2{_mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))};
+}
+inline F4 narrow(D2 lo, D2 hi) { return F4{_mm_movelh_ps(_mm_cvtpd_ps(lo.v), _mm_cvtpd_ps(hi.v))}; }
+inline MF4 narrow(MD2 lo, MD2 hi) {
+    return {_mm_shuffle_ps(_mm_castpd_ps(lo.m), _mm_castpd_ps(hi.m), _MM_SHUFFLE(2, 0, 2, 0))};
+}
+
+// Square blocks in place: r[i] lane j <-> r[j] lane i.
+inline void transpose(F4 (&r)[4]) { _MM_TRANSPOSE4_PS(r[0].v, r[1].v, r[2].v, r[3].v); }
+inline void transpose(D2 (&r)[2]) {
+    const __m128d a = _mm_unpacklo_pd(r[0].v, r[1].v);
+    r[1] = D2{_mm_unpackhi_pd(r[0].v, r[1].v)};
+    r[0] = D2{a};
+}
+
+// ---- AVX2 -------------------------------------------------------------------
+
+#if defined(__AVX2__)
+QEL_SIMD_TYPE(float, Avx2, __m256, 8, _mm256, 256, ps)
+QEL_SIMD_TYPE(double, Avx2, __m256d, 4, _mm256, 256, pd)
+
+// The predicates of the SSE comparisons: ordered and false on NaN, except !=.
+#define QEL_SIMD_AVX2_CMP(T, S)                                                                                   \
+    inline Mask<T, Avx2> operator==(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_EQ_OQ)}; }  \
+    inline Mask<T, Avx2> operator!=(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_NEQ_UQ)}; } \
+    inline Mask<T, Avx2> operator<(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_LT_OQ)}; }   \
+    inline Mask<T, Avx2> operator<=(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_LE_OQ)}; }  \
+    inline Mask<T, Avx2> operator>(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_GT_OQ)}; }   \
+    inline Mask<T, Avx2> operator>=(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_GE_OQ)}; }  \
+    inline Vec<T, Avx2> select(Mask<T, Avx2> k, Vec<T, Avx2> a, Vec<T, Avx2> b) {                                       \
+        return Vec<T, Avx2>{_mm256_blendv_##S(b.v, a.v, k.m)};                                                          \
+    }
+QEL_SIMD_AVX2_CMP(float, ps)
+QEL_SIMD_AVX2_CMP(double, pd)
+#undef QEL_SIMD_AVX2_CMP
+
+using F8 = Vec<float, Avx2>;
+using D4 = Vec<double, Avx2>;
+using MF8 = Mask<float, Avx2>;
+using MD4 = Mask<double, Avx2>;
+
+inline void widen(F8 a, D4& lo, D4& hi) {
+    lo = D4{_mm256_cvtps_pd(_mm256_castps256_ps128(a.v))};
+    hi = D4{_mm256_cvtps_pd(_mm256_extractf128_ps(a.v, 1))};
+}
+inline F8 narrow(D4 lo, D4 hi) {
+    return F8{_mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo.v)), _mm256_cvtpd_ps(hi.v), 1)};
+}
+inline MF8 narrow(MD4 lo, MD4 hi) {
+    // 64-bit lanes a0..a3, b0..b3 -> 32-bit a0..a3 b0..b3 (every mask lane is
+    // all ones or all zeros, so either half of a 64-bit lane will do).
+    const __m256 s = _mm256_shuffle_ps(_mm256_castpd_ps(lo.m), _mm256_castpd_ps(hi.m), _MM_SHUFFLE(2, 0, 2, 0));
+    return {_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(s), _MM_SHUFFLE(3, 1, 2, 0)))};
+}
+
+inline void transpose(F8 (&r)[8]) {
+    __m256 t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(r[2 * i].v, r[2 * i + 1].v);
+        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i].v, r[2 * i + 1].v);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i + 0] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = F8{_mm256_permute2f128_ps(u[i], u[4 + i], 0x20)};
+        r[4 + i] = F8{_mm256_permute2f128_ps(u[i], u[4 + i], 0x31)};
+    }
+}
+inline void transpose(D4 (&r)[4]) {
+    const __m256d t0 = _mm256_unpacklo_pd(r[0].v, r[1].v), t1 = _mm256_unpackhi_pd(r[0].v, r[1].v);
+    const __m256d t2 = _mm256_unpacklo_pd(r[2].v, r[3].v), t3 = _mm256_unpackhi_pd(r[2].v, r[3].v);
+    r[0] = D4{_mm256_permute2f128_pd(t0, t2, 0x20)};
+    r[1] = D4{_mm256_permute2f128_pd(t1, t3, 0x20)};
+    r[2] = D4{_mm256_permute2f128_pd(t0, t2, 0x31)};
+    r[3] = D4{_mm256_permute2f128_pd(t1, t3, 0x31)};
+}
+#endif
+
+#undef QEL_SIMD_TYPE
+#undef QEL_SIMD_COMMON
+
+// ---- width-generic helpers ----------------------------------------------------
+
+template <class T, class W>
+Vec<T, W> zero() {
+    return Vec<T, W>(T(0));
+}
+template <class M>
+bool any(M k) {
+    return bits(k) != 0;
+}
+template <class M>
+bool all(M k) {
+    return bits(k) == (1 << M::kCount) - 1;
+}
+template <class M>
+bool none(M k) {
+    return bits(k) == 0;
+}
+
+// The element type and width of the 64f halves of a Vec.
+template <class V>
+using Wide = Vec<double, typename V::Width>;
+
+// fn(args...) evaluated in double lane by lane: 32f lanes are widened
+// (exactly) into two halves of 64f lanes, fn runs on each half, and its
+// result comes back as 32f lanes (values rounded to nearest, masks packed).
+// With 64f lanes fn simply runs on them.
+template <class Fn, class V, class... Vs>
+auto inDouble(Fn fn, V a, Vs... rest) {
+    if constexpr (sizeof(typename V::Elem) == 8) {
+        return fn(a, rest...);
+    } else {
+        Wide<V> lo[1 + sizeof...(Vs)], hi[1 + sizeof...(Vs)];
+        const V in[] = {a, rest...};
+        for (int i = 0; i < 1 + int(sizeof...(Vs)); ++i) widen(in[i], lo[i], hi[i]);
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return narrow(fn(lo[I]...), fn(hi[I]...));
+        }(std::make_index_sequence<1 + sizeof...(Vs)>{});
+    }
+}
+
+// ---- row-major matrices into lanes and back ------------------------------------
+
+namespace detail {
+template <class T>
+inline const T* rowAt(const T* base, std::ptrdiff_t rowStride, int r) {
+    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(base) + r * rowStride);
+}
+template <class T>
+inline T* rowAt(T* base, std::ptrdiff_t rowStride, int r) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(base) + r * rowStride);
+}
+// n (< kCount) adjacent elements; the lanes above them are zero. Never reads
+// past the n-th element.
+template <class V>
+V loadPart(const typename V::Elem* p, int n) {
+    alignas(64) typename V::Elem t[V::kCount] = {};
+    std::memcpy(t, p, static_cast<std::size_t>(n) * sizeof(*p));
+    return V::load(t);
+}
+template <class V>
+void storePart(V x, typename V::Elem* p, int n) {
+    alignas(64) typename V::Elem t[V::kCount];
+    x.store(t);
+    std::memcpy(p, t, static_cast<std::size_t>(n) * sizeof(*p));
+}
+}  // namespace detail
+
+// m[i][j] lane l = element j of row(l, i), the row i of matrix l: C
+// adjacent elements. Reads exactly those R x C elements of each matrix.
+template <int R, int C, class V, class RowFn>
+void loadRowsBy(RowFn row, V (&m)[R][C]) {
+    constexpr int L = V::kCount;
+    for (int i = 0; i < R; ++i) {
+        for (int c0 = 0; c0 < C; c0 += L) {
+            const int n = C - c0 < L ? C - c0 : L;
+            V r[L];
+            for (int l = 0; l < L; ++l) {
+                const typename V::Elem* p = row(l, i) + c0;
+                r[l] = n == L ? V::load(p) : detail::loadPart<V>(p, n);
+            }
+            transpose(r);
+            for (int t = 0; t < n; ++t) m[i][c0 + t] = r[t];
+        }
+    }
+}
+// The inverse: element j of row(l, i) = m[i][j] lane l, exactly those
+// elements written, row i of every matrix before row i + 1.
+template <int R, int C, class V, class RowFn>
+void storeRowsBy(const V (&m)[R][C], RowFn row) {
+    constexpr int L = V::kCount;
+    for (int i = 0; i < R; ++i) {
+        for (int c0 = 0; c0 < C; c0 += L) {
+            const int n = C - c0 < L ? C - c0 : L;
+            V r[L];
+            for (int t = 0; t < L; ++t) r[t] = t < n ? m[i][c0 + t] : zero<typename V::Elem, typename V::Width>();
+            transpose(r);
+            for (int l = 0; l < L; ++l) {
+                typename V::Elem* p = row(l, i) + c0;
+                if (n == L)
+                    r[l].store(p);
+                else
+                    detail::storePart(r[l], p, n);
+            }
+        }
+    }
+}
+
+// The same with matrix l's row i at rows[l] + i * rowStride bytes.
+template <int R, int C, class V>
+void loadRows(const typename V::Elem* const* rows, std::ptrdiff_t rowStride, V (&m)[R][C]) {
+    loadRowsBy<R, C>([&](int l, int i) { return detail::rowAt(rows[l], rowStride, i); }, m);
+}
+template <int R, int C, class V>
+void storeRows(const V (&m)[R][C], typename V::Elem* const* rows, std::ptrdiff_t rowStride) {
+    storeRowsBy<R, C>(m, [&](int l, int i) { return detail::rowAt(rows[l], rowStride, i); });
+}
+
+}  // inline namespace
+}  // namespace qel::simd

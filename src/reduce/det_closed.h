@@ -1,0 +1,130 @@
+// The closed determinant forms of orders 3 to 6 (cofactor expansion along the
+// last row of each minor, every minor computed once, each sum in its fixed
+// parenthesisation), over elements or lanes, and the lane groups of them.
+// Included by det.cpp and by det_avx2.cpp: the unnamed namespace keeps each
+// unit's instantiations its own.
+#pragma once
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <utility>
+
+#include "simd.h"
+
+namespace qel::reduce {
+namespace {
+
+// ---- closed forms ------------------------------------------------------------
+
+// Column sets of k columns out of n, as bit masks in ascending order.
+template <int N, int K>
+constexpr auto columnSets() {
+    constexpr int size = [] {
+        int c = 0;
+        for (int m = 0; m < (1 << N); ++m) c += std::popcount(unsigned(m)) == K;
+        return c;
+    }();
+    std::array<int, size> sets{};
+    int i = 0;
+    for (int m = 0; m < (1 << N); ++m)
+        if (std::popcount(unsigned(m)) == K) sets[i++] = m;
+    return sets;
+}
+
+// How the terms P0 .. P(k-1) of one minor are summed. N0 = 0 - P0 and
+// E0 = (0 - a(k-1, c0)) * minor(C without c0) turn a zero into +0.0.
+enum class Sum { A3, B3, C4, G4, D4, E4, F4, A5, B5, C5, A6 };
+
+template <int N, int K, int Mask, bool GS>
+constexpr Sum sumOf() {
+    constexpr bool hasLast = (Mask >> (N - 1)) & 1;
+    if constexpr (K == 3) return (N >= 5 && hasLast) ? Sum::B3 : Sum::A3;
+    else if constexpr (K == 4 && N == 4) return GS ? Sum::G4 : Sum::C4;
+    else if constexpr (K == 4 && N == 5) return hasLast ? Sum::E4 : Sum::D4;
+    else if constexpr (K == 4) return hasLast ? Sum::D4 : Sum::F4;
+    else if constexpr (K == 5 && N == 5) return Sum::A5;
+    else if constexpr (K == 5) return hasLast ? Sum::C5 : Sum::B5;
+    else return Sum::A6;
+}
+
+template <class T, int N, bool GS, class A>  // T: element or lanes
+struct Closed {
+    A a;
+    T d[1 << N];  // minors of the top rows, by column set
+
+    template <int K, int Mask>
+    void minor() {
+        int c[K];
+        for (int m = Mask, i = 0; m != 0; m &= m - 1) c[i++] = std::countr_zero(unsigned(m));
+        if constexpr (K == 2) {
+            d[Mask] = a(0, c[0]) * a(1, c[1]) - a(0, c[1]) * a(1, c[0]);
+        } else {
+            T p[6];
+            for (int i = 0; i < K; ++i) p[i] = a(K - 1, c[i]) * d[Mask & ~(1 << c[i])];
+            const T zero(0);
+            const T n0 = zero - p[0];
+            const T e0 = (zero - a(K - 1, c[0])) * d[Mask & ~(1 << c[0])];
+            T r;
+            switch (sumOf<N, K, Mask, GS>()) {
+                case Sum::A3: r = p[0] + (p[2] - p[1]); break;
+                case Sum::B3: r = p[2] + (p[0] - p[1]); break;
+                case Sum::C4: r = (e0 + (p[3] - p[2])) + p[1]; break;
+                case Sum::G4: r = p[3] + ((p[1] + e0) - p[2]); break;
+                case Sum::D4: r = p[3] + ((p[1] + n0) - p[2]); break;
+                case Sum::E4: r = ((p[3] + n0) + p[1]) - p[2]; break;
+                case Sum::F4: r = (p[1] + (p[3] - p[2])) + n0; break;
+                case Sum::A5: r = (p[2] + ((p[0] - p[3]) - p[1])) + p[4]; break;
+                case Sum::B5: r = p[4] + ((p[2] + (p[0] - p[1])) - p[3]); break;
+                case Sum::C5: r = (p[2] + ((p[4] + p[0]) - p[1])) - p[3]; break;
+                case Sum::A6: r = (p[3] + ((p[1] + (e0 - p[4])) - p[2])) + p[5]; break;
+            }
+            d[Mask] = r;
+        }
+    }
+    template <int K>
+    void level() {
+        static constexpr auto sets = columnSets<N, K>();
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (minor<K, sets[I]>(), ...);
+        }(std::make_index_sequence<sets.size()>{});
+    }
+    T value() {
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            (level<K + 2>(), ...);
+        }(std::make_integer_sequence<int, N - 1>{});
+        return d[(1 << N) - 1];
+    }
+};
+
+template <class T, int N, bool GS, class A>
+T detClosed(A a) {
+    return Closed<T, N, GS, A>{a, {}}.value();
+}
+
+// ---- lane groups ---------------------------------------------------------------
+
+// groups x kCount matrices of unit element stride, matrix k's rows from
+// bases[k] every rowStride bytes; determinant k to out[k].
+template <class V, int N, bool GS>
+void detRowGroups(const typename V::Elem* const* bases, std::ptrdiff_t rowStride, typename V::Elem* out, int groups) {
+    constexpr int L = V::kCount;
+    for (int g = 0; g < groups; ++g) {
+        V m[N][N];
+        simd::loadRows<N, N>(bases + g * L, rowStride, m);
+        detClosed<V, N, GS>([&m](int i, int j) { return m[i][j]; }).store(out + g * L);
+    }
+}
+
+// The same from elements staged lane by lane: element (i, j) of matrix l of
+// group g at staged[((g * N + i) * N + j) * kCount + l].
+template <class V, int N, bool GS>
+void detStagedGroups(const typename V::Elem* staged, typename V::Elem* out, int groups) {
+    constexpr int L = V::kCount;
+    for (int g = 0; g < groups; ++g) {
+        const auto* s = staged + g * N * N * L;
+        detClosed<V, N, GS>([s](int i, int j) { return V::load(s + (i * N + j) * L); }).store(out + g * L);
+    }
+}
+
+}  // namespace
+}  // namespace qel::reduce
