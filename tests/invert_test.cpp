@@ -566,5 +566,259 @@ TYPED_TEST(InvertTyped, LimitsAndTheParallelSplit) {
     }
 }
 
+// ---- entries far from 1: determinants, cofactors and reciprocals out of range
+
+template <class T>
+Mat<T> scaled(const Mat<T>& a, int e) {
+    Mat<T> b = a;
+    for (auto& row : b)
+        for (auto& v : row) v = std::ldexp(v, e);
+    return b;
+}
+
+// Largest error of x, taken back to scale 1 by 2^e, against the exact
+// inverse at scale 1, relative to that inverse's largest entry; infinite
+// when x holds a non-finite entry.
+template <class T>
+double scaledError(const Mat<T>& x, const Mat<long double>& want, int e) {
+    long double worst = 0, top = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; j < x.size(); ++j) {
+            if (!std::isfinite(x[i][j])) return INFINITY;
+            top = std::max(top, std::fabs(want[i][j]));
+            worst = std::max(worst, std::fabs(std::ldexp((long double)x[i][j], e) - want[i][j]));
+        }
+    return double(worst / top);
+}
+
+// Well-conditioned inputs: diagonally dominant, nearly diagonal, and
+// dominant with rows graded by 2^-6, 1, 2^6.
+template <class T>
+Mat<T> conditionedKind(int kind, int n, unsigned seed) {
+    Mat<T> a = wellConditioned<T>(n, seed);
+    std::mt19937 g(seed + 17);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (kind == 1 && i != j) a[i][j] = T(1e-3 * u(g));
+            if (kind == 2) a[i][j] = std::ldexp(a[i][j], 6 * (i % 3 - 1));
+        }
+    return a;
+}
+
+// Dense rows (contiguous kernels; for 32f 4x4 arrays also the packed, aligned
+// pair path) and element gaps (cofactor scheme and general stride).
+std::vector<Gaps> layoutsOf(const Export& x) {
+    std::vector<Gaps> v = {denseRows(), elemGaps()};
+    if (x.array && x.form == Form::S) {
+        Gaps packed = qt::dense();
+        packed.shuffle = false;
+        v.push_back(packed);
+    }
+    return v;
+}
+
+// Every form, order 2 to 8 and scale 2^e across the type's range: either the
+// inverse to a relative tolerance or a failure, and a failure only where the
+// determinant at that scale is within reach of the singularity threshold.
+TYPED_TEST(InvertTyped, PowerOfTwoScalesInvertOrFailOnlyByTheThreshold) {
+    using T = TypeParam;
+    const bool is32 = sizeof(T) == 4;
+    const double tol = is32 ? 3e-5 : 1e-13;
+    std::vector<int> scales;
+    const int top = is32 ? 100 : 900, step = is32 ? 8 : 75;
+    for (int e = -top; e <= top; e += step) scales.push_back(e);
+    for (int e : is32 ? std::vector<int>{-28, -15, 42, 43, 63, 64} : std::vector<int>{-120, 170, 256, 333, 512})
+        scales.push_back(e);
+    for (const Export& x : exportsOf<T>())
+        for (const Gaps& gaps : layoutsOf(x))
+            for (int n = 2; n <= 8; ++n)
+                for (int kind = 0; kind < 3; ++kind) {
+                    const int count = x.array ? 2 : 1;
+                    std::vector<Mat<T>> mats;
+                    std::vector<Mat<long double>> want;
+                    std::vector<long double> det(count);
+                    for (int k = 0; k < count; ++k) {
+                        mats.push_back(conditionedKind<T>(kind, n, 31 * n + 7 * kind + k));
+                        want.push_back(qt::inv::inverseLD(mats[k], &det[k]));
+                    }
+                    for (int e : scales) {
+                        std::vector<Mat<T>> in;
+                        for (const Mat<T>& a : mats) in.push_back(scaled(a, e));
+                        const Outcome<T> r = run(x, in, gaps, gaps);
+                        SCOPED_TRACE(x.name + " n=" + std::to_string(n) + " kind " + std::to_string(kind) +
+                                     " 2^" + std::to_string(e) + " elem gap " + std::to_string(gaps.elem) +
+                                     (gaps.shuffle ? "" : " packed"));
+                        ASSERT_TRUE(r.guards);
+                        bool farFromThreshold = true;
+                        for (int k = 0; k < count; ++k)
+                            farFromThreshold &= std::fabs(std::ldexp(det[k], e * n)) >=
+                                                32.0L * n * n * n * std::numeric_limits<T>::min();
+                        if (r.status != qelOk) {
+                            EXPECT_EQ(r.status, qelErrSingular);
+                            EXPECT_FALSE(farFromThreshold);
+                            continue;
+                        }
+                        for (int k = 0; k < count; ++k) EXPECT_LT(scaledError(r.out[k], want[k], e), tol * n) << k;
+                    }
+                }
+}
+
+// The cases reported: scaled identities whose determinant leaves the range.
+TEST(Invert, ScaledIdentitiesInvertInEveryForm) {
+    struct Case {
+        bool is64;
+        int n;
+        double s;
+    };
+    std::vector<Case> cases = {
+        {false, 3, 1e13}, {false, 4, 1e10}, {false, 4, std::ldexp(1.0, -28)}, {false, 7, 1e6}, {false, 2, 1e20},
+    };
+    for (int n = 2; n <= 8; ++n) cases.push_back({true, n, 1e100});
+    for (const Case& c : cases) {
+        auto go = [&]<class T>() {
+            const T s = T(c.s);
+            for (const Export& x : exportsOf<T>())
+                for (const Gaps& gaps : layoutsOf(x)) {
+                    std::vector<T> d(c.n, s);
+                    const Mat<T> a = diag(d);
+                    const Outcome<T> r = run<T>(x, std::vector<Mat<T>>(x.array ? 2 : 1, a), gaps, gaps);
+                    SCOPED_TRACE(x.name + " n=" + std::to_string(c.n) + " " + std::to_string(c.s));
+                    ASSERT_EQ(r.status, qelOk);
+                    for (const Mat<T>& out : r.out)
+                        for (int i = 0; i < c.n; ++i)
+                            for (int j = 0; j < c.n; ++j) {
+                                if (i != j) EXPECT_EQ(out[i][j], T(0));
+                                else EXPECT_NEAR(double(out[i][j]) * double(s), 1.0, 1e-6);
+                            }
+                }
+        };
+        if (c.is64) go.template operator()<double>();
+        else go.template operator()<float>();
+    }
+}
+
+// A matrix whose run leaves the range is the same computation on the matrix
+// brought to the scale of 1 by a power of two, its result scaled back: bit
+// for bit on the routes whose order of operations the references follow.
+TYPED_TEST(InvertTyped, OutOfRangeRunsRepeatTheirRouteOnTheRescaledMatrix) {
+    using T = TypeParam;
+    const std::string tn = sizeof(T) == 4 ? "32f" : "64f";
+    const int e = sizeof(T) == 4 ? 70 : 600;  // every determinant of order 2 on overflows
+    auto check = [&](const Export& x, bool gapped, int n, Ref ref) {
+        const int count = x.array ? 2 : 1;
+        std::vector<Mat<T>> mats;
+        for (int k = 0; k < count; ++k) mats.push_back(scaled(wellConditioned<T>(n, 13 * n + k), e + k));
+        const Outcome<T> r = run(x, mats, gapped ? elemGaps() : denseRows(), gapped ? elemGaps() : denseRows());
+        SCOPED_TRACE(x.name + " n=" + std::to_string(n) + (gapped ? " gapped" : " dense"));
+        ASSERT_EQ(r.status, qelOk);
+        for (int k = 0; k < count; ++k) {
+            const int s = qt::inv::exponentToUnit(mats[k]);
+            Mat<T> y;
+            const Mat<T> b = scaled(mats[k], s);
+            const QelResult st = ref == Ref::Scheme        ? qt::inv::invertScheme(b, y, false)
+                                 : ref == Ref::SchemeArray ? qt::inv::invertScheme(b, y, true)
+                                                           : qt::inv::invertGeneralRef(b, y, ref == Ref::GeneralLastPivot);
+            ASSERT_EQ(st, qelOk);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    EXPECT_EQ(qt::bits(r.out[k][i][j] + T(0)), qt::bits(y[i][j] * std::ldexp(T(1), s) + T(0)))
+                        << k << " " << i << "," << j;
+        }
+    };
+    for (int n : {3, 4, 5, 6}) {
+        check(exportNamed<T>("m_" + tn), true, n, Ref::Scheme);
+        check(exportNamed<T>("m_" + tn + "_P"), false, n, Ref::Scheme);
+        check(exportNamed<T>("ma_" + tn), true, n, Ref::SchemeArray);
+        check(exportNamed<T>("ma_" + tn + "_L"), true, n, Ref::SchemeArray);
+        check(exportNamed<T>("ma_" + tn + "_P"), false, n, Ref::SchemeArray);
+    }
+    for (int n : {2, 7, 8})
+        for (const Export& x : exportsOf<T>())
+            for (bool gapped : {false, true})
+                check(x, gapped, n, x.array && x.form == Form::P ? Ref::GeneralLastPivot : Ref::General);
+}
+
+// The thresholds keep deciding: tiny well-conditioned matrices stay singular
+// with the destination untouched, and a NaN entry still spreads.
+TYPED_TEST(InvertTyped, ThresholdsStillDecideAtTinyScales) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>())
+        for (const Gaps& gaps : layoutsOf(x))
+            for (int n : {2, 3, 4, 5, 6, 7}) {
+                SCOPED_TRACE(x.name + " n=" + std::to_string(n));
+                // entries of normal size, determinants of order 4 on (those the
+                // 32f pivoted kernels test) far below the threshold
+                const int e = -(sizeof(T) == 4 ? 140 : 1040) / std::min(n, 4) - 2;
+                const Mat<T> a = scaled(wellConditioned<T>(n, 5 * n), e);
+                const Outcome<T> r = run<T>(x, {a}, gaps, gaps);
+                EXPECT_EQ(r.status, qelErrSingular);
+                const bool scratchRows = sizeof(T) == 4 && x.form != Form::P && gaps.elem == 0 && n >= 5;
+                for (int i = scratchRows ? n - 4 : 0; i < n; ++i)
+                    for (T v : r.out[0][i]) EXPECT_EQ(v, T(-77));
+                if (sizeof(T) == 4 && scratchRows) {
+                    // at 2^-100 the first refined reciprocal of these kernels
+                    // overflows and every later number is NaN; at the matrix's
+                    // own scale the Schur determinant is below the threshold
+                    const Outcome<T> t = run<T>(x, {scaled(wellConditioned<T>(n, 5 * n), -100)}, gaps, gaps);
+                    EXPECT_EQ(t.status, qelErrSingular);
+                    for (int i = n - 4; i < n; ++i)
+                        for (T v : t.out[0][i]) EXPECT_EQ(v, T(-77));
+                }
+                Mat<T> b = wellConditioned<T>(n, 3);
+                b[n - 1][0] = std::numeric_limits<T>::quiet_NaN();
+                const Outcome<T> q = run<T>(x, {b}, gaps, gaps);
+                if (q.status == qelOk)
+                    for (const auto& row : q.out[0])
+                        for (T v : row) EXPECT_TRUE(std::isnan(v));
+            }
+}
+
+// Rescued objects keep the array rules: objects before a failing one hold
+// their inverses, later ones are untouched, and the parallel split gives the
+// bytes of one thread.
+TYPED_TEST(InvertTyped, ArraysOfOutOfRangeMatricesKeepTheirRules) {
+    using T = TypeParam;
+    const int e = sizeof(T) == 4 ? 60 : 600;
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        for (const Gaps& gaps : layoutsOf(x))
+            for (int n : {2, 3, 4, 5, 6, 7}) {
+                SCOPED_TRACE(x.name + " n=" + std::to_string(n) + (gaps.shuffle ? "" : " packed"));
+                std::vector<Mat<T>> mats;
+                for (int k = 0; k < 5; ++k) mats.push_back(scaled(wellConditioned<T>(n, 70 + k), k == 1 ? e : 0));
+                mats[2] = Mat<T>(n, std::vector<T>(n, T(0)));
+                const Outcome<T> r = run(x, mats, gaps, gaps);
+                EXPECT_EQ(r.status, qelErrSingular);
+                for (int k = 0; k < 2; ++k)
+                    EXPECT_LT(scaledError(r.out[k], qt::inv::inverseLD(scaled(mats[k], -(k == 1 ? e : 0))), k == 1 ? e : 0),
+                              sizeof(T) == 4 ? 1e-4 : 1e-12);
+                for (int k = 3; k < 5; ++k)
+                    for (const auto& row : r.out[k])
+                        for (T v : row) EXPECT_EQ(v, T(-77));
+            }
+        for (int n : {2, 3, 4, 6}) {
+            const int count = 20000 / n + 3;
+            std::vector<Mat<T>> mats(count);
+            for (int k = 0; k < count; ++k)
+                mats[k] = k < 13 ? scaled(wellConditioned<T>(n, k), k % 3 ? e : -e / 8) : mats[k % 13];
+            Outcome<T> one, many;
+            {
+                qt::core::ScopedThreads threads(1);
+                one = run(x, mats, denseRows(), denseRows());
+            }
+            {
+                qt::core::ScopedThreads threads(5);
+                many = run(x, mats, denseRows(), denseRows());
+            }
+            SCOPED_TRACE(x.name + " split n=" + std::to_string(n));
+            ASSERT_EQ(one.status, many.status);
+            for (int k = 0; k < count; ++k)
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        ASSERT_EQ(qt::bits(one.out[k][i][j]), qt::bits(many.out[k][i][j])) << k;
+        }
+    }
+}
 
 }  // namespace

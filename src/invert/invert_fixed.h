@@ -1,7 +1,8 @@
 // Fixed-size inversion of orders 3 to 6 on a matrix held in locals. Every
 // path reads the whole source before it stores, and tests its determinant
 // (and pivots) against the absolute singularity threshold before the first
-// result is written.
+// result is written. Each kernel takes the judge of its tests and reports
+// its range (invert_rescale.h); the caller stores the result.
 #pragma once
 #include <xmmintrin.h>
 
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "invert_cofactor.h"
+#include "invert_rescale.h"
 #include "qelm.h"
 
 namespace qel::inv {
@@ -61,14 +63,18 @@ inline float refinedRcp4(float x) {
 // ---- cofactor scheme: one division ----------------------------------------
 
 // det and adjugate by the scheme, |det| < T fails, then adj * (1/det).
-template <int N, Scheme S, class T>
-[[gnu::always_inline]] inline QelResult invertByScheme(const T (&a)[N][N], T (&x)[N][N]) {
+template <int N, Scheme S, class J, class T>
+[[gnu::always_inline]] inline QelResult invertByScheme(const J& judge, const T (&a)[N][N], T (&x)[N][N],
+                                                       Range& range) {
     T det, adj[N][N];
     adjugate<N, S>(a, det, adj);
-    if (std::fabs(det) < threshold<T>(N)) return qelErrSingular;
+    if (std::fabs(judge.own(det, N)) < threshold<T>(N)) return qelErrSingular;
+    range.tested(det);
     const T r = T(1) / det;
+    range.reciprocal(r);
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) x[i][j] = adj[i][j] * r;
+    range.results(x);
     return qelOk;
 }
 
@@ -88,26 +94,34 @@ template <class T>
 }
 
 // h9_ownqelmInvert_m_32f_3x3: refined reciprocal, threshold 54 * 2^-126.
-inline QelResult inv3Contig32(const float (&a)[3][3], float (&x)[3][3]) {
+template <class J>
+inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)[3][3], Range& range) {
     float adj[3][3];
     adj3(a, adj);
     const float det = (a[1][0] * adj[0][1] + a[2][0] * adj[0][2]) + a[0][0] * adj[0][0];
-    if (threshold<float>(3) > std::fabs(det)) return qelErrSingular;
+    if (threshold<float>(3) > std::fabs(judge.own(det, 3))) return qelErrSingular;
+    range.tested(det);
     const float r = refinedRcp3(det);
+    range.reciprocal(r);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) x[i][j] = adj[i][j] * r;
+    range.results(x);
     return qelOk;
 }
 
 // h9_ownqelmInvert_m_64f_3x3: one division, threshold 108 * 2^-1022.
-inline QelResult inv3Contig64(const double (&a)[3][3], double (&x)[3][3]) {
+template <class J>
+inline QelResult inv3Contig64(const J& judge, const double (&a)[3][3], double (&x)[3][3], Range& range) {
     double adj[3][3];
     adj3(a, adj);
     const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + a[1][0] * adj[0][1];
-    if (threshold<double>(3, 4) > std::fabs(det)) return qelErrSingular;
+    if (threshold<double>(3, 4) > std::fabs(judge.own(det, 3))) return qelErrSingular;
+    range.tested(det);
     const double r = 1.0 / det;
+    range.reciprocal(r);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) x[i][j] = adj[i][j] * r;
+    range.results(x);
     return qelOk;
 }
 
@@ -161,11 +175,16 @@ inline void scaleRows4(const __m128 (&R)[4], float r, float (&x)[4][4]) {
 }
 
 // h9_ownqelmInvert_m_32f_4x4: threshold 2^-119.
-inline QelResult inv4Contig32(const float (&a)[4][4], float (&x)[4][4]) {
+template <class J>
+inline QelResult inv4Contig32(const J& judge, const float (&a)[4][4], float (&x)[4][4], Range& range) {
     __m128 R[4];
     const float det = adj4Lanes(a, R);
-    if (threshold<float>(4) > std::fabs(det)) return qelErrSingular;
-    scaleRows4(R, refinedRcp4(det), x);
+    if (threshold<float>(4) > std::fabs(judge.own(det, 4))) return qelErrSingular;
+    range.tested(det);
+    const float r = refinedRcp4(det);
+    range.reciprocal(r);
+    scaleRows4(R, r, x);
+    range.results(x);
     return qelOk;
 }
 
@@ -193,16 +212,20 @@ template <int I, int J>
     return ((I + J) & 1) ? -M : M;
 }
 
-inline QelResult inv4Contig64(const double (&a)[4][4], double (&x)[4][4]) {
+template <class J>
+inline QelResult inv4Contig64(const J& judge, const double (&a)[4][4], double (&x)[4][4], Range& range) {
     double adj[4][4];
     [&]<std::size_t... K>(std::index_sequence<K...>) {
         ((adj[K / 4][K % 4] = cofactor4x64<K / 4, K % 4>(a)), ...);
     }(std::make_index_sequence<16>{});
     const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + (a[1][0] * adj[0][1] + a[3][0] * adj[0][3]);
-    if (threshold<double>(4, 4) > std::fabs(det)) return qelErrSingular;
+    if (threshold<double>(4, 4) > std::fabs(judge.own(det, 4))) return qelErrSingular;
+    range.tested(det);
     const double r = 1.0 / det;
+    range.reciprocal(r);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) x[i][j] = adj[i][j] * r;
+    range.results(x);
     return qelOk;
 }
 
@@ -218,10 +241,10 @@ inline int pivotColumn(const float* row, int from, int lastPreferred) {
     return N - 1;
 }
 
-// h9_ownqelmInvert_m_32f_5x5. The destination's row 0 is its scratch, so a
-// failure leaves the pivot row there.
-template <class D>
-QelResult inv5Contig32(const float (&a)[5][5], const D& d) {
+// h9_ownqelmInvert_m_32f_5x5. Row 0 of d is its scratch, so a failure
+// leaves the pivot row there; the result goes to x.
+template <class J, class D>
+QelResult inv5Contig32(const J& judge, const float (&a)[5][5], const D& d, float (&x)[5][5], Range& range) {
     const float T = threshold<float>(5);
     for (int j = 0; j < 5; ++j) d.at(0, j) = a[0][j];
     const int k = pivotColumn<5>(a[0], 0, 3);  // column 4 only when strictly largest
@@ -230,8 +253,10 @@ QelResult inv5Contig32(const float (&a)[5][5], const D& d) {
         for (int j = 0; j < 5; ++j) M[i][j] = a[i][j];
         std::swap(M[i][0], M[i][k]);
     }
-    if (T > std::fabs(M[0][0])) return qelErrSingular;
+    if (T > std::fabs(judge.own(M[0][0], 1))) return qelErrSingular;
+    range.tested(M[0][0]);
     const float r = refinedRcp4(M[0][0]);
+    range.reciprocal(r);
     d.at(0, k) = a[0][0];
     d.at(0, 0) = r;
     float l[5], S[4][4];
@@ -240,9 +265,12 @@ QelResult inv5Contig32(const float (&a)[5][5], const D& d) {
         for (int j = 1; j < 5; ++j) S[i - 1][j - 1] = M[i][j] - M[0][j] * l[i];
     __m128 R[4];
     const float det = adj4Lanes(S, R);
-    if (T > std::fabs(det)) return qelErrSingular;
+    if (T > std::fabs(judge.own(det, 4))) return qelErrSingular;
+    range.tested(det);
+    const float rs = refinedRcp4(det);
+    range.reciprocal(rs);
     float Xs[4][4];
-    scaleRows4(R, refinedRcp4(det), Xs);
+    scaleRows4(R, rs, Xs);
     float X[5][5];
     for (int i = 1; i < 5; ++i)
         for (int j = 1; j < 5; ++j) X[i][j] = Xs[i - 1][j - 1];
@@ -252,14 +280,16 @@ QelResult inv5Contig32(const float (&a)[5][5], const D& d) {
         X[0][j] = -((((M[0][1] * X[1][j] + M[0][2] * X[2][j]) + M[0][3] * X[3][j]) + M[0][4] * X[4][j]) * r);
     X[0][0] = r - ((((X[1][0] * M[0][1] + X[2][0] * M[0][2]) + X[3][0] * M[0][3]) + X[4][0] * M[0][4]) * r);
     for (int j = 0; j < 5; ++j) std::swap(X[0][j], X[k][j]);
-    store(d, X);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) x[i][j] = X[i][j];
+    range.results(x);
     return qelOk;
 }
 
-// h9_ownqelmInvert_m_32f_6x6. Rows 0 and 1 of the destination are its
-// scratch; the whole source is read first, so in place works too.
-template <class D>
-QelResult inv6Contig32(const float (&a)[6][6], const D& d) {
+// h9_ownqelmInvert_m_32f_6x6. Rows 0 and 1 of d are its scratch; the whole
+// source is read first, so in place works too. The result goes to x.
+template <class J, class D>
+QelResult inv6Contig32(const J& judge, const float (&a)[6][6], const D& d, float (&x)[6][6], Range& range) {
     const float T = threshold<float>(6);
     for (int i = 1; i >= 0; --i)
         for (int j = 0; j < 6; ++j) d.at(i, j) = a[i][j];
@@ -269,8 +299,10 @@ QelResult inv6Contig32(const float (&a)[6][6], const D& d) {
         for (int j = 0; j < 6; ++j) M[i][j] = a[i][j];
         std::swap(M[i][0], M[i][k1]);
     }
-    if (T > std::fabs(M[0][0])) return qelErrSingular;
+    if (T > std::fabs(judge.own(M[0][0], 1))) return qelErrSingular;
+    range.tested(M[0][0]);
     const float r1 = refinedRcp4(M[0][0]);
+    range.reciprocal(r1);
     float l[6], B[6][6];
     for (int i = 1; i < 6; ++i) l[i] = M[i][0] * r1;
     for (int i = 1; i < 6; ++i)
@@ -280,7 +312,8 @@ QelResult inv6Contig32(const float (&a)[6][6], const D& d) {
     d.at(1, 0) = l[1];
     for (int j = 1; j < 6; ++j) d.at(1, j) = B[1][j];
     const int k2 = pivotColumn<6>(B[1], 1, 5);
-    if (T > std::fabs(B[1][k2])) return qelErrSingular;
+    if (T > std::fabs(judge.own(B[1][k2], 1))) return qelErrSingular;
+    range.tested(B[1][k2]);
     for (int i = 0; i < 6; ++i) std::swap(M[i][1], M[i][k2]);
     for (int i = 1; i < 6; ++i) std::swap(B[i][1], B[i][k2]);
     {
@@ -291,6 +324,7 @@ QelResult inv6Contig32(const float (&a)[6][6], const D& d) {
         d.at(1, k2) = t1;
     }
     const float r2 = refinedRcp4(B[1][1]);
+    range.reciprocal(r2);
     d.at(1, 1) = r2;
     float m[6], S[4][4];
     for (int i = 2; i < 6; ++i) m[i] = B[i][1] * r2;
@@ -298,9 +332,12 @@ QelResult inv6Contig32(const float (&a)[6][6], const D& d) {
         for (int j = 2; j < 6; ++j) S[i - 2][j - 2] = B[i][j] - B[1][j] * m[i];
     __m128 R[4];
     const float det = adj4Lanes(S, R);
-    if (T > std::fabs(det)) return qelErrSingular;
+    if (T > std::fabs(judge.own(det, 4))) return qelErrSingular;
+    range.tested(det);
+    const float r3 = refinedRcp4(det);
+    range.reciprocal(r3);
     float Xs[4][4];
-    scaleRows4(R, refinedRcp4(det), Xs);
+    scaleRows4(R, r3, Xs);
     float X[6][6];
     for (int i = 2; i < 6; ++i)
         for (int j = 2; j < 6; ++j) X[i][j] = Xs[i - 2][j - 2];
@@ -333,7 +370,9 @@ QelResult inv6Contig32(const float (&a)[6][6], const D& d) {
                   r1;
     for (int j = 0; j < 6; ++j) std::swap(X[1][j], X[k2][j]);
     for (int j = 0; j < 6; ++j) std::swap(X[0][j], X[k1][j]);
-    store(d, X);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) x[i][j] = X[i][j];
+    range.results(x);
     return qelOk;
 }
 

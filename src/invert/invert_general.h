@@ -2,7 +2,8 @@
 // elimination with partial pivoting in the caller's buffer, then every entry
 // of the inverse as a cofactor, each minor eliminated the same way, times the
 // one reciprocal of the determinant. Rows are never moved: a row index array
-// after the n*n elements names the physical row of each slot.
+// after the n*n elements names the physical row of each slot. A matrix whose
+// run leaves the range is inverted again scaled (invert_rescale.h).
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -27,8 +28,9 @@ struct Work {
 
 // Eliminates the leading m x m block of w (slots 0..m-1); the product of the
 // pivots goes to p, the parity to sign. False when a pivot is below T.
-template <class T>
-inline bool eliminate(const Work<T>& w, int m, T thr, T& p, int& sign) {
+// `outside` is set when a pivot's reciprocal is not a normal number.
+template <class J, class T>
+inline bool eliminate(const J& judge, const Work<T>& w, int m, T thr, T& p, int& sign, bool& outside) {
     for (int j = 0; j + 1 < m; ++j) {
         int best = j;
         T mag = std::fabs(w.at(j, j));
@@ -46,8 +48,9 @@ inline bool eliminate(const Work<T>& w, int m, T thr, T& p, int& sign) {
             sign = -sign;
         }
         const T pivot = w.at(j, j);
-        if (thr > std::fabs(pivot)) return false;
+        if (thr > std::fabs(judge.own(pivot, 1))) return false;
         const T r = T(1) / pivot;
+        if (!normalValue(r)) outside = true;
         for (int s = j + 1; s < m; ++s) {
             const T f = w.at(s, j) * r;
             for (int c = j + 1; c < m; ++c) w.at(s, c) = w.at(s, c) - w.at(j, c) * f;
@@ -65,8 +68,10 @@ struct Local2 {
     const T& at(int i, int j) const { return v[i][j]; }
 };
 
-template <EndTest End, class T, class Src, class Dst>
-QelResult invertGeneralRead(const Src& src, int n, T* buffer, const Dst& dst) {
+// Phase 1: the source copied to the buffer and eliminated; the determinant
+// tested and its reciprocal formed. Nothing is written to the destination.
+template <EndTest End, class J, class T, class Src>
+QelResult determinant(const J& judge, const Src& src, int n, T* buffer, T& rdet, Range& range) {
     const Work<T> w{buffer, reinterpret_cast<std::int32_t*>(buffer + std::size_t(n) * n), n};
     const T thr = threshold<T>(n);
     for (int i = 0; i < n; ++i) {
@@ -75,43 +80,113 @@ QelResult invertGeneralRead(const Src& src, int n, T* buffer, const Dst& dst) {
     }
     T p = T(1);
     int sign = 1;
-    if (!eliminate(w, n, thr, p, sign)) return qelErrSingular;
+    bool outside = false;
+    if (!eliminate(judge, w, n, thr, p, sign, outside)) return qelErrSingular;
     const T last = w.at(n - 1, n - 1);
     T det;
     if constexpr (End == EndTest::Determinant) {
         det = (p * last) * T(sign);
-        if (std::fabs(det) <= thr) return qelErrSingular;
+        if (std::fabs(judge.own(det, n)) <= thr) return qelErrSingular;
     } else {
-        if (!(std::fabs(last) > thr)) return qelErrSingular;
+        if (!(std::fabs(judge.own(last, 1)) > thr)) return qelErrSingular;
         det = (last * p) * T(sign);
         // A vanishing product of pivots has no usable reciprocal.
-        if (det == T(0) || !std::isfinite(T(1) / det)) return qelErrSingular;
+        const T own = judge.own(det, n);
+        if (own == T(0) || !std::isfinite(T(1) / own)) return qelErrSingular;
     }
-    const T rdet = T(1) / det;
-    const int m = n - 1;
-    for (int k = 0; k < n; ++k) {
-        for (int l = 0; l < n; ++l) {
-            for (int h = 0, row = 0; h < n; ++h) {
-                if (h == k) continue;
-                T* out = w.a + row * n;
-                for (int c = 0, o = 0; c < n; ++c)
-                    if (c != l) out[o++] = src.at(h, c);
-                ++row;
-            }
-            for (int h = 0; h < m; ++h) w.idx[h] = h;
-            T q = T(1), cof = T(0);
-            int signm = 1;
-            if (eliminate(w, m, thr, q, signm)) {
-                const T lastm = w.at(m - 1, m - 1);
-                if (std::fabs(lastm) > thr) cof = (lastm * T(signm)) * q;
-            }
-            const T v = (cof * rdet);
-            dst.at(l, k) = ((k + l) & 1) ? v * T(-1) : v;
-        }
-    }
+    range.tested(det);
+    rdet = T(1) / det;
+    range.reciprocal(rdet);
+    if (outside) range.left = true;
     return qelOk;
 }
 
+// Phase 2 from entry `from` on, entry e = k*n + l being destination (l, k),
+// in the order the entries are written; put(i, j, v) stores one. With
+// `stopOutside` it stops before storing the first entry whose computation
+// left the range and returns its number; otherwise it returns n*n.
+template <class J, class T, class Src, class Put>
+int cofactors(const J& judge, const Src& src, int n, T* buffer, T rdet, int from, bool stopOutside, Put&& put) {
+    const Work<T> w{buffer, reinterpret_cast<std::int32_t*>(buffer + std::size_t(n) * n), n};
+    const T thr = threshold<T>(n);
+    const int m = n - 1;
+    for (int e = from; e < n * n; ++e) {
+        const int k = e / n, l = e % n;
+        for (int h = 0, row = 0; h < n; ++h) {
+            if (h == k) continue;
+            T* out = w.a + row * n;
+            for (int c = 0, o = 0; c < n; ++c)
+                if (c != l) out[o++] = src.at(h, c);
+            ++row;
+        }
+        for (int h = 0; h < m; ++h) w.idx[h] = h;
+        T q = T(1), cof = T(0);
+        int signm = 1;
+        bool outside = false;
+        if (eliminate(judge, w, m, thr, q, signm, outside)) {
+            const T lastm = w.at(m - 1, m - 1);
+            if (std::fabs(judge.own(lastm, 1)) > thr) cof = (lastm * T(signm)) * q;
+        }
+        const T v = (cof * rdet);
+        if (stopOutside && (outside || !finiteValue(v))) return e;
+        put(l, k, ((k + l) & 1) ? v * T(-1) : v);
+    }
+    return n * n;
+}
+
+// The source read through a factor 2^k.
+template <class T, class Src>
+struct ScaledSource {
+    Src src;
+    T f;
+    T at(int i, int j) const { return src.at(i, j) * f; }
+};
+
+// The rescaled step of the general path: 2^k A inverted by the same two
+// phases, each entry multiplied by 2^k as it is stored. It writes the
+// destination only once its phase 1 has passed in range; with KeepPlain,
+// `written` counts the entries it stored before its own run left the range.
+template <EndTest End, class T, class Src, class Dst>
+[[gnu::noinline, gnu::cold]] Rescue invertGeneralRescaled(const Src& src, int n, T* buffer, const Dst& dst,
+                                                          bool plainTestsFinite, int& written) {
+    written = 0;
+    int k;
+    if (!rescaleExponent<T>(n, [&](int i, int j) { return src.at(i, j); }, k)) return Rescue::KeepPlain;
+    const T f = powerOfTwo<T>(k);
+    const ScaledSource<T, Src> b{src, f};
+    const Rescaled judge{k};
+    T rdet;
+    Range range;
+    if (determinant<End>(judge, b, n, buffer, rdet, range) != qelOk) return afterFailedTest(judge, plainTestsFinite);
+    if (range.left) return Rescue::KeepPlain;
+    written = cofactors(judge, b, n, buffer, rdet, 0, true, [&](int i, int j, T v) { dst.at(i, j) = v * f; });
+    return written == n * n ? Rescue::Inverted : Rescue::KeepPlain;
+}
+
+template <EndTest End, class T, class Src, class Dst>
+QelResult invertGeneralRead(const Src& src, int n, T* buffer, const Dst& dst) {
+    T rdet;
+    Range range;
+    if (QelResult s = determinant<End>(AsIs{}, src, n, buffer, rdet, range); s != qelOk) return s;
+    auto put = [&](int i, int j, T v) { dst.at(i, j) = v; };
+    int from = 0;
+    if (!range.left) {
+        from = cofactors(AsIs{}, src, n, buffer, rdet, 0, true, put);
+        if (from == n * n) return qelOk;
+    }
+    // A rescaled run that finds the matrix singular does so from phase 1,
+    // which the plain run left, before anything was stored.
+    int written;
+    switch (invertGeneralRescaled<End>(src, n, buffer, dst, range.testsFinite, written)) {
+        case Rescue::Inverted: return qelOk;
+        case Rescue::Singular: return qelErrSingular;
+        case Rescue::KeepPlain: break;
+    }
+    // The plain entries already stored stay unless the rescaled run wrote
+    // over them; the rest follow as before.
+    cofactors(AsIs{}, src, n, buffer, rdet, written > 0 ? 0 : from, false, put);
+    return qelOk;
+}
 
 template <EndTest End, class T, class Src, class Dst>
 QelResult invertGeneral(const Src& src, int n, T* buffer, const Dst& dst) {

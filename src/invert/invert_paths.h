@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "forms.h"
 #include "invert_fixed.h"
@@ -17,37 +19,54 @@ template <class T, int N, Scheme S, class Src, class Dst>
 inline QelResult viaScheme(const Src& src, const Dst& dst) {
     T a[N][N], x[N][N];
     load(src, a);
-    if (QelResult s = invertByScheme<N, S>(a, x); s != qelOk) return s;
+    Range range;
+    if (QelResult s = invertByScheme<N, S>(AsIs{}, a, x, range); s != qelOk) return s;
+    if (range.left) {
+        auto run = [](const auto& judge, const T (&b)[N][N], T (&y)[N][N], Range& g) {
+            return invertByScheme<N, S>(judge, b, y, g);
+        };
+        if (invertRescaled(a, x, range.testsFinite, run) == Rescue::Singular) return qelErrSingular;
+    }
     store(dst, x);
     return qelOk;
 }
 
-// One matrix with contiguous rows: the closed forms of orders 3 and 4, the
-// 32f pivoted kernels of orders 5 and 6, the scheme for 64f at 5 and 6.
+// The contiguous kernel of one order: the closed forms of orders 3 and 4,
+// the 32f pivoted kernels of orders 5 and 6 (d holds their scratch rows),
+// the scheme for 64f at 5 and 6.
+template <class T, int N, class J, class D>
+[[gnu::always_inline]] inline QelResult contigKernel(const J& judge, const T (&a)[N][N], T (&x)[N][N], Range& range,
+                                                     const D& d) {
+    if constexpr (std::is_same_v<T, float> && N == 5) return inv5Contig32(judge, a, d, x, range);
+    else if constexpr (std::is_same_v<T, float> && N == 6) return inv6Contig32(judge, a, d, x, range);
+    else if constexpr (N >= 5) return invertByScheme<N, Scheme::Single>(judge, a, x, range);
+    else if constexpr (std::is_same_v<T, float> && N == 3) return inv3Contig32(judge, a, x, range);
+    else if constexpr (std::is_same_v<T, float>) return inv4Contig32(judge, a, x, range);
+    else if constexpr (N == 3) return inv3Contig64(judge, a, x, range);
+    else return inv4Contig64(judge, a, x, range);
+}
+
+// The rescaled step of a contiguous kernel; its scratch rows stay in locals,
+// so the destination keeps those of the plain run (which, for the 32f
+// orders 5 and 6, are what a failure of their last test leaves).
+template <class T, int N>
+inline Rescue contigRescaled(const T (&a)[N][N], T (&x)[N][N], bool plainTestsFinite) {
+    return invertRescaled(a, x, plainTestsFinite, [](const auto& judge, const T (&b)[N][N], T (&y)[N][N], Range& g) {
+        T scratch[N][N];
+        return contigKernel<T, N>(judge, b, y, g, LocalRows<T, N>{scratch});
+    });
+}
+
+// One matrix with contiguous rows.
 template <class T, int N, class Src, class Dst>
 inline QelResult viaContig(const Src& src, const Dst& dst) {
-    T a[N][N];
+    T a[N][N], x[N][N];
     load(src, a);
-    if constexpr (std::is_same_v<T, float> && N == 5) {
-        return inv5Contig32(a, dst);
-    } else if constexpr (std::is_same_v<T, float> && N == 6) {
-        return inv6Contig32(a, dst);
-    } else if constexpr (N >= 5) {
-        T x[N][N];
-        if (QelResult s = invertByScheme<N, Scheme::Single>(a, x); s != qelOk) return s;
-        store(dst, x);
-        return qelOk;
-    } else {
-        T x[N][N];
-        QelResult s;
-        if constexpr (std::is_same_v<T, float> && N == 3) s = inv3Contig32(a, x);
-        else if constexpr (std::is_same_v<T, float>) s = inv4Contig32(a, x);
-        else if constexpr (N == 3) s = inv3Contig64(a, x);
-        else s = inv4Contig64(a, x);
-        if (s != qelOk) return s;
-        store(dst, x);
-        return qelOk;
-    }
+    Range range;
+    if (QelResult s = contigKernel<T, N>(AsIs{}, a, x, range, dst); s != qelOk) return s;
+    if (range.left && contigRescaled(a, x, range.testsFinite) == Rescue::Singular) return qelErrSingular;
+    store(dst, x);
+    return qelOk;
 }
 
 // Each array kernel picks one path for the whole call from the order.
@@ -103,7 +122,25 @@ inline QelResult invertArray(const SrcArr& src, int n, T* buffer, const DstArr& 
 
 // ---- the 32f pair kernel of packed aligned 4x4 matrices -------------------
 
-// Both matrices are tested before either is written.
+inline bool lanesFinite(const __m128 (&X)[4]) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 top = _mm_set1_ps(std::numeric_limits<float>::max());
+    __m128 ok = _mm_cmple_ps(_mm_and_ps(X[0], magnitude), top);
+    for (int i = 1; i < 4; ++i) ok = _mm_and_ps(ok, _mm_cmple_ps(_mm_and_ps(X[i], magnitude), top));
+    return _mm_movemask_ps(ok) == 0xF;
+}
+
+// One matrix of a pair through the rescaled step of the single 4x4 kernel.
+inline Rescue rescueLanes(const float (&a)[4][4], __m128 (&X)[4], bool plainTestsFinite) {
+    float x[4][4];
+    const Rescue r = contigRescaled(a, x, plainTestsFinite);
+    if (r == Rescue::Inverted)
+        for (int i = 0; i < 4; ++i) X[i] = _mm_loadu_ps(x[i]);
+    return r;
+}
+
+// Both matrices are tested, and rescaled where their run left the range,
+// before either is written; a pair with a singular matrix writes neither.
 inline QelResult invertPair4x4(const float* src, std::ptrdiff_t srcObj, float* dst, std::ptrdiff_t dstObj) {
     float a0[4][4], a1[4][4];
     const float* s1 = byteOffset(src, srcObj);
@@ -116,11 +153,26 @@ inline QelResult invertPair4x4(const float* src, std::ptrdiff_t srcObj, float* d
     const float d0 = adj4Lanes(a0, R0), d1 = adj4Lanes(a1, R1);
     const float T = threshold<float>(4);
     if (T > std::fabs(d0) || T > std::fabs(d1)) return qelErrSingular;
-    const __m128 r0 = _mm_set1_ps(refinedRcp4(d0)), r1 = _mm_set1_ps(refinedRcp4(d1));
+    const float q0 = refinedRcp4(d0), q1 = refinedRcp4(d1);
+    const __m128 r0 = _mm_set1_ps(q0), r1 = _mm_set1_ps(q1);
+    __m128 X0[4], X1[4];
+    for (int i = 0; i < 4; ++i) {
+        X0[i] = _mm_mul_ps(R0[i], r0);
+        X1[i] = _mm_mul_ps(R1[i], r1);
+    }
+    Range g0, g1;
+    g0.tested(d0);
+    g0.reciprocal(q0);
+    g1.tested(d1);
+    g1.reciprocal(q1);
+    if (!lanesFinite(X0)) g0.left = true;
+    if (!lanesFinite(X1)) g1.left = true;
+    if (g0.left && rescueLanes(a0, X0, g0.testsFinite) == Rescue::Singular) return qelErrSingular;
+    if (g1.left && rescueLanes(a1, X1, g1.testsFinite) == Rescue::Singular) return qelErrSingular;
     static constexpr int kFirstRows[4] = {1, 0, 2, 3};
-    for (int i : kFirstRows) _mm_store_ps(dst + 4 * i, _mm_mul_ps(R0[i], r0));
+    for (int i : kFirstRows) _mm_store_ps(dst + 4 * i, X0[i]);
     float* e1 = byteOffset(dst, dstObj);
-    for (int i = 0; i < 4; ++i) _mm_store_ps(e1 + 4 * i, _mm_mul_ps(R1[i], r1));
+    for (int i = 0; i < 4; ++i) _mm_store_ps(e1 + 4 * i, X1[i]);
     return qelOk;
 }
 

@@ -1,7 +1,9 @@
 // Plain references of inversion, each in the order of the path it models:
 // the cofactor expansion written recursively (every minor evaluated afresh),
-// and the general elimination with rows physically exchanged.
+// and the general elimination with rows physically exchanged; and an
+// independent long double inverse and determinant.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -152,6 +154,52 @@ QelResult invertGeneralRef(const Mat<T>& a, Mat<T>& x, bool lastPivot = false) {
             x[l][k] = ((k + l) % 2) ? -v : v;
         }
     return qelOk;
+}
+
+// Gauss-Jordan with partial pivoting in long double, whose exponent range
+// holds every determinant of the test matrices; det is returned alongside.
+template <class T>
+Mat<long double> inverseLD(const Mat<T>& a, long double* det = nullptr) {
+    const int n = int(a.size());
+    Mat<long double> w(n, std::vector<long double>(2 * n, 0.0L));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) w[i][j] = a[i][j];
+        w[i][n + i] = 1.0L;
+    }
+    long double d = 1.0L;
+    for (int j = 0; j < n; ++j) {
+        int best = j;
+        for (int s = j + 1; s < n; ++s)
+            if (std::fabs(w[s][j]) > std::fabs(w[best][j])) best = s;
+        if (best != j) {
+            std::swap(w[best], w[j]);
+            d = -d;
+        }
+        const long double p = w[j][j];
+        d *= p;
+        for (int c = 0; c < 2 * n; ++c) w[j][c] /= p;
+        for (int s = 0; s < n; ++s) {
+            if (s == j) continue;
+            const long double f = w[s][j];
+            for (int c = 0; c < 2 * n; ++c) w[s][c] -= f * w[j][c];
+        }
+    }
+    if (det) *det = d;
+    Mat<long double> x(n, std::vector<long double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) x[i][j] = w[i][n + j];
+    return x;
+}
+
+// The exponent k that brings the largest magnitude of a into [0.5, 1).
+template <class T>
+int exponentToUnit(const Mat<T>& a) {
+    T big = 0;
+    for (const auto& row : a)
+        for (T v : row) big = std::max(big, std::fabs(v));
+    int e;
+    std::frexp(big, &e);
+    return -e;
 }
 
 }  // namespace qt::inv
