@@ -1,0 +1,337 @@
+// Array inversion of orders 3 and 4 several matrices at a time, one matrix
+// per lane: every lane performs exactly the operations the one-matrix kernel
+// of its route performs, so each result keeps its bits. A lane whose matrix
+// fails its threshold or leaves the range (and so would take the rescaled
+// retry) is not stored: the group stops there and the caller hands that
+// matrix to the one-matrix kernel.
+//
+// Included by invert_kernels.cpp (SSE width) and invert_lanes_avx2.cpp (AVX2
+// width); everything but the declarations is in an unnamed namespace, so each
+// unit keeps its own instantiations.
+#pragma once
+#include <immintrin.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "simd.h"
+
+namespace qel::inv::lane {
+
+// Where the objects of one side of an array lie: object m at list[m] + shift
+// when list is set, else at base + m * objStride (bytes).
+template <class T>
+struct Objects {
+    T* base;
+    std::ptrdiff_t objStride;
+    T* const* list;
+    std::ptrdiff_t shift;
+    std::ptrdiff_t rowStride;
+};
+
+// Order 3 of the 32f strided array kernel takes the cofactor scheme's
+// sequence; every other case the contiguous one-matrix kernel's.
+enum class Seq { Contig, Scheme };
+
+// AVX2 instantiations (invert_lanes_avx2.cpp), called only where
+// simd::useAvx2() holds. Arguments as invertGroups below.
+template <class T, int N, Seq S>
+int invertGroupsAvx2(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align,
+                     bool checkEach);
+
+namespace {
+
+template <class V>
+using MaskOf = simd::Mask<typename V::Elem, typename V::Width>;
+
+// ---- per-register helpers the lane layer does not have --------------------
+
+inline __m128 flipReg(__m128 x) { return _mm_xor_ps(x, _mm_set1_ps(-0.0f)); }
+inline __m128d flipReg(__m128d x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
+inline __m128 rcpReg(__m128 x) { return _mm_rcp_ps(x); }
+#if defined(__AVX2__)
+inline __m256 flipReg(__m256 x) { return _mm256_xor_ps(x, _mm256_set1_ps(-0.0f)); }
+inline __m256d flipReg(__m256d x) { return _mm256_xor_pd(x, _mm256_set1_pd(-0.0)); }
+inline __m256 rcpReg(__m256 x) { return _mm256_rcp_ps(x); }
+#endif
+
+// The sign changed, as unary minus does (not 0 - x).
+template <class V>
+V neg(V x) {
+    return V{flipReg(x.v)};
+}
+
+// The refined reciprocals of the 32f contiguous kernels, lane by lane; the
+// division where the one-matrix form divides.
+template <class V>
+V refinedRcp3(V x) {
+    const V r{rcpReg(x.v)};
+    const V zero = simd::zero<float, typename V::Width>();
+    return select(r == zero, V(1.0f) / x, (r + r) - (x * r) * r);
+}
+template <class V>
+V refinedRcp4(V x) {
+    const V r{rcpReg(x.v)};
+    const V rr = r * r;
+    const V zero = simd::zero<float, typename V::Width>();
+    return select((r == zero) | (rr < V(FLT_MIN)), V(1.0f) / x, (r + r) - x * rr);
+}
+
+// Lanes whose matrix passes its threshold and stays in range: a finite
+// determinant not below t, a normal reciprocal and finite results. Any other
+// lane goes to the one-matrix kernel.
+template <class V, int N>
+MaskOf<V> passes(V det, typename V::Elem t, V r, const V (&x)[N][N]) {
+    using T = typename V::Elem;
+    const V big(std::numeric_limits<T>::max()), small(std::numeric_limits<T>::min());
+    const V ad = abs(det), ar = abs(r);
+    MaskOf<V> ok = (ad >= V(t)) & (ad <= big) & (ar >= small) & (ar <= big);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) ok = ok & (abs(x[i][j]) <= big);
+    return ok;
+}
+
+template <class T>
+T thresholdOf(int n, int scale) {
+    return T(std::int64_t(scale) * n * n * n) * std::numeric_limits<T>::min();
+}
+
+template <class V, int N>
+void scaleAll(const V (&adj)[N][N], V r, V (&x)[N][N]) {
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) x[i][j] = adj[i][j] * r;
+}
+
+// ---- order 3 ----------------------------------------------------------------
+
+// The cofactor scheme (one division): 2x2 minors over ascending rows and
+// columns, signs by negation, the determinant along column 0 bottom up.
+template <class V>
+MaskOf<V> invert3Scheme(const V (&a)[3][3], V (&x)[3][3]) {
+    auto minor = [&](int r0, int r1, int c0, int c1) { return a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0]; };
+    V adj[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = j == 0 ? 1 : 0, r1 = j == 2 ? 1 : 2;
+            const int c0 = i == 0 ? 1 : 0, c1 = i == 2 ? 1 : 2;
+            const V m = minor(r0, r1, c0, c1);
+            adj[i][j] = ((i + j) & 1) ? neg(m) : m;
+        }
+    const V det = (a[2][0] * minor(0, 1, 1, 2) - a[1][0] * minor(0, 2, 1, 2)) + a[0][0] * minor(1, 2, 1, 2);
+    const V r = V(typename V::Elem(1)) / det;
+    scaleAll(adj, r, x);
+    return passes(det, thresholdOf<typename V::Elem>(3, 2), r, x);
+}
+
+// The closed form of the contiguous kernels.
+template <class V>
+MaskOf<V> invert3Contig(const V (&a)[3][3], V (&x)[3][3]) {
+    V adj[3][3];
+    adj[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    adj[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+    adj[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+    adj[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    adj[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+    adj[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+    adj[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    adj[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+    adj[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+    if constexpr (sizeof(typename V::Elem) == 4) {
+        const V det = (a[1][0] * adj[0][1] + a[2][0] * adj[0][2]) + a[0][0] * adj[0][0];
+        const V r = refinedRcp3(det);
+        scaleAll(adj, r, x);
+        return passes(det, thresholdOf<float>(3, 2), r, x);
+    } else {
+        const V det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + a[1][0] * adj[0][1];
+        const V r = V(1.0) / det;
+        scaleAll(adj, r, x);
+        return passes(det, thresholdOf<double>(3, 4), r, x);
+    }
+}
+
+// ---- order 4, 32f: the four-position vectors of the one-matrix kernel ------
+
+// One four-element register of the one-matrix kernel, each position a lane
+// vector across matrices; its shuffles are position permutations.
+template <class V>
+struct Quad {
+    V e[4];
+};
+template <class V>
+Quad<V> sg(const Quad<V>& x) { return {{x.e[1], x.e[0], x.e[3], x.e[2]}}; }
+template <class V>
+Quad<V> tu(const Quad<V>& x) { return {{x.e[2], x.e[3], x.e[0], x.e[1]}}; }
+template <class V>
+Quad<V> operator*(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] * b.e[0], a.e[1] * b.e[1], a.e[2] * b.e[2], a.e[3] * b.e[3]}}; }
+template <class V>
+Quad<V> operator+(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] + b.e[0], a.e[1] + b.e[1], a.e[2] + b.e[2], a.e[3] + b.e[3]}}; }
+template <class V>
+Quad<V> operator-(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] - b.e[0], a.e[1] - b.e[1], a.e[2] - b.e[2], a.e[3] - b.e[3]}}; }
+
+template <class V>
+MaskOf<V> invert4Contig32(const V (&a)[4][4], V (&x)[4][4]) {
+    const Quad<V> K0{{a[0][0], a[1][0], a[2][0], a[3][0]}};
+    const Quad<V> K1{{a[2][1], a[3][1], a[0][1], a[1][1]}};
+    const Quad<V> K2{{a[0][2], a[1][2], a[2][2], a[3][2]}};
+    const Quad<V> K2p = tu(K2);
+    const Quad<V> K3{{a[2][3], a[3][3], a[0][3], a[1][3]}};
+    const Quad<V> E = sg(tu(K1) * K3);
+    const Quad<V> F = sg(K1 * K2);
+    const Quad<V> G0 = sg(K2 * K3);
+    const Quad<V> G = tu(G0);
+    const Quad<V> H = tu(F);
+    const Quad<V> I = tu(E);
+    Quad<V> R[4];
+    R[0] = ((K2p * E + ((K3 * F + (K1 * G - K1 * G0)) - K3 * H)) - K2p * I);
+    const Quad<V> q = K0 * R[0];
+    const V det = (q.e[3] + q.e[1]) + (q.e[2] + q.e[0]);
+    const Quad<V> N = sg(K2p * K0);
+    const Quad<V> O = sg(K0 * K3);
+    const Quad<V> Y = tu(O);
+    const Quad<V> W1 = G * K0 - K0 * G0;
+    const Quad<V> Z = tu(N);
+    R[1] = (K3 * N + (K2p * Y + (tu(W1) - K2p * O))) - K3 * Z;
+    const Quad<V> U = sg(K0 * K1);
+    const Quad<V> Vv = tu(U);
+    const Quad<V> W2 = I * K0 - K0 * E;
+    R[2] = (K1 * O + (K3 * Vv - (K3 * U + tu(W2)))) - Y * K1;
+    const Quad<V> W3 = H * K0 - K0 * F;
+    R[3] = K1 * Z + (((K2p * U - tu(W3)) - Vv * K2p) - K1 * N);
+    const V r = refinedRcp4(det);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) x[i][j] = R[i].e[j] * r;
+    return passes(det, thresholdOf<float>(4, 2), r, x);
+}
+
+// ---- order 4, 64f: each 3x3 minor from six triple products ------------------
+
+template <int I, int J, class V>
+V cofactor4(const V (&a)[4][4]) {
+    constexpr int r0 = J == 0 ? 1 : 0, r1 = J <= 1 ? 2 : 1, r2 = J <= 2 ? 3 : 2;
+    V M;
+    if constexpr (I < 2) {
+        constexpr int m = 1 - I;
+        auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
+        auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
+        const V e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
+        M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
+            e2 * Pp(r0, r1);
+    } else {
+        constexpr int m = 5 - I;
+        auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
+        auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
+        const V e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
+        M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
+            e0 * Pp(r1, r2);
+    }
+    return ((I + J) & 1) ? neg(M) : M;
+}
+
+template <class V>
+MaskOf<V> invert4Contig64(const V (&a)[4][4], V (&x)[4][4]) {
+    V adj[4][4];
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((adj[K / 4][K % 4] = cofactor4<K / 4, K % 4>(a)), ...);
+    }(std::make_index_sequence<16>{});
+    const V det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + (a[1][0] * adj[0][1] + a[3][0] * adj[0][3]);
+    const V r = V(1.0) / det;
+    scaleAll(adj, r, x);
+    return passes(det, thresholdOf<double>(4, 4), r, x);
+}
+
+template <int N, Seq S, class V>
+MaskOf<V> invertLanes(const V (&a)[N][N], V (&x)[N][N]) {
+    if constexpr (N == 3 && S == Seq::Scheme) return invert3Scheme(a, x);
+    else if constexpr (N == 3) return invert3Contig(a, x);
+    else if constexpr (sizeof(typename V::Elem) == 4) return invert4Contig32(a, x);
+    else return invert4Contig64(a, x);
+}
+
+// ---- groups -------------------------------------------------------------------
+
+template <class T>
+T* objectAt(const Objects<T>& o, int m) {
+    using B = std::conditional_t<std::is_const_v<T>, const char, char>;
+    B* p = o.list ? reinterpret_cast<B*>(o.list[m]) + o.shift : reinterpret_cast<B*>(o.base) + m * o.objStride;
+    return reinterpret_cast<T*>(p);
+}
+
+// Bytes an N x N matrix spans from its first element.
+template <class T, int N>
+std::uintptr_t extent(std::ptrdiff_t rowStride) {
+    return std::uintptr_t((N - 1) * rowStride) + N * sizeof(T);
+}
+
+// True when the group's destinations overlap neither each other nor another
+// lane's source, so loading all lanes before storing any gives what one
+// matrix after another gives. A lane's own source may be its destination.
+template <class T, int N, int L>
+bool separate(const T* const (&s)[L], std::ptrdiff_t srs, T* const (&d)[L], std::ptrdiff_t drs) {
+    const std::uintptr_t es = extent<T, N>(srs), ed = extent<T, N>(drs);
+    std::uintptr_t sLo = UINTPTR_MAX, sHi = 0, dLo = UINTPTR_MAX, dHi = 0;
+    bool inPlace = srs == drs;
+    for (int l = 0; l < L; ++l) {
+        const auto sp = reinterpret_cast<std::uintptr_t>(s[l]), dp = reinterpret_cast<std::uintptr_t>(d[l]);
+        sLo = sp < sLo ? sp : sLo;
+        sHi = sp + es > sHi ? sp + es : sHi;
+        dLo = dp < dLo ? dp : dLo;
+        dHi = dp + ed > dHi ? dp + ed : dHi;
+        inPlace &= sp == dp;
+    }
+    if (!(dHi <= sLo || sHi <= dLo || inPlace)) return false;
+    for (int i = 0; i < L; ++i)
+        for (int j = i + 1; j < L; ++j) {
+            const auto a = reinterpret_cast<std::uintptr_t>(d[i]), b = reinterpret_cast<std::uintptr_t>(d[j]);
+            if (a < b + ed && b < a + ed) return false;
+        }
+    return true;
+}
+
+// Inverts the groups of V::kCount objects from object k while a whole group
+// remains. Returns the index of the first object not done: the end of the
+// last whole group, or the first object of the group that needs the
+// one-matrix kernel (rounded down to a multiple of align, the pairs of the
+// 32f strided order 4); the lanes before it are stored. checkEach tests
+// every group for overlapping operands (object-pointer arrays).
+template <class V, int N, Seq S>
+int invertGroups(const Objects<const typename V::Elem>& src, const Objects<typename V::Elem>& dst, int k,
+                 int count, int align, bool checkEach) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    for (; count - k >= L; k += L) {
+        const T* s[L];
+        T* d[L];
+        for (int l = 0; l < L; ++l) {
+            s[l] = objectAt(src, k + l);
+            d[l] = objectAt(dst, k + l);
+        }
+        if (checkEach && !separate<T, N, L>(s, src.rowStride, d, dst.rowStride)) return k;
+        V a[N][N], x[N][N];
+        simd::loadRows<N, N>(s, src.rowStride, a);
+        const int ok = simd::bits(invertLanes<N, S>(a, x));
+        if (ok == (1 << L) - 1) {
+            simd::storeRows<N, N>(x, d, dst.rowStride);
+            continue;
+        }
+        int f = std::countr_zero(unsigned(~ok));
+        f -= f % align;
+        alignas(64) T t[N][N][L];
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) x[i][j].store(t[i][j]);
+        for (int l = 0; l < f; ++l)
+            for (int i = 0; i < N; ++i) {
+                T* row = reinterpret_cast<T*>(reinterpret_cast<char*>(d[l]) + i * dst.rowStride);
+                for (int j = 0; j < N; ++j) row[j] = t[i][j][l];
+            }
+        return k + f;
+    }
+    return k;
+}
+
+}  // namespace
+}  // namespace qel::inv::lane
