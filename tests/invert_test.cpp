@@ -716,9 +716,10 @@ TYPED_TEST(InvertTyped, OutOfRangeRunsRepeatTheirRouteOnTheRescaledMatrix) {
             const int s = qt::inv::exponentToUnit(mats[k]);
             Mat<T> y;
             const Mat<T> b = scaled(mats[k], s);
+            const bool lastPivot = ref == Ref::GeneralLastPivot;
             const QelResult st = ref == Ref::Scheme        ? qt::inv::invertScheme(b, y, false)
                                  : ref == Ref::SchemeArray ? qt::inv::invertScheme(b, y, true)
-                                                           : qt::inv::invertGeneralRef(b, y, ref == Ref::GeneralLastPivot);
+                                                           : qt::inv::invertGeneralRef(b, y, lastPivot);
             ASSERT_EQ(st, qelOk);
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
@@ -790,9 +791,11 @@ TYPED_TEST(InvertTyped, ArraysOfOutOfRangeMatricesKeepTheirRules) {
                 mats[2] = Mat<T>(n, std::vector<T>(n, T(0)));
                 const Outcome<T> r = run(x, mats, gaps, gaps);
                 EXPECT_EQ(r.status, qelErrSingular);
-                for (int k = 0; k < 2; ++k)
-                    EXPECT_LT(scaledError(r.out[k], qt::inv::inverseLD(scaled(mats[k], -(k == 1 ? e : 0))), k == 1 ? e : 0),
+                for (int k = 0; k < 2; ++k) {
+                    const int ek = k == 1 ? e : 0;
+                    EXPECT_LT(scaledError(r.out[k], qt::inv::inverseLD(scaled(mats[k], -ek)), ek),
                               sizeof(T) == 4 ? 1e-4 : 1e-12);
+                }
                 for (int k = 3; k < 5; ++k)
                     for (const auto& row : r.out[k])
                         for (T v : row) EXPECT_EQ(v, T(-77));

@@ -95,7 +95,8 @@ template <class T>
 
 // h9_ownqelmInvert_m_32f_3x3: refined reciprocal, threshold 54 * 2^-126.
 template <class J>
-inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)[3][3], Range& range) {
+[[gnu::always_inline]] inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)[3][3],
+                                               Range& range) {
     float adj[3][3];
     adj3(a, adj);
     const float det = (a[1][0] * adj[0][1] + a[2][0] * adj[0][2]) + a[0][0] * adj[0][0];
@@ -111,7 +112,8 @@ inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)
 
 // h9_ownqelmInvert_m_64f_3x3: one division, threshold 108 * 2^-1022.
 template <class J>
-inline QelResult inv3Contig64(const J& judge, const double (&a)[3][3], double (&x)[3][3], Range& range) {
+[[gnu::always_inline]] inline QelResult inv3Contig64(const J& judge, const double (&a)[3][3], double (&x)[3][3],
+                                               Range& range) {
     double adj[3][3];
     adj3(a, adj);
     const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + a[1][0] * adj[0][1];
@@ -176,7 +178,8 @@ inline void scaleRows4(const __m128 (&R)[4], float r, float (&x)[4][4]) {
 
 // h9_ownqelmInvert_m_32f_4x4: threshold 2^-119.
 template <class J>
-inline QelResult inv4Contig32(const J& judge, const float (&a)[4][4], float (&x)[4][4], Range& range) {
+[[gnu::always_inline]] inline QelResult inv4Contig32(const J& judge, const float (&a)[4][4], float (&x)[4][4],
+                                               Range& range) {
     __m128 R[4];
     const float det = adj4Lanes(a, R);
     if (threshold<float>(4) > std::fabs(judge.own(det, 4))) return qelErrSingular;
@@ -213,7 +216,8 @@ template <int I, int J>
 }
 
 template <class J>
-inline QelResult inv4Contig64(const J& judge, const double (&a)[4][4], double (&x)[4][4], Range& range) {
+[[gnu::always_inline]] inline QelResult inv4Contig64(const J& judge, const double (&a)[4][4], double (&x)[4][4],
+                                               Range& range) {
     double adj[4][4];
     [&]<std::size_t... K>(std::index_sequence<K...>) {
         ((adj[K / 4][K % 4] = cofactor4x64<K / 4, K % 4>(a)), ...);

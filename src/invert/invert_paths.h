@@ -13,20 +13,44 @@
 
 namespace qel::inv {
 
+// The cold side of one fixed-order matrix whose plain run (`run` with the
+// judge AsIs) passed its tests and left the range: the rescaled result
+// stored or, when there is none, the plain one computed again; a Singular
+// outcome stores nothing.
+template <class T, int N, class Run, class Dst>
+[[gnu::noinline, gnu::cold]] QelResult storeRescued(const Square<T, N> a, bool plainTestsFinite, Run run,
+                                                    const Dst dst) {
+    const Rescued<T, N> r = invertRescaled(a, plainTestsFinite, run);
+    if (r.how == Rescue::Singular) return qelErrSingular;
+    if (r.how == Rescue::Inverted) {
+        store(dst, r.x.v);
+        return qelOk;
+    }
+    T x[N][N];
+    Range again;
+    run(AsIs{}, a.v, x, again);
+    store(dst, x);
+    return qelOk;
+}
+
 // One matrix through the cofactor scheme (general element strides, element
 // pointers and, at orders 5 and 6, the contiguous 64f kernels).
+template <class T, int N, Scheme S>
+struct SchemeRun {
+    template <class J>
+    QelResult operator()(const J& judge, const T (&b)[N][N], T (&y)[N][N], Range& g) const {
+        return invertByScheme<N, S>(judge, b, y, g);
+    }
+};
+
 template <class T, int N, Scheme S, class Src, class Dst>
-inline QelResult viaScheme(const Src& src, const Dst& dst) {
+[[gnu::always_inline]] inline QelResult viaScheme(const Src& src, const Dst& dst) {
     T a[N][N], x[N][N];
     load(src, a);
     Range range;
     if (QelResult s = invertByScheme<N, S>(AsIs{}, a, x, range); s != qelOk) return s;
-    if (range.left) {
-        auto run = [](const auto& judge, const T (&b)[N][N], T (&y)[N][N], Range& g) {
-            return invertByScheme<N, S>(judge, b, y, g);
-        };
-        if (invertRescaled(a, x, range.testsFinite, run) == Rescue::Singular) return qelErrSingular;
-    }
+    if (range.left) [[unlikely]]
+        return storeRescued(squareOf(a), range.testsFinite, SchemeRun<T, N, S>{}, dst);
     store(dst, x);
     return qelOk;
 }
@@ -46,25 +70,27 @@ template <class T, int N, class J, class D>
     else return inv4Contig64(judge, a, x, range);
 }
 
-// The rescaled step of a contiguous kernel; its scratch rows stay in locals,
-// so the destination keeps those of the plain run (which, for the 32f
-// orders 5 and 6, are what a failure of their last test leaves).
+// The rescaled run of a contiguous kernel keeps its scratch rows in locals,
+// so the destination keeps those of the plain run (which, for the 32f orders
+// 5 and 6, are what a failure of their last test leaves).
 template <class T, int N>
-inline Rescue contigRescaled(const T (&a)[N][N], T (&x)[N][N], bool plainTestsFinite) {
-    return invertRescaled(a, x, plainTestsFinite, [](const auto& judge, const T (&b)[N][N], T (&y)[N][N], Range& g) {
+struct ContigRun {
+    template <class J>
+    QelResult operator()(const J& judge, const T (&b)[N][N], T (&y)[N][N], Range& g) const {
         T scratch[N][N];
         return contigKernel<T, N>(judge, b, y, g, LocalRows<T, N>{scratch});
-    });
-}
+    }
+};
 
 // One matrix with contiguous rows.
 template <class T, int N, class Src, class Dst>
-inline QelResult viaContig(const Src& src, const Dst& dst) {
+[[gnu::always_inline]] inline QelResult viaContig(const Src& src, const Dst& dst) {
     T a[N][N], x[N][N];
     load(src, a);
     Range range;
     if (QelResult s = contigKernel<T, N>(AsIs{}, a, x, range, dst); s != qelOk) return s;
-    if (range.left && contigRescaled(a, x, range.testsFinite) == Rescue::Singular) return qelErrSingular;
+    if (range.left) [[unlikely]]
+        return storeRescued(squareOf(a), range.testsFinite, ContigRun<T, N>{}, dst);
     store(dst, x);
     return qelOk;
 }
@@ -98,7 +124,7 @@ inline QelResult eachObject(const SrcArr& src, const DstArr& dst, int count, F&&
 
 template <int N, class T, Route R, class SrcArr, class DstArr>
 inline QelResult eachFixed(const SrcArr& src, const DstArr& dst, int count) {
-    return eachObject(src, dst, count, [](const auto& s, const auto& d) {
+    return eachObject(src, dst, count, [](const auto& s, const auto& d) __attribute__((always_inline)) {
         if constexpr (R == Route::Contig) return viaContig<T, N>(s, d);
         else if constexpr (R == Route::Scheme) return viaScheme<T, N, Scheme::Single>(s, d);
         else return viaScheme<T, N, Scheme::Array>(s, d);
@@ -130,13 +156,32 @@ inline bool lanesFinite(const __m128 (&X)[4]) {
     return _mm_movemask_ps(ok) == 0xF;
 }
 
-// One matrix of a pair through the rescaled step of the single 4x4 kernel.
-inline Rescue rescueLanes(const float (&a)[4][4], __m128 (&X)[4], bool plainTestsFinite) {
-    float x[4][4];
-    const Rescue r = contigRescaled(a, x, plainTestsFinite);
-    if (r == Rescue::Inverted)
-        for (int i = 0; i < 4; ++i) X[i] = _mm_loadu_ps(x[i]);
-    return r;
+// The cold side of a pair with a matrix whose plain run left the range:
+// each such matrix rescaled (or computed plainly again when there is no
+// usable rescaled run), then both stored; a Singular outcome stores neither.
+[[gnu::noinline, gnu::cold]] inline QelResult storePairRescued(const Square<float, 4> a0, const Range g0,
+                                                               const Square<float, 4> a1, const Range g1,
+                                                               float* dst, std::ptrdiff_t dstObj) {
+    Square<float, 4> x[2];
+    const Square<float, 4>* a[2] = {&a0, &a1};
+    const Range* g[2] = {&g0, &g1};
+    for (int m = 0; m < 2; ++m) {
+        Range again;
+        if (g[m]->left) {
+            const Rescued<float, 4> r = invertRescaled(*a[m], g[m]->testsFinite, ContigRun<float, 4>{});
+            if (r.how == Rescue::Singular) return qelErrSingular;
+            if (r.how == Rescue::Inverted) {
+                x[m] = r.x;
+                continue;
+            }
+        }
+        inv4Contig32(AsIs{}, a[m]->v, x[m].v, again);
+    }
+    static constexpr int kFirstRows[4] = {1, 0, 2, 3};
+    for (int i : kFirstRows) _mm_store_ps(dst + 4 * i, _mm_loadu_ps(x[0].v[i]));
+    float* e1 = byteOffset(dst, dstObj);
+    for (int i = 0; i < 4; ++i) _mm_store_ps(e1 + 4 * i, _mm_loadu_ps(x[1].v[i]));
+    return qelOk;
 }
 
 // Both matrices are tested, and rescaled where their run left the range,
@@ -167,8 +212,8 @@ inline QelResult invertPair4x4(const float* src, std::ptrdiff_t srcObj, float* d
     g1.reciprocal(q1);
     if (!lanesFinite(X0)) g0.left = true;
     if (!lanesFinite(X1)) g1.left = true;
-    if (g0.left && rescueLanes(a0, X0, g0.testsFinite) == Rescue::Singular) return qelErrSingular;
-    if (g1.left && rescueLanes(a1, X1, g1.testsFinite) == Rescue::Singular) return qelErrSingular;
+    if (g0.left || g1.left) [[unlikely]]
+        return storePairRescued(squareOf(a0), g0, squareOf(a1), g1, dst, dstObj);
     static constexpr int kFirstRows[4] = {1, 0, 2, 3};
     for (int i : kFirstRows) _mm_store_ps(dst + 4 * i, X0[i]);
     float* e1 = byteOffset(dst, dstObj);

@@ -37,7 +37,7 @@ inline bool finiteValue(T x) {
 template <class T>
 inline bool normalValue(T x) {
     const T m = std::fabs(x);
-    return m >= std::numeric_limits<T>::min() && m <= std::numeric_limits<T>::max();
+    return (m >= std::numeric_limits<T>::min()) & (m <= std::numeric_limits<T>::max());
 }
 
 // How a run judges a singularity test. The plain run tests what it computed.
@@ -66,20 +66,23 @@ struct Rescaled {
 struct Range {
     bool left = false;
     bool testsFinite = true;
+    // Accumulated without branches: one test of `left` follows a run.
     template <class T>
     void tested(T x) {
-        if (!finiteValue(x)) left = true, testsFinite = false;
+        const bool f = finiteValue(x);
+        left |= !f;
+        testsFinite &= f;
     }
     template <class T>
     void reciprocal(T r) {
-        if (!normalValue(r)) left = true;
+        left |= !normalValue(r);
     }
     template <class T, int N>
     void results(const T (&x)[N][N]) {
         bool ok = true;
         for (int i = 0; i < N; ++i)
             for (int j = 0; j < N; ++j) ok &= finiteValue(x[i][j]);
-        if (!ok) left = true;
+        left |= !ok;
     }
 };
 
@@ -129,25 +132,48 @@ struct LocalRows {
     T& at(int i, int j) const { return v[i][j]; }
 };
 
+// A matrix of a fixed order by value, so that a kernel's locals need not
+// leave registers for the rare call of the rescaled step.
+template <class T, int N>
+struct Square {
+    T v[N][N];
+};
+template <class T, int N>
+struct Rescued {
+    Rescue how;
+    Square<T, N> x;  // the inverse when `how` is Inverted
+};
+
+template <class T, int N>
+Square<T, N> squareOf(const T (&a)[N][N]) {
+    Square<T, N> s;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) s.v[i][j] = a[i][j];
+    return s;
+}
+
 // The rescaled step of a fixed order: run(judge, b, y, range) is the plain
-// computation of that route on b into y. x is written only when the answer
-// is Inverted.
+// computation of that route on b into y.
 template <class T, int N, class Run>
-[[gnu::noinline, gnu::cold]] Rescue invertRescaled(const T (&a)[N][N], T (&x)[N][N], bool plainTestsFinite,
-                                                   Run&& run) {
+[[gnu::noinline, gnu::cold]] Rescued<T, N> invertRescaled(const Square<T, N> a, bool plainTestsFinite, Run run) {
+    Rescued<T, N> out{Rescue::KeepPlain, {}};
     int k;
-    if (!rescaleExponent<T>(N, [&](int i, int j) { return a[i][j]; }, k)) return Rescue::KeepPlain;
+    if (!rescaleExponent<T>(N, [&](int i, int j) { return a.v[i][j]; }, k)) return out;
     const T f = powerOfTwo<T>(k);
     T b[N][N], y[N][N];
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) b[i][j] = a[i][j] * f;
+        for (int j = 0; j < N; ++j) b[i][j] = a.v[i][j] * f;
     Range range;
     const Rescaled judge{k};
-    if (run(judge, b, y, range) != qelOk) return afterFailedTest(judge, plainTestsFinite);
-    if (range.left) return Rescue::KeepPlain;
+    if (run(judge, b, y, range) != qelOk) {
+        out.how = afterFailedTest(judge, plainTestsFinite);
+        return out;
+    }
+    if (range.left) return out;
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) x[i][j] = y[i][j] * f;
-    return Rescue::Inverted;
+        for (int j = 0; j < N; ++j) out.x.v[i][j] = y[i][j] * f;
+    out.how = Rescue::Inverted;
+    return out;
 }
 
 }  // namespace qel::inv
