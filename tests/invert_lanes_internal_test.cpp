@@ -1,6 +1,6 @@
-// The contiguous array inversion kernels of orders 3 and 4, which run several
-// matrices per register, against the loop of one-matrix kernels they stand
-// for: status and every byte of the operands' memory (results, failure
+// The contiguous array inversion kernels of orders 3 and 4 (64f: 3 to 6),
+// which run several matrices per register, against the loop of one-matrix
+// kernels they stand for: status and every byte of the operands' memory (results, failure
 // residues, untouched objects, padding) equal, at both register widths, over
 // random, structured, singular and range-leaving matrices in every lane
 // position, and over layouts that overlap.
@@ -26,16 +26,14 @@ template <>
 struct Kernels<float> {
     static constexpr auto ma = h9_ownqelmInvert_ma_32f;
     static constexpr auto maL = h9_ownqelmInvert_ma_32f_L;
-    static constexpr auto one3 = h9_ownqelmInvert_m_32f_3x3;
-    static constexpr auto one4 = h9_ownqelmInvert_m_32f_4x4;
+    static constexpr auto one = h9_ownqelmInvert_m_32f;
     static constexpr auto s2 = h9_ownqelmInvert_m_32f_S2;
 };
 template <>
 struct Kernels<double> {
     static constexpr auto ma = h9_ownqelmInvert_ma_64f;
     static constexpr auto maL = h9_ownqelmInvert_ma_64f_L;
-    static constexpr auto one3 = h9_ownqelmInvert_m_64f_3x3;
-    static constexpr auto one4 = h9_ownqelmInvert_m_64f_4x4;
+    static constexpr auto one = h9_ownqelmInvert_m_64f;
     static constexpr auto s2 = h9_ownqelmInvert_m_64f_S2;
 };
 
@@ -80,7 +78,7 @@ QelResult reference(const Layout& L, T* pool, int n, int count) {
                                                  reinterpret_cast<float*>(dst(k)), 16, L.dstObj * 4);
             ++k;
         } else
-            s = (n == 3 ? Kernels<T>::one3 : Kernels<T>::one4)(src(k), rs, buf, dst(k), rs);
+            s = Kernels<T>::one(src(k), rs, n, buf, dst(k), rs);
         if (s != qelOk) return s;
     }
     return qelOk;
@@ -106,7 +104,7 @@ QelResult lanes(const Layout& L, T* pool, int n, int count) {
 enum Kind { Random, Integers, Singular, Zero, Huge, Tiny, Medium, OneRowHuge, GradedRows, NotFinite, kKinds };
 
 template <class T>
-void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[4][4]) {
+void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[6][6]) {
     std::uniform_real_distribution<double> u(-1, 1);
     std::uniform_int_distribution<int> small(-2, 2);
     const int e = sizeof(T) == 4 ? 1 : 8;  // exponent steps of the type
@@ -184,7 +182,7 @@ void checkOrder(int n, const char* width) {
                 Pool<T> a(size), b(size);
                 for (std::size_t i = 0; i < size; ++i) a.p[i] = T(-7.25) - T(i % 13);  // untouched marker
                 auto placeAll = [&](int k, Kind kind) {
-                    T m[4][4];
+                    T m[6][6];
                     fill(kind, n, g, m);
                     T* at = a.p + (L.listed ? L.srcAt[k] + L.shift : L.srcBase + k * L.srcObj);
                     for (int i = 0; i < n; ++i)
@@ -223,6 +221,8 @@ TEST_P(InvertLanes, EqualTheOneMatrixLoop) {
     checkOrder<float>(4, w);
     checkOrder<double>(3, w);
     checkOrder<double>(4, w);
+    checkOrder<double>(5, w);
+    checkOrder<double>(6, w);
     simd::forceSse(false);
 }
 

@@ -1,4 +1,4 @@
-// Array inversion of orders 3 and 4 several matrices at a time, one matrix
+// Array inversion of orders 3 to 6 several matrices at a time, one matrix
 // per lane: every lane performs exactly the operations the one-matrix kernel
 // of its route performs, so each result keeps its bits. A lane whose matrix
 // fails its threshold or leaves the range (and so would take the rescaled
@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "invert/invert_cofactor.h"
 #include "simd.h"
 
 namespace qel::inv::lane {
@@ -35,7 +36,8 @@ struct Objects {
 };
 
 // Order 3 of the 32f strided array kernel takes the cofactor scheme's
-// sequence; every other case the contiguous one-matrix kernel's.
+// sequence; every other case the contiguous one-matrix kernel's (for 64f
+// orders 5 and 6 that is the scheme too; 32f orders 5 and 6 have none here).
 enum class Seq { Contig, Scheme };
 
 // AVX2 instantiations (invert_lanes_avx2.cpp), called only where
@@ -109,23 +111,47 @@ void scaleAll(const V (&adj)[N][N], V r, V (&x)[N][N]) {
 
 // ---- order 3 ----------------------------------------------------------------
 
-// The cofactor scheme (one division): 2x2 minors over ascending rows and
-// columns, signs by negation, the determinant along column 0 bottom up.
-template <class V>
-MaskOf<V> invert3Scheme(const V (&a)[3][3], V (&x)[3][3]) {
-    auto minor = [&](int r0, int r1, int c0, int c1) { return a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0]; };
-    V adj[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int r0 = j == 0 ? 1 : 0, r1 = j == 2 ? 1 : 2;
-            const int c0 = i == 0 ? 1 : 0, c1 = i == 2 ? 1 : 2;
-            const V m = minor(r0, r1, c0, c1);
-            adj[i][j] = ((i + j) & 1) ? neg(m) : m;
-        }
-    const V det = (a[2][0] * minor(0, 1, 1, 2) - a[1][0] * minor(0, 2, 1, 2)) + a[0][0] * minor(1, 2, 1, 2);
+// The cofactor scheme (one division): every minor of the scheme's program
+// in its order, signs by negation; the route of the 32f strided order 3 and
+// of the 64f orders 5 and 6.
+template <int N, class V>
+MaskOf<V> invertScheme(const V (&a)[N][N], V (&x)[N][N]) {
+    constexpr const Program<N>& P = kProgram<N, Scheme::Single>;
+    V v[P.count];
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+                constexpr Minor m = P.m[K];
+                if constexpr (m.size == 2) {
+                    v[K] = a[m.r[0]][m.c[0]] * a[m.r[1]][m.c[1]] - a[m.r[0]][m.c[1]] * a[m.r[1]][m.c[0]];
+                } else {
+                    constexpr int col = m.c[m.pivotPos];
+                    V sum;
+                    [&]<std::size_t... I>(std::index_sequence<I...>) {
+                        (
+                            [&] {
+                                constexpr int p = m.order[I];
+                                constexpr bool negative = ((p + m.pivotPos) & 1) != 0;
+                                const V t = a[m.r[p]][col] * v[m.sub[p]];
+                                if constexpr (I == 0) sum = negative ? neg(t) : t;
+                                else if constexpr (negative) sum = sum - t;
+                                else sum = sum + t;
+                            }(),
+                            ...);
+                    }(std::make_index_sequence<m.size>{});
+                    v[K] = sum;
+                }
+            }(),
+            ...);
+    }(std::make_index_sequence<P.count>{});
+    const V det = v[P.det];
     const V r = V(typename V::Elem(1)) / det;
-    scaleAll(adj, r, x);
-    return passes(det, thresholdOf<typename V::Elem>(3, 2), r, x);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            const V m = v[P.minorOf[j][i]];
+            x[i][j] = (((i + j) & 1) ? neg(m) : m) * r;
+        }
+    return passes(det, thresholdOf<typename V::Elem>(N, 2), r, x);
 }
 
 // The closed form of the contiguous kernels.
@@ -246,7 +272,7 @@ MaskOf<V> invert4Contig64(const V (&a)[4][4], V (&x)[4][4]) {
 
 template <int N, Seq S, class V>
 MaskOf<V> invertLanes(const V (&a)[N][N], V (&x)[N][N]) {
-    if constexpr (N == 3 && S == Seq::Scheme) return invert3Scheme(a, x);
+    if constexpr (S == Seq::Scheme || N >= 5) return invertScheme<N>(a, x);
     else if constexpr (N == 3) return invert3Contig(a, x);
     else if constexpr (sizeof(typename V::Elem) == 4) return invert4Contig32(a, x);
     else return invert4Contig64(a, x);

@@ -1,6 +1,6 @@
-// The contiguous array kernels of orders 3 and 4 through the lane groups:
-// the widest groups first, then the SSE width, and every object a group
-// cannot finish (a failing or range-leaving matrix, overlapping operands, the
+// The contiguous array kernels of orders 3 and 4 (64f: 3 to 6) through the
+// lane groups: the widest groups first, then the SSE width, and every object
+// a group cannot finish (a failing or range-leaving matrix, overlapping operands, the
 // last few objects) through today's one-matrix kernel, in object order, so
 // the first failure still ends the call with nothing after it touched.
 #pragma once
@@ -77,13 +77,19 @@ QelResult invertOrder(const SrcArr& src, const DstArr& dst, int count) {
 // Returns false (nothing done) where the lanes do not serve the call.
 template <class T, bool Strided, class SrcArr, class DstArr>
 bool invertArray(const SrcArr& src, int n, const DstArr& dst, int count, QelResult& status) {
-    if (n != 3 && n != 4) return false;
-    if constexpr (Strided) {
-        const bool ok = n == 3 ? separateStrided<T, 3>(src, dst, count) : separateStrided<T, 4>(src, dst, count);
-        if (!ok) return false;
+    auto order = [&]<int N>() {
+        if constexpr (Strided)
+            if (!separateStrided<T, N>(src, dst, count)) return false;
+        status = invertOrder<T, Strided, N>(src, dst, count);
+        return true;
+    };
+    switch (n) {
+        case 3: return order.template operator()<3>();
+        case 4: return order.template operator()<4>();
+        case 5: if constexpr (std::is_same_v<T, double>) return order.template operator()<5>(); else return false;
+        case 6: if constexpr (std::is_same_v<T, double>) return order.template operator()<6>(); else return false;
+        default: return false;
     }
-    status = n == 3 ? invertOrder<T, Strided, 3>(src, dst, count) : invertOrder<T, Strided, 4>(src, dst, count);
-    return true;
 }
 
 }  // namespace qel::inv::lane

@@ -16,5 +16,7 @@ QEL_INV_LANES_AVX2(float, 3, Seq::Contig)
 QEL_INV_LANES_AVX2(float, 4, Seq::Contig)
 QEL_INV_LANES_AVX2(double, 3, Seq::Contig)
 QEL_INV_LANES_AVX2(double, 4, Seq::Contig)
+QEL_INV_LANES_AVX2(double, 5, Seq::Contig)
+QEL_INV_LANES_AVX2(double, 6, Seq::Contig)
 
 }  // namespace qel::inv::lane
