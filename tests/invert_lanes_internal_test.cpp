@@ -1,6 +1,6 @@
-// The contiguous array inversion kernels of orders 3 and 4 (64f: 3 to 6),
-// which run several matrices per register, against the loop of one-matrix
-// kernels they stand for: status and every byte of the operands' memory (results, failure
+// The contiguous array inversion kernels of orders 3 to 6, which run several
+// matrices per register, against the loop of one-matrix kernels they stand
+// for: status and every byte of the operands' memory (results, failure
 // residues, untouched objects, padding) equal, at both register widths, over
 // random, structured, singular and range-leaving matrices in every lane
 // position, and over layouts that overlap.
@@ -219,6 +219,8 @@ TEST_P(InvertLanes, EqualTheOneMatrixLoop) {
     const char* w = avx2 ? "avx2" : "sse";
     checkOrder<float>(3, w);
     checkOrder<float>(4, w);
+    checkOrder<float>(5, w);
+    checkOrder<float>(6, w);
     checkOrder<double>(3, w);
     checkOrder<double>(4, w);
     checkOrder<double>(5, w);

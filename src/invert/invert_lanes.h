@@ -37,7 +37,7 @@ struct Objects {
 
 // Order 3 of the 32f strided array kernel takes the cofactor scheme's
 // sequence; every other case the contiguous one-matrix kernel's (for 64f
-// orders 5 and 6 that is the scheme too; 32f orders 5 and 6 have none here).
+// orders 5 and 6 that is the scheme too).
 enum class Seq { Contig, Scheme };
 
 // AVX2 instantiations (invert_lanes_avx2.cpp), called only where
@@ -84,18 +84,33 @@ V refinedRcp4(V x) {
     return select((r == zero) | (rr < V(FLT_MIN)), V(1.0f) / x, (r + r) - x * rr);
 }
 
+// Lanes whose tested quantity is finite and not below t.
+template <class V>
+MaskOf<V> passesTest(V p, typename V::Elem t) {
+    const V ap = abs(p);
+    return (ap >= V(t)) & (ap <= V(std::numeric_limits<typename V::Elem>::max()));
+}
+template <class V>
+MaskOf<V> normalLanes(V r) {
+    using L = std::numeric_limits<typename V::Elem>;
+    const V ar = abs(r);
+    return (ar >= V(L::min())) & (ar <= V(L::max()));
+}
+template <class V, int N>
+MaskOf<V> finiteLanes(const V (&x)[N][N]) {
+    const V big(std::numeric_limits<typename V::Elem>::max());
+    MaskOf<V> ok = abs(x[0][0]) <= big;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) ok = ok & (abs(x[i][j]) <= big);
+    return ok;
+}
+
 // Lanes whose matrix passes its threshold and stays in range: a finite
 // determinant not below t, a normal reciprocal and finite results. Any other
 // lane goes to the one-matrix kernel.
 template <class V, int N>
 MaskOf<V> passes(V det, typename V::Elem t, V r, const V (&x)[N][N]) {
-    using T = typename V::Elem;
-    const V big(std::numeric_limits<T>::max()), small(std::numeric_limits<T>::min());
-    const V ad = abs(det), ar = abs(r);
-    MaskOf<V> ok = (ad >= V(t)) & (ad <= big) & (ar >= small) & (ar <= big);
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) ok = ok & (abs(x[i][j]) <= big);
-    return ok;
+    return passesTest(det, t) & normalLanes(r) & finiteLanes(x);
 }
 
 template <class T>
@@ -199,8 +214,9 @@ Quad<V> operator+(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] + b.e[0]
 template <class V>
 Quad<V> operator-(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] - b.e[0], a.e[1] - b.e[1], a.e[2] - b.e[2], a.e[3] - b.e[3]}}; }
 
+// The adjugate rows R[i] (position j: adjugate (i, j)) and the determinant.
 template <class V>
-MaskOf<V> invert4Contig32(const V (&a)[4][4], V (&x)[4][4]) {
+V adj4(const V (&a)[4][4], Quad<V> (&R)[4]) {
     const Quad<V> K0{{a[0][0], a[1][0], a[2][0], a[3][0]}};
     const Quad<V> K1{{a[2][1], a[3][1], a[0][1], a[1][1]}};
     const Quad<V> K2{{a[0][2], a[1][2], a[2][2], a[3][2]}};
@@ -212,7 +228,6 @@ MaskOf<V> invert4Contig32(const V (&a)[4][4], V (&x)[4][4]) {
     const Quad<V> G = tu(G0);
     const Quad<V> H = tu(F);
     const Quad<V> I = tu(E);
-    Quad<V> R[4];
     R[0] = ((K2p * E + ((K3 * F + (K1 * G - K1 * G0)) - K3 * H)) - K2p * I);
     const Quad<V> q = K0 * R[0];
     const V det = (q.e[3] + q.e[1]) + (q.e[2] + q.e[0]);
@@ -228,6 +243,13 @@ MaskOf<V> invert4Contig32(const V (&a)[4][4], V (&x)[4][4]) {
     R[2] = (K1 * O + (K3 * Vv - (K3 * U + tu(W2)))) - Y * K1;
     const Quad<V> W3 = H * K0 - K0 * F;
     R[3] = K1 * Z + (((K2p * U - tu(W3)) - Vv * K2p) - K1 * N);
+    return det;
+}
+
+template <class V>
+MaskOf<V> invert4Contig32(const V (&a)[4][4], V (&x)[4][4]) {
+    Quad<V> R[4];
+    const V det = adj4(a, R);
     const V r = refinedRcp4(det);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) x[i][j] = R[i].e[j] * r;
@@ -270,9 +292,154 @@ MaskOf<V> invert4Contig64(const V (&a)[4][4], V (&x)[4][4]) {
     return passes(det, thresholdOf<double>(4, 4), r, x);
 }
 
+// ---- 32f orders 5 and 6: pivot steps, then the 4x4 Schur complement --------
+
+// is[j]: the lane's pivot column of row is j: the last of from..last whose
+// magnitude equals the running maximum of from..N-1, else N-1.
+template <int N, class V>
+void pivotColumn(const V (&row)[N], int from, int last, MaskOf<V> (&is)[N]) {
+    V mu = abs(row[from]);
+    for (int j = from + 1; j < N; ++j) mu = select(abs(row[j]) > mu, abs(row[j]), mu);
+    const V zero = simd::zero<float, typename V::Width>();
+    MaskOf<V> found = zero != zero;
+    for (int j = 0; j < N; ++j) is[j] = found;
+    for (int j = last; j >= from; --j) {
+        is[j] = andNot(abs(row[j]) == mu, found);
+        found = found | is[j];
+    }
+    is[N - 1] = is[N - 1] | ~found;
+}
+
+// Columns c and the lane's pivot column exchanged in rows from..N-1.
+template <int N, class V>
+void swapColumns(V (&m)[N][N], int from, int c, const MaskOf<V> (&is)[N]) {
+    for (int i = from; i < N; ++i) {
+        const V old = m[i][c];
+        V v = old;
+        for (int j = c + 1; j < N; ++j) v = select(is[j], m[i][j], v);
+        for (int j = c + 1; j < N; ++j) m[i][j] = select(is[j], old, m[i][j]);
+        m[i][c] = v;
+    }
+}
+template <int N, class V>
+void swapRows(V (&m)[N][N], int c, const MaskOf<V> (&is)[N]) {
+    for (int j = 0; j < N; ++j) {
+        const V old = m[c][j];
+        V v = old;
+        for (int i = c + 1; i < N; ++i) v = select(is[i], m[i][j], v);
+        for (int i = c + 1; i < N; ++i) m[i][j] = select(is[i], old, m[i][j]);
+        m[c][j] = v;
+    }
+}
+
+template <class V>
+MaskOf<V> invert5Contig32(const V (&a)[5][5], V (&x)[5][5]) {
+    const float T = thresholdOf<float>(5, 2);
+    MaskOf<V> is[5];
+    pivotColumn<5>(a[0], 0, 3, is);  // column 4 only when strictly largest
+    V M[5][5];
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) M[i][j] = a[i][j];
+    swapColumns(M, 0, 0, is);
+    MaskOf<V> ok = passesTest(M[0][0], T);
+    const V r = refinedRcp4(M[0][0]);
+    ok = ok & normalLanes(r);
+    V l[5], S[4][4];
+    for (int i = 1; i < 5; ++i) l[i] = M[i][0] * r;
+    for (int i = 1; i < 5; ++i)
+        for (int j = 1; j < 5; ++j) S[i - 1][j - 1] = M[i][j] - M[0][j] * l[i];
+    Quad<V> R[4];
+    const V det = adj4(S, R);
+    ok = ok & passesTest(det, T);
+    const V rs = refinedRcp4(det);
+    ok = ok & normalLanes(rs);
+    for (int i = 1; i < 5; ++i)
+        for (int j = 1; j < 5; ++j) x[i][j] = R[i - 1].e[j - 1] * rs;
+    for (int i = 1; i < 5; ++i)
+        x[i][0] = ((x[i][1] * neg(l[1]) + x[i][2] * neg(l[2])) + x[i][3] * neg(l[3])) + x[i][4] * neg(l[4]);
+    for (int j = 1; j < 5; ++j)
+        x[0][j] = neg((((M[0][1] * x[1][j] + M[0][2] * x[2][j]) + M[0][3] * x[3][j]) + M[0][4] * x[4][j]) * r);
+    x[0][0] = r - ((((x[1][0] * M[0][1] + x[2][0] * M[0][2]) + x[3][0] * M[0][3]) + x[4][0] * M[0][4]) * r);
+    swapRows(x, 0, is);
+    return ok & finiteLanes(x);
+}
+
+template <class V>
+MaskOf<V> invert6Contig32(const V (&a)[6][6], V (&x)[6][6]) {
+    const float T = thresholdOf<float>(6, 2);
+    MaskOf<V> is1[6], is2[6];
+    pivotColumn<6>(a[0], 0, 5, is1);
+    V M[6][6];
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) M[i][j] = a[i][j];
+    swapColumns(M, 0, 0, is1);
+    MaskOf<V> ok = passesTest(M[0][0], T);
+    const V r1 = refinedRcp4(M[0][0]);
+    ok = ok & normalLanes(r1);
+    V l[6], B[6][6];
+    for (int i = 1; i < 6; ++i) l[i] = M[i][0] * r1;
+    for (int i = 1; i < 6; ++i)
+        for (int j = 1; j < 6; ++j) B[i][j] = M[i][j] - M[0][j] * l[i];
+    pivotColumn<6>(B[1], 1, 5, is2);
+    V pivot = B[1][1];
+    for (int j = 2; j < 6; ++j) pivot = select(is2[j], B[1][j], pivot);
+    ok = ok & passesTest(pivot, T);
+    swapColumns(M, 0, 1, is2);
+    swapColumns(B, 1, 1, is2);
+    const V r2 = refinedRcp4(B[1][1]);
+    ok = ok & normalLanes(r2);
+    V m[6], S[4][4];
+    for (int i = 2; i < 6; ++i) m[i] = B[i][1] * r2;
+    for (int i = 2; i < 6; ++i)
+        for (int j = 2; j < 6; ++j) S[i - 2][j - 2] = B[i][j] - B[1][j] * m[i];
+    Quad<V> R[4];
+    const V det = adj4(S, R);
+    ok = ok & passesTest(det, T);
+    const V r3 = refinedRcp4(det);
+    ok = ok & normalLanes(r3);
+    V (&X)[6][6] = x;
+    for (int i = 2; i < 6; ++i)
+        for (int j = 2; j < 6; ++j) X[i][j] = R[i - 2].e[j - 2] * r3;
+    V c[6];
+    for (int i = 2; i < 6; ++i) c[i] = l[i] - l[1] * m[i];
+    for (int i = 2; i < 6; ++i) {
+        static constexpr int kEven[4] = {2, 3, 4, 5}, kOdd[4] = {3, 4, 5, 2};
+        const int* js = (i == 2 || i == 4) ? kEven : kOdd;
+        V s0 = X[i][js[0]] * neg(c[js[0]]), s1 = X[i][js[0]] * neg(m[js[0]]);
+        for (int t = 1; t < 4; ++t) {
+            s0 = s0 + X[i][js[t]] * neg(c[js[t]]);
+            s1 = s1 + X[i][js[t]] * neg(m[js[t]]);
+        }
+        X[i][0] = s0;
+        X[i][1] = s1;
+    }
+    const V zero = simd::zero<float, typename V::Width>(), one(1.0f);
+    X[1][0] = (((((zero - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) *
+              r2;
+    X[1][1] = ((((one - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
+    for (int q = 2; q < 6; ++q)
+        X[1][q] = ((((neg(B[1][2]) * X[2][q]) - B[1][3] * X[3][q]) - B[1][4] * X[4][q]) - B[1][5] * X[5][q]) * r2;
+    for (int q = 0; q < 2; ++q) {
+        const V first = q == 0 ? one : zero;
+        X[0][q] = (((((first - X[1][q] * M[0][1]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
+                   X[5][q] * M[0][5]) *
+                  r1;
+    }
+    for (int q = 2; q < 6; ++q)
+        X[0][q] = (((((neg(M[0][1]) * X[1][q]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
+                   X[5][q] * M[0][5]) *
+                  r1;
+    swapRows(X, 1, is2);
+    swapRows(X, 0, is1);
+    return ok & finiteLanes(X);
+}
+
 template <int N, Seq S, class V>
 MaskOf<V> invertLanes(const V (&a)[N][N], V (&x)[N][N]) {
-    if constexpr (S == Seq::Scheme || N >= 5) return invertScheme<N>(a, x);
+    constexpr bool f32 = sizeof(typename V::Elem) == 4;
+    if constexpr (S == Seq::Scheme || (N >= 5 && !f32)) return invertScheme<N>(a, x);
+    else if constexpr (N == 5) return invert5Contig32(a, x);
+    else if constexpr (N == 6) return invert6Contig32(a, x);
     else if constexpr (N == 3) return invert3Contig(a, x);
     else if constexpr (sizeof(typename V::Elem) == 4) return invert4Contig32(a, x);
     else return invert4Contig64(a, x);

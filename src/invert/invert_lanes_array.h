@@ -1,8 +1,8 @@
-// The contiguous array kernels of orders 3 and 4 (64f: 3 to 6) through the
-// lane groups: the widest groups first, then the SSE width, and every object
-// a group cannot finish (a failing or range-leaving matrix, overlapping operands, the
-// last few objects) through today's one-matrix kernel, in object order, so
-// the first failure still ends the call with nothing after it touched.
+// The contiguous array kernels of orders 3 to 6 through the lane groups: the
+// widest groups first, then the SSE width, and every object a group cannot
+// finish (a failing or range-leaving matrix, overlapping operands, the last
+// few objects) through today's one-matrix kernel, in object order, so the
+// first failure still ends the call with nothing after it touched.
 #pragma once
 #include <type_traits>
 
@@ -86,8 +86,8 @@ bool invertArray(const SrcArr& src, int n, const DstArr& dst, int count, QelResu
     switch (n) {
         case 3: return order.template operator()<3>();
         case 4: return order.template operator()<4>();
-        case 5: if constexpr (std::is_same_v<T, double>) return order.template operator()<5>(); else return false;
-        case 6: if constexpr (std::is_same_v<T, double>) return order.template operator()<6>(); else return false;
+        case 5: return order.template operator()<5>();
+        case 6: return order.template operator()<6>();
         default: return false;
     }
 }

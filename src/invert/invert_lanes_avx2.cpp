@@ -14,6 +14,8 @@ int invertGroupsAvx2(const Objects<const T>& src, const Objects<T>& dst, int k, 
 QEL_INV_LANES_AVX2(float, 3, Seq::Scheme)
 QEL_INV_LANES_AVX2(float, 3, Seq::Contig)
 QEL_INV_LANES_AVX2(float, 4, Seq::Contig)
+QEL_INV_LANES_AVX2(float, 5, Seq::Contig)
+QEL_INV_LANES_AVX2(float, 6, Seq::Contig)
 QEL_INV_LANES_AVX2(double, 3, Seq::Contig)
 QEL_INV_LANES_AVX2(double, 4, Seq::Contig)
 QEL_INV_LANES_AVX2(double, 5, Seq::Contig)
