@@ -591,8 +591,8 @@ double scaledError(const Mat<T>& x, const Mat<long double>& want, int e) {
     return double(worst / top);
 }
 
-// Well-conditioned inputs: diagonally dominant, nearly diagonal, and
-// dominant with rows graded by 2^-6, 1, 2^6.
+// Well-conditioned inputs: diagonally dominant, nearly diagonal, dominant
+// with rows graded by 2^-6, 1, 2^6, and eigenvalues clustered near n + 1.
 template <class T>
 Mat<T> conditionedKind(int kind, int n, unsigned seed) {
     Mat<T> a = wellConditioned<T>(n, seed);
@@ -602,6 +602,7 @@ Mat<T> conditionedKind(int kind, int n, unsigned seed) {
         for (int j = 0; j < n; ++j) {
             if (kind == 1 && i != j) a[i][j] = T(1e-3 * u(g));
             if (kind == 2) a[i][j] = std::ldexp(a[i][j], 6 * (i % 3 - 1));
+            if (kind == 3) a[i][j] = i == j ? T(n + 1) : T(0.05 * u(g));
         }
     return a;
 }
@@ -626,14 +627,14 @@ TYPED_TEST(InvertTyped, PowerOfTwoScalesInvertOrFailOnlyByTheThreshold) {
     const bool is32 = sizeof(T) == 4;
     const double tol = is32 ? 3e-5 : 1e-13;
     std::vector<int> scales;
-    const int top = is32 ? 100 : 900, step = is32 ? 8 : 75;
+    const int top = is32 ? 100 : 900, step = is32 ? 5 : 50;
     for (int e = -top; e <= top; e += step) scales.push_back(e);
     for (int e : is32 ? std::vector<int>{-28, -15, 42, 43, 63, 64} : std::vector<int>{-120, 170, 256, 333, 512})
         scales.push_back(e);
     for (const Export& x : exportsOf<T>())
         for (const Gaps& gaps : layoutsOf(x))
             for (int n = 2; n <= 8; ++n)
-                for (int kind = 0; kind < 3; ++kind) {
+                for (int kind = 0; kind < 4; ++kind) {
                     const int count = x.array ? 2 : 1;
                     std::vector<Mat<T>> mats;
                     std::vector<Mat<long double>> want;

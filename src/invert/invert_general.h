@@ -71,7 +71,8 @@ struct Local2 {
 // Phase 1: the source copied to the buffer and eliminated; the determinant
 // tested and its reciprocal formed. Nothing is written to the destination.
 template <EndTest End, class J, class T, class Src>
-QelResult determinant(const J& judge, const Src& src, int n, T* buffer, T& rdet, Range& range) {
+[[gnu::always_inline]] inline QelResult determinant(const J& judge, const Src& src, int n, T* buffer, T& rdet,
+                                                    Range& range) {
     const Work<T> w{buffer, reinterpret_cast<std::int32_t*>(buffer + std::size_t(n) * n), n};
     const T thr = threshold<T>(n);
     for (int i = 0; i < n; ++i) {
@@ -106,12 +107,12 @@ QelResult determinant(const J& judge, const Src& src, int n, T* buffer, T& rdet,
 // `stopOutside` it stops before storing the first entry whose computation
 // left the range and returns its number; otherwise it returns n*n.
 template <class J, class T, class Src, class Put>
-int cofactors(const J& judge, const Src& src, int n, T* buffer, T rdet, int from, bool stopOutside, Put&& put) {
+[[gnu::always_inline]] inline int cofactors(const J& judge, const Src& src, int n, T* buffer, T rdet, int from,
+                                            bool stopOutside, Put&& put) {
     const Work<T> w{buffer, reinterpret_cast<std::int32_t*>(buffer + std::size_t(n) * n), n};
     const T thr = threshold<T>(n);
     const int m = n - 1;
-    for (int e = from; e < n * n; ++e) {
-        const int k = e / n, l = e % n;
+    for (int e = from, k = from / n, l = from % n; e < n * n; ++e, l = l + 1 < n ? l + 1 : (++k, 0)) {
         for (int h = 0, row = 0; h < n; ++h) {
             if (h == k) continue;
             T* out = w.a + row * n;

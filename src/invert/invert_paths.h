@@ -18,8 +18,8 @@ namespace qel::inv {
 // stored or, when there is none, the plain one computed again; a Singular
 // outcome stores nothing.
 template <class T, int N, class Run, class Dst>
-[[gnu::noinline, gnu::cold]] QelResult storeRescued(const Square<T, N> a, bool plainTestsFinite, Run run,
-                                                    const Dst dst) {
+[[gnu::always_inline]] inline QelResult storeRescued(const Square<T, N>& a, bool plainTestsFinite, Run run,
+                                                     const Dst& dst) {
     const Rescued<T, N> r = invertRescaled(a, plainTestsFinite, run);
     if (r.how == Rescue::Singular) return qelErrSingular;
     if (r.how == Rescue::Inverted) {
@@ -31,6 +31,20 @@ template <class T, int N, class Run, class Dst>
     run(AsIs{}, a.v, x, again);
     store(dst, x);
     return qelOk;
+}
+
+// Where nothing has been stored yet the source is read again, so the plain
+// run need not keep its copy of the matrix for this rare call.
+template <class T, int N, class Run, class Src, class Dst>
+[[gnu::noinline, gnu::cold]] QelResult rescueFromSource(const Src src, bool plainTestsFinite, Run run, const Dst dst) {
+    Square<T, N> a;
+    load(src, a.v);
+    return storeRescued(a, plainTestsFinite, run, dst);
+}
+template <class T, int N, class Run, class Dst>
+[[gnu::noinline, gnu::cold]] QelResult rescueFromCopy(const Square<T, N> a, bool plainTestsFinite, Run run,
+                                                      const Dst dst) {
+    return storeRescued(a, plainTestsFinite, run, dst);
 }
 
 // One matrix through the cofactor scheme (general element strides, element
@@ -50,7 +64,7 @@ template <class T, int N, Scheme S, class Src, class Dst>
     Range range;
     if (QelResult s = invertByScheme<N, S>(AsIs{}, a, x, range); s != qelOk) return s;
     if (range.left) [[unlikely]]
-        return storeRescued(squareOf(a), range.testsFinite, SchemeRun<T, N, S>{}, dst);
+        return rescueFromSource<T, N>(src, range.testsFinite, SchemeRun<T, N, S>{}, dst);
     store(dst, x);
     return qelOk;
 }
@@ -89,8 +103,12 @@ template <class T, int N, class Src, class Dst>
     load(src, a);
     Range range;
     if (QelResult s = contigKernel<T, N>(AsIs{}, a, x, range, dst); s != qelOk) return s;
-    if (range.left) [[unlikely]]
-        return storeRescued(squareOf(a), range.testsFinite, ContigRun<T, N>{}, dst);
+    if (range.left) [[unlikely]] {
+        if constexpr (std::is_same_v<T, float> && N >= 5)  // its scratch rows may have overwritten the source
+            return rescueFromCopy(squareOf(a), range.testsFinite, ContigRun<T, N>{}, dst);
+        else
+            return rescueFromSource<T, N>(src, range.testsFinite, ContigRun<T, N>{}, dst);
+    }
     store(dst, x);
     return qelOk;
 }
@@ -156,26 +174,30 @@ inline bool lanesFinite(const __m128 (&X)[4]) {
     return _mm_movemask_ps(ok) == 0xF;
 }
 
-// The cold side of a pair with a matrix whose plain run left the range:
-// each such matrix rescaled (or computed plainly again when there is no
+// The cold side of a pair with a matrix whose plain run left the range,
+// both read again (nothing is stored yet): each such matrix rescaled (or computed plainly again when there is no
 // usable rescaled run), then both stored; a Singular outcome stores neither.
-[[gnu::noinline, gnu::cold]] inline QelResult storePairRescued(const Square<float, 4> a0, const Range g0,
-                                                               const Square<float, 4> a1, const Range g1,
-                                                               float* dst, std::ptrdiff_t dstObj) {
-    Square<float, 4> x[2];
-    const Square<float, 4>* a[2] = {&a0, &a1};
+[[gnu::noinline, gnu::cold]] inline QelResult storePairRescued(const float* src, std::ptrdiff_t srcObj, const Range g0,
+                                                               const Range g1, float* dst, std::ptrdiff_t dstObj) {
+    Square<float, 4> a[2], x[2];
+    const float* s1 = byteOffset(src, srcObj);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            a[0].v[i][j] = src[4 * i + j];
+            a[1].v[i][j] = s1[4 * i + j];
+        }
     const Range* g[2] = {&g0, &g1};
     for (int m = 0; m < 2; ++m) {
         Range again;
         if (g[m]->left) {
-            const Rescued<float, 4> r = invertRescaled(*a[m], g[m]->testsFinite, ContigRun<float, 4>{});
+            const Rescued<float, 4> r = invertRescaled(a[m], g[m]->testsFinite, ContigRun<float, 4>{});
             if (r.how == Rescue::Singular) return qelErrSingular;
             if (r.how == Rescue::Inverted) {
                 x[m] = r.x;
                 continue;
             }
         }
-        inv4Contig32(AsIs{}, a[m]->v, x[m].v, again);
+        inv4Contig32(AsIs{}, a[m].v, x[m].v, again);
     }
     static constexpr int kFirstRows[4] = {1, 0, 2, 3};
     for (int i : kFirstRows) _mm_store_ps(dst + 4 * i, _mm_loadu_ps(x[0].v[i]));
@@ -213,7 +235,7 @@ inline QelResult invertPair4x4(const float* src, std::ptrdiff_t srcObj, float* d
     if (!lanesFinite(X0)) g0.left = true;
     if (!lanesFinite(X1)) g1.left = true;
     if (g0.left || g1.left) [[unlikely]]
-        return storePairRescued(squareOf(a0), g0, squareOf(a1), g1, dst, dstObj);
+        return storePairRescued(src, srcObj, g0, g1, dst, dstObj);
     static constexpr int kFirstRows[4] = {1, 0, 2, 3};
     for (int i : kFirstRows) _mm_store_ps(dst + 4 * i, X0[i]);
     float* e1 = byteOffset(dst, dstObj);

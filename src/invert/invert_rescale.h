@@ -6,9 +6,12 @@
 // range is never redone, so its bits are those of the plain computation.
 //
 // The step is per matrix and separate from the plain kernels: a caller runs
-// the plain computation, fills a Range from it (Range::left is "this run left
-// the range") and, only then, calls invertRescaled (fixed orders, matrix held
-// in locals) or invertGeneralRescaled (general path) for that one matrix.
+// the plain computation, fills a Range from its tested quantities,
+// reciprocals and results (Range::left is "this run left the range") and,
+// only for such a matrix, takes the step: invertRescaled here for a fixed
+// order (the matrix by value and the route's computation, which takes the
+// judge of its tests; storeRescued and storePairRescued in invert_paths.h
+// also store the outcome), invertGeneralRescaled for the general path.
 //
 // Singularity stays with the thresholds. A matrix that a plain test rejects
 // is rejected as before. The rescaled run applies the same tests to the same
@@ -37,7 +40,7 @@ inline bool finiteValue(T x) {
 template <class T>
 inline bool normalValue(T x) {
     const T m = std::fabs(x);
-    return (m >= std::numeric_limits<T>::min()) & (m <= std::numeric_limits<T>::max());
+    return m >= std::numeric_limits<T>::min() && m <= std::numeric_limits<T>::max();
 }
 
 // How a run judges a singularity test. The plain run tests what it computed.
