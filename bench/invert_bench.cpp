@@ -119,7 +119,7 @@ void BM_lapack(benchmark::State& st) {
 }
 #endif
 
-#ifdef QELM_HAVE_COMPACT
+#ifdef QELM_HAVE_KOKKOS
 extern "C" {
 #define COMPACT_DECL(T, tn, N)                                                          \
     void compactPack_##tn##_##N(const T* a, void* packs, int count);                   \
@@ -207,7 +207,7 @@ BENCHMARK_TEMPLATE(BM_lapack, double, 3)->Apply(argsOne);
 BENCHMARK_TEMPLATE(BM_lapack, double, 4)->Apply(argsOne);
 BENCHMARK_TEMPLATE(BM_lapack, double, 6)->Apply(argsOne);
 #endif
-#ifdef QELM_HAVE_COMPACT
+#ifdef QELM_HAVE_KOKKOS
 #define COMPACT_BENCH(T, N)                                                                                     \
     BENCHMARK_TEMPLATE(BM_compact, T, N, true)->Name("BM_compact_rowmajor<" #T ", " #N ">")->Apply(argsOne); \
     BENCHMARK_TEMPLATE(BM_compact, T, N, false)->Name("BM_compact_packed<" #T ", " #N ">")->Apply(argsOne);

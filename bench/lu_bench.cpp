@@ -2,6 +2,10 @@
 // 32f and 64f, 1000 and 1,000,000 systems), on one thread and on all
 // threads, beside Eigen's fixed-size PartialPivLU in a loop and LAPACK's
 // getrf/getrs called once per matrix (loaded at run time where installed).
+// LuSolve: one decomposition and one solve per matrix, 1000 and 100,000
+// matrices on one thread, also beside KokkosBatched's compact kernels (packs
+// of 4 or 8 interleaved matrices; with and without the packing from and to
+// row-major arrays) where KokkosKernels is installed.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -9,6 +13,9 @@
 #include <vector>
 
 #include "qelm.h"
+#ifdef QELM_HAVE_KOKKOS
+#include "lu_bench_kokkos.h"
+#endif
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -172,6 +179,112 @@ void BM_lapackSolve(benchmark::State& st) {
     finish(st, count);
 }
 
+// ---- one decomposition and one solve per matrix, one thread --------------------
+
+template <class T>
+std::vector<T> rhsOf(int n, int count) {
+    std::vector<T> b(static_cast<std::size_t>(n) * count);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(1) + T(i % 5) * T(0.25);
+    return b;
+}
+
+template <class T, int N>
+void BM_qelmLuSolve(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    setThreads(1);
+    const auto a = matrices<T>(N, count);
+    const auto b = rhsOf<T>(N, count);
+    std::vector<T> d(a.size()), x(b.size());
+    std::vector<int> p(b.size());
+    for (auto _ : st) {
+        decomp(a.data(), p.data(), d.data(), N, count);
+        solve(d.data(), p.data(), b.data(), x.data(), N, count);
+        benchmark::ClobberMemory();
+    }
+    setThreads(0);
+    finish(st, count);
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_eigenLuSolve(benchmark::State& st) {
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    using V = Eigen::Matrix<T, N, 1>;
+    const int count = static_cast<int>(st.range(0));
+    const auto a = matrices<T>(N, count);
+    const auto b = rhsOf<T>(N, count);
+    std::vector<T> d(a.size()), x(b.size());
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            Eigen::PartialPivLU<M> lu(Eigen::Map<const M>(a.data() + static_cast<std::size_t>(k) * N * N));
+            Eigen::Map<M>(d.data() + static_cast<std::size_t>(k) * N * N) = lu.matrixLU();
+            Eigen::Map<V>(x.data() + static_cast<std::size_t>(k) * N) =
+                lu.solve(Eigen::Map<const V>(b.data() + static_cast<std::size_t>(k) * N));
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(st, count);
+}
+#define EIGEN_LUSOLVE(T, N) BENCHMARK(BM_eigenLuSolve<T, N>)->Apply(luSolveSizes)->UseRealTime();
+#else
+#define EIGEN_LUSOLVE(T, N)
+#endif
+
+template <class T, int N>
+void BM_lapackLuSolve(benchmark::State& st) {
+    static const Lapack<T> lp;
+    if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
+    const int count = static_cast<int>(st.range(0)), n = N, one = 1;
+    const auto a = matrices<T>(N, count);
+    const auto b = rhsOf<T>(N, count);
+    std::vector<T> d(a.size()), x(b.size());
+    std::vector<int> p(b.size());
+    for (auto _ : st) {
+        std::memcpy(d.data(), a.data(), a.size() * sizeof(T));
+        std::memcpy(x.data(), b.data(), b.size() * sizeof(T));
+        int info = 0;
+        for (int k = 0; k < count; ++k) {
+            T* m = d.data() + static_cast<std::size_t>(k) * N * N;
+            lp.getrf(&n, &n, m, &n, p.data() + k * N, &info);
+            lp.getrs("N", &n, &one, m, &n, p.data() + k * N, x.data() + static_cast<std::size_t>(k) * N, &n, &info);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(st, count);
+}
+
+#ifdef QELM_HAVE_KOKKOS
+// range(1): 1 when the data already sits in the peer's packs.
+template <class T, int N>
+void BM_compactLuSolve(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    const bool packed = st.range(1) != 0;
+    const auto a = matrices<T>(N, count);
+    const auto b = rhsOf<T>(N, count);
+    std::vector<T> d(a.size()), x(b.size());
+    PeerLu<T>* peer = makePeerLu<T>(N, a.data(), b.data(), count);
+    for (auto _ : st) {
+        peer->luSolve(d.data(), x.data(), packed);
+        benchmark::ClobberMemory();
+    }
+    delete peer;
+    finish(st, count);
+}
+#define COMPACT_LUSOLVE(T, N) BENCHMARK(BM_compactLuSolve<T, N>)->Apply(packedSizes)->UseRealTime();
+#else
+#define COMPACT_LUSOLVE(T, N)
+#endif
+
+void luSolveSizes(benchmark::internal::Benchmark* b) {
+    for (int count : {1000, 100000}) b->Args({count});
+    b->ArgNames({"count"});
+}
+void packedSizes(benchmark::internal::Benchmark* b) {
+    for (int count : {1000, 100000})
+        for (int packed : {0, 1}) b->Args({count, packed});
+    b->ArgNames({"count", "packed"});
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int count : {1000, 1000000})
         for (int threads : {1, 0}) b->Args({count, threads});
@@ -197,5 +310,15 @@ BOTH(float, 4)
 BOTH(float, 6)
 BOTH(double, 4)
 BOTH(double, 6)
+
+#define LUSOLVE(T, N)                                                          \
+    BENCHMARK(BM_qelmLuSolve<T, N>)->Apply(luSolveSizes)->UseRealTime();       \
+    COMPACT_LUSOLVE(T, N)                                                      \
+    EIGEN_LUSOLVE(T, N)                                                        \
+    BENCHMARK(BM_lapackLuSolve<T, N>)->Apply(luSolveSizes)->UseRealTime();
+LUSOLVE(float, 4)
+LUSOLVE(double, 4)
+LUSOLVE(float, 6)
+LUSOLVE(double, 6)
 
 }  // namespace

@@ -32,6 +32,16 @@
 #include <immintrin.h>
 #endif
 
+// Loops of fixed trip count in lane kernels, unrolled whole so that every
+// register array is indexed at compile time.
+#if defined(__clang__)
+#define QEL_UNROLL _Pragma("clang loop unroll(full)")
+#elif defined(__GNUC__)
+#define QEL_UNROLL _Pragma("GCC unroll 64")
+#else
+#define QEL_UNROLL
+#endif
+
 namespace qel::simd {
 
 // Whether the AVX2 kernels are taken: the processor and the operating system
@@ -83,6 +93,75 @@ struct Mask;
         return t[l];                                                                      \
     }
 
+namespace detail {
+// Sums and products with the left operand as the instruction's first source.
+// The compiler would otherwise commute them at will, and when both operands
+// are NaN the first source's NaN is the one that comes through (its sign and
+// payload): pinned, a lane gets the NaN of the one-matrix code.
+#if defined(__AVX__)
+#define QEL_SIMD_PINNED(NAME, REG, INSN)                                         \
+    inline REG NAME(REG a, REG b) {                                              \
+        REG r;                                                                   \
+        __asm__(INSN " %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b));                 \
+        return r;                                                                \
+    }
+#else
+#define QEL_SIMD_PINNED(NAME, REG, INSN)                                         \
+    inline REG NAME(REG a, REG b) {                                              \
+        __asm__(INSN " %1, %0" : "+x"(a) : "xm"(b));                             \
+        return a;                                                                \
+    }
+#endif
+#if defined(__AVX__)
+QEL_SIMD_PINNED(add, __m128, "vaddps")
+QEL_SIMD_PINNED(add, __m128d, "vaddpd")
+QEL_SIMD_PINNED(mul, __m128, "vmulps")
+QEL_SIMD_PINNED(mul, __m128d, "vmulpd")
+QEL_SIMD_PINNED(add, __m256, "vaddps")
+QEL_SIMD_PINNED(add, __m256d, "vaddpd")
+QEL_SIMD_PINNED(mul, __m256, "vmulps")
+QEL_SIMD_PINNED(mul, __m256d, "vmulpd")
+#else
+QEL_SIMD_PINNED(add, __m128, "addps")
+QEL_SIMD_PINNED(add, __m128d, "addpd")
+QEL_SIMD_PINNED(mul, __m128, "mulps")
+QEL_SIMD_PINNED(mul, __m128d, "mulpd")
+#endif
+#if defined(__AVX__)
+QEL_SIMD_PINNED(add, float, "vaddss")
+QEL_SIMD_PINNED(add, double, "vaddsd")
+QEL_SIMD_PINNED(mul, float, "vmulss")
+QEL_SIMD_PINNED(mul, double, "vmulsd")
+#else
+QEL_SIMD_PINNED(add, float, "addss")
+QEL_SIMD_PINNED(add, double, "addsd")
+QEL_SIMD_PINNED(mul, float, "mulss")
+QEL_SIMD_PINNED(mul, double, "mulsd")
+#endif
+#undef QEL_SIMD_PINNED
+}  // namespace detail
+
+// a + b and a * b on single elements with the operand order pinned as in the
+// lanes: one-element code that lane kernels must match uses these.
+inline float add(float a, float b) { return detail::add(a, b); }
+inline double add(double a, double b) { return detail::add(a, b); }
+inline float mul(float a, float b) { return detail::mul(a, b); }
+inline double mul(double a, double b) { return detail::mul(a, b); }
+
+// One element with the arithmetic of the lanes (sums and products in pinned
+// operand order): the one-element twin of Vec, for formulas written once
+// over elements and lanes.
+template <class T>
+struct One {
+    T v;
+    One() = default;
+    explicit One(T x) : v(x) {}
+    friend One operator+(One a, One b) { return One{add(a.v, b.v)}; }
+    friend One operator-(One a, One b) { return One{a.v - b.v}; }
+    friend One operator*(One a, One b) { return One{mul(a.v, b.v)}; }
+    friend One operator/(One a, One b) { return One{a.v / b.v}; }
+};
+
 // Mask and Vec of one element type and width, and the operations whose
 // intrinsics differ only by prefix P (_mm, _mm256), register bits B and
 // element suffix S (ps, pd).
@@ -101,9 +180,9 @@ struct Mask;
         /* Correctly rounded square root per lane. */                                              \
         Vec sqrt() const { return Vec{P##_sqrt_##S(v)}; }                                          \
     };                                                                                             \
-    inline Vec<T, W> operator+(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_add_##S(a.v, b.v)}; } \
+    inline Vec<T, W> operator+(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{detail::add(a.v, b.v)}; } \
     inline Vec<T, W> operator-(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_sub_##S(a.v, b.v)}; } \
-    inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_mul_##S(a.v, b.v)}; } \
+    inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{detail::mul(a.v, b.v)}; } \
     inline Vec<T, W> operator/(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_div_##S(a.v, b.v)}; } \
     inline Vec<T, W> sqrt(Vec<T, W> a) { return a.sqrt(); }                                       \
     /* The sign bit cleared, as fabs does. */                                                     \
@@ -283,19 +362,146 @@ template <class T>
 inline T* rowAt(T* base, std::ptrdiff_t rowStride, int r) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(base) + r * rowStride);
 }
-// n (< kCount) adjacent elements; the lanes above them are zero. Never reads
-// past the n-th element.
-template <class V>
-V loadPart(const typename V::Elem* p, int n) {
-    alignas(64) typename V::Elem t[V::kCount] = {};
-    std::memcpy(t, p, static_cast<std::size_t>(n) * sizeof(*p));
-    return V::load(t);
+
+// Exactly n adjacent elements into the low lanes of a 16-byte register (the
+// others zero), and back; nothing read or written past the n-th element.
+template <int n>
+inline __m128 loadPart(const float* p) {
+    if constexpr (n == 1) return _mm_load_ss(p);
+    else if constexpr (n == 2) return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    else if constexpr (n == 3) return _mm_movelh_ps(loadPart<2>(p), _mm_load_ss(p + 2));
+    else return _mm_loadu_ps(p);
 }
+template <int n>
+inline __m128d loadPart(const double* p) {
+    if constexpr (n == 1) return _mm_load_sd(p);
+    else return _mm_loadu_pd(p);
+}
+template <int n>
+inline void storePart(float* p, __m128 x) {
+    if constexpr (n == 1) {
+        _mm_store_ss(p, x);
+    } else if constexpr (n == 2) {
+        _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(x));
+    } else if constexpr (n == 3) {
+        storePart<2>(p, x);
+        _mm_store_ss(p + 2, _mm_movehl_ps(x, x));
+    } else {
+        _mm_storeu_ps(p, x);
+    }
+}
+template <int n>
+inline void storePart(double* p, __m128d x) {
+    if constexpr (n == 1) _mm_store_sd(p, x);
+    else _mm_storeu_pd(p, x);
+}
+
+// Column chunks of one row of every matrix of a group: load<n>(at, out)
+// with at(l) the chunk's first element in matrix l, out[t] (t < n) the
+// lanes of column t of the chunk; store<n> the inverse. kCols columns per
+// chunk: a 4 x 4 or 2 x 2 transpose, the AVX2 widths doing two matrices per
+// 16-byte row load (one in each half of the register).
 template <class V>
-void storePart(V x, typename V::Elem* p, int n) {
-    alignas(64) typename V::Elem t[V::kCount];
-    x.store(t);
-    std::memcpy(p, t, static_cast<std::size_t>(n) * sizeof(*p));
+struct Columns;
+template <>
+struct Columns<Vec<float, Sse>> {
+    static constexpr int kCols = 4;
+    template <int n, class At>
+    static void load(At at, Vec<float, Sse>* out) {
+        __m128 r0 = loadPart<n>(at(0)), r1 = loadPart<n>(at(1)), r2 = loadPart<n>(at(2)), r3 = loadPart<n>(at(3));
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 r[4] = {r0, r1, r2, r3};
+        for (int t = 0; t < n; ++t) out[t] = Vec<float, Sse>{r[t]};
+    }
+    template <int n, class At>
+    static void store(At at, const Vec<float, Sse>* in) {
+        const __m128 z = _mm_setzero_ps();
+        __m128 r0 = in[0].v, r1 = n > 1 ? in[1].v : z, r2 = n > 2 ? in[2].v : z, r3 = n > 3 ? in[3].v : z;
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        storePart<n>(at(0), r0);
+        storePart<n>(at(1), r1);
+        storePart<n>(at(2), r2);
+        storePart<n>(at(3), r3);
+    }
+};
+template <>
+struct Columns<Vec<double, Sse>> {
+    static constexpr int kCols = 2;
+    template <int n, class At>
+    static void load(At at, Vec<double, Sse>* out) {
+        const __m128d r0 = loadPart<n>(at(0)), r1 = loadPart<n>(at(1));
+        out[0] = Vec<double, Sse>{_mm_unpacklo_pd(r0, r1)};
+        if constexpr (n > 1) out[1] = Vec<double, Sse>{_mm_unpackhi_pd(r0, r1)};
+    }
+    template <int n, class At>
+    static void store(At at, const Vec<double, Sse>* in) {
+        const __m128d c1 = n > 1 ? in[1].v : _mm_setzero_pd();
+        storePart<n>(at(0), _mm_unpacklo_pd(in[0].v, c1));
+        storePart<n>(at(1), _mm_unpackhi_pd(in[0].v, c1));
+    }
+};
+#if defined(__AVX2__)
+// 4 x 4 transposes in both halves at once (its own inverse).
+inline void transposeHalves(__m256 (&r)[4]) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    r[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    r[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    r[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    r[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+inline __m256 halves(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
+inline __m256d halves(__m128d lo, __m128d hi) { return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1); }
+template <>
+struct Columns<Vec<float, Avx2>> {
+    static constexpr int kCols = 4;
+    template <int n, class At>
+    static void load(At at, Vec<float, Avx2>* out) {
+        __m256 r[4];
+        for (int l = 0; l < 4; ++l) r[l] = halves(loadPart<n>(at(l)), loadPart<n>(at(l + 4)));
+        transposeHalves(r);
+        for (int t = 0; t < n; ++t) out[t] = Vec<float, Avx2>{r[t]};
+    }
+    template <int n, class At>
+    static void store(At at, const Vec<float, Avx2>* in) {
+        __m256 r[4];
+        for (int t = 0; t < 4; ++t) r[t] = t < n ? in[t].v : _mm256_setzero_ps();
+        transposeHalves(r);
+        for (int l = 0; l < 4; ++l) {
+            storePart<n>(at(l), _mm256_castps256_ps128(r[l]));
+            storePart<n>(at(l + 4), _mm256_extractf128_ps(r[l], 1));
+        }
+    }
+};
+template <>
+struct Columns<Vec<double, Avx2>> {
+    static constexpr int kCols = 2;
+    template <int n, class At>
+    static void load(At at, Vec<double, Avx2>* out) {
+        const __m256d r0 = halves(loadPart<n>(at(0)), loadPart<n>(at(2)));
+        const __m256d r1 = halves(loadPart<n>(at(1)), loadPart<n>(at(3)));
+        out[0] = Vec<double, Avx2>{_mm256_unpacklo_pd(r0, r1)};
+        if constexpr (n > 1) out[1] = Vec<double, Avx2>{_mm256_unpackhi_pd(r0, r1)};
+    }
+    template <int n, class At>
+    static void store(At at, const Vec<double, Avx2>* in) {
+        const __m256d c1 = n > 1 ? in[1].v : _mm256_setzero_pd();
+        const __m256d r0 = _mm256_unpacklo_pd(in[0].v, c1), r1 = _mm256_unpackhi_pd(in[0].v, c1);
+        storePart<n>(at(0), _mm256_castpd256_pd128(r0));
+        storePart<n>(at(2), _mm256_extractf128_pd(r0, 1));
+        storePart<n>(at(1), _mm256_castpd256_pd128(r1));
+        storePart<n>(at(3), _mm256_extractf128_pd(r1, 1));
+    }
+};
+#endif
+
+// fn.template operator()<c0, n>() for the chunks of K columns of C.
+template <int C, int K, int c0 = 0, class Fn>
+void eachChunk(Fn fn) {
+    if constexpr (c0 < C) {
+        fn.template operator()<c0, (C - c0 < K ? C - c0 : K)>();
+        eachChunk<C, K, c0 + K>(fn);
+    }
 }
 }  // namespace detail
 
@@ -303,40 +509,25 @@ void storePart(V x, typename V::Elem* p, int n) {
 // adjacent elements. Reads exactly those R x C elements of each matrix.
 template <int R, int C, class V, class RowFn>
 void loadRowsBy(RowFn row, V (&m)[R][C]) {
-    constexpr int L = V::kCount;
-    for (int i = 0; i < R; ++i) {
-        for (int c0 = 0; c0 < C; c0 += L) {
-            const int n = C - c0 < L ? C - c0 : L;
-            V r[L];
-            for (int l = 0; l < L; ++l) {
-                const typename V::Elem* p = row(l, i) + c0;
-                r[l] = n == L ? V::load(p) : detail::loadPart<V>(p, n);
-            }
-            transpose(r);
-            for (int t = 0; t < n; ++t) m[i][c0 + t] = r[t];
-        }
-    }
+    using IO = detail::Columns<V>;
+    QEL_UNROLL
+    for (int i = 0; i < R; ++i)
+        detail::eachChunk<C, IO::kCols>([&]<int c0, int n>() {
+            V out[IO::kCols];
+            IO::template load<n>([&](int l) { return row(l, i) + c0; }, out);
+            for (int t = 0; t < n; ++t) m[i][c0 + t] = out[t];
+        });
 }
 // The inverse: element j of row(l, i) = m[i][j] lane l, exactly those
 // elements written, row i of every matrix before row i + 1.
 template <int R, int C, class V, class RowFn>
 void storeRowsBy(const V (&m)[R][C], RowFn row) {
-    constexpr int L = V::kCount;
-    for (int i = 0; i < R; ++i) {
-        for (int c0 = 0; c0 < C; c0 += L) {
-            const int n = C - c0 < L ? C - c0 : L;
-            V r[L];
-            for (int t = 0; t < L; ++t) r[t] = t < n ? m[i][c0 + t] : zero<typename V::Elem, typename V::Width>();
-            transpose(r);
-            for (int l = 0; l < L; ++l) {
-                typename V::Elem* p = row(l, i) + c0;
-                if (n == L)
-                    r[l].store(p);
-                else
-                    detail::storePart(r[l], p, n);
-            }
-        }
-    }
+    using IO = detail::Columns<V>;
+    QEL_UNROLL
+    for (int i = 0; i < R; ++i)
+        detail::eachChunk<C, IO::kCols>([&]<int c0, int n>() {
+            IO::template store<n>([&](int l) { return row(l, i) + c0; }, &m[i][c0]);
+        });
 }
 
 // The same with matrix l's row i at rows[l] + i * rowStride bytes.

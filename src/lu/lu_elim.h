@@ -14,9 +14,12 @@
 #pragma once
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "forms.h"
+#include "lu/lu_lane_runs.h"
+#include "lu/lu_lanes.h"
 #include "qelm.h"
 
 namespace qel::lu {
@@ -103,7 +106,9 @@ QelResult luGeneral(S src, int* p, D dst, int n) {
 // The working copy is kept in logical row order (rows exchanged with their
 // pivot entries), which performs the same operations as indexing physical
 // rows through p and lets every index be fixed at compile time; each row goes
-// back to its physical row q[i]. The pivot entries are stored whole before
+// back to its physical row q[i]. Products keep their operand order
+// (simd::mul), as the lane kernels do, so that where two NaNs meet the same
+// one comes through. The pivot entries are stored whole before
 // each return: what a failing call leaves equals the exchanges made through
 // the failing step.
 template <class T, int N, bool RowWrites, class S, class D>
@@ -139,12 +144,12 @@ QelResult luFixed(S src, int* p, D dst) {
         const T pivot = w[j][j];
         if (j + 2 < N) {
             const T rcp = T(1) / pivot;
-            for (int k = j + 1; k < N; ++k) w[k][j] = w[k][j] * rcp;
+            for (int k = j + 1; k < N; ++k) w[k][j] = simd::mul(w[k][j], rcp);
         } else {
             w[N - 1][j] = w[N - 1][j] / pivot;
         }
         for (int k = j + 1; k < N; ++k)
-            for (int c = j + 1; c < N; ++c) w[k][c] = w[k][c] - w[k][j] * w[j][c];
+            for (int c = j + 1; c < N; ++c) w[k][c] = w[k][c] - simd::mul(w[k][j], w[j][c]);
         if constexpr (RowWrites) writeRow(j);
     }
     if (std::fabs(w[N - 1][N - 1]) < static_cast<T>(kFixedMin<T>)) return fail();
@@ -157,18 +162,56 @@ QelResult luFixed(S src, int* p, D dst) {
     return qelOk;
 }
 
+// The fixed-size path over count matrices. Dense rows in both operands (and
+// destination rows apart): groups of lanes while they can run side by side,
+// at the AVX2 width where it is taken, then the SSE width, then one matrix at
+// a time. The first failing matrix ends the call, later ones untouched.
+template <class T, int N, bool RowWrites, class SA, class DA>
+QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
+    auto one = [&](int k) {
+        return luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+    };
+    int k = 0;
+    if constexpr (std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
+                  std::is_same_v<decltype(dst.object(0)), MatDense<T>>) {
+        auto lanes = [&]<int L>(auto groups) {
+            auto safe = groupCheck<requires { src.objStride; dst.objStride; }>([&](int first) {
+                simd::Span r[L], w[L];
+                for (int l = 0; l < L; ++l) {
+                    r[l] = matrixSpan(src, first + l, N);
+                    w[l] = matrixSpan(dst, first + l, N);
+                }
+                return simd::sideBySide(L, w, r);
+            });
+            auto run = [&](int first, int g) {
+                const T* s[kChunk * L];
+                T* d[kChunk * L];
+                for (int i = 0; i < g * L; ++i) {
+                    s[i] = src.object(first + i).base;
+                    d[i] = dst.object(first + i).base;
+                }
+                return groups(s, src.rowStride, d, dst.rowStride, pivots + static_cast<Off>(first) * N, g);
+            };
+            return laneRuns<L>(k, count, safe, run, one);
+        };
+        if (dst.rowStride >= static_cast<Off>(N * sizeof(T))) {
+            if (simd::useAvx2())
+                if (QelResult s = lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>); s != qelOk) return s;
+            if (QelResult s = lanes.template operator()<kSseLanes<T>>(luGroups<simd::Vec<T, simd::Sse>, N>); s != qelOk)
+                return s;
+        }
+    }
+    for (; k < count; ++k)
+        if (QelResult s = one(k); s != qelOk) return s;
+    return qelOk;
+}
+
 // One kernel over count matrices: the order picks the path once; the first
 // failing matrix ends the call, later matrices and pivot entries untouched.
 // RowWrites is false only for the element-pointer kernels.
 template <class T, bool RowWrites, class SA, class DA>
 QelResult luArray(SA src, int* pivots, DA dst, int n, int count) {
-    auto fixed = [&]<int N>() {
-        for (int k = 0; k < count; ++k)
-            if (QelResult s = luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
-                s != qelOk)
-                return s;
-        return qelOk;
-    };
+    auto fixed = [&]<int N>() { return luFixedArray<T, N, RowWrites>(src, pivots, dst, count); };
     return byOrder(n, fixed, [&] {
         for (int k = 0; k < count; ++k)
             if (QelResult s = luGeneral<T>(src.object(k), pivots + static_cast<Off>(k) * n, dst.object(k), n);

@@ -120,7 +120,7 @@ struct DetOp {
                                         detStagedGroups<Lane<T>, N, GS>);
         for (; k < count; ++k) {
             const auto m = v.object(k);
-            pDst[k] = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
+            pDst[k] = detClosed<simd::One<T>, N, GS>([&m](int i, int j) { return simd::One<T>(m.at(i, j)); }).v;
         }
     }
 

@@ -1,6 +1,7 @@
 // The closed determinant forms of orders 3 to 6 (cofactor expansion along the
 // last row of each minor, every minor computed once, each sum in its fixed
-// parenthesisation), over elements or lanes, and the lane groups of them.
+// parenthesisation), over elements (simd::One) or lanes, and the lane groups
+// of them; the same arithmetic either way, NaNs included.
 // Included by det.cpp and by det_avx2.cpp: the unnamed namespace keeps each
 // unit's instantiations its own.
 #pragma once
