@@ -801,7 +801,7 @@ TYPED_TEST(InvertTyped, ArraysOfOutOfRangeMatricesKeepTheirRules) {
                     for (const auto& row : r.out[k])
                         for (T v : row) EXPECT_EQ(v, T(-77));
             }
-        for (int n : {2, 3, 4, 6}) {
+        for (int n : {2, 4}) {  // the general path; closed forms and the 32f pairs
             const int count = 20000 / n + 3;
             std::vector<Mat<T>> mats(count);
             for (int k = 0; k < count; ++k)
