@@ -5,6 +5,7 @@
 // random, structured, singular and range-leaving matrices in every lane
 // position, and over layouts that overlap.
 #include <gtest/gtest.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -208,6 +209,40 @@ void checkOrder(int n, const char* width) {
     // the cases reach both outcomes
     EXPECT_GT(failures, checked / 10);
     EXPECT_LT(failures, checked * 9 / 10);
+}
+
+// The 32f kernels' reciprocal starts from the processor's estimate; the lanes
+// take it from the packed instructions, the one-matrix kernels from the
+// scalar one. They must agree on every input the kernels can meet.
+__attribute__((target("avx"))) int estimatesDiffer(std::uint32_t exponent, std::uint32_t step, bool wide) {
+    int differ = 0;
+    alignas(32) float x[8], packed[8];
+    for (std::uint32_t m = 0; m < (1u << 23); m += 8 * step) {
+        for (int l = 0; l < 8; ++l) {
+            const std::uint32_t b = (exponent << 23) | ((m + l * step) & 0x7fffffu) | (l & 1 ? 0x80000000u : 0u);
+            std::memcpy(&x[l], &b, 4);
+        }
+        if (wide) {
+            _mm256_store_ps(packed, _mm256_rcp_ps(_mm256_load_ps(x)));
+        } else {
+            _mm_store_ps(packed, _mm_rcp_ps(_mm_load_ps(x)));
+            _mm_store_ps(packed + 4, _mm_rcp_ps(_mm_load_ps(x + 4)));
+        }
+        for (int l = 0; l < 8; ++l) {
+            const float one = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x[l])));
+            differ += std::memcmp(&one, &packed[l], 4) != 0;
+        }
+    }
+    return differ;
+}
+
+TEST(InvertEstimate, PackedEqualsScalar) {
+    const bool avx = __builtin_cpu_supports("avx");
+    for (std::uint32_t e : {127u, 1u, 0u, 60u, 189u, 252u, 253u, 254u}) {
+        const std::uint32_t step = e == 127 ? 1 : 13;
+        EXPECT_EQ(estimatesDiffer(e, step, false), 0) << "exponent field " << e;
+        if (avx) EXPECT_EQ(estimatesDiffer(e, step, true), 0) << "exponent field " << e;
+    }
 }
 
 class InvertLanes : public ::testing::TestWithParam<bool> {};
