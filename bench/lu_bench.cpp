@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lapack_loader.h"
 #include "qelm.h"
 #ifdef QELM_HAVE_KOKKOS
 #include "lu_bench_kokkos.h"
@@ -125,22 +126,8 @@ void BM_eigenSolve(benchmark::State& st) {
 }
 #endif
 
-// LAPACK, one call per matrix; the matrix passed as stored is the transpose
-// in LAPACK's column order, which costs the same.
-template <class T>
-struct Lapack {
-    using Getrf = void (*)(const int*, const int*, T*, const int*, int*, int*);
-    using Getrs = void (*)(const char*, const int*, const int*, const T*, const int*, const int*, T*, const int*, int*);
-    Getrf getrf = nullptr;
-    Getrs getrs = nullptr;
-    Lapack() {
-        void* h = dlopen("liblapack.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) return;
-        getrf = reinterpret_cast<Getrf>(dlsym(h, sizeof(T) == 4 ? "sgetrf_" : "dgetrf_"));
-        getrs = reinterpret_cast<Getrs>(dlsym(h, sizeof(T) == 4 ? "sgetrs_" : "dgetrs_"));
-    }
-};
-
+// LAPACK, one call per matrix (lapack_loader.h); the matrix passed as stored
+// is the transpose in LAPACK's column order, which costs the same.
 template <class T, int N>
 void BM_lapackDecomp(benchmark::State& st) {
     static const Lapack<T> lp;

@@ -1,13 +1,20 @@
 // Determinants and Frobenius norms of matrix arrays (3x3, 4x4, 6x6; 32f and
 // 64f; 1000 and 1,000,000 matrices), on one thread and on all threads, beside
 // Eigen's fixed-size determinant() and norm() in a loop over the same dense
-// matrices.
+// matrices. DetCases: 32f 4x4 and 64f 6x6, 1000 and 100,000 matrices on one
+// thread, also beside LAPACK's getrf per matrix and KokkosBatched's compact
+// LU (with and without its packing) where installed.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "lapack_loader.h"
 #include "qelm.h"
+#ifdef QELM_HAVE_KOKKOS
+#include "lu_bench_kokkos.h"
+#endif
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -81,6 +88,74 @@ void BM_eigen(benchmark::State& st) {
 }
 #endif
 
+// ---- the determinant cases, one thread ----------------------------------------
+
+template <class T, int N>
+void BM_qelmDetCase(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    setThreads(1);
+    const auto m = matrices<T>(N, count);
+    std::vector<T> out(count), buf(N * N + N);
+    for (auto _ : st) {
+        det<T>(m.data(), N, buf.data(), out.data(), count);
+        benchmark::ClobberMemory();
+    }
+    setThreads(0);
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+// getrf on a copy, then the product of the diagonal with the exchanges' sign.
+template <class T, int N>
+void BM_lapackDetCase(benchmark::State& st) {
+    static const Lapack<T> lp;
+    if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
+    const int count = static_cast<int>(st.range(0)), n = N;
+    const auto m = matrices<T>(N, count);
+    std::vector<T> out(count), w(N * N);
+    int piv[N], info = 0;
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            std::copy_n(m.data() + static_cast<std::size_t>(k) * N * N, N * N, w.data());
+            lp.getrf(&n, &n, w.data(), &n, piv, &info);
+            T d = T(1);
+            for (int i = 0; i < N; ++i) d *= piv[i] != i + 1 ? -w[i * N + i] : w[i * N + i];
+            out[k] = d;
+        }
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+#ifdef QELM_HAVE_KOKKOS
+template <class T, int N>
+void BM_compactDetCase(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    const bool packed = st.range(1) != 0;
+    const auto m = matrices<T>(N, count);
+    std::vector<T> out(count);
+    PeerLu<T>* peer = makePeerLu<T>(N, m.data(), nullptr, count);
+    for (auto _ : st) {
+        peer->det(out.data(), packed);
+        benchmark::ClobberMemory();
+    }
+    delete peer;
+    st.SetItemsProcessed(st.iterations() * count);
+}
+void packedCases(benchmark::internal::Benchmark* b) {
+    for (int count : {1000, 100000})
+        for (int packed : {0, 1}) b->Args({count, packed});
+    b->ArgNames({"count", "packed"});
+}
+#define COMPACT_DET(T, N) BENCHMARK(BM_compactDetCase<T, N>)->Apply(packedCases)->UseRealTime();
+#else
+#define COMPACT_DET(T, N)
+#endif
+
+void cases(benchmark::internal::Benchmark* b) {
+    for (int count : {1000, 100000}) b->Args({count});
+    b->ArgNames({"count"});
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int count : {1000, 1000000})
         for (int threads : {1, 0}) b->Args({count, threads});
@@ -103,5 +178,18 @@ SIZES(float, true)
 SIZES(double, true)
 SIZES(float, false)
 SIZES(double, false)
+
+#ifdef QELM_HAVE_EIGEN
+#define EIGEN_DET(T, N) BENCHMARK(BM_eigen<T, N, true>)->Apply(cases)->UseRealTime();
+#else
+#define EIGEN_DET(T, N)
+#endif
+#define DET_CASE(T, N)                                                        \
+    BENCHMARK(BM_qelmDetCase<T, N>)->Apply(cases)->UseRealTime();             \
+    COMPACT_DET(T, N)                                                         \
+    EIGEN_DET(T, N)                                                           \
+    BENCHMARK(BM_lapackDetCase<T, N>)->Apply(cases)->UseRealTime();
+DET_CASE(float, 4)
+DET_CASE(double, 6)
 
 }  // namespace

@@ -2,7 +2,7 @@
 // register widths: every byte of the memory a call may touch (destinations,
 // the gaps between them, untouched matrices), the pivot entries and the
 // status, after the same call ran one matrix at a time on a copy of that
-// memory. Counts from 1 to beyond three groups, a failing matrix in every
+// memory (a NaN matching any NaN). Counts from 1 to beyond three groups, a failing matrix in every
 // position, in-place and overlapping arrays, both dense forms.
 #include <gtest/gtest.h>
 
@@ -133,11 +133,19 @@ struct Block {
     Off objBytes() const { return Off(objElems) * Off(sizeof(T)); }
 };
 
-// The first element whose bytes differ, or -1.
+// Equal bytes, or NaN on both sides: where two NaNs meet in one product or
+// sum, which of them comes through follows the compiler's operand order, in
+// the one-matrix code as much as on lanes.
+template <class T>
+bool sameValue(T a, T b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// The first element that differs, or -1.
 template <class T>
 long firstDiff(const std::vector<T>& a, const std::vector<T>& b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return long(i);
+        if (!sameValue(a[i], b[i])) return long(i);
     return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 
@@ -373,6 +381,42 @@ TEST(LULanes, SplitDecompositionStopsEachSliceAtItsFailure) {
                         break;
             EXPECT_EQ(piv, pivRef) << w.name;
             EXPECT_EQ(firstDiff(d, ref), -1) << w.name;
+        });
+}
+
+// Split over threads equals one thread, every bit, NaNs included: each
+// matrix and system takes the lanes wherever a slice boundary puts it.
+TEST(LULanes, SplitEqualsOneThreadEveryBit) {
+    constexpr int N = 4, count = 1301;
+    std::vector<float> a(std::size_t(count * N * N)), b(std::size_t(count * N));
+    std::uint64_t s = 99;
+    for (auto& v : a) v = valueOf<float>(kSpecial, s, 0, 0, N) + (s % 3 == 0 ? 4.0f : 0.0f);
+    for (auto& v : b) v = valueOf<float>(kSpecial, s, 0, 0, N);
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < N; ++i) a[std::size_t(k * N * N + i * N + i)] += 8.0f;  // no singular matrix
+    for (const Width& w : kWidths)
+        atWidth(w, [&] {
+            std::vector<float> d1(a.size()), d3(a.size()), x1(b.size()), x3(b.size()), y1(b.size()), y3(b.size());
+            std::vector<int> p1(b.size()), p3(b.size());
+            auto run = [&](int threads, std::vector<float>& d, std::vector<int>& p, std::vector<float>& x,
+                           std::vector<float>& y) {
+                qt::core::ScopedThreads t(threads);
+                EXPECT_EQ(qelmLUDecomp_ma_32f(a.data(), N * N * 4, N * 4, 4, p.data(), d.data(), N * N * 4, N * 4, 4,
+                                              N, count),
+                          qelOk);
+                EXPECT_EQ(qelmLUBackSubst_mava_32f(d.data(), N * N * 4, N * 4, 4, p.data(), b.data(), N * 4, 4,
+                                                   x.data(), N * 4, 4, N, count),
+                          qelOk);
+                EXPECT_EQ(qelmLUBackSubst_mva_32f(d.data(), N * 4, 4, p.data(), b.data(), N * 4, 4, y.data(), N * 4,
+                                                  4, N, count),
+                          qelOk);
+            };
+            run(1, d1, p1, x1, y1);
+            run(3, d3, p3, x3, y3);
+            EXPECT_EQ(p1, p3) << w.name;
+            EXPECT_EQ(std::memcmp(d1.data(), d3.data(), d1.size() * 4), 0) << w.name << " factors";
+            EXPECT_EQ(std::memcmp(x1.data(), x3.data(), x1.size() * 4), 0) << w.name << " mava";
+            EXPECT_EQ(std::memcmp(y1.data(), y3.data(), y1.size() * 4), 0) << w.name << " mva";
         });
 }
 

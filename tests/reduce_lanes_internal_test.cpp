@@ -1,7 +1,8 @@
 // The determinant lane groups against the one-matrix kernel, bit for bit, at
 // both register widths: every array form, orders 3 to 6, counts from 1 to
 // beyond three groups, values with ties, extreme magnitudes, infinities and
-// NaNs of both signs. Each det_ma result must equal det_m on that matrix.
+// NaNs of both signs. Each det_ma result must equal det_m on that matrix (a
+// NaN matching any NaN).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,9 +110,13 @@ void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const st
             ASSERT_EQ(DetApi<T>::m(m, row * e, elem * e, n, buffer, &want[std::size_t(k)]), qelOk);
         }
     }
-    for (int k = 0; k <= count; ++k)
-        ASSERT_EQ(std::memcmp(&got[std::size_t(k)], &want[std::size_t(k)], sizeof(T)), 0)
-            << what << ": matrix " << k << " " << got[std::size_t(k)] << " vs " << want[std::size_t(k)];
+    // Bit for bit; a NaN matches any NaN (which NaN comes through where two
+    // meet follows the compiler's operand order).
+    for (int k = 0; k <= count; ++k) {
+        const T g = got[std::size_t(k)], w = want[std::size_t(k)];
+        ASSERT_TRUE(std::memcmp(&g, &w, sizeof(T)) == 0 || (std::isnan(g) && std::isnan(w)))
+            << what << ": matrix " << k << " " << g << " vs " << w;
+    }
 }
 
 template <class T>

@@ -1,9 +1,12 @@
 // The lane layer at both register widths: every operation per lane against
 // the plain scalar operation (bit for bit), masks against scalar predicates,
-// the row loads and stores against the elements they move, and the width
-// choice against the processor's own report.
+// the row loads and stores against the elements they move, the width choice
+// against the processor's own report, and the side-by-side test of groups.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "lane_groups.h"
 #include "simd_layer_cases.h"
 
 namespace qel::simd_cases {
@@ -55,6 +58,50 @@ TEST(LaneWidth, FollowsTheProcessorAndTheForcedWidth) {
     EXPECT_FALSE(simd::useAvx2());
     simd::forceSse(false);
     EXPECT_EQ(simd::useAvx2(), simd::hasAvx2());
+}
+
+}  // namespace
+
+// ---- groups side by side ----------------------------------------------------
+
+namespace {
+
+// Four objects of 16 bytes at 32-byte pitch in one block; reads from src,
+// writes to src shifted by `shift` objects (or another block).
+struct GroupCase {
+    const char* what;
+    int readAt, writeAt;  // object offsets of the read and write arrays
+    bool separate;        // writes in another block
+    int sharedAt;         // object offset of a shared read, -1 for none
+    bool want;
+};
+
+TEST(LaneGroups, SideBySideOnlyWhereOneAfterAnotherAgrees) {
+    const GroupCase cases[] = {
+        {"separate arrays", 0, 0, true, -1, true},
+        {"in place", 0, 0, false, -1, true},
+        {"writes one object ahead of the reads", 0, 1, false, -1, false},
+        {"writes one object behind the reads", 1, 0, false, -1, true},
+        {"a shared read the writes reach", 0, 0, true, 2, false},
+        {"a shared read apart from the writes", 0, 0, false, 7, true},
+    };
+    alignas(64) static char block[2][512];
+    for (const auto& c : cases) {
+        qel::simd::Span r[4], w[4];
+        for (int k = 0; k < 4; ++k) {
+            r[k] = qel::simd::spanOf(block[0] + (c.readAt + k) * 32, 16, 1, 16);
+            w[k] = qel::simd::spanOf(block[c.separate ? 1 : 0] + (c.writeAt + k) * 32, 16, 1, 16);
+        }
+        const qel::simd::Span shared =
+            c.sharedAt < 0 ? qel::simd::Span{0, 0} : qel::simd::spanOf(block[1] + c.sharedAt * 32, 16, 1, 16);
+        EXPECT_EQ(qel::simd::sideBySide(4, w, r, nullptr, shared), c.want) << c.what;
+    }
+    // Two objects writing the same bytes, in either order of the array.
+    qel::simd::Span w[2] = {qel::simd::spanOf(block[1], 16, 1, 16), qel::simd::spanOf(block[1] + 8, 16, 1, 16)};
+    qel::simd::Span r[2] = {qel::simd::spanOf(block[0], 16, 1, 16), qel::simd::spanOf(block[0] + 64, 16, 1, 16)};
+    EXPECT_FALSE(qel::simd::sideBySide(2, w, r));
+    std::swap(w[0], w[1]);
+    EXPECT_FALSE(qel::simd::sideBySide(2, w, r));
 }
 
 }  // namespace

@@ -34,12 +34,18 @@
 
 // Loops of fixed trip count in lane kernels, unrolled whole so that every
 // register array is indexed at compile time.
+// Loops over the groups of an array are never unrolled: every group runs
+// one instruction sequence, so that which NaN comes through where two meet
+// (the compiler's operand order) does not depend on a matrix's position.
 #if defined(__clang__)
 #define QEL_UNROLL _Pragma("clang loop unroll(full)")
+#define QEL_EACH_GROUP _Pragma("clang loop unroll(disable)")
 #elif defined(__GNUC__)
 #define QEL_UNROLL _Pragma("GCC unroll 64")
+#define QEL_EACH_GROUP _Pragma("GCC unroll 1")
 #else
 #define QEL_UNROLL
+#define QEL_EACH_GROUP
 #endif
 
 namespace qel::simd {
@@ -93,75 +99,6 @@ struct Mask;
         return t[l];                                                                      \
     }
 
-namespace detail {
-// Sums and products with the left operand as the instruction's first source.
-// The compiler would otherwise commute them at will, and when both operands
-// are NaN the first source's NaN is the one that comes through (its sign and
-// payload): pinned, a lane gets the NaN of the one-matrix code.
-#if defined(__AVX__)
-#define QEL_SIMD_PINNED(NAME, REG, INSN)                                         \
-    inline REG NAME(REG a, REG b) {                                              \
-        REG r;                                                                   \
-        __asm__(INSN " %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b));                 \
-        return r;                                                                \
-    }
-#else
-#define QEL_SIMD_PINNED(NAME, REG, INSN)                                         \
-    inline REG NAME(REG a, REG b) {                                              \
-        __asm__(INSN " %1, %0" : "+x"(a) : "xm"(b));                             \
-        return a;                                                                \
-    }
-#endif
-#if defined(__AVX__)
-QEL_SIMD_PINNED(add, __m128, "vaddps")
-QEL_SIMD_PINNED(add, __m128d, "vaddpd")
-QEL_SIMD_PINNED(mul, __m128, "vmulps")
-QEL_SIMD_PINNED(mul, __m128d, "vmulpd")
-QEL_SIMD_PINNED(add, __m256, "vaddps")
-QEL_SIMD_PINNED(add, __m256d, "vaddpd")
-QEL_SIMD_PINNED(mul, __m256, "vmulps")
-QEL_SIMD_PINNED(mul, __m256d, "vmulpd")
-#else
-QEL_SIMD_PINNED(add, __m128, "addps")
-QEL_SIMD_PINNED(add, __m128d, "addpd")
-QEL_SIMD_PINNED(mul, __m128, "mulps")
-QEL_SIMD_PINNED(mul, __m128d, "mulpd")
-#endif
-#if defined(__AVX__)
-QEL_SIMD_PINNED(add, float, "vaddss")
-QEL_SIMD_PINNED(add, double, "vaddsd")
-QEL_SIMD_PINNED(mul, float, "vmulss")
-QEL_SIMD_PINNED(mul, double, "vmulsd")
-#else
-QEL_SIMD_PINNED(add, float, "addss")
-QEL_SIMD_PINNED(add, double, "addsd")
-QEL_SIMD_PINNED(mul, float, "mulss")
-QEL_SIMD_PINNED(mul, double, "mulsd")
-#endif
-#undef QEL_SIMD_PINNED
-}  // namespace detail
-
-// a + b and a * b on single elements with the operand order pinned as in the
-// lanes: one-element code that lane kernels must match uses these.
-inline float add(float a, float b) { return detail::add(a, b); }
-inline double add(double a, double b) { return detail::add(a, b); }
-inline float mul(float a, float b) { return detail::mul(a, b); }
-inline double mul(double a, double b) { return detail::mul(a, b); }
-
-// One element with the arithmetic of the lanes (sums and products in pinned
-// operand order): the one-element twin of Vec, for formulas written once
-// over elements and lanes.
-template <class T>
-struct One {
-    T v;
-    One() = default;
-    explicit One(T x) : v(x) {}
-    friend One operator+(One a, One b) { return One{add(a.v, b.v)}; }
-    friend One operator-(One a, One b) { return One{a.v - b.v}; }
-    friend One operator*(One a, One b) { return One{mul(a.v, b.v)}; }
-    friend One operator/(One a, One b) { return One{a.v / b.v}; }
-};
-
 // Mask and Vec of one element type and width, and the operations whose
 // intrinsics differ only by prefix P (_mm, _mm256), register bits B and
 // element suffix S (ps, pd).
@@ -180,9 +117,9 @@ struct One {
         /* Correctly rounded square root per lane. */                                              \
         Vec sqrt() const { return Vec{P##_sqrt_##S(v)}; }                                          \
     };                                                                                             \
-    inline Vec<T, W> operator+(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{detail::add(a.v, b.v)}; } \
+    inline Vec<T, W> operator+(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_add_##S(a.v, b.v)}; } \
     inline Vec<T, W> operator-(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_sub_##S(a.v, b.v)}; } \
-    inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{detail::mul(a.v, b.v)}; } \
+    inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_mul_##S(a.v, b.v)}; } \
     inline Vec<T, W> operator/(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_div_##S(a.v, b.v)}; } \
     inline Vec<T, W> sqrt(Vec<T, W> a) { return a.sqrt(); }                                       \
     /* The sign bit cleared, as fabs does. */                                                     \

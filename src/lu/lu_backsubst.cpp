@@ -5,6 +5,8 @@
 //   h9_ownqelmLUBackSubst_{mva,mava}_*_L/_LS2   object pointers
 //   h9_ownqelmLUBackSubst_{mv,mva,mava}_*_P     element pointers
 // and the drivers h9_ownOMP_qelmLUBackSubst_{mva,mava}_* are splitSolve.
+// The mva and mava kernels with element strides e (strided and object
+// pointers) solve 4 or 8 systems per register at orders 3 to 6 (solveLanes).
 // After the argument checks every pivot entry the call reads is checked to
 // name a row (0 .. order-1): qelErrBadSize, and nothing written, otherwise.
 #include "checks.h"

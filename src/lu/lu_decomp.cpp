@@ -7,6 +7,8 @@
 //                                    after the last test)
 // and the drivers h9_ownOMP_qelmLUDecomp_ma_* are splitDecomp: each slice
 // stops at its own first singular matrix, the first failure is returned.
+// The dense-row array kernels of orders 3 to 6 run 4 or 8 matrices per
+// register (luFixedArray); a failing matrix goes to the one-matrix kernel.
 #include "checks.h"
 #include "entries.h"
 #include "lu/lu_elim.h"

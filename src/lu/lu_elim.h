@@ -11,6 +11,8 @@
 //               before a strict test against 2^-125 / 2^-1021, a division in
 //               the last step, and the destination written row by row as rows
 //               become final (RowWrites) or whole after the last test.
+//               Arrays of dense rows run it on lanes (lu_lanes.h,
+//               luFixedArray), matrix for matrix the same operations.
 #pragma once
 #include <cmath>
 #include <cstring>
@@ -106,9 +108,7 @@ QelResult luGeneral(S src, int* p, D dst, int n) {
 // The working copy is kept in logical row order (rows exchanged with their
 // pivot entries), which performs the same operations as indexing physical
 // rows through p and lets every index be fixed at compile time; each row goes
-// back to its physical row q[i]. Products keep their operand order
-// (simd::mul), as the lane kernels do, so that where two NaNs meet the same
-// one comes through. The pivot entries are stored whole before
+// back to its physical row q[i]. The pivot entries are stored whole before
 // each return: what a failing call leaves equals the exchanges made through
 // the failing step.
 template <class T, int N, bool RowWrites, class S, class D>
@@ -144,12 +144,12 @@ QelResult luFixed(S src, int* p, D dst) {
         const T pivot = w[j][j];
         if (j + 2 < N) {
             const T rcp = T(1) / pivot;
-            for (int k = j + 1; k < N; ++k) w[k][j] = simd::mul(w[k][j], rcp);
+            for (int k = j + 1; k < N; ++k) w[k][j] = w[k][j] * rcp;
         } else {
             w[N - 1][j] = w[N - 1][j] / pivot;
         }
         for (int k = j + 1; k < N; ++k)
-            for (int c = j + 1; c < N; ++c) w[k][c] = w[k][c] - simd::mul(w[k][j], w[j][c]);
+            for (int c = j + 1; c < N; ++c) w[k][c] = w[k][c] - w[k][j] * w[j][c];
         if constexpr (RowWrites) writeRow(j);
     }
     if (std::fabs(w[N - 1][N - 1]) < static_cast<T>(kFixedMin<T>)) return fail();
@@ -163,9 +163,10 @@ QelResult luFixed(S src, int* p, D dst) {
 }
 
 // The fixed-size path over count matrices. Dense rows in both operands (and
-// destination rows apart): groups of lanes while they can run side by side,
-// at the AVX2 width where it is taken, then the SSE width, then one matrix at
-// a time. The first failing matrix ends the call, later ones untouched.
+// destination rows apart): groups of lanes, at the AVX2 width where it is
+// taken, else the SSE width, the last group padded (laneRuns); a failing
+// matrix, and a group that may not run side by side, one matrix at a time.
+// The first failing matrix ends the call, later ones untouched.
 template <class T, int N, bool RowWrites, class SA, class DA>
 QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
     auto one = [&](int k) {
@@ -175,30 +176,35 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
     if constexpr (std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
                   std::is_same_v<decltype(dst.object(0)), MatDense<T>>) {
         auto lanes = [&]<int L>(auto groups) {
-            auto safe = groupCheck<requires { src.objStride; dst.objStride; }>([&](int first) {
+            auto safe = groupCheck<requires { src.objStride; dst.objStride; }, L>([&](int first, int n) {
                 simd::Span r[L], w[L];
-                for (int l = 0; l < L; ++l) {
+                for (int l = 0; l < n; ++l) {
                     r[l] = matrixSpan(src, first + l, N);
                     w[l] = matrixSpan(dst, first + l, N);
                 }
-                return simd::sideBySide(L, w, r);
+                return simd::sideBySide(n, w, r);
             });
-            auto run = [&](int first, int g) {
+            auto run = [&](int first, int g, int n) {
+                const int valid = (g - 1) * L + n;
                 const T* s[kChunk * L];
                 T* d[kChunk * L];
                 for (int i = 0; i < g * L; ++i) {
-                    s[i] = src.object(first + i).base;
-                    d[i] = dst.object(first + i).base;
+                    s[i] = src.object(first + slotOf(i, valid)).base;
+                    d[i] = dst.object(first + slotOf(i, valid)).base;
                 }
-                return groups(s, src.rowStride, d, dst.rowStride, pivots + static_cast<Off>(first) * N, g);
+                int* p = pivots + static_cast<Off>(first) * N;
+                if (n == L) return groups(s, src.rowStride, d, dst.rowStride, p, g);
+                int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done
+                const int done = groups(s, src.rowStride, d, dst.rowStride, tail, g);
+                const int kept = done < valid ? done : valid;
+                for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
+                return kept;
             };
             return laneRuns<L>(k, count, safe, run, one);
         };
         if (dst.rowStride >= static_cast<Off>(N * sizeof(T))) {
-            if (simd::useAvx2())
-                if (QelResult s = lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>); s != qelOk) return s;
-            if (QelResult s = lanes.template operator()<kSseLanes<T>>(luGroups<simd::Vec<T, simd::Sse>, N>); s != qelOk)
-                return s;
+            if (simd::useAvx2()) return lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>);
+            return lanes.template operator()<kSseLanes<T>>(luGroups<simd::Vec<T, simd::Sse>, N>);
         }
     }
     for (; k < count; ++k)

@@ -20,24 +20,33 @@ constexpr int kSseLanes = simd::Vec<T, simd::Sse>::kCount;
 template <class T>
 constexpr int kAvx2Lanes = 32 / int(sizeof(T));
 
-// safe(first): whether objects first .. first + L - 1 may run side by side;
-// run(first, groups): runs that many groups from first and returns the
-// objects done (fewer than groups * L at a failing object); one(k): the
-// one-object kernel. Advances k past what it did; the first failing status
-// ends the walk.
+// safe(first, n): whether objects first .. first + n - 1 may run side by
+// side; run(first, groups, n): runs that many groups from first, the last
+// with n objects (its other lanes repeat the last object: the same values
+// to the same places, pivot entries aside, which run keeps apart), and
+// returns the objects done (fewer at a failing object); one(k): the
+// one-object kernel. Every object of the array but a failing one or one of
+// a group that may not run side by side thus takes the lanes, wherever it
+// lies in the array or in a thread's slice. Advances k past what it did; the
+// first failing status ends the walk.
 template <int L, class Safe, class Run, class One>
 QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
-    while (count - k >= L) {
+    while (k < count) {
         int g = 0;
-        while (g < kChunk && count - (k + g * L) >= L && safe(k + g * L)) ++g;
+        while (g < kChunk && count - (k + g * L) >= L && safe(k + g * L, L)) ++g;
+        int n = L;
         if (g == 0) {
-            for (const int end = k + L; k < end; ++k)
-                if (QelResult s = one(k); s != qelOk) return s;
-            continue;
+            n = count - k < L ? count - k : L;
+            if (n == L || !safe(k, n)) {
+                for (const int end = k + n; k < end; ++k)
+                    if (QelResult s = one(k); s != qelOk) return s;
+                continue;
+            }
+            g = 1;
         }
-        const int done = run(k, g);
+        const int want = (g - 1) * L + n, done = run(k, g, n);
         k += done;
-        if (done < g * L) {
+        if (done < want) {
             if (QelResult s = one(k); s != qelOk) return s;
             ++k;
         }
@@ -45,14 +54,19 @@ QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
     return qelOk;
 }
 
-// safe(first) of laneRuns from check(first): arrays at fixed object strides
-// (uniform) stand to each other the same way in every group, so the first
-// group's answer holds for all.
-template <bool Uniform, class Check>
+// Slot i of a run's pointer arrays: object first + i, or for a lane past the
+// last object (valid of them) the last object again.
+inline int slotOf(int i, int valid) { return i < valid ? i : valid - 1; }
+
+// safe(first, n) of laneRuns from check(first, n): arrays at fixed object
+// strides (uniform) stand to each other the same way in every whole group,
+// so the first whole group's answer holds for all.
+template <bool Uniform, int L, class Check>
 auto groupCheck(Check check) {
     if constexpr (Uniform) {
-        return [check, known = -1](int first) mutable {
-            if (known < 0) known = check(first) ? 1 : 0;
+        return [check, known = -1](int first, int n) mutable {
+            if (n < L) return check(first, n);
+            if (known < 0) known = check(first, n) ? 1 : 0;
             return known == 1;
         };
     } else {

@@ -165,9 +165,12 @@ int luGroupsAtOnce(const typename V::Elem* const* src, std::ptrdiff_t srcRowStri
     return done;
 }
 
-// Groups in flight per step: two where the working copies stay small.
+// Groups in flight per step. One: two groups interleaved would be compiled
+// apart, and where two NaNs meet in one product the compiler's operand order
+// picks which comes through; with one instruction sequence for every group
+// a matrix's bits do not depend on where it lies in the array.
 template <class V, int N>
-constexpr int kInFlight = N <= 4 ? 2 : 1;
+constexpr int kInFlight = 1;
 
 // groups groups, pivot entries advancing N per matrix. Returns the matrices
 // done: groups * kCount, or fewer at the first failing matrix (nothing of it
@@ -177,14 +180,11 @@ int luGroups(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride, ty
              std::ptrdiff_t dstRowStride, int* pivots, int groups) {
     constexpr int L = V::kCount, G = kInFlight<V, N>;
     int g = 0;
+    QEL_EACH_GROUP
     for (; g + G <= groups; g += G) {
         const int done =
             luGroupsAtOnce<V, N, G>(src + g * L, srcRowStride, dst + g * L, dstRowStride, pivots + g * L * N);
         if (done < G * L) return g * L + done;
-    }
-    for (; g < groups; ++g) {
-        const int done = luGroupsAtOnce<V, N, 1>(src + g * L, srcRowStride, dst + g * L, dstRowStride, pivots + g * L * N);
-        if (done < L) return g * L + done;
     }
     return groups * L;
 }
@@ -203,6 +203,7 @@ void solveSharedGroups(const typename V::Elem* lf, const typename V::Elem* rcp, 
         QEL_UNROLL
         for (int c = 0; c < N; ++c) f[i][c] = V(lf[i * N + c]);
     }
+    QEL_EACH_GROUP
     for (int g = 0; g < groups; ++g) {
         V in[1][N], out[1][N], y[N];
         simd::loadRows<1, N>(b + g * L, 0, in);
@@ -232,6 +233,7 @@ template <class V, int N>
 void solveEachGroups(const typename V::Elem* const* f, std::ptrdiff_t fRowStride, const int* pivots,
                      const typename V::Elem* const* b, typename V::Elem* const* x, int groups) {
     constexpr int L = V::kCount;
+    QEL_EACH_GROUP
     for (int g = 0; g < groups; ++g) {
         const int* p = pivots + g * L * N;
         const auto* const* fg = f + g * L;

@@ -5,7 +5,6 @@
 //                  in descending columns; all reads before the first write.
 //                  Recip: multiply by reciprocals of the diagonal formed once
 //                  per call (one factor, many vectors) instead of dividing.
-//                  Products keep their operand order (simd::mul), as on lanes.
 //   solveGeneral   other orders: ascending sums from zero subtracted once,
 //                  the destination as the work vector.
 #pragma once
@@ -14,7 +13,6 @@
 
 #include "forms.h"
 #include "lu/lu_elim.h"
-#include "simd.h"
 #include "qelm.h"
 
 namespace qel::lu {
@@ -25,14 +23,14 @@ void solveFixed(F f, const int* p, B b, X x, const T* rcp) {
     y[0] = b.at(p[0]);
     for (int i = 1; i < N; ++i) {
         T v = b.at(p[i]);
-        for (int c = 1; c < i; ++c) v = v - simd::mul(f.at(p[i], c), y[c]);
-        y[i] = v - simd::mul(f.at(p[i], 0), y[0]);
+        for (int c = 1; c < i; ++c) v = v - f.at(p[i], c) * y[c];
+        y[i] = v - f.at(p[i], 0) * y[0];
     }
     for (int i = N - 1; i >= 0; --i) {
         T v = y[i];
-        for (int c = N - 1; c > i; --c) v = v - simd::mul(f.at(p[i], c), s[c]);
+        for (int c = N - 1; c > i; --c) v = v - f.at(p[i], c) * s[c];
         if constexpr (Recip)
-            s[i] = simd::mul(v, rcp[i]);
+            s[i] = v * rcp[i];
         else
             s[i] = v / f.at(p[i], i);
     }
@@ -84,8 +82,8 @@ struct OneFactor : SharedFactor<F> {
 
 // The fixed-size path on lanes where the layout allows it: dense factor rows
 // and vectors of adjacent elements, one factor shared by every lane or one
-// per lane. Groups of lanes while they can run side by side, at the AVX2
-// width where it is taken, then the SSE width; returns the systems done.
+// per lane. Groups of lanes, at the AVX2 width where it is taken, else the
+// SSE width, the last group padded (laneRuns); returns the systems done.
 template <class T, int N, class Sys, class BA, class XA>
 int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
     constexpr bool shared = std::is_same_v<Sys, SharedFactor<MatDense<const T>>>;
@@ -106,41 +104,51 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
         };
         auto lanes = [&]<int L>(auto sharedGroups, auto eachGroups) {
             constexpr bool uniform = requires { b.objStride; x.objStride; } && (shared || requires { sys.fa.objStride; });
-            auto safe = groupCheck<uniform>([&](int first) {
+            auto safe = groupCheck<uniform, L>([&](int first, int n) {
                 simd::Span xs[L], bs[L], fs[L];
-                for (int l = 0; l < L; ++l) {
+                for (int l = 0; l < n; ++l) {
                     xs[l] = vectorSpan(x, first + l, N);
                     bs[l] = vectorSpan(b, first + l, N);
                 }
                 if constexpr (shared) {
-                    return simd::sideBySide(L, xs, bs, nullptr,
+                    return simd::sideBySide(n, xs, bs, nullptr,
                                             simd::spanOf(sys.f.base, sys.f.rowStride, N, N * Off(sizeof(T))));
                 } else {
-                    for (int l = 0; l < L; ++l) fs[l] = matrixSpan(sys.fa, first + l, N);
-                    return simd::sideBySide(L, xs, bs, fs);
+                    for (int l = 0; l < n; ++l) fs[l] = matrixSpan(sys.fa, first + l, N);
+                    return simd::sideBySide(n, xs, bs, fs);
                 }
             });
-            auto run = [&](int first, int g) {
+            auto run = [&](int first, int g, int n) {
+                const int valid = (g - 1) * L + n;
                 const T* bs[kChunk * L];
                 T* xs[kChunk * L];
                 for (int i = 0; i < g * L; ++i) {
-                    bs[i] = b.object(first + i).base;
-                    xs[i] = x.object(first + i).base;
+                    bs[i] = b.object(first + slotOf(i, valid)).base;
+                    xs[i] = x.object(first + slotOf(i, valid)).base;
                 }
                 if constexpr (shared) {
                     sharedGroups(lf, rcp, sys.p, bs, xs, g);
                 } else {
                     const T* fs[kChunk * L];
-                    for (int i = 0; i < g * L; ++i) fs[i] = sys.factor(first + i).base;
-                    eachGroups(fs, sys.fa.rowStride, sys.pivots(first), bs, xs, g);
+                    for (int i = 0; i < g * L; ++i) fs[i] = sys.factor(first + slotOf(i, valid)).base;
+                    const int* p = sys.pivots(first);
+                    int tail[kChunk * L * N];  // a padded group's pivot runs
+                    if (n < L) {
+                        for (int i = 0; i < g * L; ++i)
+                            for (int c = 0; c < N; ++c) tail[i * N + c] = p[slotOf(i, valid) * N + c];
+                        p = tail;
+                    }
+                    eachGroups(fs, sys.fa.rowStride, p, bs, xs, g);
                 }
-                return g * L;
+                return valid;
             };
             laneRuns<L>(k, count, safe, run, one);
         };
-        if (simd::useAvx2()) lanes.template operator()<kAvx2Lanes<T>>(solveSharedGroupsAvx2<T, N>, solveEachGroupsAvx2<T, N>);
         using Sse = simd::Vec<T, simd::Sse>;
-        lanes.template operator()<kSseLanes<T>>(solveSharedGroups<Sse, N>, solveEachGroups<Sse, N>);
+        if (simd::useAvx2())
+            lanes.template operator()<kAvx2Lanes<T>>(solveSharedGroupsAvx2<T, N>, solveEachGroupsAvx2<T, N>);
+        else
+            lanes.template operator()<kSseLanes<T>>(solveSharedGroups<Sse, N>, solveEachGroups<Sse, N>);
     }
     return k;
 }

@@ -9,6 +9,9 @@
 //   h9_ownqelmDet_m_*_P / _ma_*_P                contiguous sum order
 // and the drivers h9_ownOMP_qelmDet_ma_* are reduce::runArray with a scratch
 // slice of order*(order+1) elements per thread.
+// Arrays of orders 3 to 6 run the closed forms on lanes (det_closed.h): 8 or
+// 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
+// padded.
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -82,45 +85,51 @@ struct DetOp {
     // order*(order+1) elements per thread.
     static std::size_t scratch(Shape sh) { return detScratchBytes<T>(sh.width); }
 
-    // Whole groups of lanes from matrix k on, up to kChunk groups per call of
-    // rows(bases, rowStride, out, groups) or staged(elements, out, groups);
-    // returns where the groups end.
+    // Groups of L matrices, up to kChunk groups per call of rows(bases,
+    // rowStride, out, groups) or staged(elements, out, groups); the lanes of
+    // a last, partial group repeat its last matrix, and only the results of
+    // the matrices there are kept. Every matrix of an array thus takes the
+    // lanes, wherever it lies in the array or in a thread's slice.
     template <int L, int N, class V, class Rows, class Staged>
-    static int groups(V v, T* pDst, int k, int count, Rows rows, Staged staged) {
+    static void groups(V v, T* pDst, int count, Rows rows, Staged staged) {
         constexpr int kChunk = 4;
-        while (count - k >= L) {
-            const int g = (count - k) / L < kChunk ? (count - k) / L : kChunk;
+        for (int k = 0; k < count;) {
+            const int left = count - k;
+            const int g = left >= kChunk * L ? kChunk : (left + L - 1) / L;
+            const int valid = left < g * L ? left : g * L;
+            auto at = [&](int i) { return k + (i < valid ? i : valid - 1); };
+            T part[kChunk * L];
+            T* out = valid == g * L ? pDst + k : part;
             if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>) {
                 const T* bases[kChunk * L];
-                for (int i = 0; i < g * L; ++i) bases[i] = v.object(k + i).base;
-                rows(bases, v.rowStride, pDst + k, g);
+                for (int i = 0; i < g * L; ++i) bases[i] = v.object(at(i)).base;
+                rows(bases, v.rowStride, out, g);
             } else {
                 T st[kChunk * N * N * L];
                 for (int i = 0; i < g * L; ++i) {
-                    const auto m = v.object(k + i);
+                    const auto m = v.object(at(i));
                     T* s = st + (i / L) * N * N * L + i % L;
                     for (int r = 0; r < N; ++r)
                         for (int c = 0; c < N; ++c) s[(r * N + c) * L] = m.at(r, c);
                 }
-                staged(st, pDst + k, g);
+                staged(st, out, g);
             }
-            k += g * L;
+            if (out == part)
+                for (int i = 0; i < valid; ++i) pDst[k + i] = part[i];
+            k += valid;
         }
-        return k;
     }
 
-    // Lanes of matrices while whole groups remain (AVX2 groups first where
-    // the processor has them), then one at a time.
-    template <int N, bool GS, class V>
+    // Arrays on lanes (the AVX2 width where it is taken), one matrix alone.
+    template <int N, bool GS, bool Single, class V>
     static void closed(V v, T* pDst, int count) {
-        int k = 0;
-        if (simd::useAvx2())
-            k = groups<kAvx2Lanes<T>, N>(v, pDst, k, count, detRowGroupsAvx2<T, N, GS>, detStagedGroupsAvx2<T, N, GS>);
-        k = groups<Lane<T>::kCount, N>(v, pDst, k, count, detRowGroups<Lane<T>, N, GS>,
-                                        detStagedGroups<Lane<T>, N, GS>);
-        for (; k < count; ++k) {
-            const auto m = v.object(k);
-            pDst[k] = detClosed<simd::One<T>, N, GS>([&m](int i, int j) { return simd::One<T>(m.at(i, j)); }).v;
+        if constexpr (Single) {
+            const auto m = v.object(0);
+            *pDst = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
+        } else if (simd::useAvx2()) {
+            groups<kAvx2Lanes<T>, N>(v, pDst, count, detRowGroupsAvx2<T, N, GS>, detStagedGroupsAvx2<T, N, GS>);
+        } else {
+            groups<Lane<T>::kCount, N>(v, pDst, count, detRowGroups<Lane<T>, N, GS>, detStagedGroups<Lane<T>, N, GS>);
         }
     }
 
@@ -128,10 +137,10 @@ struct DetOp {
     static void run(V v, Shape sh, T* buffer, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
         switch (sh.width) {
-            case 3: return closed<3, gs>(v, pDst, count);
-            case 4: return closed<4, gs>(v, pDst, count);
-            case 5: return closed<5, gs>(v, pDst, count);
-            case 6: return closed<6, gs>(v, pDst, count);
+            case 3: return closed<3, gs, Single>(v, pDst, count);
+            case 4: return closed<4, gs, Single>(v, pDst, count);
+            case 5: return closed<5, gs, Single>(v, pDst, count);
+            case 6: return closed<6, gs, Single>(v, pDst, count);
             default: break;
         }
         const T thr = detThreshold<T>(sh.width);

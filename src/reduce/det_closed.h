@@ -1,7 +1,6 @@
 // The closed determinant forms of orders 3 to 6 (cofactor expansion along the
 // last row of each minor, every minor computed once, each sum in its fixed
-// parenthesisation), over elements (simd::One) or lanes, and the lane groups
-// of them; the same arithmetic either way, NaNs included.
+// parenthesisation), over elements or lanes, and the lane groups of them.
 // Included by det.cpp and by det_avx2.cpp: the unnamed namespace keeps each
 // unit's instantiations its own.
 #pragma once
@@ -109,6 +108,7 @@ T detClosed(A a) {
 template <class V, int N, bool GS>
 void detRowGroups(const typename V::Elem* const* bases, std::ptrdiff_t rowStride, typename V::Elem* out, int groups) {
     constexpr int L = V::kCount;
+    QEL_EACH_GROUP
     for (int g = 0; g < groups; ++g) {
         V m[N][N];
         simd::loadRows<N, N>(bases + g * L, rowStride, m);
@@ -121,6 +121,7 @@ void detRowGroups(const typename V::Elem* const* bases, std::ptrdiff_t rowStride
 template <class V, int N, bool GS>
 void detStagedGroups(const typename V::Elem* staged, typename V::Elem* out, int groups) {
     constexpr int L = V::kCount;
+    QEL_EACH_GROUP
     for (int g = 0; g < groups; ++g) {
         const auto* s = staged + g * N * N * L;
         detClosed<V, N, GS>([s](int i, int j) { return V::load(s + (i * N + j) * L); }).store(out + g * L);
