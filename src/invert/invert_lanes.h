@@ -62,62 +62,6 @@ inline __m256d flipReg(__m256d x) { return _mm256_xor_pd(x, _mm256_set1_pd(-0.0)
 inline __m256 rcpReg(__m256 x) { return _mm256_rcp_ps(x); }
 #endif
 
-// Lanes with sums and products the compiler may commute. The layer pins
-// their operand order so that a NaN keeps the one-matrix code's payload; no
-// lane that is stored here holds a NaN anywhere in its computation (its
-// results are finite), and for other operands both orders round alike.
-inline __m128 addReg(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128d addReg(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
-inline __m128 mulReg(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-inline __m128d mulReg(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
-#if defined(__AVX2__)
-inline __m256 addReg(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
-inline __m256d addReg(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
-inline __m256 mulReg(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
-inline __m256d mulReg(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
-#endif
-
-template <class W>  // W: a simd::Vec
-struct Fast {
-    using Elem = typename W::Elem;
-    using Width = typename W::Width;
-    using Reg = typename W::Reg;
-    static constexpr int kCount = W::kCount;
-    Reg v;
-    Fast() = default;
-    explicit Fast(Reg x) : v(x) {}
-    explicit Fast(Elem x) : v(W(x).v) {}
-    explicit Fast(W x) : v(x.v) {}
-    W vec() const { return W{v}; }
-    void store(Elem* p) const { W{v}.store(p); }
-};
-template <class W>
-Fast<W> operator+(Fast<W> a, Fast<W> b) { return Fast<W>{addReg(a.v, b.v)}; }
-template <class W>
-Fast<W> operator*(Fast<W> a, Fast<W> b) { return Fast<W>{mulReg(a.v, b.v)}; }
-template <class W>
-Fast<W> operator-(Fast<W> a, Fast<W> b) { return Fast<W>{(a.vec() - b.vec()).v}; }
-template <class W>
-Fast<W> operator/(Fast<W> a, Fast<W> b) { return Fast<W>{(a.vec() / b.vec()).v}; }
-template <class W>
-Fast<W> abs(Fast<W> a) { return Fast<W>{simd::abs(a.vec()).v}; }
-template <class W>
-auto operator==(Fast<W> a, Fast<W> b) { return a.vec() == b.vec(); }
-template <class W>
-auto operator<(Fast<W> a, Fast<W> b) { return a.vec() < b.vec(); }
-template <class W>
-auto operator<=(Fast<W> a, Fast<W> b) { return a.vec() <= b.vec(); }
-template <class W>
-auto operator>(Fast<W> a, Fast<W> b) { return a.vec() > b.vec(); }
-template <class W>
-auto operator>=(Fast<W> a, Fast<W> b) { return a.vec() >= b.vec(); }
-template <class W>
-auto operator!=(Fast<W> a, Fast<W> b) { return a.vec() != b.vec(); }
-template <class W>
-Fast<W> select(simd::Mask<typename W::Elem, typename W::Width> m, Fast<W> a, Fast<W> b) {
-    return Fast<W>{simd::select(m, a.vec(), b.vec()).v};
-}
-
 // The sign changed, as unary minus does (not 0 - x).
 template <class V>
 V neg(V x) {
@@ -129,14 +73,14 @@ V neg(V x) {
 template <class V>
 V refinedRcp3(V x) {
     const V r{rcpReg(x.v)};
-    const V zero(0.0f);
+    const V zero = simd::zero<float, typename V::Width>();
     return select(r == zero, V(1.0f) / x, (r + r) - (x * r) * r);
 }
 template <class V>
 V refinedRcp4(V x) {
     const V r{rcpReg(x.v)};
     const V rr = r * r;
-    const V zero(0.0f);
+    const V zero = simd::zero<float, typename V::Width>();
     return select((r == zero) | (rr < V(FLT_MIN)), V(1.0f) / x, (r + r) - x * rr);
 }
 
@@ -356,7 +300,7 @@ template <int N, class V>
 void pivotColumn(const V (&row)[N], int from, int last, MaskOf<V> (&is)[N]) {
     V mu = abs(row[from]);
     for (int j = from + 1; j < N; ++j) mu = select(abs(row[j]) > mu, abs(row[j]), mu);
-    const V zero(0.0f);
+    const V zero = simd::zero<float, typename V::Width>();
     MaskOf<V> found = zero != zero;
     for (int j = 0; j < N; ++j) is[j] = found;
     for (int j = last; j >= from; --j) {
@@ -469,7 +413,7 @@ MaskOf<V> invert6Contig32(const V (&a)[6][6], V (&x)[6][6]) {
         X[i][0] = s0;
         X[i][1] = s1;
     }
-    const V zero(0.0f), one(1.0f);
+    const V zero = simd::zero<float, typename V::Width>(), one(1.0f);
     X[1][0] = (((((zero - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) *
               r2;
     X[1][1] = ((((one - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
@@ -575,7 +519,7 @@ void loadLanes(const typename V::Elem* const* rows, std::ptrdiff_t rs, V (&m)[N]
                 transposePieces(r);
                 for (int t = 0; t < PN; ++t) cols[t][b] = r[t];
             }
-            for (int t = 0; t < n; ++t) m[i][c0 + t] = V(join(cols[t]));
+            for (int t = 0; t < n; ++t) m[i][c0 + t] = join(cols[t]);
         }
 }
 // The inverse: writes exactly the N x N elements of each matrix.
@@ -587,7 +531,7 @@ void storeLanes(const V (&m)[N][N], typename V::Elem* const* rows, std::ptrdiff_
         for (int c0 = 0; c0 < N; c0 += PN) {
             const int n = N - c0 < PN ? N - c0 : PN;
             PieceOf<T> cols[PN][B];
-            for (int t = 0; t < PN; ++t) split((t < n ? m[i][c0 + t] : m[i][c0]).vec(), cols[t]);
+            for (int t = 0; t < PN; ++t) split(t < n ? m[i][c0 + t] : m[i][c0], cols[t]);
             for (int b = 0; b < B; ++b) {
                 PieceOf<T> r[PN];
                 for (int t = 0; t < PN; ++t) r[t] = cols[t][b];
@@ -657,7 +601,7 @@ int invertGroups(const Objects<const typename V::Elem>& src, const Objects<typen
             d[l] = objectAt(dst, k + l);
         }
         if (checkEach && !separate<T, N, L>(s, src.rowStride, d, dst.rowStride)) return k;
-        Fast<V> a[N][N], x[N][N];
+        V a[N][N], x[N][N];
         loadLanes<N>(s, src.rowStride, a);
         const int ok = simd::bits(invertLanes<N, S>(a, x));
         if (ok == (1 << L) - 1) {
