@@ -1,10 +1,14 @@
 // Invert_ma on dense N x N matrices (N = 3, 4, 6), 32f and 64f, one thread
 // and all threads, beside Eigen's fixed-size inverse() in a loop (built with
-// the library's flags, SSE3, no FMA) and LAPACK getrf + getri per matrix.
+// the library's flags, SSE3, no FMA), LAPACK getrf + getri per matrix and,
+// where Kokkos is installed, KokkosKernels' compact-layout batched LU,
+// identity and two triangular solves (with and without its packing from
+// row-major).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "qelm.h"
@@ -25,7 +29,7 @@ void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* w
 
 namespace {
 
-const std::vector<int64_t> kCounts = {1000, 1000000};
+const std::vector<int64_t> kCounts = {1000, 100000};
 
 // Diagonally dominant matrices, so no call fails.
 template <class T>
@@ -115,6 +119,64 @@ void BM_lapack(benchmark::State& st) {
 }
 #endif
 
+#ifdef QELM_HAVE_KOKKOS
+extern "C" {
+#define COMPACT_DECL(T, tn, N)                                                          \
+    void compactPack_##tn##_##N(const T* a, void* packs, int count);                   \
+    int compactInv_##tn##_##N##_packed(const void* src, void* work, void* out, int count); \
+    int compactInv_##tn##_##N##_rowmajor(const T* a, T* f, void* work, void* out, int count);
+COMPACT_DECL(float, 32f, 4)
+COMPACT_DECL(double, 64f, 4)
+COMPACT_DECL(double, 64f, 6)
+#undef COMPACT_DECL
+}
+
+template <class T, int N>
+struct CompactPeer;
+#define COMPACT_PEER(T, tn, N)                                                                          \
+    template <>                                                                                          \
+    struct CompactPeer<T, N> {                                                                           \
+        static void pack(const T* a, void* p, int c) { compactPack_##tn##_##N(a, p, c); }                \
+        static int packed(const void* s, void* w, void* o, int c) {                                      \
+            return compactInv_##tn##_##N##_packed(s, w, o, c);                                          \
+        }                                                                                                \
+        static int rowMajor(const T* a, T* f, void* w, void* o, int c) {                                 \
+            return compactInv_##tn##_##N##_rowmajor(a, f, w, o, c);                                     \
+        }                                                                                                \
+    };
+COMPACT_PEER(float, 32f, 4)
+COMPACT_PEER(double, 64f, 4)
+COMPACT_PEER(double, 64f, 6)
+#undef COMPACT_PEER
+
+// Packs of 32 bytes, aligned for the peer's register type.
+template <class T>
+struct PackBuffer {
+    std::vector<T> raw;
+    void* p;
+    explicit PackBuffer(std::size_t elems) : raw(elems + 64 / sizeof(T)) {
+        p = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw.data()) + 63) & ~std::uintptr_t(63));
+    }
+};
+
+// WithPacking: from row-major matrices to row-major inverses, packing counted.
+template <class T, int N, bool WithPacking>
+void BM_compact(benchmark::State& st) {
+    const int count = int(st.range(0));
+    const std::vector<T> a = matrices<T>(N, count);
+    std::vector<T> f(a.size());
+    PackBuffer<T> src(a.size()), work(a.size()), out(a.size());
+    CompactPeer<T, N>::pack(a.data(), src.p, count);
+    for (auto _ : st) {
+        const int r = WithPacking ? CompactPeer<T, N>::rowMajor(a.data(), f.data(), work.p, out.p, count)
+                                  : CompactPeer<T, N>::packed(src.p, work.p, out.p, count);
+        if (r != 0) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
 void args(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
 }
@@ -144,6 +206,14 @@ BENCHMARK_TEMPLATE(BM_lapack, float, 6)->Apply(argsOne);
 BENCHMARK_TEMPLATE(BM_lapack, double, 3)->Apply(argsOne);
 BENCHMARK_TEMPLATE(BM_lapack, double, 4)->Apply(argsOne);
 BENCHMARK_TEMPLATE(BM_lapack, double, 6)->Apply(argsOne);
+#endif
+#ifdef QELM_HAVE_KOKKOS
+#define COMPACT_BENCH(T, N)                                                                                     \
+    BENCHMARK_TEMPLATE(BM_compact, T, N, true)->Name("BM_compact_rowmajor<" #T ", " #N ">")->Apply(argsOne); \
+    BENCHMARK_TEMPLATE(BM_compact, T, N, false)->Name("BM_compact_packed<" #T ", " #N ">")->Apply(argsOne);
+COMPACT_BENCH(float, 4)
+COMPACT_BENCH(double, 4)
+COMPACT_BENCH(double, 6)
 #endif
 
 }  // namespace

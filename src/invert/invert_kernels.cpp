@@ -5,6 +5,7 @@
 //   arrays                  ma_<t> and _L (contiguous), _S2, _LS2, _P (array accumulation order)
 #include "invert_kernels.h"
 
+#include "invert_lanes_array.h"
 #include "invert_paths.h"
 
 namespace qel::inv {
@@ -20,11 +21,13 @@ QelResult fixedContig(const T* pSrc, int srs, T* pDst, int drs) {
     return viaContig<T, N>(dense(pSrc, srs), dense(pDst, drs));
 }
 
-// Contiguous arrays (strided and object-pointer): 32f strided inverts order
+// Contiguous arrays (strided and object-pointer): orders 3 and 4 go through
+// the lane groups where the layout allows; otherwise 32f strided inverts order
 // 3 with one division by the scheme and order 4 two matrices at a time when
 // they are packed and aligned; everything else per object.
 template <class T, bool Strided, class SrcArr, class DstArr>
 QelResult arrayContig(const SrcArr& src, int n, T* buffer, const DstArr& dst, int count) {
+    if (QelResult s; lane::invertArray<T, Strided>(src, n, dst, count, s)) return s;
     if constexpr (Strided && std::is_same_v<T, float>) {
         if (n == 3) return eachFixed<3, T, Route::Scheme>(src, dst, count);
         if (n == 4 && pairPathFits(src.base, int(src.objStride), int(src.rowStride), dst.base, int(dst.objStride),

@@ -1,0 +1,95 @@
+// The contiguous array kernels of orders 3 to 6 through the lane groups: the
+// widest groups first, then the SSE width, and every object a group cannot
+// finish (a failing or range-leaving matrix, overlapping operands, the last
+// few objects) through today's one-matrix kernel, in object order, so the
+// first failure still ends the call with nothing after it touched.
+#pragma once
+#include <type_traits>
+
+#include "forms.h"
+#include "invert_lanes.h"
+#include "invert_paths.h"
+
+namespace qel::inv::lane {
+
+// Strided arrays: operands that overlap across objects, or destinations
+// that overlap each other, keep the one-matrix loop; a whole-call test.
+template <class T, int N, class SrcArr, class DstArr>
+bool separateStrided(const SrcArr& src, const DstArr& dst, int count) {
+    const auto s = reinterpret_cast<std::uintptr_t>(src.base), d = reinterpret_cast<std::uintptr_t>(dst.base);
+    const std::uintptr_t es = extent<T, N>(src.rowStride), ed = extent<T, N>(dst.rowStride);
+    const std::uintptr_t sEnd = s + std::uintptr_t(count - 1) * std::uintptr_t(src.objStride) + es;
+    const std::uintptr_t dEnd = d + std::uintptr_t(count - 1) * std::uintptr_t(dst.objStride) + ed;
+    const bool inPlace = s == d && src.objStride == dst.objStride && src.rowStride == dst.rowStride;
+    return (dEnd <= s || sEnd <= d || inPlace) && std::uintptr_t(dst.objStride) >= ed;
+}
+
+template <class T, int N, Seq S>
+QelResult runGroups(const Objects<const T>& s, const Objects<T>& d, int count, int align, bool checkEach,
+                    auto&& one) {
+    const bool avx2 = simd::useAvx2();
+    int k = 0;
+    while (k < count) {
+        if (avx2) k = invertGroupsAvx2<T, N, S>(s, d, k, count, align, checkEach);
+        k = invertGroups<simd::Vec<T, simd::Sse>, N, S>(s, d, k, count, align, checkEach);
+        if (k >= count) break;
+        if (QelResult st = one(k); st != qelOk) return st;  // advances k
+    }
+    return qelOk;
+}
+
+// One order: the sequence and the one-matrix step of the route.
+template <class T, bool Strided, int N, class SrcArr, class DstArr>
+QelResult invertOrder(const SrcArr& src, const DstArr& dst, int count) {
+    Objects<const T> s;
+    Objects<T> d;
+    if constexpr (Strided) {
+        s = {src.base, src.objStride, nullptr, 0, src.rowStride};
+        d = {dst.base, dst.objStride, nullptr, 0, dst.rowStride};
+    } else {
+        s = {nullptr, 0, src.pp, src.shift, src.rowStride};
+        d = {nullptr, 0, dst.pp, dst.shift, dst.rowStride};
+    }
+    auto single = [&](int& k) {
+        const int at = k++;
+        return viaContig<T, N>(src.object(at), dst.object(at));
+    };
+    if constexpr (Strided && std::is_same_v<T, float>) {
+        if constexpr (N == 3) {
+            return runGroups<T, 3, Seq::Scheme>(s, d, count, 1, false, [&](int& k) {
+                const int at = k++;
+                return viaScheme<T, 3, Scheme::Single>(src.object(at), dst.object(at));
+            });
+        } else {
+            if (pairPathFits(src.base, int(src.objStride), int(src.rowStride), dst.base, int(dst.objStride),
+                             int(dst.rowStride)))
+                return runGroups<T, 4, Seq::Contig>(s, d, count, 2, false, [&](int& k) {
+                    if (k + 1 >= count) return single(k);
+                    const int at = k;
+                    k += 2;
+                    return invertPair4x4(src.object(at).base, src.objStride, dst.object(at).base, dst.objStride);
+                });
+        }
+    }
+    return runGroups<T, N, Seq::Contig>(s, d, count, 1, !Strided, single);
+}
+
+// Returns false (nothing done) where the lanes do not serve the call.
+template <class T, bool Strided, class SrcArr, class DstArr>
+bool invertArray(const SrcArr& src, int n, const DstArr& dst, int count, QelResult& status) {
+    auto order = [&]<int N>() {
+        if constexpr (Strided)
+            if (!separateStrided<T, N>(src, dst, count)) return false;
+        status = invertOrder<T, Strided, N>(src, dst, count);
+        return true;
+    };
+    switch (n) {
+        case 3: return order.template operator()<3>();
+        case 4: return order.template operator()<4>();
+        case 5: return order.template operator()<5>();
+        case 6: return order.template operator()<6>();
+        default: return false;
+    }
+}
+
+}  // namespace qel::inv::lane

@@ -1,0 +1,269 @@
+// The contiguous array inversion kernels of orders 3 to 6, which run several
+// matrices per register, against the loop of one-matrix kernels they stand
+// for: status and every byte of the operands' memory (results, failure
+// residues, untouched objects, padding) equal, at both register widths, over
+// random, structured, singular and range-leaving matrices in every lane
+// position, and over layouts that overlap.
+#include <gtest/gtest.h>
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "invert/invert_kernels.h"
+#include "simd.h"
+
+namespace {
+
+using namespace qel;
+
+template <class T>
+struct Kernels;
+template <>
+struct Kernels<float> {
+    static constexpr auto ma = h9_ownqelmInvert_ma_32f;
+    static constexpr auto maL = h9_ownqelmInvert_ma_32f_L;
+    static constexpr auto one = h9_ownqelmInvert_m_32f;
+    static constexpr auto s2 = h9_ownqelmInvert_m_32f_S2;
+};
+template <>
+struct Kernels<double> {
+    static constexpr auto ma = h9_ownqelmInvert_ma_64f;
+    static constexpr auto maL = h9_ownqelmInvert_ma_64f_L;
+    static constexpr auto one = h9_ownqelmInvert_m_64f;
+    static constexpr auto s2 = h9_ownqelmInvert_m_64f_S2;
+};
+
+// Where the objects lie in one pool of elements: strided (base offset and
+// object stride) or listed (an offset per object), both in elements.
+struct Layout {
+    std::string name;
+    bool listed;
+    int srcBase, srcObj, dstBase, dstObj;  // strided
+    int rowPad;                            // elements between rows
+    std::vector<int> srcAt, dstAt;         // listed
+    int shift = 0;                         // listed, in elements
+};
+
+template <class T>
+struct Pool {
+    std::vector<unsigned char> raw;
+    T* p;
+    explicit Pool(std::size_t n) : raw(n * sizeof(T) + 64) {
+        p = reinterpret_cast<T*>(raw.data() + (64 - reinterpret_cast<std::uintptr_t>(raw.data()) % 64));
+    }
+};
+
+// Today's array loop: 32f strided order 3 by the scheme, 32f strided order
+// 4 in pairs when packed and aligned, else the contiguous kernel per object.
+template <class T>
+QelResult reference(const Layout& L, T* pool, int n, int count) {
+    const int rs = int(sizeof(T)) * (n + L.rowPad);
+    auto src = [&](int k) { return pool + (L.listed ? L.srcAt[k] + L.shift : L.srcBase + k * L.srcObj); };
+    auto dst = [&](int k) { return pool + (L.listed ? L.dstAt[k] + L.shift : L.dstBase + k * L.dstObj); };
+    const bool f32 = sizeof(T) == 4;
+    const bool pairs = f32 && !L.listed && n == 4 && rs == 16 &&
+                       ((reinterpret_cast<std::uintptr_t>(src(0)) | reinterpret_cast<std::uintptr_t>(dst(0)) |
+                         unsigned(L.srcObj * 4) | unsigned(L.dstObj * 4)) & 15u) == 0;
+    T buf[64];
+    for (int k = 0; k < count; ++k) {
+        QelResult s;
+        if (f32 && !L.listed && n == 3)
+            s = Kernels<T>::s2(src(k), rs, int(sizeof(T)), 3, buf, dst(k), rs, int(sizeof(T)));
+        else if (pairs && k + 1 < count) {
+            s = h9_ownqelmInvert_m_32f_4x4_loop2(reinterpret_cast<float*>(src(k)), 16, L.srcObj * 4, nullptr,
+                                                 reinterpret_cast<float*>(dst(k)), 16, L.dstObj * 4);
+            ++k;
+        } else
+            s = Kernels<T>::one(src(k), rs, n, buf, dst(k), rs);
+        if (s != qelOk) return s;
+    }
+    return qelOk;
+}
+
+template <class T>
+QelResult lanes(const Layout& L, T* pool, int n, int count) {
+    const int rs = int(sizeof(T)) * (n + L.rowPad);
+    T buf[64];
+    if (!L.listed)
+        return Kernels<T>::ma(pool + L.srcBase, L.srcObj * int(sizeof(T)), rs, n, buf, pool + L.dstBase,
+                              L.dstObj * int(sizeof(T)), rs, count);
+    std::vector<const T*> s(count);
+    std::vector<T*> d(count);
+    for (int k = 0; k < count; ++k) {
+        s[k] = pool + L.srcAt[k];
+        d[k] = pool + L.dstAt[k];
+    }
+    const int sh = L.shift * int(sizeof(T));
+    return Kernels<T>::maL(s.data(), sh, rs, n, buf, d.data(), sh, rs, count);
+}
+
+enum Kind { Random, Integers, Singular, Zero, Huge, Tiny, Medium, OneRowHuge, GradedRows, NotFinite, kKinds };
+
+template <class T>
+void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[6][6]) {
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::uniform_int_distribution<int> small(-2, 2);
+    const int e = sizeof(T) == 4 ? 1 : 8;  // exponent steps of the type
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) a[i][j] = kind == Integers ? T(small(g)) + (i == j ? T(3) : T(0)) : T(u(g));
+    auto scaleAll = [&](int p) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) a[i][j] = std::ldexp(a[i][j], p);
+    };
+    switch (kind) {
+        case Singular:
+            for (int j = 0; j < n; ++j) a[n - 1][j] = a[0][j] * T(2);
+            break;
+        case Zero:
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) a[i][j] = T(0);
+            break;
+        case Huge: scaleAll(std::uniform_int_distribution<int>(25 * e, 40 * e)(g)); break;
+        case Tiny: scaleAll(-std::uniform_int_distribution<int>(25 * e, 40 * e)(g)); break;
+        case Medium: scaleAll(std::uniform_int_distribution<int>(-20 * e, 20 * e)(g)); break;
+        case OneRowHuge:
+            for (int j = 0; j < n; ++j) a[1][j] = std::ldexp(a[1][j], 60 * e);
+            break;
+        case GradedRows:  // a normal determinant, cofactors that overflow
+            for (int j = 0; j < n; ++j) {
+                a[0][j] = std::ldexp(a[0][j], 65 * e);
+                a[1][j] = std::ldexp(a[1][j], 65 * e);
+                a[2][j] = std::ldexp(a[2][j], -30 * e);
+            }
+            break;
+        case NotFinite: a[g() % n][g() % n] = (g() & 1) ? std::numeric_limits<T>::infinity() : std::nan(""); break;
+        default: break;
+    }
+}
+
+template <class T>
+std::vector<Layout> layouts(int n, int count) {
+    const int m = n * n;
+    std::vector<Layout> v;
+    v.push_back({"packed", false, 0, m, count * m + 16, m, 0, {}, {}});
+    v.push_back({"padded", false, 1, n * (n + 1) + 3, count * (m + n + 3) + 40, n * (n + 1) + 5, 1, {}, {}});
+    v.push_back({"odd start", false, 1, m, count * m + 17, m, 0, {}, {}});
+    v.push_back({"in place", false, 0, m, 0, m, 0, {}, {}});
+    v.push_back({"dst on next src", false, 0, m, m, m, 0, {}, {}});
+    Layout listed{"listed", true, 0, 0, 0, 0, 0, {}, {}, 2};
+    Layout inPlace{"listed in place", true, 0, 0, 0, 0, 0, {}, {}, 1};
+    Layout crossed{"listed crossing", true, 0, 0, 0, 0, 0, {}, {}, 0};
+    const int span = m + 2;
+    for (int k = 0; k < count; ++k) {
+        const int perm = (k * 7 + 3) % count;  // scattered, in no order
+        listed.srcAt.push_back(perm * span);
+        listed.dstAt.push_back((count + (k * 5 + 1) % count) * span);
+        inPlace.srcAt.push_back(perm * span);
+        inPlace.dstAt.push_back(perm * span);
+        // a destination that is a later object's source, one written twice
+        crossed.srcAt.push_back(k * span);
+        crossed.dstAt.push_back(k % 5 == 2 ? (k + 1) * span : k % 5 == 4 ? (count + k - 1) * span : (count + k) * span);
+    }
+    v.push_back(listed);
+    v.push_back(inPlace);
+    v.push_back(crossed);
+    return v;
+}
+
+template <class T>
+void checkOrder(int n, const char* width) {
+    std::mt19937_64 g(0x5eed + n * 31 + sizeof(T));
+    const int widest = 32 / int(sizeof(T));
+    int checked = 0, failures = 0;
+    for (int count = 1; count <= 3 * widest + 3; ++count)
+        for (const Layout& L : layouts<T>(n, count)) {
+            // -1: every object of one kind; p >= 0: a special object at p; count: a mix
+            for (int p = -1; p <= count; ++p) {
+                const std::size_t size = std::size_t(4 * count + 8) * (n * n + n + 8) + 64;
+                Pool<T> a(size), b(size);
+                for (std::size_t i = 0; i < size; ++i) a.p[i] = T(-7.25) - T(i % 13);  // untouched marker
+                auto placeAll = [&](int k, Kind kind) {
+                    T m[6][6];
+                    fill(kind, n, g, m);
+                    T* at = a.p + (L.listed ? L.srcAt[k] + L.shift : L.srcBase + k * L.srcObj);
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j) at[i * (n + L.rowPad) + j] = m[i][j];
+                };
+                const Kind special = Kind(1 + (count + p + 2) % (kKinds - 1));
+                for (int k = 0; k < count; ++k) {
+                    Kind kind = p == -1 ? Kind((count % 2) * Integers) : Random;
+                    if (k == p) kind = special;
+                    if (p == count && g() % 4 == 0) kind = Kind(g() % kKinds);
+                    placeAll(k, kind);
+                }
+                std::memcpy(b.p, a.p, size * sizeof(T));
+                const QelResult sa = lanes(L, a.p, n, count), sb = reference(L, b.p, n, count);
+                SCOPED_TRACE(std::string(width) + " " + L.name + " n=" + std::to_string(n) +
+                             " count=" + std::to_string(count) + " p=" + std::to_string(p));
+                ASSERT_EQ(sa, sb);
+                ASSERT_EQ(std::memcmp(a.p, b.p, size * sizeof(T)), 0);
+                ++checked;
+                failures += sa != qelOk;
+            }
+        }
+    // the cases reach both outcomes
+    EXPECT_GT(failures, checked / 10);
+    EXPECT_LT(failures, checked * 9 / 10);
+}
+
+// The 32f kernels' reciprocal starts from the processor's estimate; the lanes
+// take it from the packed instructions, the one-matrix kernels from the
+// scalar one. They must agree on every input the kernels can meet.
+__attribute__((target("avx"))) int estimatesDiffer(std::uint32_t exponent, std::uint32_t step, bool wide) {
+    int differ = 0;
+    alignas(32) float x[8], packed[8];
+    for (std::uint32_t m = 0; m < (1u << 23); m += 8 * step) {
+        for (int l = 0; l < 8; ++l) {
+            const std::uint32_t b = (exponent << 23) | ((m + l * step) & 0x7fffffu) | (l & 1 ? 0x80000000u : 0u);
+            std::memcpy(&x[l], &b, 4);
+        }
+        if (wide) {
+            _mm256_store_ps(packed, _mm256_rcp_ps(_mm256_load_ps(x)));
+        } else {
+            _mm_store_ps(packed, _mm_rcp_ps(_mm_load_ps(x)));
+            _mm_store_ps(packed + 4, _mm_rcp_ps(_mm_load_ps(x + 4)));
+        }
+        for (int l = 0; l < 8; ++l) {
+            const float one = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x[l])));
+            differ += std::memcmp(&one, &packed[l], 4) != 0;
+        }
+    }
+    return differ;
+}
+
+TEST(InvertEstimate, PackedEqualsScalar) {
+    const bool avx = __builtin_cpu_supports("avx");
+    for (std::uint32_t e : {127u, 1u, 0u, 60u, 189u, 252u, 253u, 254u}) {
+        const std::uint32_t step = e == 127 ? 1 : 13;
+        EXPECT_EQ(estimatesDiffer(e, step, false), 0) << "exponent field " << e;
+        if (avx) EXPECT_EQ(estimatesDiffer(e, step, true), 0) << "exponent field " << e;
+    }
+}
+
+class InvertLanes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(InvertLanes, EqualTheOneMatrixLoop) {
+    const bool avx2 = GetParam();
+    if (avx2 && !simd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    simd::forceSse(!avx2);
+    const char* w = avx2 ? "avx2" : "sse";
+    checkOrder<float>(3, w);
+    checkOrder<float>(4, w);
+    checkOrder<float>(5, w);
+    checkOrder<float>(6, w);
+    checkOrder<double>(3, w);
+    checkOrder<double>(4, w);
+    checkOrder<double>(5, w);
+    checkOrder<double>(6, w);
+    simd::forceSse(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, InvertLanes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("avx2") : std::string("sse"); });
+
+}  // namespace
