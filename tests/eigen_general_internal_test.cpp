@@ -98,7 +98,7 @@ TEST(GeneralEngineChase, IdentityReflectorLeavesMatrix) {
     at(2, 3) = -2.0;
     at(0, 3) = 1.5;
     const std::vector<double> before = H;
-    qel::ge::doubleShiftSweep(H.data(), n, 0, n - 1, 0);
+    qel::ge::schurSweep<double, qel::ge::kValues>(H.data(), nullptr, n, 0, n - 1, 0);
     for (int i = 0; i < n * n; ++i) EXPECT_TRUE(qt::sameBits(H[i], before[i])) << "entry " << i;
 }
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "eigen/general/ge_kernels.h"
+#include "eigen/general/ge_groups.h"
 #include "eigen/general/ge_right.h"
 #include "operand.h"
 
@@ -55,7 +55,17 @@ TYPED_TEST(RightEngine, ScratchLayout) {
 // order*(3*order + 1)*count at or below 7000 stays on the calling thread;
 // a product that wraps to a negative number does too.
 TEST(RightEngineMeasure, LimitAndWrap) {
-    using qel::ge::vectorsOnCallingThread;
+    using qel::Form;
+    // one limit for every form, contiguity and element type
+    const qel::Limit lim = qel::limitOf(qel::ge::kVectorsRoutes, Form::S, false, 4);
+    for (Form f : {Form::S, Form::L, Form::P})
+        for (bool unit : {false, true})
+            for (int bytes : {4, 8}) {
+                const qel::Limit l = qel::limitOf(qel::ge::kVectorsRoutes, f, unit, bytes);
+                EXPECT_EQ(l.value, lim.value);
+                EXPECT_EQ(l.cmp, lim.cmp);
+            }
+    auto vectorsOnCallingThread = [&](int n, int count) { return lim.stays(qel::ge::vectorsMeasure(n, count)); };
     EXPECT_TRUE(vectorsOnCallingThread(2, 500));
     EXPECT_FALSE(vectorsOnCallingThread(2, 501));
     EXPECT_TRUE(vectorsOnCallingThread(8, 35));

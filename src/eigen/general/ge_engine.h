@@ -1,6 +1,7 @@
-// The general eigen engine: Householder reduction to upper Hessenberg form
-// and the Francis double-shift QR iteration with the standardisation of 2x2
-// blocks, for both element types.
+// The general eigen engine's shared steps: Householder reduction to upper
+// Hessenberg form, the bulge chase of the Francis double-shift sweep, the
+// scaled norms and hypotenuses, and the copies into the working matrix, for
+// both element types. The iterations themselves are in ge_schur.h.
 //
 // Working matrix: source row i is copied to buffer + i*n and the engine reads
 // the block column by column, H(r, c) = buffer[r + c*n]; it therefore works on
@@ -13,12 +14,6 @@
 //   is representable (a sum of squares or a hypotenuse whose squares leave the
 //   normal range) are recomputed with power-of-two scaling; the plain result
 //   keeps its bits whenever it is in range.
-// - The values-only iteration deflates with the absolute bound eps, so for
-//   badly scaled input (for example [[1, 1e-8], [1e8, 2]]) it may disagree
-//   with the eigenvector functions, which deflate relative to the diagonal.
-//   A small matrix whose run set to zero a subdiagonal entry above
-//   order * eps times its Frobenius norm is solved again scaled up by a power
-//   of two (ge_values.cpp).
 // - The leading subdiagonal entry of a chase is negated only when the chase's
 //   first reflector is a real one (t != 0); negating it under the identity
 //   would not be a similarity transform.
@@ -186,77 +181,6 @@ inline T rootProduct(T x, T y) {
     else return std::sqrt(x) * std::sqrt(y);
 }
 
-// Standardisation of the 2x2 block at rows hi-1, hi (values-only form):
-// writes the block back and its two eigenvalues at hi-1 and hi.
-template <class T>
-void standardise2x2(T* H, int n, int hi, T* re, T* im) {
-    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
-    constexpr T tiny = Consts<T>::tiny;
-    auto negl = [](T u) { return std::fabs(u) <= tiny; };
-    T a = at(hi - 1, hi - 1), b = at(hi - 1, hi), c = at(hi, hi - 1), d = at(hi, hi);
-    T im0 = T(0);
-    if (negl(c)) {
-    } else if (negl(b)) {
-        const T a0 = a;
-        a = d;
-        b = -c;
-        c = T(0);
-        d = a0;
-    } else if (negl(a - d) && sgn(b) != sgn(c)) {
-        im0 = pairImag(b, c);
-    } else {
-        const T hd = (a - d) * T(0.5);
-        const T big = std::fmax(std::fabs(b), std::fabs(c));
-        const T small = std::fmin(std::fabs(b), std::fabs(c)) * sgn(b) * sgn(c);
-        const T sc = std::fmax(std::fabs(hd), big);
-        const T tq = (hd / sc) * hd + (big / sc) * small;
-        if (tq >= Consts<T>::eps4) {
-            const T f = rootProduct(sc, tq);
-            const T dz = hd > T(0) ? hd + f : hd - f;
-            const T na = d + dz, nd = d - small * (big / dz);
-            a = na;
-            d = nd;
-            b = b - c;
-            c = T(0);
-        } else {
-            const T sbc = b + c;
-            const T hyp = hypot2(sbc, a - d);
-            T co;
-            if constexpr (sizeof(T) == 4) co = T(std::sqrt(0.5 * (1.0 + double(std::fabs(sbc) / hyp))));
-            else co = std::sqrt(T(0.5) * (T(1) + std::fabs(sbc) / hyp));
-            const T si = -(hd / (hyp * co)) * sgn(sbc);
-            const T ra = a * co + b * si, rb = b * co - a * si;
-            const T rc = c * co + d * si, rd = d * co - c * si;
-            T nb = rb * co + si * rd, nc = rc * co - si * ra;
-            const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
-            a = d = mid;
-            if (negl(nb) || negl(nc)) {
-                nb = -nc;
-                nc = T(0);
-            } else if (sgn(nb) == sgn(nc)) {
-                const T q = std::sqrt(std::fabs(nb)) * std::sqrt(std::fabs(nc));
-                a = mid + sgn(nc) * q;
-                d = mid - sgn(nc) * q;
-                nb = nb - nc;
-                nc = T(0);
-            } else {
-                im0 = pairImag(nb, nc);
-            }
-            b = nb;
-            c = nc;
-        }
-    }
-    at(hi - 1, hi - 1) = a;
-    at(hi - 1, hi) = b;
-    at(hi, hi - 1) = c;
-    at(hi, hi) = d;
-    re[hi - 1] = a;
-    re[hi] = d;
-    im[hi - 1] = im0;
-    im[hi] = -im0;
-    if (im0 == T(0)) im[hi] = T(0);
-}
-
 // The bulge chase of a double-shift sweep from start row m: a reflector per
 // row k = m .. hi-1, applied from the left to columns k .. colEnd of H, from
 // the right to rows rowStart .. min(k + 3, hi) of H and, when Q is given, to
@@ -327,122 +251,6 @@ void chaseBulge(T* H, T* Q, int n, int lo, int hi, int m, T e0, T e1, T e2, int 
                 }
         }
     }
-}
-
-// One double-shift sweep on the active block lo .. hi (values-only form:
-// every update confined to the block). its is the block's sweep counter,
-// which picks the exceptional shift at 10 and 20.
-template <class T>
-void doubleShiftSweep(T* H, int n, int lo, int hi, std::int32_t its) {
-    using C = Consts<T>;
-    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
-    T x, y, w;
-    if (its == 10 || its == 20) {
-        const T ex = std::fabs(at(hi, hi - 1)) + std::fabs(at(hi - 1, hi - 2));
-        x = y = T(0.75) * ex + at(hi, hi);
-        w = (T(-0.4375) * ex) * ex;
-    } else {
-        x = at(hi, hi);
-        y = at(hi - 1, hi - 1);
-        w = at(hi, hi - 1) * at(hi - 1, hi);
-        const T hdd = (y - x) * T(0.5);
-        const T dd = hdd * hdd + w;
-        if (dd > T(0)) {
-            const T q = std::sqrt(dd);
-            const T mean = (x + y) * T(0.5);
-            const T g = mean >= T(0) ? mean + q : mean - q;
-            bool yBig;
-            if constexpr (sizeof(T) == 4) yBig = double(std::fabs(y)) - double(std::fabs(x)) > 0.0;
-            else yBig = std::fabs(y) > std::fabs(x);
-            x = yBig ? (x * y - w) / g : g;
-            y = x;
-            w = T(0);
-        }
-    }
-    int m = hi - 2;
-    T e0, e1, e2;
-    for (;; --m) {
-        const T dm = at(m, m), dn = at(m + 1, m + 1), lm = at(m + 1, m), um = at(m, m + 1);
-        e2 = at(m + 2, m + 1);
-        const T dx = x - dm, dy = y - dm;
-        e0 = (dx * dy - w) / lm + um;
-        e1 = ((dn - dm) - dx) - dy;
-        T s;
-        if constexpr (sizeof(T) == 4)
-            s = T((double(std::fabs(e0)) + double(std::fabs(e1))) + double(std::fabs(e2)));
-        else s = (std::fabs(e0) + std::fabs(e1)) + std::fabs(e2);
-        e0 /= s;
-        e1 /= s;
-        e2 /= s;
-        if (m == lo) break;
-        if constexpr (sizeof(T) == 4) {
-            const T diag = T((double(std::fabs(dm)) + double(std::fabs(dn))) + double(std::fabs(at(m - 1, m - 1))));
-            const double lhs = double(std::fabs(at(m, m - 1))) * (double(std::fabs(e1)) + double(std::fabs(e2)));
-            const T rhs = (diag * C::eps) * std::fabs(e0);
-            if (lhs <= double(rhs)) break;
-        } else {
-            const T lhs = std::fabs(at(m, m - 1)) * (std::fabs(e1) + std::fabs(e2));
-            const T rhs = ((std::fabs(dm) + std::fabs(dn)) + std::fabs(at(m - 1, m - 1))) * C::eps * std::fabs(e0);
-            if (lhs <= rhs) break;
-        }
-    }
-    chaseBulge<T>(H, nullptr, n, lo, hi, m, e0, e1, e2, hi, lo, false);
-}
-
-// Values-only double-shift QR iteration on the Hessenberg matrix H. When
-// given, *dropped receives the largest subdiagonal magnitude the deflation
-// search set to zero (the caller judges it against the matrix's size).
-template <class T>
-QelResult qrValues(T* H, int n, T* re, T* im, int* top = nullptr, T* dropped = nullptr) {
-    using C = Consts<T>;
-    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
-    std::int32_t budget = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 30u);
-    int hi = n - 1;
-    while (hi >= 0) {
-        int lo = 0;
-        std::int32_t its = 0;
-        bool split = false;
-        while (its < budget) {
-            for (int k = hi; k > lo; --k)
-                if (std::fabs(at(k, k - 1)) <= C::eps) {
-                    lo = k;
-                    break;
-                }
-            if (lo > 0) {
-                if (dropped) *dropped = std::fmax(*dropped, std::fabs(at(lo, lo - 1)));
-                at(lo, lo - 1) = T(0);
-            }
-            if (lo >= hi - 1) {
-                split = true;
-                break;
-            }
-            doubleShiftSweep(H, n, lo, hi, its);
-            ++its;
-        }
-        if (!split) {
-            if (top) *top = hi;  // only the values below this row were written
-            return qelErrNoConvergence;
-        }
-        if (lo == hi) {
-            re[hi] = at(hi, hi);
-            im[hi] = T(0);
-        } else {
-            standardise2x2(H, n, hi, re, im);
-        }
-        budget -= its;
-        hi = lo - 1;
-    }
-    return qelOk;
-}
-
-// Values of one matrix already copied into buffer (transposed view).
-template <class T>
-QelResult valuesOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr, T* dropped = nullptr) {
-    if (n >= 2) {
-        const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
-        hessenberg(buffer, n, buffer + nn, buffer + nn + n, false);
-    }
-    return qrValues(buffer, n, re, im, top, dropped);
 }
 
 // Copy-in of matrix `src` (any view with at(i, j)) into buffer[i*n + j].

@@ -1,12 +1,15 @@
-// Entry functions and kernels of EigenValuesVectorsLeft_m and _ma.
-//
-// Kernels (one template, instantiated per form and type):
-//   h9_ownqelmEigenValuesVectorsLeft_m_{32f,64f}[_P]       oneSetOne<T, kLeft, LeftSet>
-//   h9_ownqelmEigenValuesVectorsLeft_ma_{32f,64f}[_L|_P]   oneSetArray<T, kLeft, LeftSet>
+// The table of EigenValuesVectorsLeft: every form and both types run the
+// same engine (kLeft).
+#include "eigen/general/ge_groups.h"
 #include "eigen/general/ge_left.h"
 
-// All ten kernels run the same engine (kLeft), whatever the form.
-QEL_GE_ONESET_M(EigenValuesVectorsLeft, 32f, float, qel::ge::LeftSet, qel::ge::kLeft, qel::ge::kLeft)
-QEL_GE_ONESET_M(EigenValuesVectorsLeft, 64f, double, qel::ge::LeftSet, qel::ge::kLeft, qel::ge::kLeft)
-QEL_GE_ONESET_MA(EigenValuesVectorsLeft, 32f, float, qel::ge::LeftSet, qel::ge::kLeft)
-QEL_GE_ONESET_MA(EigenValuesVectorsLeft, 64f, double, qel::ge::LeftSet, qel::ge::kLeft)
+namespace qel::ops {
+
+using EigenValuesVectorsLeft_m_32f = eig::Group<ge::OneSetM<float, ge::kLeft, ge::LeftSet>>;
+using EigenValuesVectorsLeft_m_64f = eig::Group<ge::OneSetM<double, ge::kLeft, ge::LeftSet>>;
+using EigenValuesVectorsLeft_ma_32f = eig::Group<ge::OneSetMa<float, ge::kLeft, ge::LeftSet>>;
+using EigenValuesVectorsLeft_ma_64f = eig::Group<ge::OneSetMa<double, ge::kLeft, ge::LeftSet>>;
+
+}  // namespace qel::ops
+
+#include "eigen_left_entries.inc"

@@ -25,6 +25,3 @@ struct LeftSet {
 };
 
 }  // namespace qel::ge
-
-QEL_GE_ONESET_DECLS(EigenValuesVectorsLeft, 32f, float)
-QEL_GE_ONESET_DECLS(EigenValuesVectorsLeft, 64f, double)

@@ -1,7 +1,7 @@
 // The Right family: eigenvalues and the set v with transpose(A) v = lambda v.
 // The engine works on transpose(A), so this is the first vector pass of the
 // engine (right eigenvectors of the transposed matrix), then the
-// normalisation, on the one-set frame.
+// normalisation.
 #pragma once
 #include "eigen/general/ge_oneset.h"
 
@@ -14,7 +14,8 @@ namespace qel::ge {
 // estimate); the negations of the standardisation stay -x. The same for every
 // form and both element types.
 inline constexpr SchurPolicy kRight{.recip = true, .discTiny = true, .lowByNeg = true, .quarterFirst = false,
-                                    .arrayPasses = false, .zeroMinus = false};
+                                    .arrayPasses = false, .zeroMinus = false, .zeroMinusPass = false,
+                                    .valuesOnly = false, .wideStartTest = false};
 
 // formQ scales by (0 - tau); the pass and its sign rules as the first set.
 struct RightSet {
@@ -30,6 +31,3 @@ struct RightSet {
 };
 
 }  // namespace qel::ge
-
-QEL_GE_ONESET_DECLS(EigenValuesVectorsRight, 32f, float)
-QEL_GE_ONESET_DECLS(EigenValuesVectorsRight, 64f, double)
