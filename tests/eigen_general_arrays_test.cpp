@@ -321,4 +321,26 @@ TYPED_TEST(GeneralArrays, ParallelEqualsOneThread) {
     }
 }
 
+// Work measure ((3*order)*order + order) * count: up to 7000 the kernel runs
+// without asking for threads; above it the driver asks once.
+TYPED_TEST(GeneralArrays, WorkMeasureChoosesThePath) {
+    using T = TypeParam;
+    struct Case {
+        int n, count;
+        bool driver;
+    };
+    const Case cases[] = {{1, 1750, false}, {1, 1751, true}, {2, 500, false}, {2, 501, true},
+                          {4, 134, false},  {4, 135, true}};
+    qt::core::ScopedThreads threads(1);
+    for (const Export& x : exportsOf<T>()) {
+        for (const Case& c : cases) {
+            std::vector<Mat<T>> mats(c.count, randomMat<T>(c.n, 5u + c.n));
+            qt::core::resetCounts();
+            const Outcome<T> o = run<T>(x, mats);
+            EXPECT_EQ(o.status, qelOk) << x.name << " n=" << c.n;
+            EXPECT_EQ(qt::core::threadQueries(), c.driver ? 1 : 0) << x.name << " n=" << c.n << " count=" << c.count;
+        }
+    }
+}
+
 }  // namespace

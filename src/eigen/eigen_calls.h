@@ -8,6 +8,7 @@
 // scratch in the driver.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 
 #include "array_views.h"
@@ -36,6 +37,21 @@ template <class T>
 VecArrDense<T> valuesOf(T* values, int n) {
     return {values, Off(n) * kE<T>};
 }
+
+// The routing of an array group: the work measure of (order, count) against
+// the rows of Routes, and the per-thread scratch bytes of an order.
+template <const auto& Routes, std::int32_t (*Measure)(int, int), std::size_t (*Scratch)(int)>
+struct Routing {
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return Measure(c.size.n, c.count());
+    }
+    static constexpr const auto& routes = Routes;
+    template <class C>
+    static std::size_t scratch(const C& c) {
+        return Scratch(c.size.n);
+    }
+};
 
 template <class Desc>
 struct Group : Desc {

@@ -341,19 +341,8 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int u
 template <class T, class Src, class V>
 inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
                                  const V& vec) {
-    if (n == 1) {
-        const T a = src.at(0, 0);  // read before the vector, which may lie over it
-        vec.at(0, 0) = T(1);
-        values[0] = a;
-        return qelOk;
-    }
-    if (n == 2) {
-        buffer[0] = src.at(0, 0);
-        buffer[1] = src.at(0, 1);
-        buffer[2] = src.at(1, 0);
-        buffer[3] = src.at(1, 1);
-        return order2ArrayVectors(buffer, values, vec);
-    }
+    auto order2 = [&] { return order2ArrayVectors(buffer, values, vec); };
+    if (QelResult s; smallOrder(src, buffer, values, n, vec, order2, s)) return s;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) buffer[i * n + j] = src.at(i, j);
     for (int i = 0; i < n; ++i) {

@@ -156,7 +156,7 @@ struct VectorsM {
 // ---- arrays: null pointers, order, count, then strides and shifts ----------
 
 template <class T>
-struct ValuesMa {
+struct ValuesMa : eig::Routing<kValuesRoutes, valuesMeasure, orderSquared<T>> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcRowStride, int srcElemStride,
                      T* buffer, T* values, int order, int count) {
@@ -182,15 +182,6 @@ struct ValuesMa {
                                    eig::valuesOf(values, order)));
     }
     template <class C>
-    static std::int32_t measure(const C& c) {
-        return valuesMeasure(c.size.n, c.count());
-    }
-    static constexpr const RouteRow (&routes)[2] = kValuesRoutes;
-    template <class C>
-    static std::size_t scratch(const C& c) {
-        return orderSquared<T>(c.size.n);
-    }
-    template <class C>
     static QelResult body(const C& c, T* buffer) {
         const auto& [src, values] = c.v;
         const int n = c.size.n, count = c.count();
@@ -209,7 +200,7 @@ struct ValuesMa {
 };
 
 template <class T>
-struct VectorsMa {
+struct VectorsMa : eig::Routing<kVectorsRoutes, vectorsMeasure, orderSquared<T>> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcRowStride, int srcElemStride,
                      T* buffer, T* vectors, int dstObjStride, int dstRowStride, int dstElemStride, T* values,
@@ -239,15 +230,6 @@ struct VectorsMa {
                                   checkShift<T>(srcShift, dstShift), checkStride<T>(srcObjStride, dstObjStride)),
                        eig::callOf(order, buffer, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
                                    MatArrP<T>{vectors, dstShift, dstObjStride, order}, eig::valuesOf(values, order)));
-    }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return vectorsMeasure(c.size.n, c.count());
-    }
-    static constexpr const RouteRow (&routes)[1] = kVectorsRoutes;
-    template <class C>
-    static std::size_t scratch(const C& c) {
-        return orderSquared<T>(c.size.n);
     }
     template <class C>
     static QelResult body(const C& c, T* buffer) {

@@ -509,25 +509,39 @@ inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec) {
     return qelOk;
 }
 
+// Orders 1 and 2, before any other work: order 1 writes the value (read
+// before the vector, which may lie over it) and the unit vector; order 2
+// copies the matrix into the buffer's first four elements, and order2()
+// gives the status. False for order 3 and up.
+template <class T, class Src, class V, class Order2>
+inline bool smallOrder(const Src& src, T* buffer, T* values, int n, const V& vec, Order2&& order2,
+                       QelResult& status) {
+    if (n == 1) {
+        const T a = src.at(0, 0);
+        if constexpr (!std::is_same_v<V, NoVectors>) vec.at(0, 0) = T(1);
+        values[0] = a;
+        status = qelOk;
+        return true;
+    }
+    if (n != 2) return false;
+    buffer[0] = src.at(0, 0);
+    buffer[1] = src.at(0, 1);
+    buffer[2] = src.at(1, 0);
+    buffer[3] = src.at(1, 1);
+    status = order2();
+    return true;
+}
+
 // One matrix of the three families: the copy into B, orders 1 and 2, then
 // the reduction and the iteration.
 template <class T, class P, class Src, class V>
 inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec) {
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
-    if (n == 1) {
-        const T a = src.at(0, 0);  // read before the vector, which may lie over it
-        if constexpr (withVectors) vec.at(0, 0) = T(1);
-        values[0] = a;
-        return qelOk;
-    }
-    if (n == 2) {
-        buffer[0] = src.at(0, 0);
-        buffer[1] = src.at(0, 1);
-        buffer[2] = src.at(1, 0);
-        buffer[3] = src.at(1, 1);
+    auto order2 = [&] {
         if constexpr (withVectors) return order2Vectors(buffer[0], buffer[1], buffer[3], values, vec);
         else return order2Values(buffer[0], buffer[1], buffer[3], pol.order2Bound, values);
-    }
+    };
+    if (QelResult s; smallOrder(src, buffer, values, n, vec, order2, s)) return s;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             buffer[i * n + j] = src.at(i, j);

@@ -41,18 +41,10 @@ std::size_t scratchBytes(int n) {
     return static_cast<std::size_t>(bytes);
 }
 
-template <class T, const RouteRow (&Routes)[1], std::int32_t (*Measure)(int, int)>
-struct ArrayRouting {
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return Measure(c.size.n, c.count());
-    }
-    static constexpr const RouteRow (&routes)[1] = Routes;
-    template <class C>
-    static std::size_t scratch(const C& c) {
-        return scratchBytes<T>(c.size.n);
-    }
-};
+template <class T>
+using ValuesRouting = eig::Routing<kValuesRoutes, valuesMeasure, scratchBytes<T>>;
+template <class T>
+using VectorsRouting = eig::Routing<kVectorsRoutes, vectorsMeasure, scratchBytes<T>>;
 
 // ---- buffer sizes: the size pointer, the order ------------------------------
 
@@ -97,7 +89,7 @@ struct ValuesM {
 
 // Arrays: pointers, order, count, the source description.
 template <class T>
-struct ValuesMa : ArrayRouting<T, kValuesRoutes, valuesMeasure> {
+struct ValuesMa : ValuesRouting<T> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int objStride, int rowStride, int elemStride, T* valuesRe,
                      T* valuesIm, int order, int count, T* buffer) {
@@ -163,7 +155,7 @@ struct VectorsM {
 };
 
 template <class T>
-struct VectorsMa : ArrayRouting<T, kVectorsRoutes, vectorsMeasure> {
+struct VectorsMa : VectorsRouting<T> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
                      T* vectorsRight, int rightObjStride, int rightRowStride, int rightElemStride, T* vectorsLeft,
@@ -242,7 +234,7 @@ struct OneSetM {
 };
 
 template <class T, SchurPolicy P, class Set>
-struct OneSetMa : ArrayRouting<T, kVectorsRoutes, vectorsMeasure> {
+struct OneSetMa : VectorsRouting<T> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* dst,
                      int dstObjStride, int dstRowStride, int dstElemStride, T* valuesRe, T* valuesIm, int order,

@@ -13,9 +13,7 @@ namespace qel::ge {
 // turn, the 32f complex 2x2 growth guard uses the refined reciprocal
 // estimate); the negations of the standardisation stay -x. The same for every
 // form and both element types.
-inline constexpr SchurPolicy kRight{.recip = true, .discTiny = true, .lowByNeg = true, .quarterFirst = false,
-                                    .arrayPasses = false, .zeroMinus = false, .zeroMinusPass = false,
-                                    .valuesOnly = false, .wideStartTest = false};
+inline constexpr SchurPolicy kRight{.recip = true, .discTiny = true, .lowByNeg = true};
 
 // formQ scales by (0 - tau); the pass and its sign rules as the first set.
 struct RightSet {

@@ -110,9 +110,11 @@ void formQ(T* H, T* Q, int n, const T* tau, T* work) {
 //                 right-hand sides are 0 - x
 //   valuesOnly    no Schur vectors: every update of a sweep is confined to
 //                 the active block, deflation is against the absolute bound
-//                 eps and a 2x2 block is standardised without its rotation
+//                 eps, and a 2x2 block is standardised in place (its
+//                 rotation applied nowhere else)
 //   wideStartTest 32f: the start-row test of a sweep and the shift's
 //                 magnitude comparison are formed in double
+// Each kernel's policy names the fields it sets; the others are false.
 struct SchurPolicy {
     bool recip = false;
     bool discTiny = false;
@@ -131,30 +133,20 @@ inline T negate(T u, bool zeroMinus) { return zeroMinus ? T(0) - u : -u; }
 template <class T>
 inline constexpr SchurPolicy kSingle =
     sizeof(T) == 4
-        ? SchurPolicy{.recip = true, .discTiny = true, .lowByNeg = true, .quarterFirst = true,
-                      .arrayPasses = false, .zeroMinus = false, .zeroMinusPass = false,
-                      .valuesOnly = false, .wideStartTest = false}
-        : SchurPolicy{.recip = false, .discTiny = false, .lowByNeg = false, .quarterFirst = true,
-                      .arrayPasses = false, .zeroMinus = false, .zeroMinusPass = false,
-                      .valuesOnly = false, .wideStartTest = false};
+        ? SchurPolicy{.recip = true, .discTiny = true, .lowByNeg = true, .quarterFirst = true}
+        : SchurPolicy{.quarterFirst = true};
 // Array kernels, both types.
-inline constexpr SchurPolicy kArray{.recip = true, .discTiny = true, .lowByNeg = true, .quarterFirst = false,
-                                    .arrayPasses = true, .zeroMinus = false, .zeroMinusPass = true,
-                                    .valuesOnly = false, .wideStartTest = false};
+inline constexpr SchurPolicy kArray{.recip = true, .discTiny = true, .lowByNeg = true, .arrayPasses = true,
+                                    .zeroMinusPass = true};
 // Single-matrix 64f element-pointer kernel: the array engine with divisions.
-inline constexpr SchurPolicy kSingle64P{.recip = false, .discTiny = false, .lowByNeg = true, .quarterFirst = false,
-                                        .arrayPasses = true, .zeroMinus = false, .zeroMinusPass = true,
-                                        .valuesOnly = false, .wideStartTest = false};
+inline constexpr SchurPolicy kSingle64P{.lowByNeg = true, .arrayPasses = true, .zeroMinusPass = true};
 // One-set kernels of the Left family, both types and all forms: the array
 // engine with the zero spellings.
-inline constexpr SchurPolicy kLeft{.recip = true, .discTiny = true, .lowByNeg = true, .quarterFirst = false,
-                                   .arrayPasses = true, .zeroMinus = true, .zeroMinusPass = false,
-                                   .valuesOnly = false, .wideStartTest = false};
+inline constexpr SchurPolicy kLeft{.recip = true, .discTiny = true, .lowByNeg = true, .arrayPasses = true,
+                                   .zeroMinus = true};
 // The values-only iteration of EigenValues, both types: divisions, real
 // shifts when dd > 0, the low root when mean < 0.
-inline constexpr SchurPolicy kValues{.recip = false, .discTiny = false, .lowByNeg = false, .quarterFirst = false,
-                                     .arrayPasses = false, .zeroMinus = false, .zeroMinusPass = false,
-                                     .valuesOnly = true, .wideStartTest = true};
+inline constexpr SchurPolicy kValues{.valuesOnly = true, .wideStartTest = true};
 
 // The values-only deflation: the last row k > lo whose subdiagonal entry is
 // at most eps, or lo.
@@ -258,79 +250,10 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
     else chaseBulge<T>(H, Q, n, lo, hi, m, e0, e1, e2, n - 1, 0, P.zeroMinus || P.zeroMinusPass);
 }
 
-// Standardisation of the 2x2 block at rows hi-1, hi (values-only form):
-// writes the block back and its two eigenvalues at hi-1 and hi.
-template <class T>
-void standardise2x2(T* H, int n, int hi, T* re, T* im) {
-    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
-    constexpr T tiny = Consts<T>::tiny;
-    auto negl = [](T u) { return std::fabs(u) <= tiny; };
-    T a = at(hi - 1, hi - 1), b = at(hi - 1, hi), c = at(hi, hi - 1), d = at(hi, hi);
-    T im0 = T(0);
-    if (negl(c)) {
-    } else if (negl(b)) {
-        const T a0 = a;
-        a = d;
-        b = -c;
-        c = T(0);
-        d = a0;
-    } else if (negl(a - d) && sgn(b) != sgn(c)) {
-        im0 = pairImag(b, c);
-    } else {
-        const T hd = (a - d) * T(0.5);
-        const T big = std::fmax(std::fabs(b), std::fabs(c));
-        const T small = std::fmin(std::fabs(b), std::fabs(c)) * sgn(b) * sgn(c);
-        const T sc = std::fmax(std::fabs(hd), big);
-        const T tq = (hd / sc) * hd + (big / sc) * small;
-        if (tq >= Consts<T>::eps4) {
-            const T f = rootProduct(sc, tq);
-            const T dz = hd > T(0) ? hd + f : hd - f;
-            const T na = d + dz, nd = d - small * (big / dz);
-            a = na;
-            d = nd;
-            b = b - c;
-            c = T(0);
-        } else {
-            const T sbc = b + c;
-            const T hyp = hypot2(sbc, a - d);
-            T co;
-            if constexpr (sizeof(T) == 4) co = T(std::sqrt(0.5 * (1.0 + double(std::fabs(sbc) / hyp))));
-            else co = std::sqrt(T(0.5) * (T(1) + std::fabs(sbc) / hyp));
-            const T si = -(hd / (hyp * co)) * sgn(sbc);
-            const T ra = a * co + b * si, rb = b * co - a * si;
-            const T rc = c * co + d * si, rd = d * co - c * si;
-            T nb = rb * co + si * rd, nc = rc * co - si * ra;
-            const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
-            a = d = mid;
-            if (negl(nb) || negl(nc)) {
-                nb = -nc;
-                nc = T(0);
-            } else if (sgn(nb) == sgn(nc)) {
-                const T q = std::sqrt(std::fabs(nb)) * std::sqrt(std::fabs(nc));
-                a = mid + sgn(nc) * q;
-                d = mid - sgn(nc) * q;
-                nb = nb - nc;
-                nc = T(0);
-            } else {
-                im0 = pairImag(nb, nc);
-            }
-            b = nb;
-            c = nc;
-        }
-    }
-    at(hi - 1, hi - 1) = a;
-    at(hi - 1, hi) = b;
-    at(hi, hi - 1) = c;
-    at(hi, hi) = d;
-    re[hi - 1] = a;
-    re[hi] = d;
-    im[hi - 1] = im0;
-    im[hi] = -im0;
-    if (im0 == T(0)) im[hi] = T(0);
-}
-
 // Standardises the 2x2 block at hi-1, hi, writes its values and applies its
-// rotation to the rest of H and to Q.
+// rotation to the rest of H and to Q (with P.valuesOnly the block and its
+// values alone: a negligible b' or c' of a rotated block gives b' = -c',
+// c' = 0).
 template <class T, SchurPolicy P>
 void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
@@ -383,7 +306,8 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
             T nb = rb * co + si * rd, nc = rc * co - si * ra;
             const T mid = ((ra + rd) * co + (rc - rb) * si) * T(0.5);
             a = d = mid;
-            if (negl(nb) && (P.quarterFirst || !negl(nc))) {
+            const bool turn = P.valuesOnly ? negl(nb) || negl(nc) : negl(nb) && (P.quarterFirst || !negl(nc));
+            if (turn) {
                 nb = neg(nc);
                 nc = T(0);
                 const T c0 = co;
@@ -420,6 +344,7 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
         im[hi - 1] = qi;
         im[hi] = -qi;
     }
+    if constexpr (P.valuesOnly) return;
     auto rot = [&](T& u, T& v) {
         const T u0 = u, v0 = v;
         u = co * u0 + si * v0;
@@ -467,8 +392,6 @@ QelResult schur(T* H, T* Q, int n, T* re, T* im, T floorDefl, int* top = nullptr
         if (lo == hi) {
             re[hi] = at(hi, hi);
             im[hi] = T(0);
-        } else if constexpr (P.valuesOnly) {
-            standardise2x2(H, n, hi, re, im);
         } else {
             schurBlock<T, P>(H, Q, n, hi, re, im);
         }

@@ -239,8 +239,14 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
     };
     // Solution of the pair at ki, ki+1 into xRe, xIm (ki .. n-1).
     auto solvePair = [&](int ki, T lr, T li, T pf, bool pow2) {
-        auto fix = [&](Solved<T>& s, T beta) {
+        // the power-of-two guard, then the partial solution rescaled with it
+        auto settle = [&](Solved<T>& s, T beta) {
             if (pow2) growthGuardPow2(s, beta, K.ceiling);
+            if (rescaleNeeded(s.scale))
+                for (int k = ki; k < n; ++k) {
+                    xRe[k] *= s.scale;
+                    xIm[k] *= s.scale;
+                }
         };
         if (std::fabs(t(ki, ki + 1)) >= std::fabs(t(ki + 1, ki))) {
             xRe[ki] = li / t(ki, ki + 1);
@@ -268,12 +274,7 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
                                                    K.ceiling, s,
                                    !P.arrayPasses))
                     return false;
-                fix(s, beta);
-                if (rescaleNeeded(s.scale))
-                    for (int k = ki; k < n; ++k) {
-                        xRe[k] *= s.scale;
-                        xIm[k] *= s.scale;
-                    }
+                settle(s, beta);
                 xRe[j] = s.x1r;
                 xIm[j] = s.x1i;
                 xRe[j + 1] = s.x2r;
@@ -284,12 +285,7 @@ QelResult secondSet(const T* Tm, T* V, int n, const T* colNorms, T* xRe, T* xIm,
                 xIm[j] = xIm[j] - sumDown(j, xIm, ki + 2);
                 Solved<T> s =
                     solveComplex1<T, P.zeroMinus>(t(j, j), lr, -li, xRe[j], xIm[j], pf, guard, colNorms[j], K.ceiling);
-                fix(s, colNorms[j]);
-                if (rescaleNeeded(s.scale))
-                    for (int k = ki; k < n; ++k) {
-                        xRe[k] *= s.scale;
-                        xIm[k] *= s.scale;
-                    }
+                settle(s, colNorms[j]);
                 xRe[j] = s.x1r;
                 xIm[j] = s.x1i;
                 j += 1;
