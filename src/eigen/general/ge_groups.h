@@ -95,7 +95,8 @@ struct ValuesMa : ValuesRouting<T> {
                      T* valuesIm, int order, int count, T* buffer) {
         return checked(firstError(checkNotNull(pSrc, buffer, valuesRe, valuesIm), checkSize(order),
                                   checkCount(count), checkStride<T>(objStride, rowStride, elemStride)),
-                       eig::callOf(order, buffer, count, false, MatArrS<const T>{pSrc, objStride, rowStride, elemStride},
+                       eig::callOf(order, buffer, count, false,
+                                   MatArrS<const T>{pSrc, objStride, rowStride, elemStride},
                                    eig::valuesOf(valuesRe, order), eig::valuesOf(valuesIm, order)));
     }
     static auto take(FormTag<Form::L>, const T* const* ppSrc, int shift, int rowStride, int elemStride, T* valuesRe,

@@ -9,7 +9,7 @@
 //   with the eigenvector functions, which deflate relative to the diagonal.
 //   A small matrix whose run set to zero a subdiagonal entry above
 //   order * eps times its Frobenius norm is solved again scaled up by a power
-//   of two (ge_values.cpp).
+//   of two (valuesOne, ge_values.h).
 // - The Schur factorisation's deflation fallback, for a pair of negligible
 //   diagonal entries, is the largest column sum over the block's columns j of
 //   |H(i, j)| for i from lo to j, summed in ascending order (from lo = 0: the
