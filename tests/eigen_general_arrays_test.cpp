@@ -16,6 +16,7 @@
 #include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
+#include "route_cases.h"
 #include "scripted_core.h"
 
 namespace {
@@ -325,22 +326,12 @@ TYPED_TEST(GeneralArrays, ParallelEqualsOneThread) {
 // without asking for threads; above it the driver asks once.
 TYPED_TEST(GeneralArrays, WorkMeasureChoosesThePath) {
     using T = TypeParam;
-    struct Case {
-        int n, count;
-        bool driver;
-    };
-    const Case cases[] = {{1, 1750, false}, {1, 1751, true}, {2, 500, false}, {2, 501, true},
-                          {4, 134, false},  {4, 135, true}};
-    qt::core::ScopedThreads threads(1);
-    for (const Export& x : exportsOf<T>()) {
-        for (const Case& c : cases) {
-            std::vector<Mat<T>> mats(c.count, randomMat<T>(c.n, 5u + c.n));
-            qt::core::resetCounts();
-            const Outcome<T> o = run<T>(x, mats);
-            EXPECT_EQ(o.status, qelOk) << x.name << " n=" << c.n;
-            EXPECT_EQ(qt::core::threadQueries(), c.driver ? 1 : 0) << x.name << " n=" << c.n << " count=" << c.count;
-        }
-    }
+    for (const Export& x : exportsOf<T>())
+        qt::expectRoutes(x.name, {{1, 1750, false}, {1, 1751, true}, {2, 500, false}, {2, 501, true}, {4, 134, false},
+                                  {4, 135, true}},
+                         [&](int n, int count) {
+                             return run<T>(x, std::vector<Mat<T>>(count, randomMat<T>(n, 5u + n))).status;
+                         });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
+#include "route_cases.h"
 #include "scripted_core.h"
 
 namespace {
@@ -393,22 +394,13 @@ TYPED_TEST(GeneralLeft, CheckPrecedence) {
 // without asking for threads; above it the driver asks once.
 TYPED_TEST(GeneralLeft, WorkMeasureChoosesThePath) {
     using T = TypeParam;
-    struct Case {
-        int n, count;
-        bool driver;
-    };
-    const Case cases[] = {{1, 1750, false}, {1, 1751, true}, {3, 233, false}, {3, 234, true},
-                          {4, 134, false},  {4, 135, true},  {48, 1, false},  {49, 1, true}};
-    qt::core::ScopedThreads threads(1);
     for (const Export& x : exportsOf<T>()) {
         if (!x.array) continue;
-        for (const Case& c : cases) {
-            std::vector<Mat<T>> mats(c.count, randomMat<T>(c.n, 9u + c.n));
-            qt::core::resetCounts();
-            const Outcome<T> o = run<T>(x, mats);
-            EXPECT_EQ(o.status, qelOk) << x.name << " n=" << c.n;
-            EXPECT_EQ(qt::core::threadQueries(), c.driver ? 1 : 0) << x.name << " n=" << c.n << " count=" << c.count;
-        }
+        qt::expectRoutes(x.name, {{1, 1750, false}, {1, 1751, true}, {3, 233, false}, {3, 234, true}, {4, 134, false},
+                                  {4, 135, true}, {48, 1, false}, {49, 1, true}},
+                         [&](int n, int count) {
+                             return run<T>(x, std::vector<Mat<T>>(count, randomMat<T>(n, 9u + n))).status;
+                         });
     }
 }
 

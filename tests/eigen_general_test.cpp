@@ -18,6 +18,7 @@
 
 #include "operand.h"
 #include "qelm.h"
+#include "route_cases.h"
 #include "scripted_core.h"
 
 namespace {
@@ -625,22 +626,13 @@ TYPED_TEST(GeneralValues, ParallelEqualsOneThread) {
 // without asking for threads; above it the driver asks once.
 TYPED_TEST(GeneralValues, WorkMeasureChoosesThePath) {
     using T = TypeParam;
-    struct Case {
-        int n, count;
-        bool driver;
-    };
-    const Case cases[] = {{1, 5000, false}, {1, 5001, true}, {4, 500, false}, {4, 501, true},
-                          {9, 111, false},  {9, 112, true}};
-    qt::core::ScopedThreads threads(1);
     for (const Export& x : exportsOf<T>()) {
         if (!x.array) continue;
-        for (const Case& c : cases) {
-            std::vector<Mat<T>> mats(c.count, randomMat<T>(c.n, 7u + c.n));
-            qt::core::resetCounts();
-            const Outcome<T> o = run<T>(x, mats);
-            EXPECT_EQ(o.status, qelOk) << x.name << " n=" << c.n;
-            EXPECT_EQ(qt::core::threadQueries(), c.driver ? 1 : 0) << x.name << " n=" << c.n << " count=" << c.count;
-        }
+        qt::expectRoutes(x.name, {{1, 5000, false}, {1, 5001, true}, {4, 500, false}, {4, 501, true}, {9, 111, false},
+                                  {9, 112, true}},
+                         [&](int n, int count) {
+                             return run<T>(x, std::vector<Mat<T>>(count, randomMat<T>(n, 7u + n))).status;
+                         });
     }
 }
 
