@@ -58,7 +58,7 @@ template <class T, bool T1, bool T2>
 struct Mm {
     using Elem = T;
 
-    static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int src1Width,
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int src1Width,
                      int src1Height, const T* src2, int src2RowStride, int src2ElemStride, int src2Width,
                      int src2Height, T* dst, int dstRowStride, int dstElemStride) {
         const bool valid = src1 && src2 && dst && innerAgrees<T1, T2>(src1Width, src1Height, src2Width, src2Height) &&
@@ -77,7 +77,7 @@ struct Mm {
                               {src1Width, src1Height, src2Width, src2Height},
                               unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1Width, int src1Height,
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1Width, int src1Height,
                      const T* const* src2, int src2Shift, int src2Width, int src2Height, T* const* dst, int dstShift) {
         return checked(firstError(checkNotNull(src1, src2, dst), checkSize(src1Height, src1Width, src2Width, src2Height),
                                   checkInner<T1, T2>(src1Width, src1Height, src2Width, src2Height),
@@ -91,7 +91,7 @@ struct Mm {
     // Dense rows in all three operands go to the contiguous kernel, inline:
     // a second call costs as much as a small product. The row strides take
     // no part in the choice.
-    static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
@@ -101,7 +101,7 @@ struct Mm {
                                         int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
                                         int(d.elemStride));
     }
-    static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         return mulElementPtr<T, T1, T2>(a.pp, int(a.shift), z.w1, z.h1, b.pp, int(b.shift), z.w2, z.h2, d.pp,
@@ -118,10 +118,10 @@ struct Mm4x4 {
         const float* b;
         float* d;
     };
-    static auto take(FormTag<Form::S>, const float* src1, const float* src2, float* dst) {
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const float* src1, const float* src2, float* dst) {
         return checked(checkNotNull(src1, src2, dst), Call{src1, src2, dst});
     }
-    static QelResult run(const Call& c) {
+    [[gnu::always_inline]] static QelResult run(const Call& c) {
         if (sse::allAligned16(c.a, c.b, c.d)) sse::mul4x4<true>(c.a, c.b, c.d);
         else sse::mul4x4<false>(c.a, c.b, c.d);
         return qelOk;
@@ -176,13 +176,13 @@ auto dense(const Repeated<M>& v) {
 template <class Ords, Loop L>
 struct Engine {
     template <class T, bool T1, bool T2, class A, class B, class D>
-    static QelResult run(A a, B b, D d, Sizes z, int count) {
+    [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
         return mulObjects<T, T1, T2, Ords, L>(a, b, d, z.w1, z.h1, z.w2, z.h2, count);
     }
 };
 struct EachObject {
     template <class T, bool T1, bool T2, class A, class B, class D>
-    static QelResult run(A a, B b, D d, Sizes z, int count) {
+    [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
         for (int k = 0; k < count; ++k) {
             const auto ak = a.object(k), bk = b.object(k);
             const auto dk = d.object(k);
@@ -200,19 +200,19 @@ struct EachObject {
 template <class T, bool T1, bool T2, class C, class LC, class S2, class LS2, class P>
 struct Kernels {
     template <class A, class B>
-    static QelResult run(const Call<A, B, MatArrS<T>>& c) {
+    [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {
         const auto& [a, b, d] = c.v;
         if (c.unit) return C::template run<T, T1, T2>(dense(a), dense(b), dense(d), c.size, c.n);
         return S2::template run<T, T1, T2>(a, b, d, c.size, c.n);
     }
     template <class A, class B>
-    static QelResult run(const Call<A, B, MatArrL<T>>& c) {
+    [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrL<T>>& c) {
         const auto& [a, b, d] = c.v;
         if (c.unit) return LC::template run<T, T1, T2>(dense(a), dense(b), dense(d), c.size, c.n);
         return LS2::template run<T, T1, T2>(a, b, d, c.size, c.n);
     }
     template <class A, class B>
-    static QelResult run(const Call<A, B, MatArrP<T>>& c) {
+    [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrP<T>>& c) {
         const auto& [a, b, d] = c.v;
         return P::template run<T, T1, T2>(a, b, d, c.size, c.n);
     }
@@ -240,7 +240,7 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
         return wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n));
     }
 
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* src2, int src2RowStride, int src2ElemStride,
                      int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride,
                      int count) {
@@ -256,7 +256,7 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
                            count,
                            unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
+    [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* src2, int src2RowStride, int src2ElemStride,
                      int src2Width, int src2Height, T* const* dst, int dstShift, int dstRowStride, int dstElemStride,
                      int count) {
@@ -273,7 +273,7 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
                            count,
                            unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
                      int src1Height, const T* const* src2, int src2Shift, int src2Width, int src2Height,
                      T* const* dst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
@@ -302,7 +302,7 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
         return wrapMul(wrapAdd(wrapMul(wrapAdd(s.k, s.n), s.m), wrapMul(z.w2, z.h2)), c.n);
     }
 
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* src2, int src2ObjStride, int src2RowStride,
                      int src2ElemStride, int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride,
                      int dstElemStride, int count) {
@@ -319,7 +319,7 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
                            count,
                            unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
+    [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* const* src2, int src2Shift, int src2RowStride,
                      int src2ElemStride, int src2Width, int src2Height, T* const* dst, int dstShift,
                      int dstRowStride, int dstElemStride, int count) {
@@ -336,7 +336,7 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
                            count,
                            unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
                      int src1Height, const T* const* src2, int src2Shift, int src2ObjStride, int src2Width,
                      int src2Height, T* const* dst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
@@ -366,7 +366,7 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
         return wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n));
     }
 
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
                      int src1Height, const T* pSrc2, int src2ObjStride, int src2RowStride, int src2ElemStride,
                      int src2Width, int src2Height, T* pDst, int dstObjStride, int dstRowStride, int dstElemStride,
                      int count) {
@@ -383,7 +383,7 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
                            count,
                            unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
+    [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
                      int src1Height, const T* const* ppSrc2, int src2Shift, int src2RowStride, int src2ElemStride,
                      int src2Width, int src2Height, T* const* ppDst, int dstShift, int dstRowStride,
                      int dstElemStride, int count) {
@@ -400,7 +400,7 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
                            count,
                            unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1Width, int src1Height,
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1Width, int src1Height,
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Width, int src2Height,
                      T* const* ppDst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
