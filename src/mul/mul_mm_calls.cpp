@@ -2,6 +2,8 @@
 // and type (the kernels it chooses from), and their entry functions,
 // stamped from the public header. The parallel driver of every array group
 // is the layer's drive().
+#include <type_traits>
+
 #include "entries.h"
 #include "mul_mm_groups.h"
 
@@ -15,7 +17,8 @@ using mul::Orders;
 using mul::Orders3to6;
 using Blocked = Engine<Orders3to6, Loop::Blocked>;
 
-#define QEL_MUL_MM_OPS(g, t1, t2)                    \
+// Two single matrices: strided and element-pointer forms; 4x4 of 32f.
+#define QEL_MUL_MM_OPS(g, t1, t2)                 \
     using Mul_##g##_32f = mul::Mm<float, t1, t2>; \
     using Mul_##g##_64f = mul::Mm<double, t1, t2>;
 QEL_MUL_MM_OPS(mm, false, false)

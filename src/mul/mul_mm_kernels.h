@@ -26,7 +26,7 @@ inline constexpr auto generalStride = &mulGeneralStride<T, T1, T2, kSrc2First<T,
 
 // The general-stride kernels by their kernel names, h9_ownqelmMul_<g>_<tn>_S2,
 // taking the arguments of the strided export.
-#define QEL_MUL_GENERAL_STRIDE(g, t1, t2)                                                  \
+#define QEL_MUL_GENERAL_STRIDE(g, t1, t2)                                                       \
     inline constexpr auto h9_ownqelmMul_##g##_32f_S2 = qel::mul::generalStride<float, t1, t2>; \
     inline constexpr auto h9_ownqelmMul_##g##_64f_S2 = qel::mul::generalStride<double, t1, t2>;
 QEL_MUL_GENERAL_STRIDE(mm, false, false)
