@@ -1,7 +1,7 @@
 // One engine for the products over matrix arrays: a matrix array times one
 // matrix (mam..tat), two matrix arrays (mama..tata) and one matrix times a
 // matrix array (mma..tta). Each operand is an array view or one matrix used
-// for every object (Every); the kernel chooses its path once per call from
+// for every object (Repeated); the kernel chooses its path once per call from
 // the sizes and runs it on every object in increasing order.
 //
 // Every element is its K products added one at a time in increasing k, each
@@ -12,33 +12,12 @@
 #pragma once
 #include <type_traits>
 
-#include "checks.h"
-#include "forms.h"
+#include "array_views.h"
 #include "mul_mm_loops.h"
 #include "mul_marr_sse.h"
 #include "mul_mm_sse.h"
-#include "parallel.h"
 
 namespace qel::mul {
-
-// Fixed-order sets named in the group tables (a macro argument holds no comma).
-using Orders3to5 = Orders<3, 4, 5>;
-using NoOrders = Orders<>;
-
-// One matrix serving every object of the call.
-template <class V>
-struct Every {
-    V v;
-    V object(int) const { return v; }
-    Every slice(int) const { return *this; }
-};
-template <class V>
-Every<V> every(V v) { return {v}; }
-
-template <class V>
-struct IsEvery : std::false_type {};
-template <class V>
-struct IsEvery<Every<V>> : std::true_type {};
 
 // General-loop write patterns.
 enum class Loop {
@@ -73,9 +52,9 @@ struct HeldObjects {
     Held<T, S> object(int k) const { return hold<T, S>(oriented<Tr>(arr.object(k))); }
 };
 template <class T, int S, bool Tr, class V>
-struct HeldObjects<T, S, Tr, Every<V>> {
+struct HeldObjects<T, S, Tr, Repeated<V>> {
     Held<T, S> once;
-    explicit HeldObjects(Every<V> e) : once(hold<T, S>(oriented<Tr>(e.v))) {}
+    explicit HeldObjects(Repeated<V> e) : once(hold<T, S>(oriented<Tr>(e.m))) {}
     const Held<T, S>& object(int) const { return once; }
 };
 
@@ -111,7 +90,7 @@ inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) 
     }
 }
 
-// The kernel engine. A, B and D are array views (or Every) over the
+// The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
 // is the kernel's set of fixed orders; L its general loop. Dense operands
 // take the SSE fixed rows, the others the scalar fixed orders, which read
@@ -130,7 +109,7 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         [&](auto s) {
             constexpr int S = s;
             if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
-                each(a, b, d, [](auto ak, auto bk, auto dk) { fixedDense<T, S, T1, T2, !IsEvery<B>::value>(ak, bk, dk); });
+                each(a, b, d, [](auto ak, auto bk, auto dk) { fixedDense<T, S, T1, T2, !kRepeated<B>>(ak, bk, dk); });
             } else {
                 const HeldObjects<T, S, T1, A> ha(a);
                 const HeldObjects<T, S, T2, B> hb(b);
@@ -144,54 +123,5 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
             });
         });
 }
-
-// ---- entry functions and drivers ------------------------------------------
-
-// Single-thread limits of the work measure (at or below: calling thread).
-constexpr int kDenseLimit = 36864;    // strided form, every element stride e
-constexpr int kGeneralLimit = 18432;  // strided form otherwise; object-pointer form
-constexpr int kElementLimit = 9216;   // element-pointer form
-
-template <class T>
-constexpr bool denseRows(int es1, int es2, int esd) {
-    constexpr int e = sizeof(T);
-    return es1 == e && es2 == e && esd == e;
-}
-
-template <bool T1, bool T2>
-constexpr QelResult checkInner(int w1, int h1, int w2, int h2) {
-    return innerAgrees<T1, T2>(w1, h1, w2, h2) ? qelOk : qelErrSizeMismatch;
-}
-
-// The checks every entry function makes first, in this order: pointers,
-// count, sizes, the group's size relation. Strides and shifts follow.
-template <bool T1, bool T2, class P1, class P2, class P3>
-constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst, int w1, int h1, int w2, int h2,
-                                  int count) {
-    return firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(w1, h1, w2, h2),
-                      checkInner<T1, T2>(w1, h1, w2, h2));
-}
-
-// Which callee an entry function runs, from its form, the element-stride
-// test and the work measure.
-enum class Route { Dense, General, Driver };
-inline Route routeStrided(bool dense, int measure) {
-    if (dense) return measure <= kDenseLimit ? Route::Dense : Route::Driver;
-    return measure <= kGeneralLimit ? Route::General : Route::Driver;
-}
-inline Route routeObjects(bool dense, int measure) {
-    if (measure > kGeneralLimit) return Route::Driver;
-    return dense ? Route::Dense : Route::General;
-}
-inline Route routeElements(int measure) { return measure <= kElementLimit ? Route::General : Route::Driver; }
-
-// Advances a strided base by `first` objects; 64-bit offsets.
-template <class T>
-inline T* objectAt(T* base, int first, int objStride) {
-    return byteOffset(base, static_cast<Off>(first) * objStride);
-}
-// Advances an element-pointer shift by `first` objects. The kernels take a
-// 32-bit shift; inside the 2^31-byte span this is the exact offset.
-inline int shiftAt(int shift, int first, int objStride) { return wrapAdd(shift, wrapMul(first, objStride)); }
 
 }  // namespace qel::mul

@@ -1,7 +1,7 @@
 // Contiguous products (element stride equal to the element size in all
-// three operands): SSE fixed orders, blocked scalar general loop. The kernels
-// h9_ownqelmMul_<g>_<tn> instantiate it; the strided entry functions inline
-// it, since a second call costs as much as a small product.
+// three operands): SSE fixed orders, blocked scalar general loop. The strided
+// single-matrix products inline it, since a second call costs as much as a
+// small product.
 #pragma once
 #include <type_traits>
 

@@ -1,0 +1,420 @@
+// The matrix-matrix products as descriptions for the call layer: per group
+// the checks of each form in their order, the views, the work measure, the
+// limits and the kernel choice.
+//   Mm     two single matrices (strided and element-pointer forms, no count)
+//   Mam    a matrix array times one matrix, dst_k = op1(A_k) * op2(B)
+//   Mama   two matrix arrays, dst_k = op1(A_k) * op2(B_k)
+//   Mma    one matrix times a matrix array, dst_k = op1(A) * op2(B_k)
+// T1 and T2 say whether the first and the second source enter transposed
+// (groups m/t in the name). Kernels test nothing; a count below 1 touches
+// nothing.
+#pragma once
+#include <cstdint>
+#include <tuple>
+
+#include "layer.h"
+#include "mul_marr_engine.h"
+#include "mul_mm_kernels.h"
+
+namespace qel::mul {
+
+// The four sizes as passed: width and height of each source as stored.
+struct Sizes {
+    int w1, h1, w2, h2;
+};
+
+template <bool T1, bool T2>
+constexpr QelResult checkInner(int w1, int h1, int w2, int h2) {
+    return innerAgrees<T1, T2>(w1, h1, w2, h2) ? qelOk : qelErrSizeMismatch;
+}
+
+// ---- two single matrices ----------------------------------------------------
+
+template <class... V>
+struct MatrixCall {
+    std::tuple<V...> v;
+    Sizes size;
+    bool unit;
+};
+
+// Every stride positive and a multiple of e, in one test for the common
+// case; the ordered checks then only name a failure.
+template <class T, class... I>
+constexpr bool allPositiveMultiples(I... v) {
+    return ((v > 0) && ...) && ((v | ...) & (kE<T> - 1)) == 0;
+}
+
+// The first failing check, in order: pointers, sizes, size relation, then
+// the strides operand by operand.
+template <class T, bool T1, bool T2>
+[[gnu::cold, gnu::noinline]] QelResult stridedStatus(const T* src1, int rs1, int es1, int w1, int h1,
+                                                     const T* src2, int rs2, int es2, int w2, int h2, T* dst,
+                                                     int rsd, int esd) {
+    return firstError(checkNotNull(src1, src2, dst), checkSize(h1, w1, w2, h2), checkInner<T1, T2>(w1, h1, w2, h2),
+                      checkStride<T>(rs1, es1), checkStride<T>(rs2, es2), checkStride<T>(rsd, esd));
+}
+
+template <class T, bool T1, bool T2>
+struct Mm {
+    using Elem = T;
+
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int src1Width,
+                     int src1Height, const T* src2, int src2RowStride, int src2ElemStride, int src2Width,
+                     int src2Height, T* dst, int dstRowStride, int dstElemStride) {
+        const bool valid = src1 && src2 && dst && innerAgrees<T1, T2>(src1Width, src1Height, src2Width, src2Height) &&
+                           checkSize(src1Width, src1Height, src2Width, src2Height) == qelOk &&
+                           allPositiveMultiples<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                   dstRowStride, dstElemStride);
+        const QelResult s =
+            valid ? qelOk
+                  : stridedStatus<T, T1, T2>(src1, src1RowStride, src1ElemStride, src1Width, src1Height, src2,
+                                             src2RowStride, src2ElemStride, src2Width, src2Height, dst, dstRowStride,
+                                             dstElemStride);
+        return checked(s, MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>{
+                              {{src1, src1RowStride, src1ElemStride},
+                               {src2, src2RowStride, src2ElemStride},
+                               {dst, dstRowStride, dstElemStride}},
+                              {src1Width, src1Height, src2Width, src2Height},
+                              unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1Width, int src1Height,
+                     const T* const* src2, int src2Shift, int src2Width, int src2Height, T* const* dst, int dstShift) {
+        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(src1Height, src1Width, src2Width, src2Height),
+                                  checkInner<T1, T2>(src1Width, src1Height, src2Width, src2Height),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>{
+                           {{src1, src1Shift, src1Width}, {src2, src2Shift, src2Width}, {dst, dstShift, 0}},
+                           {src1Width, src1Height, src2Width, src2Height},
+                           false});
+    }
+
+    // Dense rows in all three operands go to the contiguous kernel, inline:
+    // a second call costs as much as a small product. The row strides take
+    // no part in the choice.
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+        const auto& [a, b, d] = c.v;
+        const Sizes z = c.size;
+        if (c.unit)
+            return mulContiguous<T, T1, T2>(a.base, int(a.rowStride), z.w1, z.h1, b.base, int(b.rowStride), z.w2,
+                                            z.h2, d.base, int(d.rowStride));
+        return generalStride<T, T1, T2>(a.base, int(a.rowStride), int(a.elemStride), z.w1, z.h1, b.base,
+                                        int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
+                                        int(d.elemStride));
+    }
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
+        const auto& [a, b, d] = c.v;
+        const Sizes z = c.size;
+        return mulElementPtr<T, T1, T2>(a.pp, int(a.shift), z.w1, z.h1, b.pp, int(b.shift), z.w2, z.h2, d.pp,
+                                        int(d.shift));
+    }
+};
+
+// 4x4 of 32f, every matrix dense: SSE rows, aligned loads where all three
+// addresses allow them.
+struct Mm4x4 {
+    using Elem = float;
+    struct Call {
+        const float* a;
+        const float* b;
+        float* d;
+    };
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const float* src1, const float* src2, float* dst) {
+        return checked(checkNotNull(src1, src2, dst), Call{src1, src2, dst});
+    }
+    [[gnu::always_inline]] static QelResult run(const Call& c) {
+        if (sse::allAligned16(c.a, c.b, c.d)) sse::mul4x4<true>(c.a, c.b, c.d);
+        else sse::mul4x4<false>(c.a, c.b, c.d);
+        return qelOk;
+    }
+};
+
+// ---- matrix arrays ----------------------------------------------------------
+
+// The single-thread limits of the work measure: at or below stays on the
+// calling thread. The object-pointer form has one limit for both
+// element-stride cases.
+inline constexpr RouteRow kArrayRoutes[] = {
+    {kFormS, Unit::Yes, 0, 36864, Cmp::Inclusive},
+    {kFormS, Unit::No, 0, 18432, Cmp::Inclusive},
+    {kFormL, Unit::Any, 0, 18432, Cmp::Inclusive},
+    {kFormP, Unit::Any, 0, 9216, Cmp::Inclusive},
+};
+
+template <class... V>
+using Call = ArrayCall<std::tuple<V...>, Sizes>;
+
+// The checks every array entry makes first, in this order: pointers, count,
+// sizes, the group's size relation. Strides and shifts follow.
+template <bool T1, bool T2, class P1, class P2, class P3>
+constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst, const Sizes& z, int count) {
+    return firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(z.w1, z.h1, z.w2, z.h2),
+                      checkInner<T1, T2>(z.w1, z.h1, z.w2, z.h2));
+}
+
+// The views of the contiguous kernels: rows of adjacent elements.
+template <class T>
+MatDense<T> dense(const MatS<T>& v) {
+    return {v.base, v.rowStride};
+}
+template <class T>
+MatArrDense<T> dense(const MatArrS<T>& v) {
+    return {v.base, v.objStride, v.rowStride};
+}
+template <class T>
+MatArrLDense<T> dense(const MatArrL<T>& v) {
+    return {v.pp, v.shift, v.rowStride};
+}
+template <class M>
+auto dense(const Repeated<M>& v) {
+    return Repeated<decltype(dense(v.m))>{dense(v.m)};
+}
+
+// The kernels a group chooses from:
+//   Engine<Ords, L>  the array engine with fixed orders Ords and general loop L
+//   EachObject       the group's single-matrix general-stride kernel, once per
+//                    object
+template <class Ords, Loop L>
+struct Engine {
+    template <class T, bool T1, bool T2, class A, class B, class D>
+    [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
+        return mulObjects<T, T1, T2, Ords, L>(a, b, d, z.w1, z.h1, z.w2, z.h2, count);
+    }
+};
+struct EachObject {
+    template <class T, bool T1, bool T2, class A, class B, class D>
+    [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
+        for (int k = 0; k < count; ++k) {
+            const auto ak = a.object(k), bk = b.object(k);
+            const auto dk = d.object(k);
+            (void)generalStride<T, T1, T2>(ak.base, int(ak.rowStride), int(ak.elemStride), z.w1, z.h1, bk.base,
+                                           int(bk.rowStride), int(bk.elemStride), z.w2, z.h2, dk.base,
+                                           int(dk.rowStride), int(dk.elemStride));
+        }
+        return qelOk;
+    }
+};
+
+// The kernel choice of the three forms, by the destination's view: C and LC
+// where every element stride is the element size, S2 and LS2 otherwise, P
+// for element pointers.
+template <class T, bool T1, bool T2, class C, class LC, class S2, class LS2, class P>
+struct Kernels {
+    template <class A, class B>
+    [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {
+        const auto& [a, b, d] = c.v;
+        if (c.unit) return C::template run<T, T1, T2>(dense(a), dense(b), dense(d), c.size, c.n);
+        return S2::template run<T, T1, T2>(a, b, d, c.size, c.n);
+    }
+    template <class A, class B>
+    [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrL<T>>& c) {
+        const auto& [a, b, d] = c.v;
+        if (c.unit) return LC::template run<T, T1, T2>(dense(a), dense(b), dense(d), c.size, c.n);
+        return LS2::template run<T, T1, T2>(a, b, d, c.size, c.n);
+    }
+    template <class A, class B>
+    [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrP<T>>& c) {
+        const auto& [a, b, d] = c.v;
+        return P::template run<T, T1, T2>(a, b, d, c.size, c.n);
+    }
+};
+
+template <class T, bool T1, bool T2, class K>
+struct ArrayGroup : K {
+    using Elem = T;
+    static constexpr const auto& routes = kArrayRoutes;
+    using K::run;
+    // The destination's stored width, which lays out its element pointers.
+    static int dstWidth(const Sizes& z) { return shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n; }
+};
+
+// ---- a matrix array times one matrix ----------------------------------------
+
+template <class T, bool T1, bool T2, class K>
+struct Mam : ArrayGroup<T, T1, T2, K> {
+    // Elements of B plus those of every A_k and dst_k, as a 32-bit value
+    // that wraps.
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        const Sizes z = c.size;
+        const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        return wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n));
+    }
+
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
+                     int src1Width, int src1Height, const T* src2, int src2RowStride, int src2ElemStride,
+                     int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride,
+                     int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
+                                                 src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
+                       Call<MatArrS<const T>, Repeated<MatS<const T>>, MatArrS<T>>{
+                           {{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                            {{src2, src2RowStride, src2ElemStride}},
+                            {dst, dstObjStride, dstRowStride, dstElemStride}},
+                           z,
+                           count,
+                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
+                     int src1Width, int src1Height, const T* src2, int src2RowStride, int src2ElemStride,
+                     int src2Width, int src2Height, T* const* dst, int dstShift, int dstRowStride, int dstElemStride,
+                     int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                 dstRowStride, dstElemStride),
+                                  checkShift<T>(src1Shift, dstShift)),
+                       Call<MatArrL<const T>, Repeated<MatS<const T>>, MatArrL<T>>{
+                           {{src1, src1Shift, src1RowStride, src1ElemStride},
+                            {{src2, src2RowStride, src2ElemStride}},
+                            {dst, dstShift, dstRowStride, dstElemStride}},
+                           z,
+                           count,
+                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
+                     int src1Height, const T* const* src2, int src2Shift, int src2Width, int src2Height,
+                     T* const* dst, int dstShift, int dstObjStride, int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                  checkStride<T>(src1ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call<MatArrP<const T>, Repeated<MatP<const T>>, MatArrP<T>>{
+                           {{src1, src1Shift, src1ObjStride, src1Width},
+                            {{src2, src2Shift, src2Width}},
+                            {dst, dstShift, dstObjStride, Mam::dstWidth(z)}},
+                           z,
+                           count,
+                           false});
+    }
+};
+
+// ---- two matrix arrays ------------------------------------------------------
+
+template <class T, bool T1, bool T2, class K>
+struct Mama : ArrayGroup<T, T1, T2, K> {
+    // Elements of every A_k, B_k and dst_k, as a 32-bit value that wraps.
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        const Sizes z = c.size;
+        const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        return wrapMul(wrapAdd(wrapMul(wrapAdd(s.k, s.n), s.m), wrapMul(z.w2, z.h2)), c.n);
+    }
+
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
+                     int src1Width, int src1Height, const T* src2, int src2ObjStride, int src2RowStride,
+                     int src2ElemStride, int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride,
+                     int dstElemStride, int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride),
+                                  checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
+                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                       Call<MatArrS<const T>, MatArrS<const T>, MatArrS<T>>{
+                           {{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                            {src2, src2ObjStride, src2RowStride, src2ElemStride},
+                            {dst, dstObjStride, dstRowStride, dstElemStride}},
+                           z,
+                           count,
+                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
+                     int src1Width, int src1Height, const T* const* src2, int src2Shift, int src2RowStride,
+                     int src2ElemStride, int src2Width, int src2Height, T* const* dst, int dstShift,
+                     int dstRowStride, int dstElemStride, int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                 dstRowStride, dstElemStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call<MatArrL<const T>, MatArrL<const T>, MatArrL<T>>{
+                           {{src1, src1Shift, src1RowStride, src1ElemStride},
+                            {src2, src2Shift, src2RowStride, src2ElemStride},
+                            {dst, dstShift, dstRowStride, dstElemStride}},
+                           z,
+                           count,
+                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
+                     int src1Height, const T* const* src2, int src2Shift, int src2ObjStride, int src2Width,
+                     int src2Height, T* const* dst, int dstShift, int dstObjStride, int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call<MatArrP<const T>, MatArrP<const T>, MatArrP<T>>{
+                           {{src1, src1Shift, src1ObjStride, src1Width},
+                            {src2, src2Shift, src2ObjStride, src2Width},
+                            {dst, dstShift, dstObjStride, Mama::dstWidth(z)}},
+                           z,
+                           count,
+                           false});
+    }
+};
+
+// ---- one matrix times a matrix array ----------------------------------------
+
+template <class T, bool T1, bool T2, class K>
+struct Mma : ArrayGroup<T, T1, T2, K> {
+    // Elements of A plus those of every B_k and dst_k, as a 32-bit value
+    // that wraps.
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        const Sizes z = c.size;
+        const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        return wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n));
+    }
+
+    [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
+                     int src1Height, const T* pSrc2, int src2ObjStride, int src2RowStride, int src2ElemStride,
+                     int src2Width, int src2Height, T* pDst, int dstObjStride, int dstRowStride, int dstElemStride,
+                     int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(pSrc1, pSrc2, pDst, z, count),
+                                  checkStride<T>(src1RowStride, src1ElemStride),
+                                  checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
+                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                       Call<Repeated<MatS<const T>>, MatArrS<const T>, MatArrS<T>>{
+                           {{{pSrc1, src1RowStride, src1ElemStride}},
+                            {pSrc2, src2ObjStride, src2RowStride, src2ElemStride},
+                            {pDst, dstObjStride, dstRowStride, dstElemStride}},
+                           z,
+                           count,
+                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
+                     int src1Height, const T* const* ppSrc2, int src2Shift, int src2RowStride, int src2ElemStride,
+                     int src2Width, int src2Height, T* const* ppDst, int dstShift, int dstRowStride,
+                     int dstElemStride, int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(pSrc1, ppSrc2, ppDst, z, count),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                 dstRowStride, dstElemStride),
+                                  checkShift<T>(src2Shift, dstShift)),
+                       Call<Repeated<MatS<const T>>, MatArrL<const T>, MatArrL<T>>{
+                           {{{pSrc1, src1RowStride, src1ElemStride}},
+                            {ppSrc2, src2Shift, src2RowStride, src2ElemStride},
+                            {ppDst, dstShift, dstRowStride, dstElemStride}},
+                           z,
+                           count,
+                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1Width, int src1Height,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Width, int src2Height,
+                     T* const* ppDst, int dstShift, int dstObjStride, int count) {
+        const Sizes z{src1Width, src1Height, src2Width, src2Height};
+        return checked(firstError(checkOperands<T1, T2>(ppSrc1, ppSrc2, ppDst, z, count),
+                                  checkStride<T>(src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       Call<Repeated<MatP<const T>>, MatArrP<const T>, MatArrP<T>>{
+                           {{{ppSrc1, src1Shift, src1Width}},
+                            {ppSrc2, src2Shift, src2ObjStride, src2Width},
+                            {ppDst, dstShift, dstObjStride, Mma::dstWidth(z)}},
+                           z,
+                           count,
+                           false});
+    }
+};
+
+}  // namespace qel::mul
