@@ -38,31 +38,23 @@ auto denseOf(const Repeated<M>& v) {
     return Repeated<decltype(denseOf(v.m))>{denseOf(v.m)};
 }
 
-// The form of a view: element pointers (P), object pointers (L), otherwise
-// strided (S). A repeated or transposed view has the form of its operand.
+// The form of a call's destination view: element pointers (P), object
+// pointers (L), otherwise strided (S); a repeated view has its operand's.
 template <class V>
 inline constexpr Form kFormOf = Form::S;
 template <class T>
 inline constexpr Form kFormOf<MatP<T>> = Form::P;
 template <class T>
-inline constexpr Form kFormOf<MatArrP<T>> = Form::P;
-template <class T>
 inline constexpr Form kFormOf<VecP<T>> = Form::P;
+template <class T>
+inline constexpr Form kFormOf<MatArrP<T>> = Form::P;
 template <class T>
 inline constexpr Form kFormOf<VecArrP<T>> = Form::P;
 template <class T>
 inline constexpr Form kFormOf<MatArrL<T>> = Form::L;
 template <class T>
-inline constexpr Form kFormOf<MatArrLDense<T>> = Form::L;
-template <class T>
 inline constexpr Form kFormOf<VecArrL<T>> = Form::L;
-template <class T>
-inline constexpr Form kFormOf<VecArrLDense<T>> = Form::L;
-template <class T>
-inline constexpr Form kFormOf<ConstArrL<T>> = Form::L;
 template <class M>
 inline constexpr Form kFormOf<Repeated<M>> = kFormOf<M>;
-template <class V>
-inline constexpr Form kFormOf<Transposed<V>> = kFormOf<V>;
 
 }  // namespace qel
