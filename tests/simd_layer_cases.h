@@ -42,6 +42,22 @@ T anyValue(std::uint64_t& s) {
     }
 }
 
+// A quiet NaN of random sign and payload, told apart from other NaNs by its
+// bits.
+template <class T>
+T taggedNaN(std::uint64_t& s) {
+    const std::uint64_t r = nextRand(s);
+    T x;
+    if constexpr (sizeof(T) == 4) {
+        const std::uint32_t bits = 0x7fc00000u | std::uint32_t(r & 0x3fffffu) | std::uint32_t(r >> 63) << 31;
+        std::memcpy(&x, &bits, sizeof x);
+    } else {
+        const std::uint64_t bits = 0x7ff8000000000000ull | (r & 0x7ffffffffffffull) | (r >> 63) << 63;
+        std::memcpy(&x, &bits, sizeof x);
+    }
+    return x;
+}
+
 template <class T>
 bool same(T a, T b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
@@ -77,6 +93,19 @@ int checkArithmetic(std::uint64_t seed, char* msg, std::size_t len) {
         eachLane("sub", va - vb, [](T x, T y) { return x - y; });
         eachLane("mul", va * vb, [](T x, T y) { return x * y; });
         eachLane("div", va / vb, [](T x, T y) { return x / y; });
+        // The product with the first operand's NaN where both are NaN.
+        {
+            T na[L], nb[L];
+            for (int l = 0; l < L; ++l) {
+                na[l] = (nextRand(seed) & 1) ? taggedNaN<T>(seed) : a[l];
+                nb[l] = (nextRand(seed) & 1) ? taggedNaN<T>(seed) : b[l];
+            }
+            mulFirst(V::load(na), V::load(nb)).store(r);
+            for (int l = 0; l < L; ++l) {
+                const T want = na[l] != na[l] ? na[l] : nb[l] != nb[l] ? nb[l] : na[l] * nb[l];
+                if (!same(r[l], want)) t.fail("mulFirst", l);
+            }
+        }
         eachLane("sqrt", sqrt(va), [](T x, T) { return std::sqrt(x); });
         eachLane("abs", abs(va), [](T x, T) { return std::fabs(x); });
         eachLane("broadcast", V(b[0]), [&](T, T) { return b[0]; });

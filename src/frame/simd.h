@@ -8,6 +8,7 @@
 //   using V = simd::Vec<T, W>;            // V::kCount lanes
 //   V a = V::load(p), b(T(2));            // load / broadcast
 //   V c = select(a > b, a, b);            // masks from comparisons, blends
+//   V p = mulFirst(a, b);                 // a * b, a's NaN where both are NaN
 //   if (any(c != c)) ...                  // any / all / bits
 //   V r = simd::inDouble([](auto x, auto y) { return x / y; }, a, b);
 //                                         // one step in double, lane by lane
@@ -159,6 +160,26 @@ using D2 = Vec<double, Sse>;
 using MF4 = Mask<float, Sse>;
 using MD2 = Mask<double, Sse>;
 
+// a * b lane by lane with a's NaN where both are NaN. The operand order is
+// held by the instruction itself: a compiler may commute a plain product, and
+// which NaN comes through would then depend on its choice.
+#if defined(__AVX__)
+#define QEL_SIMD_MUL_FIRST(V, INSN)                                     \
+    inline V mulFirst(V a, V b) {                                       \
+        decltype(a.v) r;                                                \
+        asm("v" INSN " %2, %1, %0" : "=x"(r) : "x"(a.v), "x"(b.v));     \
+        return V{r};                                                    \
+    }
+#else
+#define QEL_SIMD_MUL_FIRST(V, INSN)                 \
+    inline V mulFirst(V a, V b) {                   \
+        asm(INSN " %1, %0" : "+x"(a.v) : "x"(b.v)); \
+        return a;                                   \
+    }
+#endif
+QEL_SIMD_MUL_FIRST(F4, "mulps")
+QEL_SIMD_MUL_FIRST(D2, "mulpd")
+
 // 32f lanes as two halves of 64f lanes (exact), and back (rounded to nearest).
 inline void widen(F4 a, D2& lo, D2& hi) {
     lo = D2{_mm_cvtps_pd(a.v)};
@@ -202,6 +223,8 @@ using F8 = Vec<float, Avx2>;
 using D4 = Vec<double, Avx2>;
 using MF8 = Mask<float, Avx2>;
 using MD4 = Mask<double, Avx2>;
+QEL_SIMD_MUL_FIRST(F8, "mulps")
+QEL_SIMD_MUL_FIRST(D4, "mulpd")
 
 inline void widen(F8 a, D4& lo, D4& hi) {
     lo = D4{_mm256_cvtps_pd(_mm256_castps256_ps128(a.v))};
@@ -246,6 +269,7 @@ inline void transpose(D4 (&r)[4]) {
 
 #undef QEL_SIMD_TYPE
 #undef QEL_SIMD_COMMON
+#undef QEL_SIMD_MUL_FIRST
 
 // ---- width-generic helpers ----------------------------------------------------
 

@@ -5,20 +5,12 @@
 // the result carries the first one's payload, and a compiler left free to
 // commute the product would pick either.
 #pragma once
-#include <emmintrin.h>
-
 #include <cstdint>
 
-#include "forms.h"
-#include "mul/mul_views.h"
-#include "parallel.h"
-#include "qelm.h"
+#include "array_views.h"
+#include "simd.h"
 
 namespace qel::mulc {
-
-using mulv::runOrSplit;
-using mulv::Shared;
-using mulv::VecDense;
 
 inline float mulFirst(float a, float b) {
     asm("mulss %1, %0" : "+x"(a) : "x"(b));
@@ -29,46 +21,21 @@ inline double mulFirst(double a, double b) {
     return a;
 }
 
-template <class T>
-struct Pack;
-template <>
-struct Pack<float> {
-    using V = __m128;
-    static constexpr int W = 4;
-    static V load(const float* p) { return _mm_loadu_ps(p); }
-    static void store(float* p, V v) { _mm_storeu_ps(p, v); }
-    static V splat(float v) { return _mm_set1_ps(v); }
-    static V mul(V a, V b) {
-        asm("mulps %1, %0" : "+x"(a) : "x"(b));
-        return a;
-    }
-};
-template <>
-struct Pack<double> {
-    using V = __m128d;
-    static constexpr int W = 2;
-    static V load(const double* p) { return _mm_loadu_pd(p); }
-    static void store(double* p, V v) { _mm_storeu_pd(p, v); }
-    static V splat(double v) { return _mm_set1_pd(v); }
-    static V mul(V a, V b) {
-        asm("mulpd %1, %0" : "+x"(a) : "x"(b));
-        return a;
-    }
-};
-
-// n adjacent elements times c: packs, then single elements. Each pack is
-// read before it is written, so a run written onto itself scales in place.
+// n adjacent elements times c: 16-byte packs, then single elements. Each
+// pack is read before it is written, so a run written onto itself scales in
+// place.
 template <class T>
 inline void scaleRun(const T* s, T c, T* d, int n) {
-    using P = Pack<T>;
-    const auto cv = P::splat(c);
+    using V = simd::Vec<T, simd::Sse>;
+    constexpr int W = V::kCount;
+    const V cv(c);
     int i = 0;
-    for (; i + 2 * P::W <= n; i += 2 * P::W) {
-        const auto a = P::load(s + i), b = P::load(s + i + P::W);
-        P::store(d + i, P::mul(a, cv));
-        P::store(d + i + P::W, P::mul(b, cv));
+    for (; i + 2 * W <= n; i += 2 * W) {
+        const V a = V::load(s + i), b = V::load(s + i + W);
+        simd::mulFirst(a, cv).store(d + i);
+        simd::mulFirst(b, cv).store(d + i + W);
     }
-    for (; i + P::W <= n; i += P::W) P::store(d + i, P::mul(P::load(s + i), cv));
+    for (; i + W <= n; i += W) simd::mulFirst(V::load(s + i), cv).store(d + i);
     for (; i < n; ++i) d[i] = mulFirst(s[i], c);
 }
 
@@ -103,12 +70,12 @@ void scaleVector(const T* s, T c, T* d, int len) {
 
 // ---- constants -------------------------------------------------------------
 
-// The constant of vac and vc: one value for every object.
+// The constant of mc, vc and their arrays, one value for every object: a
+// Repeated<Value<T>>, whose at(k) is v.
 template <class T>
-struct OneConst {
+struct Value {
     T v;
-    T at(int) const { return v; }
-    OneConst slice(int) const { return *this; }
+    T at() const { return v; }
 };
 
 // Element-pointer constant arrays read the constant again for every element.
@@ -135,7 +102,7 @@ void scaleEach(const S& s, const C& c, const D& d, int len, int count) {
 // again for every object).
 template <class S, class C, class D>
 void scaleRuns(const S& s, const C& c, const D& d, int len, int count) {
-    for (int k = 0; k < count; ++k) scaleRun(s.object(k).p, c.at(k), d.object(k).p, len);
+    for (int k = 0; k < count; ++k) scaleRun(s.object(k).base, c.at(k), d.object(k).base, len);
 }
 
 // ---- matrix kernels -------------------------------------------------------
@@ -164,18 +131,6 @@ void scaleRows(const S& s, T val, const D& d, int w, int h, int count) {
         const auto so = s.object(k);
         const auto dO = d.object(k);
         for (int r = 0; r < h; ++r) scaleRun<T>(so.row(r), val, dO.row(r), w);
-    }
-}
-
-// The object-pointer general-stride kernels of mac and tac: the single-
-// matrix general-stride kernel once per matrix, its status ignored.
-template <auto PerObject, class S, class D, class T>
-void perMatrix(const S& s, T val, const D& d, int w, int h, int count) {
-    for (int k = 0; k < count; ++k) {
-        const auto so = s.object(k);
-        const auto dO = d.object(k);
-        (void)PerObject(so.base, static_cast<int>(so.rowStride), static_cast<int>(so.elemStride), val, dO.base,
-                        static_cast<int>(dO.rowStride), static_cast<int>(dO.elemStride), w, h);
     }
 }
 

@@ -10,18 +10,13 @@
 //   Loop  every other size: a sum from +0 in a register, a running sum
 //         stored after every addition, a sum kept in the destination, or
 //         the vector-aligned partial sums of the 32f strided mva kernel.
-// The table in mul_mv.cpp gives each named kernel its pair.
+// The table in mul_mv_calls.cpp gives each group and type its pair.
 #pragma once
-#include <emmintrin.h>
-
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
-#include "forms.h"
-#include "mul/mul_views.h"
-#include "parallel.h"
-#include "qelm.h"
+#include "array_views.h"
+#include "simd.h"
 
 namespace qel::mulv {
 
@@ -76,34 +71,14 @@ inline decltype(auto) lhs(const M& m, int i, int j) {
 
 // ---- paths ---------------------------------------------------------------
 
-// Fixed order N: the N vector elements first, then each output by its tree,
-// stored when complete.
-template <class V>
-inline constexpr bool kShared = false;
-template <class V>
-inline constexpr bool kShared<Shared<V>> = true;
-
-// Registers of 16 bytes: W outputs side by side, each summed by its own copy
-// of the tree, so every lane gets the value of the scalar sum.
-template <class T>
-struct Lanes;
-template <>
-struct Lanes<float> {
-    typedef float V __attribute__((vector_size(16)));
-    static constexpr int W = 4;
-};
-template <>
-struct Lanes<double> {
-    typedef double V __attribute__((vector_size(16)));
-    static constexpr int W = 2;
-};
-
-// The N x N logical matrix of one object, held in registers: the rows
-// for the scalar outputs, and the columns of each block of W outputs.
+// The N x N logical matrix of one object, held in registers: the rows for
+// the scalar outputs, and the columns of each block of W outputs. A block
+// puts W outputs side by side in one 16-byte register, each summed by its own
+// copy of the tree, so every lane gets the value of the scalar sum.
 template <class T, bool Transp, int N>
 struct Held {
-    using V = typename Lanes<T>::V;
-    static constexpr int W = Lanes<T>::W, B = N / W;
+    using V = simd::Vec<T, simd::Sse>;
+    static constexpr int W = V::kCount, B = N / W;
     T a[N][N];
     V col[B > 0 ? B : 1][N];  // order 3 of 32f has no full block
     template <class Mo>
@@ -113,36 +88,33 @@ struct Held {
         if constexpr (std::is_same_v<Mo, MatDense<const T>>) {
             if constexpr (Transp) {  // the outputs of a block lie side by side in a stored row
                 for (int b = 0; b < B; ++b)
-                    for (int j = 0; j < N; ++j) std::memcpy(&col[b][j], mo.row(j) + b * W, sizeof(V));
+                    for (int j = 0; j < N; ++j) col[b][j] = V::load(mo.row(j) + b * W);
                 return;
             } else {  // W rows at a time, W x W tiles transposed in registers
                 constexpr int J = N - N % W;
                 for (int b = 0; b < B; ++b) {
                     for (int j = 0; j < J; j += W) transposeTile(mo, b * W, j, &col[b][j]);
-                    for (int j = J; j < N; ++j)
-                        for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
+                    for (int j = J; j < N; ++j) col[b][j] = column(b, j);
                 }
                 return;
             }
         }
         for (int b = 0; b < B; ++b)
-            for (int j = 0; j < N; ++j)
-                for (int l = 0; l < W; ++l) col[b][j][l] = a[b * W + l][j];
+            for (int j = 0; j < N; ++j) col[b][j] = column(b, j);
+    }
+
+    // Column j of the rows of block b.
+    V column(int b, int j) const {
+        return V::gather([&](int l) { return a[b * W + l][j]; });
     }
 
     // Columns j .. j+W-1 of rows r .. r+W-1 of a dense matrix.
     template <class Mo>
     static void transposeTile(const Mo& mo, int r, int j, V* out) {
-        if constexpr (sizeof(T) == 4) {
-            __m128 r0 = _mm_loadu_ps(mo.row(r) + j), r1 = _mm_loadu_ps(mo.row(r + 1) + j),
-                   r2 = _mm_loadu_ps(mo.row(r + 2) + j), r3 = _mm_loadu_ps(mo.row(r + 3) + j);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
-        } else {
-            const __m128d r0 = _mm_loadu_pd(mo.row(r) + j), r1 = _mm_loadu_pd(mo.row(r + 1) + j);
-            out[0] = _mm_unpacklo_pd(r0, r1);
-            out[1] = _mm_unpackhi_pd(r0, r1);
-        }
+        V t[W];
+        for (int l = 0; l < W; ++l) t[l] = V::load(mo.row(r + l) + j);
+        simd::transpose(t);
+        for (int l = 0; l < W; ++l) out[l] = t[l];
     }
 };
 
@@ -160,12 +132,13 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
         V vs[N];
         for (int j = 0; j < N; ++j) {
             v[j] = xo.at(j);
-            for (int l = 0; l < H::W; ++l) vs[j][l] = v[j];
+            vs[j] = V(v[j]);
         }
         for (int b = 0; b < H::B; ++b) {
             V p[N];
             for (int j = 0; j < N; ++j) p[j] = a.col[b][j] * vs[j];
-            const V s = treeSum<Tr, N>(p, b * H::W);
+            T s[H::W];
+            treeSum<Tr, N>(p, b * H::W).store(s);
             for (int l = 0; l < H::W; ++l) dO.at(b * H::W + l) = s[l];
         }
         for (int i = H::B * H::W; i < N; ++i) {
@@ -174,7 +147,7 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
             dO.at(i) = treeSum<Tr, N>(p, i);
         }
     };
-    if constexpr (kShared<M>) {
+    if constexpr (kRepeated<M>) {
         const H a(m.object(0));
         for (int k = 0; k < count; ++k) one(a, k);
     } else {
@@ -189,7 +162,7 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
 // element-aligned or too short for one block after the head.
 template <bool Transp, class Mo, class Xo>
 inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
-    const auto a = reinterpret_cast<std::uintptr_t>(reinterpret_cast<const unsigned char*>(xo.p));
+    const auto a = reinterpret_cast<std::uintptr_t>(reinterpret_cast<const unsigned char*>(xo.base));
     const int q = (a % 16 == 0) ? 0 : static_cast<int>((16 - a % 16) / 4);
     float s = 0.0f;
     if (a % 4 != 0 || inner < q + 8) {
@@ -262,17 +235,15 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
     generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
 }
 
-// The object-pointer general-stride kernels: the single-object general-
-// stride kernel once per object, its status ignored.
-template <auto PerObject, class M, class X, class D>
-void perObject(const M& m, const X& x, const D& d, int width, int height, int len, int count) {
-    for (int k = 0; k < count; ++k) {
-        const auto mo = m.object(k);
-        const auto xo = x.object(k);
-        const auto dO = d.object(k);
-        (void)PerObject(mo.base, static_cast<int>(mo.rowStride), static_cast<int>(mo.elemStride), width, height,
-                        xo.base, static_cast<int>(xo.elemStride), len, dO.base, static_cast<int>(dO.elemStride));
-    }
+// The object-pointer general-stride path: the single-object general-stride
+// kernel once per object (a matrix used for every object is read again for
+// each).
+template <class T, bool Transp, class M, class X, class D>
+void eachObject(const M& m, const X& x, const D& d, int width, int height, int count) {
+    for (int k = 0; k < count; ++k)
+        mulMatVec<T, Tree::L2R, Loop::Stored, Transp>(Repeated<decltype(m.object(k))>{m.object(k)},
+                                                      Repeated<decltype(x.object(k))>{x.object(k)},
+                                                      Repeated<decltype(d.object(k))>{d.object(k)}, width, height, 1);
 }
 
 }  // namespace qel::mulv

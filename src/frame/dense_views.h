@@ -1,0 +1,60 @@
+// Two questions a kernel choice asks of a call's views: the same operand seen
+// as runs of adjacent elements (once the element strides are known to be the
+// element size), and the object form a view belongs to.
+#pragma once
+#include "array_views.h"
+#include "layer.h"
+
+namespace qel {
+
+// The dense view of a strided or object-pointer view; only for views whose
+// element stride is the element size, which the dense view no longer holds.
+template <class T>
+MatDense<T> denseOf(const MatS<T>& v) {
+    return {v.base, v.rowStride};
+}
+template <class T>
+MatArrDense<T> denseOf(const MatArrS<T>& v) {
+    return {v.base, v.objStride, v.rowStride};
+}
+template <class T>
+MatArrLDense<T> denseOf(const MatArrL<T>& v) {
+    return {v.pp, v.shift, v.rowStride};
+}
+template <class T>
+VecDense<T> denseOf(const VecS<T>& v) {
+    return {v.base};
+}
+template <class T>
+VecArrDense<T> denseOf(const VecArrS<T>& v) {
+    return {v.base, v.objStride};
+}
+template <class T>
+VecArrLDense<T> denseOf(const VecArrL<T>& v) {
+    return {v.pp, v.shift};
+}
+template <class M>
+auto denseOf(const Repeated<M>& v) {
+    return Repeated<decltype(denseOf(v.m))>{denseOf(v.m)};
+}
+
+// The form of a call's destination view: element pointers (P), object
+// pointers (L), otherwise strided (S); a repeated view has its operand's.
+template <class V>
+inline constexpr Form kFormOf = Form::S;
+template <class T>
+inline constexpr Form kFormOf<MatP<T>> = Form::P;
+template <class T>
+inline constexpr Form kFormOf<VecP<T>> = Form::P;
+template <class T>
+inline constexpr Form kFormOf<MatArrP<T>> = Form::P;
+template <class T>
+inline constexpr Form kFormOf<VecArrP<T>> = Form::P;
+template <class T>
+inline constexpr Form kFormOf<MatArrL<T>> = Form::L;
+template <class T>
+inline constexpr Form kFormOf<VecArrL<T>> = Form::L;
+template <class M>
+inline constexpr Form kFormOf<Repeated<M>> = kFormOf<M>;
+
+}  // namespace qel

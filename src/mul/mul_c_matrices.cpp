@@ -1,0 +1,198 @@
+// Products of matrices by a constant on the call layer: one matrix (mc, and
+// tc, the source used transposed) and matrix arrays (mac, tac). Per group one
+// description (checks in the group's order, views, work measure, limits); the
+// kernel choice, the same for a whole call and every slice of it:
+//
+//   element pointers, or any element stride other than the element size:
+//       scaleMatrices over the views (a transposing source read transposed)
+//   mc, mac with adjacent elements: scaleRows, or one run per call or slice
+//       where the strided array has no gaps at all
+//   tc, tac with adjacent elements: scaleMatrices over a dense destination;
+//       64f tac forms the last row of an order-5 matrix as val * src where
+//       bases, row and object strides are multiples of 16 (object pointers:
+//       the matrix's own addresses and the row strides)
+//
+// The entry functions are stamped from the public header; the layer's
+// drive() is every parallel driver.
+#include <cstdint>
+#include <type_traits>
+
+#include "dense_views.h"
+#include "entries.h"
+#include "layer.h"
+#include "mul/mul_c.h"
+
+namespace qel::mulc {
+namespace {
+
+struct Sizes {
+    int width, height;  // of the result
+};
+template <class... V>
+using Call = ArrayCall<std::tuple<V...>, Sizes>;
+
+template <class V>
+std::uintptr_t address(V v) {
+    if constexpr (std::is_pointer_v<V>) return reinterpret_cast<std::uintptr_t>(v);
+    else return static_cast<std::uintptr_t>(v);
+}
+// Every address and stride a multiple of 16.
+template <class... V>
+bool mult16(V... v) {
+    return ((address(v) % 16 == 0) && ...);
+}
+
+template <class T, bool Transp>
+struct Kernels {
+    using Elem = T;
+    // The source as the result sees it.
+    template <class S>
+    static auto seen(const S& s) {
+        if constexpr (Transp) return transposed(s);
+        else return s;
+    }
+    template <class S, class K, class D>
+    static QelResult run(const Call<S, K, D>& c) {
+        const auto& [s, k, d] = c.v;
+        constexpr Form F = kFormOf<D>;
+        if (F == Form::P || !c.unit) {
+            scaleMatrices(seen(s), k.at(0), d, c.size.width, c.size.height, c.n, never);
+        } else if constexpr (F != Form::P) {
+            contiguous(s, k.at(0), d, c.size.width, c.size.height, c.n);
+        }
+        return qelOk;
+    }
+    // Element strides the element size (strided or object-pointer views).
+    template <class S, class D>
+    static void contiguous(const S& s, T val, const D& d, int w, int h, int n) {
+        if constexpr (Transp) {
+            const auto dd = denseOf(d);
+            if constexpr (sizeof(T) == 4 || kRepeated<D>) {
+                scaleMatrices(transposed(s), val, dd, w, h, n, never);
+            } else if constexpr (kFormOf<D> == Form::S) {
+                const bool a = mult16(s.base, d.base, s.objStride, d.objStride, s.rowStride, d.rowStride);
+                scaleMatrices(transposed(s), val, dd, w, h, n, [a](int) { return a; });
+            } else {
+                scaleMatrices(transposed(s), val, dd, w, h, n, [&](int o) {
+                    return mult16(s.object(o).base, dd.object(o).row(0), s.rowStride, d.rowStride);
+                });
+            }
+        } else {
+            if constexpr (kFormOf<D> == Form::S && !kRepeated<D>) {
+                const int row = wrapMul(w, kE<T>), obj = wrapMul(row, h);
+                if (s.rowStride == row && d.rowStride == row && s.objStride == obj && d.objStride == obj) {
+                    scaleRun(s.base, val, d.base, w * h * n);  // no gaps: one run
+                    return;
+                }
+            }
+            scaleRows(denseOf(s), val, denseOf(d), w, h, n);
+        }
+    }
+};
+
+// ---- one matrix (mc, tc); never split ----------------------------------------
+
+// Null, sizes, strides (shifts).
+template <class T, bool Transp>
+struct Mc : Kernels<T, Transp> {
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T val, T* dst,
+                     int dstRowStride, int dstElemStride, int width, int height) {
+        using C = Call<Repeated<MatS<const T>>, Repeated<Value<T>>, Repeated<MatS<T>>>;
+        return checked(firstError(checkNotNull(src, dst), checkSize(width, height),
+                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
+                       C{{{{src, srcRowStride, srcElemStride}}, {{val}}, {{dst, dstRowStride, dstElemStride}}},
+                         {width, height},
+                         1,
+                         unitStrides<T>(srcElemStride, dstElemStride)});
+    }
+    // The source of tc is stored with `width` rows of `height` elements.
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T val, T* const* dst, int dstShift,
+                     int width, int height) {
+        using C = Call<Repeated<MatP<const T>>, Repeated<Value<T>>, Repeated<MatP<T>>>;
+        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)),
+                       C{{{{src, srcShift, Transp ? height : width}}, {{val}}, {{dst, dstShift, width}}},
+                         {width, height},
+                         1,
+                         false});
+    }
+};
+
+// ---- matrix arrays (mac, tac) ---------------------------------------------------
+
+// Elements read and written, in wrapping 32-bit arithmetic.
+inline std::int32_t measureMac(int w, int h, int count) { return wrapMul(wrapMul(2, w), wrapMul(h, count)); }
+
+// The 32f object-pointer general-stride kernels go parallel sooner.
+inline constexpr RouteRow kMacRoutes[] = {
+    {kFormS, Unit::Any, 0, 35000, Cmp::Inclusive},
+    {kFormL, Unit::No, 4, 15000, Cmp::Inclusive},
+    {kFormL, Unit::Any, 0, 35000, Cmp::Inclusive},
+    {kFormP, Unit::Any, 0, 17000, Cmp::Inclusive},
+};
+
+// Null, count, sizes, strides, shifts.
+template <class T, bool Transp>
+struct Mac : Kernels<T, Transp> {
+    static constexpr const auto& routes = kMacRoutes;
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return measureMac(c.size.width, c.size.height, c.n);
+    }
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T val,
+                     T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count) {
+        using C = Call<MatArrS<const T>, Repeated<Value<T>>, MatArrS<T>>;
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
+                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                       C{{{src, srcObjStride, srcRowStride, srcElemStride},
+                          {{val}},
+                          {dst, dstObjStride, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(srcElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride, T val,
+                     T* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height,
+                     int count) {
+        using C = Call<MatArrL<const T>, Repeated<Value<T>>, MatArrL<T>>;
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(srcRowStride, srcElemStride),
+                                  checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift),
+                                  checkShift<T>(dstShift)),
+                       C{{{src, srcShift, srcRowStride, srcElemStride},
+                          {{val}},
+                          {dst, dstShift, dstRowStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(srcElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst,
+                     int dstShift, int dstObjStride, int width, int height, int count) {
+        using C = Call<MatArrP<const T>, Repeated<Value<T>>, MatArrP<T>>;
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(srcObjStride), checkStride<T>(dstObjStride),
+                                  checkShift<T>(srcShift), checkShift<T>(dstShift)),
+                       C{{{src, srcShift, srcObjStride, Transp ? height : width},
+                          {{val}},
+                          {dst, dstShift, dstObjStride, width}},
+                         {width, height},
+                         count,
+                         false});
+    }
+};
+
+}  // namespace
+}  // namespace qel::mulc
+
+namespace qel::ops {
+using Mul_mc_32f = mulc::Mc<float, false>;
+using Mul_mc_64f = mulc::Mc<double, false>;
+using Mul_tc_32f = mulc::Mc<float, true>;
+using Mul_tc_64f = mulc::Mc<double, true>;
+using Mul_mac_32f = mulc::Mac<float, false>;
+using Mul_mac_64f = mulc::Mac<double, false>;
+using Mul_tac_32f = mulc::Mac<float, true>;
+using Mul_tac_64f = mulc::Mac<double, true>;
+}  // namespace qel::ops
+
+#include "mul_c_matrices_entries.inc"

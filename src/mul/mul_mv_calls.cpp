@@ -1,0 +1,315 @@
+// The matrix-vector products on the call layer: one matrix by one vector (mv,
+// tv), a matrix array by one vector (mav, tav), a matrix array by a vector
+// array (mava, tava) and one matrix by a vector array (mva, tva). Each group
+// gives its checks and views per form; which operand is an array is all that
+// tells the groups apart, and one kernel choice serves them all:
+//
+//   strided, every element stride the element size: dense views, the
+//       group's own tree and loop (the table at the end)
+//   strided, other strides: left to right, running sums stored
+//   object pointers, element strides the element size: dense views, the
+//       group's object-pointer tree, sums from +0
+//   object pointers, other strides: the single-object general-stride kernel
+//       once per object
+//   element pointers: left to right, sums kept in the destination
+//
+// The entry functions are stamped from the public header; the layer's
+// drive() is every parallel driver.
+#include <cstdint>
+
+#include "dense_views.h"
+#include "entries.h"
+#include "layer.h"
+#include "mul/mul_mv.h"
+
+namespace qel::mulv {
+namespace {
+
+struct Sizes {
+    int width, height;  // of the stored matrix
+};
+template <class... V>
+using Call = ArrayCall<std::tuple<V...>, Sizes>;
+
+// The sum policies of the contiguous kernels: the strided kernel's tree and
+// loop, the object-pointer kernel's tree.
+template <Tree S, Loop LS = Loop::Zero, Tree L = Tree::None>
+struct Sums {
+    static constexpr Tree kTreeS = S, kTreeL = L;
+    static constexpr Loop kLoopS = LS;
+};
+
+// The vector runs along the stored rows (m groups) or down the columns (t).
+template <bool Transp>
+constexpr QelResult checkLen(int width, int height, int len) {
+    return len == (Transp ? height : width) ? qelOk : qelErrSizeMismatch;
+}
+
+// Strided and object-pointer calls are contiguous when every element stride
+// is the element size; element-pointer calls never are.
+template <class T, bool Transp, class Sums>
+struct Kernels {
+    using Elem = T;
+    template <class M, class X, class D>
+    static QelResult run(const Call<M, X, D>& c) {
+        const auto& [m, x, d] = c.v;
+        const int w = c.size.width, h = c.size.height;
+        constexpr Form F = kFormOf<D>;
+        if constexpr (F == Form::P) {
+            mulMatVec<T, Tree::L2R, Loop::InDest, Transp>(m, x, d, w, h, c.n);
+        } else if (c.unit) {
+            if constexpr (F == Form::S)
+                mulMatVec<T, Sums::kTreeS, Sums::kLoopS, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
+            else
+                mulMatVec<T, Sums::kTreeL, Loop::Zero, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
+        } else if constexpr (F == Form::S) {
+            mulMatVec<T, Tree::L2R, Loop::Stored, Transp>(m, x, d, w, h, c.n);
+        } else {
+            eachObject<T, Transp>(m, x, d, w, h, c.n);
+        }
+        return qelOk;
+    }
+};
+
+// Every array group splits where its measure passes these limits.
+inline constexpr RouteRow kRoutes[] = {
+    {kFormS, Unit::Yes, 0, 36864, Cmp::Inclusive},
+    {kFormS, Unit::No, 0, 18432, Cmp::Inclusive},
+    {kFormL, Unit::Any, 0, 18432, Cmp::Inclusive},
+    {kFormP, Unit::Any, 0, 9216, Cmp::Inclusive},
+};
+template <class T, bool Transp, class Sums>
+struct ArrayKernels : Kernels<T, Transp, Sums> {
+    static constexpr const auto& routes = kRoutes;
+};
+
+// Work measures, in wrapping 32-bit arithmetic, each product and sum formed
+// in the order written.
+template <bool Transp>
+std::int32_t measureMav(int w, int h, int count) {  // (w*h + h)*count + w; t: (w*h + w)*count + h
+    return wrapAdd(wrapMul(wrapAdd(wrapMul(w, h), Transp ? w : h), count), Transp ? h : w);
+}
+inline std::int32_t measureMava(int w, int h, int count) {
+    return wrapMul(wrapAdd(wrapAdd(wrapMul(w, h), w), h), count);
+}
+inline std::int32_t measureMva(int w, int h, int count) {
+    return wrapAdd(wrapMul(w, h), wrapMul(count, wrapAdd(w, h)));
+}
+
+// Every group checks null pointers, count, sizes, the vector length against
+// the matrix, strides, then shifts.
+
+// ---- one matrix by one vector (mv, tv); never split --------------------------
+
+template <class T, bool Transp, class Sums>
+struct Mv : Kernels<T, Transp, Sums> {
+    static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* src2, int src2ElemStride, int src2Len, T* dst, int dstElemStride) {
+        using C = Call<Repeated<MatS<const T>>, Repeated<VecS<const T>>, Repeated<VecS<T>>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride)),
+                       C{{{{src1, src1RowStride, src1ElemStride}}, {{src2, src2ElemStride}}, {{dst, dstElemStride}}},
+                         {width, height},
+                         1,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int width, int height,
+                     const T* const* src2, int src2Shift, int src2Len, T* const* dst, int dstShift) {
+        using C = Call<Repeated<MatP<const T>>, Repeated<VecP<const T>>, Repeated<VecP<T>>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{{src1, src1Shift, width}}, {{src2, src2Shift}}, {{dst, dstShift}}}, {width, height}, 1, false});
+    }
+};
+
+// ---- a matrix array by one vector (mav, tav) ----------------------------------
+
+template <class T, bool Transp, class Sums>
+struct Mav : ArrayKernels<T, Transp, Sums> {
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return measureMav<Transp>(c.size.width, c.size.height, c.n);
+    }
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
+                     int width, int height, const T* src2, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
+                     int dstElemStride, int count) {
+        using C = Call<MatArrS<const T>, Repeated<VecS<const T>>, VecArrS<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ElemStride,
+                                                 dstObjStride, dstElemStride)),
+                       C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                          {{src2, src2ElemStride}},
+                          {dst, dstObjStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
+                     int width, int height, const T* src2, int src2ElemStride, int src2Len, T* const* dst,
+                     int dstShift, int dstElemStride, int count) {
+        using C = Call<MatArrL<const T>, Repeated<VecS<const T>>, VecArrL<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src1Shift, dstShift)),
+                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
+                          {{src2, src2ElemStride}},
+                          {dst, dstShift, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int width, int height,
+                     const T* const* src2, int src2Shift, int src2Len, T* const* dst, int dstShift, int dstObjStride,
+                     int count) {
+        using C = Call<MatArrP<const T>, Repeated<VecP<const T>>, VecArrP<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len), checkStride<T>(src1ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{src1, src1Shift, src1ObjStride, width}, {{src2, src2Shift}}, {dst, dstShift, dstObjStride}},
+                         {width, height},
+                         count,
+                         false});
+    }
+};
+
+// ---- a matrix array by a vector array (mava, tava) ----------------------------
+
+template <class T, bool Transp, class Sums>
+struct Mava : ArrayKernels<T, Transp, Sums> {
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return measureMava(c.size.width, c.size.height, c.n);
+    }
+    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
+                     int width, int height, const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst,
+                     int dstObjStride, int dstElemStride, int count) {
+        using C = Call<MatArrS<const T>, VecArrS<const T>, VecArrS<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride,
+                                                 src2ElemStride, dstObjStride, dstElemStride)),
+                       C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                          {src2, src2ObjStride, src2ElemStride},
+                          {dst, dstObjStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
+                     int width, int height, const T* const* src2, int src2Shift, int src2ElemStride, int src2Len,
+                     T* const* dst, int dstShift, int dstElemStride, int count) {
+        using C = Call<MatArrL<const T>, VecArrL<const T>, VecArrL<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
+                          {src2, src2Shift, src2ElemStride},
+                          {dst, dstShift, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int width, int height,
+                     const T* const* src2, int src2Shift, int src2ObjStride, int src2Len, T* const* dst, int dstShift,
+                     int dstObjStride, int count) {
+        using C = Call<MatArrP<const T>, VecArrP<const T>, VecArrP<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{src1, src1Shift, src1ObjStride, width},
+                          {src2, src2Shift, src2ObjStride},
+                          {dst, dstShift, dstObjStride}},
+                         {width, height},
+                         count,
+                         false});
+    }
+};
+
+// ---- one matrix by a vector array (mva, tva) ----------------------------------
+
+template <class T, bool Transp, class Sums>
+struct Mva : ArrayKernels<T, Transp, Sums> {
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return measureMva(c.size.width, c.size.height, c.n);
+    }
+    static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
+                     int dstElemStride, int count) {
+        using C = Call<Repeated<MatS<const T>>, VecArrS<const T>, VecArrS<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
+                                                 dstObjStride, dstElemStride)),
+                       C{{{{src1, src1RowStride, src1ElemStride}},
+                          {src2, src2ObjStride, src2ElemStride},
+                          {dst, dstObjStride, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
+                     const T* const* src2, int src2Shift, int src2ElemStride, int src2Len, T* const* dst, int dstShift,
+                     int dstElemStride, int count) {
+        using C = Call<Repeated<MatS<const T>>, VecArrL<const T>, VecArrL<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len),
+                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src2Shift, dstShift)),
+                       C{{{{src1, src1RowStride, src1ElemStride}},
+                          {src2, src2Shift, src2ElemStride},
+                          {dst, dstShift, dstElemStride}},
+                         {width, height},
+                         count,
+                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int width, int height,
+                     const T* const* src2, int src2Shift, int src2ObjStride, int src2Len, T* const* dst, int dstShift,
+                     int dstObjStride, int count) {
+        using C = Call<Repeated<MatP<const T>>, VecArrP<const T>, VecArrP<T>>;
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
+                                  checkLen<Transp>(width, height, src2Len), checkStride<T>(src2ObjStride, dstObjStride),
+                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
+                       C{{{{src1, src1Shift, width}}, {src2, src2Shift, src2ObjStride}, {dst, dstShift, dstObjStride}},
+                         {width, height},
+                         count,
+                         false});
+    }
+};
+
+}  // namespace
+}  // namespace qel::mulv
+
+// The sum policies, one line per group and type: the strided contiguous
+// kernel's tree (and, for mva/tva, its general loop), then the object-pointer
+// contiguous kernel's tree. Every general-stride and element-pointer path sums
+// left to right.
+namespace qel::ops {
+using mulv::Loop;
+using mulv::Sums;
+using mulv::Tree;
+using Mul_mv_32f = mulv::Mv<float, false, Sums<Tree::L2R>>;
+using Mul_mv_64f = mulv::Mv<double, false, Sums<Tree::Pair>>;
+using Mul_tv_32f = mulv::Mv<float, true, Sums<Tree::L2R>>;
+using Mul_tv_64f = mulv::Mv<double, true, Sums<Tree::L2R>>;
+using Mul_mav_32f = mulv::Mav<float, false, Sums<Tree::Odd32, Loop::Zero, Tree::Odd32>>;
+using Mul_mav_64f = mulv::Mav<double, false, Sums<Tree::Pair, Loop::Zero, Tree::Pair>>;
+using Mul_tav_32f = mulv::Mav<float, true, Sums<Tree::Rows32, Loop::Zero, Tree::Rows32>>;
+using Mul_tav_64f = mulv::Mav<double, true, Sums<Tree::L2R, Loop::Zero, Tree::Pair>>;
+using Mul_mava_32f = mulv::Mava<float, false, Sums<Tree::Odd32, Loop::Zero, Tree::Odd32>>;
+using Mul_mava_64f = mulv::Mava<double, false, Sums<Tree::Pair, Loop::Zero, Tree::Pair>>;
+using Mul_tava_32f = mulv::Mava<float, true, Sums<Tree::Rows32, Loop::Zero, Tree::Rows32>>;
+using Mul_tava_64f = mulv::Mava<double, true, Sums<Tree::L2R, Loop::Zero, Tree::None>>;
+using Mul_mva_32f = mulv::Mva<float, false, Sums<Tree::Odd32, Loop::Blocked32, Tree::None>>;
+using Mul_mva_64f = mulv::Mva<double, false, Sums<Tree::Pair, Loop::Zero, Tree::Pair>>;
+using Mul_tva_32f = mulv::Mva<float, true, Sums<Tree::Rows32, Loop::Zero, Tree::None>>;
+using Mul_tva_64f = mulv::Mva<double, true, Sums<Tree::L2R, Loop::Zero, Tree::None>>;
+}  // namespace qel::ops
+
+#include "mul_mv_entries.inc"
