@@ -15,6 +15,7 @@
 #include "entries.h"
 #include "layer.h"
 #include "qr_decomp.h"
+#include "qr_lanes.h"
 #include "qr_solve.h"
 
 namespace qel::qr {
@@ -88,6 +89,17 @@ decltype(auto) withViews(const C& c, K&& k) {
                 return k(LayoutTag<Layout::Strided>{}, v...);
         },
         c.v);
+}
+
+// f(order) with the square orders of the lane kernels, 3 to 6, as constants.
+template <class F>
+QelResult byOrder(int order, F&& f) {
+    switch (order) {
+        case 3: return f(std::integral_constant<int, 3>{});
+        case 4: return f(std::integral_constant<int, 4>{});
+        case 5: return f(std::integral_constant<int, 5>{});
+        default: return f(std::integral_constant<int, 6>{});
+    }
 }
 
 // ---- the array groups ------------------------------------------------------
@@ -186,8 +198,13 @@ struct DecompMaShape {
     }
     template <class C>
     static QelResult kernel(const C& c, T* buffer) {
-        return withViews(c, [&](auto, const auto& src, const auto& dst) {
-            return decomposeArray(src, buffer, dst, c.size.width, c.size.height, c.n);
+        return withViews(c, [&](auto layout, const auto& src, const auto& dst) {
+            const int w = c.size.width, h = c.size.height;
+            if constexpr (layout == Layout::Contiguous) {
+                if (w == h && w >= 3 && w <= 6)
+                    return byOrder(w, [&](auto n) { return decomposeLanes<n>(src, buffer, dst, c.n); });
+            }
+            return decomposeArray(src, buffer, dst, w, h, c.n);
         });
     }
 };
@@ -208,8 +225,18 @@ struct SolveKernel {
     template <class C, class T>
     static QelResult kernel(const C& c, T* w) {
         withViews(c, [&](auto layout, const auto& f, const auto& b, const auto& x) {
-            solveArray<Policies::of(layout), T>([&](int v) { return f.object(v); }, b, x, w, c.size.width,
-                                                c.size.height, c.n);
+            constexpr QrSolvePolicy P = Policies::of(layout);
+            const int width = c.size.width, height = c.size.height;
+            if constexpr (layout == Layout::Contiguous) {
+                if (width == height && width >= 3 && width <= 6) {
+                    byOrder(width, [&](auto n) {
+                        solveLanesArray<n, P, kRepeated<std::decay_t<decltype(f)>>, T>(f, b, x, c.n);
+                        return qelOk;
+                    });
+                    return;
+                }
+            }
+            solveArray<P, T>([&](int v) { return f.object(v); }, b, x, w, width, height, c.n);
         });
         return qelOk;
     }
