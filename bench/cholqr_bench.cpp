@@ -29,7 +29,7 @@
 
 namespace {
 
-const std::vector<int64_t> kCounts = {1000, 1000000};
+const std::vector<int64_t> kCounts = {1000, 100000, 1000000};
 
 // Symmetric, diagonally dominant with a positive diagonal: positive definite.
 template <class T>

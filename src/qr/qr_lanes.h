@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "lane_groups.h"
-
 #include "qr_decomp.h"
 #include "qr_solve.h"
 #include "simd.h"
