@@ -9,6 +9,7 @@
 // Included by qr_calls.cpp (SSE) and qr_avx2.cpp; the unnamed namespace
 // keeps each unit's instantiations its own. Unit element strides throughout.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <type_traits>
@@ -55,67 +56,87 @@ inline MaskOf<V> outOfRangeLanes(V v) {
 
 // ---- decomposition --------------------------------------------------------------
 
+// Groups of lanes reduced side by side per step: two for 64f up to order 4,
+// whose chains of square roots and divisions then overlap (larger orders
+// would only spill). A lane holding a NaN or an infinity never stores, so
+// where two NaNs would meet, the one-matrix kernel decides.
+template <class T, int N>
+inline constexpr int kDecompGroups = sizeof(T) == 8 && N <= 4 ? 2 : 1;
+
 // The matrices at src[l] into dst[l] (rows of N adjacent elements, row
-// strides in bytes), l < V::kCount. Returns kCount when every matrix was
-// reduced on the plain path and stored; else the first lane that failed or
-// would take a rescaled step, the lanes before it stored and nothing of the
-// others.
-template <class V, int N>
+// strides in bytes), l < G * V::kCount. Returns G * kCount when every matrix
+// was reduced on the plain path and stored; else the first matrix that
+// failed or would take a rescaled step, those before it stored and nothing
+// of the others.
+template <class V, int N, int G = kDecompGroups<typename V::Elem, N>>
 int decompGroup(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride, typename V::Elem* const* dst,
                 std::ptrdiff_t dstRowStride) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
-    V a[N][N];
-    simd::loadRows<N, N>(src, srcRowStride, a);
+    V a[G][N][N];
+    QEL_UNROLL
+    for (int q = 0; q < G; ++q) simd::loadRows<N, N>(src + q * L, srcRowStride, a[q]);
     const V zero(T(0)), one(T(1)), minusTwo(T(-2)), eps(kEps<T>);
-    MaskOf<V> bad = zero < zero;
+    MaskOf<V> bad[G];
+    QEL_UNROLL
+    for (int q = 0; q < G; ++q) bad[q] = zero < zero;
     eachStep<N - 1>([&](auto J) {
         constexpr int j = J;
-        V s = zero;
+        V v[G][N], f[G];
         QEL_UNROLL
-        for (int i = j; i < N; ++i) s = s + a[i][j] * a[i][j];
-        bad = bad | (abs(s) < eps) | outOfRangeLanes(s);
-        const V d = a[j][j], root = sqrt(s);
-        const V alpha = select(d > zero, d + root, d + (zero - root));
-        const V rcp = one / alpha;
-        V v[N];
-        v[j] = one;
-        QEL_UNROLL
-        for (int k = j + 1; k < N; ++k) v[k] = a[k][j] * rcp;
-        V c = one;
-        QEL_UNROLL
-        for (int k = j + 1; k < N; ++k) c = c + v[k] * v[k];
-        const V f = minusTwo / c;
-        QEL_UNROLL
-        for (int l = j; l < N; ++l) {
-            V g = a[j][l];
+        for (int q = 0; q < G; ++q) {
+            V s = zero;
             QEL_UNROLL
-            for (int m = j + 1; m < N; ++m) g = g + a[m][l] * v[m];
-            const V t = g * f;
-            bad = bad | outOfRangeLanes(t);
+            for (int i = j; i < N; ++i) s = s + a[q][i][j] * a[q][i][j];
+            bad[q] = bad[q] | (abs(s) < eps) | outOfRangeLanes(s);
+            const V d = a[q][j][j], root = sqrt(s);
+            const V alpha = select(d > zero, d + root, d + (zero - root));
+            const V rcp = one / alpha;
+            v[q][j] = one;
             QEL_UNROLL
-            for (int m = j; m < N; ++m) a[m][l] = v[m] * t + a[m][l];
+            for (int k = j + 1; k < N; ++k) v[q][k] = a[q][k][j] * rcp;
+            V c = one;
+            QEL_UNROLL
+            for (int k = j + 1; k < N; ++k) c = c + v[q][k] * v[q][k];
+            f[q] = minusTwo / c;
         }
         QEL_UNROLL
-        for (int k = j + 1; k < N; ++k) a[k][j] = v[k];
+        for (int q = 0; q < G; ++q) {
+            QEL_UNROLL
+            for (int l = j; l < N; ++l) {
+                V g = a[q][j][l];
+                QEL_UNROLL
+                for (int m = j + 1; m < N; ++m) g = g + a[q][m][l] * v[q][m];
+                const V t = g * f[q];
+                bad[q] = bad[q] | outOfRangeLanes(t);
+                QEL_UNROLL
+                for (int m = j; m < N; ++m) a[q][m][l] = v[q][m] * t + a[q][m][l];
+            }
+            QEL_UNROLL
+            for (int k = j + 1; k < N; ++k) a[q][k][j] = v[q][k];
+        }
     });
-    const int b = bits(bad);
-    if (b == 0) {
-        eachStep<N>([&](auto I) {  // row by row: a whole-matrix store loop is not unrolled here
-            const V(&row)[1][N] = reinterpret_cast<const V(&)[1][N]>(a[I]);
-            simd::storeRowsBy<1, N>(row, [&](int l, int) {
-                return reinterpret_cast<T*>(reinterpret_cast<char*>(dst[l]) + I * dstRowStride);
+    int done = G * L;
+    for (int q = G - 1; q >= 0; --q)
+        if (const int b = bits(bad[q]); b != 0) done = q * L + __builtin_ctz(static_cast<unsigned>(b));
+    for (int q = 0; q < G && q * L < done; ++q) {
+        T* const* dq = dst + q * L;
+        if (done >= (q + 1) * L) {
+            eachStep<N>([&](auto I) {  // row by row: a whole-matrix store loop is not unrolled here
+                const V(&row)[1][N] = reinterpret_cast<const V(&)[1][N]>(a[q][I]);
+                simd::storeRowsBy<1, N>(row, [&](int l, int) {
+                    return reinterpret_cast<T*>(reinterpret_cast<char*>(dq[l]) + I * dstRowStride);
+                });
             });
-        });
-        return L;
-    }
-    const int first = __builtin_ctz(static_cast<unsigned>(b));
-    for (int l = 0; l < first; ++l)
-        for (int i = 0; i < N; ++i) {
-            T* r = reinterpret_cast<T*>(reinterpret_cast<char*>(dst[l]) + i * dstRowStride);
-            for (int c = 0; c < N; ++c) r[c] = a[i][c].lane(l);
+            continue;
         }
-    return first;
+        for (int l = 0; l < done - q * L; ++l)
+            for (int i = 0; i < N; ++i) {
+                T* r = reinterpret_cast<T*>(reinterpret_cast<char*>(dq[l]) + i * dstRowStride);
+                for (int c = 0; c < N; ++c) r[c] = a[q][i][c].lane(l);
+            }
+    }
+    return done;
 }
 
 // ---- solves ------------------------------------------------------------------
@@ -250,7 +271,7 @@ struct LaneStep {
 // byLanes tells whether the last object finished was a lane's (one() sees
 // it before it is cleared).
 template <class Safe, class Step, class One>
-bool laneRuns(int& k, int count, int s, const Safe& safe, const Step& step, const One& one, bool& byLanes) {
+bool laneRuns(int& k, int count, int s, Safe& safe, const Step& step, const One& one, bool& byLanes) {
     const auto alone = [&](int q) {
         const bool ok = one(q);
         byLanes = false;
@@ -276,16 +297,19 @@ bool laneRuns(int& k, int count, int s, const Safe& safe, const Step& step, cons
 }
 
 // The whole array in order: AVX2 steps where they are taken, then SSE
-// steps, then one object at a time. step(k, width) runs one step of that
-// width. False when one() ended the array.
-template <class T, class Safe, class Step, class One>
-bool laneArray(int count, const Safe& safe, const Step& step, const One& one, bool& byLanes) {
+// steps, then one object at a time; a step takes G registers' lanes.
+// step(k, width) runs one step of that width. False when one() ended the
+// array.
+template <class T, int G = 1, class Safe, class Step, class One>
+bool laneArray(int count, Safe& safe, const Step& step, const One& one, bool& byLanes) {
     int k = 0;
     byLanes = false;
-    if (simd::useAvx2() &&
-        !laneRuns(k, count, 32 / int(sizeof(T)), safe, [&](int f) { return step(f, simd::Avx2{}); }, one, byLanes))
+    if (simd::useAvx2() && !laneRuns(
+                               k, count, G * 32 / int(sizeof(T)), safe,
+                               [&](int f) { return step(f, simd::Avx2{}); }, one, byLanes))
         return false;
-    if (!laneRuns(k, count, 16 / int(sizeof(T)), safe, [&](int f) { return step(f, simd::Sse{}); }, one, byLanes))
+    if (!laneRuns(
+            k, count, G * 16 / int(sizeof(T)), safe, [&](int f) { return step(f, simd::Sse{}); }, one, byLanes))
         return false;
     for (; k < count; ++k) {
         const bool ok = one(k);
@@ -294,6 +318,28 @@ bool laneArray(int count, const Safe& safe, const Step& step, const One& one, bo
     }
     return true;
 }
+
+// safe(k, s) of laneRuns from check(k, s): arrays at fixed object strides
+// stand to each other the same way in every step of s objects, so the first
+// answer for each of the two step sizes holds for all.
+template <bool Uniform, class Check>
+auto stepCheck(Check check) {
+    if constexpr (Uniform) {
+        return [check, known = std::array<int, 4>{}](int k, int s) mutable {
+            for (int i = 0; i < 4; i += 2)
+                if (known[std::size_t(i)] == s) return known[std::size_t(i) + 1] == 1;
+            const bool ok = check(k, s);
+            const std::size_t i = known[0] == 0 ? 0 : 2;
+            known[i] = s;
+            known[i + 1] = ok ? 1 : 0;
+            return ok;
+        };
+    } else {
+        return check;
+    }
+}
+template <class A>
+inline constexpr bool kStrided = requires(const A& a) { a.objStride; };
 
 // ---- the arrays --------------------------------------------------------------
 
@@ -334,17 +380,17 @@ QelResult decomposeLanes(const S& src, T* buffer, const D& dst, int count) {
         st = decompose(src.object(k), buffer, dst.object(k), N, N);
         return st == qelOk;
     };
-    const auto safe = [&](int k, int s) {
-        simd::Span w[32 / sizeof(T)], r[32 / sizeof(T)];
+    auto safe = stepCheck<kStrided<S> && kStrided<D>>([&](int k, int s) {
+        simd::Span w[2 * 32 / sizeof(T)], r[2 * 32 / sizeof(T)];
         for (int l = 0; l < s; ++l) {
             w[l] = matrixSpan<N>(dst.object(k + l));
             r[l] = matrixSpan<N>(src.object(k + l));
         }
         return simd::sideBySide(s, w, r);
-    };
+    });
     const std::ptrdiff_t srs = src.object(0).rowStride, drs = dst.object(0).rowStride;
     const auto step = [&]<class W>(int k, W) {
-        constexpr int L = W::kBytes / int(sizeof(T));
+        constexpr int L = kDecompGroups<T, N> * W::kBytes / int(sizeof(T));
         const T* sp[L];
         T* dp[L];
         objectsAt(src, k, sp);
@@ -354,7 +400,7 @@ QelResult decomposeLanes(const S& src, T* buffer, const D& dst, int count) {
         else
             return LaneStep{decompGroup<VecOf<T, W>, N>(sp, srs, dp, drs), 0};
     };
-    if (laneArray<T>(count, safe, step, one, byLanes) && byLanes) bufferAfter(count - 1);
+    if (laneArray<T, kDecompGroups<T, N>>(count, safe, step, one, byLanes) && byLanes) bufferAfter(count - 1);
     return st;
 }
 
@@ -388,7 +434,7 @@ void solveLanesArray(const F& f, const B& b, const X& x, int count) {
         }
     }
     const simd::Span shared = Shared ? matrixSpan<N>(f0) : simd::Span{0, 0};
-    const auto safe = [&](int k, int s) {
+    const auto check = [&](int k, int s) {
         simd::Span w[32 / sizeof(T)], r[32 / sizeof(T)], q[32 / sizeof(T)];
         for (int l = 0; l < s; ++l) {
             w[l] = vectorSpan<N>(x.object(k + l));
@@ -397,6 +443,13 @@ void solveLanesArray(const F& f, const B& b, const X& x, int count) {
         }
         return simd::sideBySide(s, w, r, Shared ? nullptr : q, shared);
     };
+    // the one factor's place is fixed: uniform only while no solution meets it
+    bool uniform = kStrided<B> && kStrided<X> && (Shared || kStrided<F>);
+    if constexpr (Shared && kStrided<X>)
+        uniform = uniform && !simd::meet(shared, simd::Span{vectorSpan<N>(x.object(0)).lo,
+                                                            vectorSpan<N>(x.object(count - 1)).hi});
+    auto uniformSafe = stepCheck<true>(check);
+    auto safe = [&](int k, int s) { return uniform ? uniformSafe(k, s) : check(k, s); };
     const std::ptrdiff_t frs = f0.rowStride;
     const auto step = [&]<class W>(int k, W) {
         constexpr int L = W::kBytes / int(sizeof(T));
