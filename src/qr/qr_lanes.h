@@ -413,6 +413,7 @@ void solveLanesArray(const F& f, const B& b, const X& x, int count) {
         solveFixed<N, P, T>(f.object(k), b.object(k), x.object(k), std::false_type{});
         return true;
     };
+    if (count <= 0) return;
     const auto f0 = f.object(0);
     T coef[N - 1];
     if constexpr (Shared) {
