@@ -4,9 +4,9 @@
 // is installed), LAPACK potrf per matrix and Eigen's fixed-size LLT.
 // CholeskyDecomp_ma followed by CholeskyBackSubst_mava, and QRDecomp_ma
 // followed by QRBackSubst_mava, on dense N x N systems (N = 4, 6), 32f and
-// 64f, over 1000 and 1,000,000 systems, one thread and all threads, beside
-// Eigen's fixed-size LLT and HouseholderQR in a loop (built with the
-// library's flags, SSE3, no FMA) and LAPACK potrf + potrs, geqrf + ormqr +
+// 64f, over 1000, 100,000 and 1,000,000 systems, one thread and all threads,
+// beside Eigen's fixed-size LLT and HouseholderQR in a loop (built with the
+// library's flags, SSE3, no FMA), LAPACK potrf + potrs, geqrf + ormqr +
 // trtrs once per matrix.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -29,7 +29,7 @@
 
 namespace {
 
-const std::vector<int64_t> kCounts = {1000, 1000000};
+const std::vector<int64_t> kCounts = {1000, 100000, 1000000};
 
 // Symmetric, diagonally dominant with a positive diagonal: positive definite.
 template <class T>

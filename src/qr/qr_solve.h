@@ -289,34 +289,38 @@ template <QrSolvePolicy P, class T, class F, class Vb, class Vx, class Handoff>
     return true;
 }
 
-// The per-vector paths stay inside the loop over the vectors.
-#define QEL_QR_INLINE __attribute__((always_inline))
+// The per-vector paths, path(factor, b, x, buffer, handoff); they stay
+// inside the loop over the vectors.
+template <int N, QrSolvePolicy P, class T>
+struct FixedPath {
+    template <class F, class Vb, class Vx, class H>
+    [[gnu::always_inline]] bool operator()(const F& a, const Vb& b, const Vx& x, T*, H h) const {
+        return solveFixed<N, P, T>(a, b, x, h);
+    }
+};
+template <QrSolvePolicy P, class T>
+struct GeneralPath {
+    int width, height;
+    template <class F, class Vb, class Vx, class H>
+    [[gnu::always_inline]] bool operator()(const F& a, const Vb& b, const Vx& x, T* w, H h) const {
+        return solveGeneral<P, T>(a, b, x, w, width, height, h);
+    }
+};
 
 // The path for the sizes is chosen once; `each(path)` runs it over the
-// objects, path(factor, b, x, buffer, handoff). With handoff true_type a
-// vector whose reflections leave the range is left unsolved (nothing of x
-// written) and false returned; with false_type every vector is solved,
-// through the scaled steps where needed.
+// objects. With handoff true_type a vector whose reflections leave the range
+// is left unsolved (nothing of x written) and false returned; with
+// false_type every vector is solved, through the scaled steps where needed.
 template <QrSolvePolicy P, class T, class Each>
 inline void withSolvePath(int width, int height, Each&& each) {
     if (width == height) switch (width) {
-#define QEL_QR_CASE(N)                                                                                    \
-    case N:                                                                                               \
-        each([](const auto& a, const auto& b, const auto& x, T*, auto h) QEL_QR_INLINE {                         \
-            return solveFixed<N, P, T>(a, b, x, h);                                                       \
-        });                                                                                               \
-        return;
-            QEL_QR_CASE(3)
-            QEL_QR_CASE(4)
-            QEL_QR_CASE(5)
-            QEL_QR_CASE(6)
-#undef QEL_QR_CASE
-            default:
-                break;
+            case 3: return each(FixedPath<3, P, T>{});
+            case 4: return each(FixedPath<4, P, T>{});
+            case 5: return each(FixedPath<5, P, T>{});
+            case 6: return each(FixedPath<6, P, T>{});
+            default: break;
         }
-    each([width, height](const auto& a, const auto& b, const auto& x, T* w, auto h) QEL_QR_INLINE {
-        return solveGeneral<P, T>(a, b, x, w, width, height, h);
-    });
+    each(GeneralPath<P, T>{width, height});
 }
 
 // One vector solved through the scaled steps, out of line.
@@ -358,6 +362,5 @@ inline constexpr QrSolvePolicy kMavaS2{true, G0::Order6, true};
 // h9_ownqelmQRBackSubst_mava_{32f,64f}_P.
 inline constexpr QrSolvePolicy kMavaP{true, G0::Plain, false};
 
-#undef QEL_QR_INLINE
 
 }  // namespace qel::qr
