@@ -121,6 +121,8 @@ struct Mask;
     inline Vec<T, W> operator-(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_sub_##S(a.v, b.v)}; } \
     inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_mul_##S(a.v, b.v)}; } \
     inline Vec<T, W> operator/(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_div_##S(a.v, b.v)}; } \
+    /* The sign changed, as unary minus on an element does (not 0 - a). */                        \
+    inline Vec<T, W> operator-(Vec<T, W> a) { return Vec<T, W>{P##_xor_##S(a.v, P##_set1_##S(T(-0.0)))}; } \
     inline Vec<T, W> sqrt(Vec<T, W> a) { return a.sqrt(); }                                       \
     /* The sign bit cleared, as fabs does. */                                                     \
     inline Vec<T, W> abs(Vec<T, W> a) { return Vec<T, W>{P##_andnot_##S(P##_set1_##S(T(-0.0)), a.v)}; } \
@@ -158,6 +160,10 @@ using F4 = Vec<float, Sse>;
 using D2 = Vec<double, Sse>;
 using MF4 = Mask<float, Sse>;
 using MD2 = Mask<double, Sse>;
+
+// The processor's reciprocal estimate per lane (about 12 bits), as
+// _mm_rcp_ss gives it for one element.
+inline F4 rcpEstimate(F4 a) { return F4{_mm_rcp_ps(a.v)}; }
 
 // 32f lanes as two halves of 64f lanes (exact), and back (rounded to nearest).
 inline void widen(F4 a, D2& lo, D2& hi) {
@@ -202,6 +208,8 @@ using F8 = Vec<float, Avx2>;
 using D4 = Vec<double, Avx2>;
 using MF8 = Mask<float, Avx2>;
 using MD4 = Mask<double, Avx2>;
+
+inline F8 rcpEstimate(F8 a) { return F8{_mm256_rcp_ps(a.v)}; }
 
 inline void widen(F8 a, D4& lo, D4& hi) {
     lo = D4{_mm256_cvtps_pd(_mm256_castps256_ps128(a.v))};

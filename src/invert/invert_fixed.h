@@ -12,19 +12,12 @@
 #include <limits>
 #include <utility>
 
+#include "invert_closed.h"
 #include "invert_cofactor.h"
 #include "invert_rescale.h"
 #include "qelm.h"
 
 namespace qel::inv {
-
-// T(n) = 2*n^3 (scale 2; 4 for the contiguous 64f orders 3 and 4) times the
-// smallest normal number, the integer formed in 64 bits.
-template <class T>
-inline T threshold(int n, int scale = 2) {
-    const std::int64_t m = std::int64_t(scale) * n * n * n;
-    return T(m) * std::numeric_limits<T>::min();
-}
 
 template <class V, class T, int N>
 [[gnu::always_inline]] inline void load(const V& v, T (&a)[N][N]) {
@@ -80,26 +73,13 @@ template <int N, Scheme S, class J, class T>
 
 // ---- closed forms of order 3 ---------------------------------------------
 
-template <class T>
-[[gnu::always_inline]] inline void adj3(const T (&a)[3][3], T (&adj)[3][3]) {
-    adj[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
-    adj[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
-    adj[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
-    adj[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
-    adj[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
-    adj[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
-    adj[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
-    adj[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
-    adj[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
-}
-
-// h9_ownqelmInvert_m_32f_3x3: refined reciprocal, threshold 54 * 2^-126.
+// The 32f contiguous kernel: refined reciprocal, threshold 54 * 2^-126.
 template <class J>
 [[gnu::always_inline]] inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)[3][3],
                                                Range& range) {
     float adj[3][3];
     adj3(a, adj);
-    const float det = (a[1][0] * adj[0][1] + a[2][0] * adj[0][2]) + a[0][0] * adj[0][0];
+    const float det = det3(a, adj);
     if (threshold<float>(3) > std::fabs(judge.own(det, 3))) return qelErrSingular;
     range.tested(det);
     const float r = refinedRcp3(det);
@@ -110,13 +90,13 @@ template <class J>
     return qelOk;
 }
 
-// h9_ownqelmInvert_m_64f_3x3: one division, threshold 108 * 2^-1022.
+// The 64f contiguous kernel: one division, threshold 108 * 2^-1022.
 template <class J>
 [[gnu::always_inline]] inline QelResult inv3Contig64(const J& judge, const double (&a)[3][3], double (&x)[3][3],
                                                Range& range) {
     double adj[3][3];
     adj3(a, adj);
-    const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + a[1][0] * adj[0][1];
+    const double det = det3(a, adj);
     if (threshold<double>(3, 4) > std::fabs(judge.own(det, 3))) return qelErrSingular;
     range.tested(det);
     const double r = 1.0 / det;
@@ -129,45 +109,11 @@ template <class J>
 
 // ---- closed forms of order 4 ---------------------------------------------
 
-// The 32f adjugate four lanes at a time from the source columns; rows R[i]
-// of the adjugate and the determinant.
-namespace lanes {
-inline __m128 sg(__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1)); }  // (x1, x0, x3, x2)
-inline __m128 tu(__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)); }  // (x2, x3, x0, x1)
-inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
-}  // namespace lanes
-
+// The 32f adjugate four positions at a time (invert_closed.h).
 inline float adj4Lanes(const float (&a)[4][4], __m128 (&R)[4]) {
-    using namespace lanes;
-    const __m128 K0 = _mm_setr_ps(a[0][0], a[1][0], a[2][0], a[3][0]);
-    const __m128 K1 = _mm_setr_ps(a[2][1], a[3][1], a[0][1], a[1][1]);
-    const __m128 K2 = _mm_setr_ps(a[0][2], a[1][2], a[2][2], a[3][2]);
-    const __m128 K2p = tu(K2);
-    const __m128 K3 = _mm_setr_ps(a[2][3], a[3][3], a[0][3], a[1][3]);
-    const __m128 E = sg(mul(tu(K1), K3));
-    const __m128 F = sg(mul(K1, K2));
-    const __m128 G0 = sg(mul(K2, K3));
-    const __m128 G = tu(G0);
-    const __m128 H = tu(F);
-    const __m128 I = tu(E);
-    R[0] = sub(add(mul(K2p, E), sub(add(mul(K3, F), sub(mul(K1, G), mul(K1, G0))), mul(K3, H))), mul(K2p, I));
-    alignas(16) float q[4];
-    _mm_store_ps(q, mul(K0, R[0]));
-    const float det = (q[3] + q[1]) + (q[2] + q[0]);
-    const __m128 N = sg(mul(K2p, K0));
-    const __m128 O = sg(mul(K0, K3));
-    const __m128 Y = tu(O);
-    const __m128 W1 = sub(mul(G, K0), mul(K0, G0));
-    const __m128 Z = tu(N);
-    R[1] = sub(add(mul(K3, N), add(mul(K2p, Y), sub(tu(W1), mul(K2p, O)))), mul(K3, Z));
-    const __m128 U = sg(mul(K0, K1));
-    const __m128 V = tu(U);
-    const __m128 W2 = sub(mul(I, K0), mul(K0, E));
-    R[2] = sub(add(mul(K1, O), sub(mul(K3, V), add(mul(K3, U), tu(W2)))), mul(Y, K1));
-    const __m128 W3 = sub(mul(H, K0), mul(K0, F));
-    R[3] = add(mul(K1, Z), sub(sub(sub(mul(K2p, U), tu(W3)), mul(V, K2p)), mul(K1, N)));
+    Reg4 q[4];
+    const float det = adj4x32(a, q);
+    for (int i = 0; i < 4; ++i) R[i] = q[i].v;
     return det;
 }
 
@@ -176,7 +122,7 @@ inline void scaleRows4(const __m128 (&R)[4], float r, float (&x)[4][4]) {
     for (int i = 0; i < 4; ++i) _mm_storeu_ps(x[i], _mm_mul_ps(R[i], rv));
 }
 
-// h9_ownqelmInvert_m_32f_4x4: threshold 2^-119.
+// The 32f contiguous kernel of order 4: threshold 2^-119.
 template <class J>
 [[gnu::always_inline]] inline QelResult inv4Contig32(const J& judge, const float (&a)[4][4], float (&x)[4][4],
                                                Range& range) {
@@ -191,38 +137,13 @@ template <class J>
     return qelOk;
 }
 
-// h9_ownqelmInvert_m_64f_4x4: each 3x3 minor from six triple products summed
-// left to right; threshold 256 * 2^-1022.
-template <int I, int J>
-[[gnu::always_inline]] inline double cofactor4x64(const double (&a)[4][4]) {
-    constexpr int r0 = J == 0 ? 1 : 0, r1 = J <= 1 ? 2 : 1, r2 = J <= 2 ? 3 : 2;
-    double M;
-    if constexpr (I < 2) {
-        constexpr int m = 1 - I;
-        auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
-        auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
-        const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-        M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
-            e2 * Pp(r0, r1);
-    } else {
-        constexpr int m = 5 - I;
-        auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
-        auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
-        const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-        M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
-            e0 * Pp(r1, r2);
-    }
-    return ((I + J) & 1) ? -M : M;
-}
-
+// The 64f contiguous kernel of order 4: each 3x3 minor from six triple
+// products summed left to right; threshold 256 * 2^-1022.
 template <class J>
 [[gnu::always_inline]] inline QelResult inv4Contig64(const J& judge, const double (&a)[4][4], double (&x)[4][4],
                                                Range& range) {
     double adj[4][4];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((adj[K / 4][K % 4] = cofactor4x64<K / 4, K % 4>(a)), ...);
-    }(std::make_index_sequence<16>{});
-    const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + (a[1][0] * adj[0][1] + a[3][0] * adj[0][3]);
+    const double det = adj4x64(a, adj);
     if (threshold<double>(4, 4) > std::fabs(judge.own(det, 4))) return qelErrSingular;
     range.tested(det);
     const double r = 1.0 / det;
@@ -245,7 +166,7 @@ inline int pivotColumn(const float* row, int from, int lastPreferred) {
     return N - 1;
 }
 
-// h9_ownqelmInvert_m_32f_5x5. Row 0 of d is its scratch, so a failure
+// The 32f contiguous kernel of order 5. Row 0 of d is its scratch, so a failure
 // leaves the pivot row there; the result goes to x.
 template <class J, class D>
 QelResult inv5Contig32(const J& judge, const float (&a)[5][5], const D& d, float (&x)[5][5], Range& range) {
@@ -290,7 +211,7 @@ QelResult inv5Contig32(const J& judge, const float (&a)[5][5], const D& d, float
     return qelOk;
 }
 
-// h9_ownqelmInvert_m_32f_6x6. Rows 0 and 1 of d are its scratch; the whole
+// The 32f contiguous kernel of order 6. Rows 0 and 1 of d are its scratch; the whole
 // source is read first, so in place works too. The result goes to x.
 template <class J, class D>
 QelResult inv6Contig32(const J& judge, const float (&a)[6][6], const D& d, float (&x)[6][6], Range& range) {
