@@ -208,10 +208,8 @@ struct InvertMa {
 }  // namespace qel::inv
 
 namespace qel::ops {
-using Invert_m_32f = inv::InvertM<float>;
-using Invert_m_64f = inv::InvertM<double>;
-using Invert_ma_32f = inv::InvertMa<float>;
-using Invert_ma_64f = inv::InvertMa<double>;
+QEL_OPS_BY_TYPE(Invert_m, inv::InvertM)
+QEL_OPS_BY_TYPE(Invert_ma, inv::InvertMa)
 }  // namespace qel::ops
 
 #include "invert_entries.inc"

@@ -1,6 +1,6 @@
-// The closed forms of orders 3 and 4 and the absolute singularity threshold,
-// written once over T: one matrix's elements, or lanes (simd.h), one matrix
-// per lane. The one-matrix kernels (invert_fixed.h) and the lane groups
+// The closed forms of orders 3 and 4, the border steps of the 32f orders 5
+// and 6 and the absolute singularity threshold, written once over T: one
+// matrix's elements, or lanes (simd.h), one matrix per lane. The one-matrix kernels (invert_fixed.h) and the lane groups
 // (invert_lanes.h) both evaluate these, so every lane performs exactly the
 // operations its matrix gets alone.
 #pragma once
@@ -181,6 +181,68 @@ template <class Q, class T>
     const Q W3 = H * K0 - K0 * F;
     R[3] = K1 * Z + (((K2p * U - tu(W3)) - V * K2p) - K1 * N);
     return det;
+}
+
+// ---- 32f orders 5 and 6: the inverse's border rows and columns ----------------
+
+// The elimination step at the pivot (p, p), with r its reciprocal, that
+// leaves a 4x4 Schur complement: the multipliers l[i] = E[i][p] * r and S,
+// the rows and columns after p.
+template <int N, class T>
+[[gnu::always_inline]] inline void schur4(const T (&E)[N][N], int p, T r, T (&l)[N], T (&S)[4][4]) {
+    for (int i = p + 1; i < N; ++i) l[i] = E[i][p] * r;
+    for (int i = p + 1; i < N; ++i)
+        for (int j = p + 1; j < N; ++j) S[i - p - 1][j - p - 1] = E[i][j] - E[p][j] * l[i];
+}
+
+// Order 5, from the inverse X[1..4][1..4] of the Schur complement: column 0
+// and row 0, given the pivot row M[0], the multipliers l and the pivot's
+// reciprocal r (before the pivot column's exchange is undone).
+template <class T>
+[[gnu::always_inline]] inline void border5(const T (&M)[5][5], const T (&l)[5], T r, T (&X)[5][5]) {
+    for (int i = 1; i < 5; ++i)
+        X[i][0] = ((X[i][1] * (-l[1]) + X[i][2] * (-l[2])) + X[i][3] * (-l[3])) + X[i][4] * (-l[4]);
+    for (int j = 1; j < 5; ++j)
+        X[0][j] = -((((M[0][1] * X[1][j] + M[0][2] * X[2][j]) + M[0][3] * X[3][j]) + M[0][4] * X[4][j]) * r);
+    X[0][0] = r - ((((X[1][0] * M[0][1] + X[2][0] * M[0][2]) + X[3][0] * M[0][3]) + X[4][0] * M[0][4]) * r);
+}
+
+// Order 6, from the inverse X[2..5][2..5] of the Schur complement: columns 0
+// and 1, then rows 1 and 0, given the first pivot row M[0], the eliminated
+// second pivot row B[1], the multipliers l and m of the two steps and the
+// pivots' reciprocals r1 and r2.
+template <class T>
+[[gnu::always_inline]] inline void border6(const T (&M)[6][6], const T (&B)[6][6], const T (&l)[6], const T (&m)[6],
+                                           T r1, T r2, T (&X)[6][6]) {
+    T c[6];
+    for (int i = 2; i < 6; ++i) c[i] = l[i] - l[1] * m[i];
+    for (int i = 2; i < 6; ++i) {
+        static constexpr int kEven[4] = {2, 3, 4, 5}, kOdd[4] = {3, 4, 5, 2};
+        const int* js = (i == 2 || i == 4) ? kEven : kOdd;
+        T s0 = X[i][js[0]] * (-c[js[0]]), s1 = X[i][js[0]] * (-m[js[0]]);
+        for (int t = 1; t < 4; ++t) {
+            s0 = s0 + X[i][js[t]] * (-c[js[t]]);
+            s1 = s1 + X[i][js[t]] * (-m[js[t]]);
+        }
+        X[i][0] = s0;
+        X[i][1] = s1;
+    }
+    const T zero(0.0f), one(1.0f);
+    X[1][0] = (((((zero - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) *
+              r2;
+    X[1][1] = ((((one - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
+    for (int q = 2; q < 6; ++q)
+        X[1][q] = ((((-B[1][2] * X[2][q]) - B[1][3] * X[3][q]) - B[1][4] * X[4][q]) - B[1][5] * X[5][q]) * r2;
+    for (int q = 0; q < 2; ++q) {
+        const T first = q == 0 ? one : zero;
+        X[0][q] = (((((first - X[1][q] * M[0][1]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
+                   X[5][q] * M[0][5]) *
+                  r1;
+    }
+    for (int q = 2; q < 6; ++q)
+        X[0][q] = (((((-M[0][1] * X[1][q]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
+                   X[5][q] * M[0][5]) *
+                  r1;
 }
 
 }  // namespace qel::inv

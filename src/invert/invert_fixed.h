@@ -53,58 +53,47 @@ inline float refinedRcp4(float x) {
     return (r + r) - x * rr;
 }
 
-// ---- cofactor scheme: one division ----------------------------------------
+// ---- the adjugate times the reciprocal -------------------------------------
 
-// det and adjugate by the scheme, |det| < T fails, then adj * (1/det).
-template <int N, Scheme S, class J, class T>
-[[gnu::always_inline]] inline QelResult invertByScheme(const J& judge, const T (&a)[N][N], T (&x)[N][N],
-                                                       Range& range) {
-    T det, adj[N][N];
-    adjugate<N, S>(a, det, adj);
-    if (std::fabs(judge.own(det, N)) < threshold<T>(N)) return qelErrSingular;
+// A kernel's end: t > |det| fails (det judged as of degree N); otherwise x is
+// adj times rcp(det), the kernel's reciprocal.
+template <int N, class J, class T, class Rcp>
+[[gnu::always_inline]] inline QelResult byAdjugate(const J& judge, T det, const T (&adj)[N][N], T t, Rcp rcp,
+                                                   T (&x)[N][N], Range& range) {
+    if (t > std::fabs(judge.own(det, N))) return qelErrSingular;
     range.tested(det);
-    const T r = T(1) / det;
+    const T r = rcp(det);
     range.reciprocal(r);
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) x[i][j] = adj[i][j] * r;
     range.results(x);
     return qelOk;
 }
-
-// ---- closed forms of order 3 ---------------------------------------------
-
-// The 32f contiguous kernel: refined reciprocal, threshold 54 * 2^-126.
-template <class J>
-[[gnu::always_inline]] inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)[3][3],
-                                               Range& range) {
-    float adj[3][3];
-    adj3(a, adj);
-    const float det = det3(a, adj);
-    if (threshold<float>(3) > std::fabs(judge.own(det, 3))) return qelErrSingular;
-    range.tested(det);
-    const float r = refinedRcp3(det);
-    range.reciprocal(r);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) x[i][j] = adj[i][j] * r;
-    range.results(x);
-    return qelOk;
+template <class T>
+inline T divided(T det) {
+    return T(1) / det;
 }
 
-// The 64f contiguous kernel: one division, threshold 108 * 2^-1022.
-template <class J>
-[[gnu::always_inline]] inline QelResult inv3Contig64(const J& judge, const double (&a)[3][3], double (&x)[3][3],
-                                               Range& range) {
-    double adj[3][3];
+// The cofactor scheme: one division.
+template <int N, Scheme S, class J, class T>
+[[gnu::always_inline]] inline QelResult invertByScheme(const J& judge, const T (&a)[N][N], T (&x)[N][N],
+                                                       Range& range) {
+    T det, adj[N][N];
+    adjugate<N, S>(a, det, adj);
+    return byAdjugate(judge, det, adj, threshold<T>(N), divided<T>, x, range);
+}
+
+// The contiguous kernels of order 3: 32f with the refined reciprocal and the
+// threshold 54 * 2^-126, 64f with one division and 108 * 2^-1022.
+template <class J, class T>
+[[gnu::always_inline]] inline QelResult inv3Contig(const J& judge, const T (&a)[3][3], T (&x)[3][3], Range& range) {
+    T adj[3][3];
     adj3(a, adj);
-    const double det = det3(a, adj);
-    if (threshold<double>(3, 4) > std::fabs(judge.own(det, 3))) return qelErrSingular;
-    range.tested(det);
-    const double r = 1.0 / det;
-    range.reciprocal(r);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) x[i][j] = adj[i][j] * r;
-    range.results(x);
-    return qelOk;
+    const T det = det3(a, adj);
+    if constexpr (kIs32f<T>)
+        return byAdjugate(judge, det, adj, threshold<T>(3), refinedRcp3, x, range);
+    else
+        return byAdjugate(judge, det, adj, threshold<T>(3, 4), divided<T>, x, range);
 }
 
 // ---- closed forms of order 4 ---------------------------------------------
@@ -144,14 +133,7 @@ template <class J>
                                                Range& range) {
     double adj[4][4];
     const double det = adj4x64(a, adj);
-    if (threshold<double>(4, 4) > std::fabs(judge.own(det, 4))) return qelErrSingular;
-    range.tested(det);
-    const double r = 1.0 / det;
-    range.reciprocal(r);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) x[i][j] = adj[i][j] * r;
-    range.results(x);
-    return qelOk;
+    return byAdjugate(judge, det, adj, threshold<double>(4, 4), divided<double>, x, range);
 }
 
 // ---- 32f orders 5 and 6: pivot steps, then the 4x4 Schur complement -------
@@ -166,44 +148,60 @@ inline int pivotColumn(const float* row, int from, int lastPreferred) {
     return N - 1;
 }
 
+// The first step of the 32f orders 5 and 6: k the pivot column of row 0
+// (the last of 0..last of largest magnitude), M the source with columns 0
+// and k exchanged, the pivot M[0][0] tested against t and r its refined
+// reciprocal. False when the test fails.
+template <class J, int N>
+[[gnu::always_inline]] inline bool firstPivot(const J& judge, const float (&a)[N][N], int last, float t,
+                                              float (&M)[N][N], int& k, float& r, Range& range) {
+    k = pivotColumn<N>(a[0], 0, last);
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < N; ++j) M[i][j] = a[i][j];
+        std::swap(M[i][0], M[i][k]);
+    }
+    if (t > std::fabs(judge.own(M[0][0], 1))) return false;
+    range.tested(M[0][0]);
+    r = refinedRcp4(M[0][0]);
+    range.reciprocal(r);
+    return true;
+}
+
+// The inverse of the 4x4 Schur complement S of the 32f orders 5 and 6 into
+// the last four rows and columns of X: its determinant tested against t,
+// then the adjugate times the refined reciprocal. False when the test fails.
+template <class J, int N>
+[[gnu::always_inline]] inline bool invertSchur4(const J& judge, const float (&S)[4][4], float t, float (&X)[N][N],
+                                                Range& range) {
+    __m128 R[4];
+    const float det = adj4Lanes(S, R);
+    if (t > std::fabs(judge.own(det, 4))) return false;
+    range.tested(det);
+    const float r = refinedRcp4(det);
+    range.reciprocal(r);
+    float Xs[4][4];
+    scaleRows4(R, r, Xs);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) X[N - 4 + i][N - 4 + j] = Xs[i][j];
+    return true;
+}
+
 // The 32f contiguous kernel of order 5. Row 0 of d is its scratch, so a failure
 // leaves the pivot row there; the result goes to x.
 template <class J, class D>
 QelResult inv5Contig32(const J& judge, const float (&a)[5][5], const D& d, float (&x)[5][5], Range& range) {
     const float T = threshold<float>(5);
     for (int j = 0; j < 5; ++j) d.at(0, j) = a[0][j];
-    const int k = pivotColumn<5>(a[0], 0, 3);  // column 4 only when strictly largest
-    float M[5][5];
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) M[i][j] = a[i][j];
-        std::swap(M[i][0], M[i][k]);
-    }
-    if (T > std::fabs(judge.own(M[0][0], 1))) return qelErrSingular;
-    range.tested(M[0][0]);
-    const float r = refinedRcp4(M[0][0]);
-    range.reciprocal(r);
+    float M[5][5], r;
+    int k;
+    if (!firstPivot(judge, a, 3, T, M, k, r, range)) return qelErrSingular;  // column 4 only when strictly largest
     d.at(0, k) = a[0][0];
     d.at(0, 0) = r;
     float l[5], S[4][4];
-    for (int i = 1; i < 5; ++i) l[i] = M[i][0] * r;
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) S[i - 1][j - 1] = M[i][j] - M[0][j] * l[i];
-    __m128 R[4];
-    const float det = adj4Lanes(S, R);
-    if (T > std::fabs(judge.own(det, 4))) return qelErrSingular;
-    range.tested(det);
-    const float rs = refinedRcp4(det);
-    range.reciprocal(rs);
-    float Xs[4][4];
-    scaleRows4(R, rs, Xs);
+    schur4(M, 0, r, l, S);
     float X[5][5];
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) X[i][j] = Xs[i - 1][j - 1];
-    for (int i = 1; i < 5; ++i)
-        X[i][0] = ((X[i][1] * (-l[1]) + X[i][2] * (-l[2])) + X[i][3] * (-l[3])) + X[i][4] * (-l[4]);
-    for (int j = 1; j < 5; ++j)
-        X[0][j] = -((((M[0][1] * X[1][j] + M[0][2] * X[2][j]) + M[0][3] * X[3][j]) + M[0][4] * X[4][j]) * r);
-    X[0][0] = r - ((((X[1][0] * M[0][1] + X[2][0] * M[0][2]) + X[3][0] * M[0][3]) + X[4][0] * M[0][4]) * r);
+    if (!invertSchur4(judge, S, T, X, range)) return qelErrSingular;
+    border5(M, l, r, X);
     for (int j = 0; j < 5; ++j) std::swap(X[0][j], X[k][j]);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) x[i][j] = X[i][j];
@@ -218,16 +216,9 @@ QelResult inv6Contig32(const J& judge, const float (&a)[6][6], const D& d, float
     const float T = threshold<float>(6);
     for (int i = 1; i >= 0; --i)
         for (int j = 0; j < 6; ++j) d.at(i, j) = a[i][j];
-    const int k1 = pivotColumn<6>(a[0], 0, 5);
-    float M[6][6];
-    for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) M[i][j] = a[i][j];
-        std::swap(M[i][0], M[i][k1]);
-    }
-    if (T > std::fabs(judge.own(M[0][0], 1))) return qelErrSingular;
-    range.tested(M[0][0]);
-    const float r1 = refinedRcp4(M[0][0]);
-    range.reciprocal(r1);
+    float M[6][6], r1;
+    int k1;
+    if (!firstPivot(judge, a, 5, T, M, k1, r1, range)) return qelErrSingular;
     float l[6], B[6][6];
     for (int i = 1; i < 6; ++i) l[i] = M[i][0] * r1;
     for (int i = 1; i < 6; ++i)
@@ -252,47 +243,10 @@ QelResult inv6Contig32(const J& judge, const float (&a)[6][6], const D& d, float
     range.reciprocal(r2);
     d.at(1, 1) = r2;
     float m[6], S[4][4];
-    for (int i = 2; i < 6; ++i) m[i] = B[i][1] * r2;
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) S[i - 2][j - 2] = B[i][j] - B[1][j] * m[i];
-    __m128 R[4];
-    const float det = adj4Lanes(S, R);
-    if (T > std::fabs(judge.own(det, 4))) return qelErrSingular;
-    range.tested(det);
-    const float r3 = refinedRcp4(det);
-    range.reciprocal(r3);
-    float Xs[4][4];
-    scaleRows4(R, r3, Xs);
+    schur4(B, 1, r2, m, S);
     float X[6][6];
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) X[i][j] = Xs[i - 2][j - 2];
-    float c[6];
-    for (int i = 2; i < 6; ++i) c[i] = l[i] - l[1] * m[i];
-    for (int i = 2; i < 6; ++i) {
-        static constexpr int kEven[4] = {2, 3, 4, 5}, kOdd[4] = {3, 4, 5, 2};
-        const int* js = (i == 2 || i == 4) ? kEven : kOdd;
-        float s0 = X[i][js[0]] * (-c[js[0]]), s1 = X[i][js[0]] * (-m[js[0]]);
-        for (int t = 1; t < 4; ++t) {
-            s0 = s0 + X[i][js[t]] * (-c[js[t]]);
-            s1 = s1 + X[i][js[t]] * (-m[js[t]]);
-        }
-        X[i][0] = s0;
-        X[i][1] = s1;
-    }
-    X[1][0] = (((((0.0f - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) * r2;
-    X[1][1] = ((((1.0f - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
-    for (int q = 2; q < 6; ++q)
-        X[1][q] = ((((-B[1][2] * X[2][q]) - B[1][3] * X[3][q]) - B[1][4] * X[4][q]) - B[1][5] * X[5][q]) * r2;
-    for (int q = 0; q < 2; ++q) {
-        const float one = q == 0 ? 1.0f : 0.0f;
-        X[0][q] = (((((one - X[1][q] * M[0][1]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
-    }
-    for (int q = 2; q < 6; ++q)
-        X[0][q] = (((((-M[0][1] * X[1][q]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
+    if (!invertSchur4(judge, S, T, X, range)) return qelErrSingular;
+    border6(M, B, l, m, r1, r2, X);
     for (int j = 0; j < 6; ++j) std::swap(X[1][j], X[k2][j]);
     for (int j = 0; j < 6; ++j) std::swap(X[0][j], X[k1][j]);
     for (int i = 0; i < 6; ++i)

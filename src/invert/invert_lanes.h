@@ -170,56 +170,65 @@ void pivotColumn(const V (&row)[N], int from, int last, MaskOf<V> (&is)[N]) {
     is[N - 1] = is[N - 1] | ~found;
 }
 
+// Entry c of the sequence at(t), t = c..N-1, and the lane's chosen entry
+// (is[t]) exchanged.
+template <int N, class V, class At>
+void exchange(At at, int c, const MaskOf<V> (&is)[N]) {
+    const V old = at(c);
+    V v = old;
+    for (int t = c + 1; t < N; ++t) v = select(is[t], at(t), v);
+    for (int t = c + 1; t < N; ++t) at(t) = select(is[t], old, at(t));
+    at(c) = v;
+}
 // Columns c and the lane's pivot column exchanged in rows from..N-1.
 template <int N, class V>
 void swapColumns(V (&m)[N][N], int from, int c, const MaskOf<V> (&is)[N]) {
-    for (int i = from; i < N; ++i) {
-        const V old = m[i][c];
-        V v = old;
-        for (int j = c + 1; j < N; ++j) v = select(is[j], m[i][j], v);
-        for (int j = c + 1; j < N; ++j) m[i][j] = select(is[j], old, m[i][j]);
-        m[i][c] = v;
-    }
+    for (int i = from; i < N; ++i) exchange<N, V>([&](int t) -> V& { return m[i][t]; }, c, is);
 }
 template <int N, class V>
 void swapRows(V (&m)[N][N], int c, const MaskOf<V> (&is)[N]) {
-    for (int j = 0; j < N; ++j) {
-        const V old = m[c][j];
-        V v = old;
-        for (int i = c + 1; i < N; ++i) v = select(is[i], m[i][j], v);
-        for (int i = c + 1; i < N; ++i) m[i][j] = select(is[i], old, m[i][j]);
-        m[c][j] = v;
-    }
+    for (int j = 0; j < N; ++j) exchange<N, V>([&](int t) -> V& { return m[t][j]; }, c, is);
+}
+
+// The first step of the 32f orders 5 and 6: is the lanes' pivot column of
+// row 0, M the source with columns 0 and the pivot column exchanged, r the
+// pivot's refined reciprocal; the lanes whose pivot passes t and whose
+// reciprocal is normal.
+template <int N, class V>
+MaskOf<V> firstPivot(const V (&a)[N][N], int last, float t, MaskOf<V> (&is)[N], V (&M)[N][N], V& r) {
+    pivotColumn<N>(a[0], 0, last, is);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) M[i][j] = a[i][j];
+    swapColumns(M, 0, 0, is);
+    const MaskOf<V> ok = passesTest(M[0][0], t);
+    r = refinedRcp4(M[0][0]);
+    return ok & normalLanes(r);
+}
+
+// The inverse of the 4x4 Schur complement S into the last four rows and
+// columns of x: the lanes whose determinant passes t and whose reciprocal is
+// normal.
+template <int N, class V>
+MaskOf<V> invertSchur4(const V (&S)[4][4], float t, V (&x)[N][N]) {
+    Quad<V> R[4];
+    const V det = adj4x32(S, R);
+    const MaskOf<V> ok = passesTest(det, t);
+    const V r = refinedRcp4(det);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) x[N - 4 + i][N - 4 + j] = R[i].e[j] * r;
+    return ok & normalLanes(r);
 }
 
 template <class V>
 MaskOf<V> invert5Contig32(const V (&a)[5][5], V (&x)[5][5]) {
     const float T = threshold<float>(5, 2);
     MaskOf<V> is[5];
-    pivotColumn<5>(a[0], 0, 3, is);  // column 4 only when strictly largest
-    V M[5][5];
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) M[i][j] = a[i][j];
-    swapColumns(M, 0, 0, is);
-    MaskOf<V> ok = passesTest(M[0][0], T);
-    const V r = refinedRcp4(M[0][0]);
-    ok = ok & normalLanes(r);
+    V M[5][5], r;
+    MaskOf<V> ok = firstPivot(a, 3, T, is, M, r);  // column 4 only when strictly largest
     V l[5], S[4][4];
-    for (int i = 1; i < 5; ++i) l[i] = M[i][0] * r;
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) S[i - 1][j - 1] = M[i][j] - M[0][j] * l[i];
-    Quad<V> R[4];
-    const V det = adj4x32(S, R);
-    ok = ok & passesTest(det, T);
-    const V rs = refinedRcp4(det);
-    ok = ok & normalLanes(rs);
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) x[i][j] = R[i - 1].e[j - 1] * rs;
-    for (int i = 1; i < 5; ++i)
-        x[i][0] = ((x[i][1] * (-l[1]) + x[i][2] * (-l[2])) + x[i][3] * (-l[3])) + x[i][4] * (-l[4]);
-    for (int j = 1; j < 5; ++j)
-        x[0][j] = -((((M[0][1] * x[1][j] + M[0][2] * x[2][j]) + M[0][3] * x[3][j]) + M[0][4] * x[4][j]) * r);
-    x[0][0] = r - ((((x[1][0] * M[0][1] + x[2][0] * M[0][2]) + x[3][0] * M[0][3]) + x[4][0] * M[0][4]) * r);
+    schur4(M, 0, r, l, S);
+    ok = ok & invertSchur4(S, T, x);
+    border5(M, l, r, x);
     swapRows(x, 0, is);
     return ok & finiteLanes(x);
 }
@@ -228,14 +237,8 @@ template <class V>
 MaskOf<V> invert6Contig32(const V (&a)[6][6], V (&x)[6][6]) {
     const float T = threshold<float>(6, 2);
     MaskOf<V> is1[6], is2[6];
-    pivotColumn<6>(a[0], 0, 5, is1);
-    V M[6][6];
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) M[i][j] = a[i][j];
-    swapColumns(M, 0, 0, is1);
-    MaskOf<V> ok = passesTest(M[0][0], T);
-    const V r1 = refinedRcp4(M[0][0]);
-    ok = ok & normalLanes(r1);
+    V M[6][6], r1;
+    MaskOf<V> ok = firstPivot(a, 5, T, is1, M, r1);
     V l[6], B[6][6];
     for (int i = 1; i < 6; ++i) l[i] = M[i][0] * r1;
     for (int i = 1; i < 6; ++i)
@@ -249,46 +252,10 @@ MaskOf<V> invert6Contig32(const V (&a)[6][6], V (&x)[6][6]) {
     const V r2 = refinedRcp4(B[1][1]);
     ok = ok & normalLanes(r2);
     V m[6], S[4][4];
-    for (int i = 2; i < 6; ++i) m[i] = B[i][1] * r2;
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) S[i - 2][j - 2] = B[i][j] - B[1][j] * m[i];
-    Quad<V> R[4];
-    const V det = adj4x32(S, R);
-    ok = ok & passesTest(det, T);
-    const V r3 = refinedRcp4(det);
-    ok = ok & normalLanes(r3);
+    schur4(B, 1, r2, m, S);
     V (&X)[6][6] = x;
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) X[i][j] = R[i - 2].e[j - 2] * r3;
-    V c[6];
-    for (int i = 2; i < 6; ++i) c[i] = l[i] - l[1] * m[i];
-    for (int i = 2; i < 6; ++i) {
-        static constexpr int kEven[4] = {2, 3, 4, 5}, kOdd[4] = {3, 4, 5, 2};
-        const int* js = (i == 2 || i == 4) ? kEven : kOdd;
-        V s0 = X[i][js[0]] * (-c[js[0]]), s1 = X[i][js[0]] * (-m[js[0]]);
-        for (int t = 1; t < 4; ++t) {
-            s0 = s0 + X[i][js[t]] * (-c[js[t]]);
-            s1 = s1 + X[i][js[t]] * (-m[js[t]]);
-        }
-        X[i][0] = s0;
-        X[i][1] = s1;
-    }
-    const V zero = simd::zero<float, typename V::Width>(), one(1.0f);
-    X[1][0] = (((((zero - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) *
-              r2;
-    X[1][1] = ((((one - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
-    for (int q = 2; q < 6; ++q)
-        X[1][q] = (((((-B[1][2]) * X[2][q]) - B[1][3] * X[3][q]) - B[1][4] * X[4][q]) - B[1][5] * X[5][q]) * r2;
-    for (int q = 0; q < 2; ++q) {
-        const V first = q == 0 ? one : zero;
-        X[0][q] = (((((first - X[1][q] * M[0][1]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
-    }
-    for (int q = 2; q < 6; ++q)
-        X[0][q] = ((((((-M[0][1]) * X[1][q]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
+    ok = ok & invertSchur4(S, T, X);
+    border6(M, B, l, m, r1, r2, X);
     swapRows(X, 1, is2);
     swapRows(X, 0, is1);
     return ok & finiteLanes(X);

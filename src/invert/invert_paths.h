@@ -78,9 +78,8 @@ template <class T, int N, class J, class D>
     if constexpr (std::is_same_v<T, float> && N == 5) return inv5Contig32(judge, a, d, x, range);
     else if constexpr (std::is_same_v<T, float> && N == 6) return inv6Contig32(judge, a, d, x, range);
     else if constexpr (N >= 5) return invertByScheme<N, Scheme::Single>(judge, a, x, range);
-    else if constexpr (std::is_same_v<T, float> && N == 3) return inv3Contig32(judge, a, x, range);
+    else if constexpr (N == 3) return inv3Contig(judge, a, x, range);
     else if constexpr (std::is_same_v<T, float>) return inv4Contig32(judge, a, x, range);
-    else if constexpr (N == 3) return inv3Contig64(judge, a, x, range);
     else return inv4Contig64(judge, a, x, range);
 }
 

@@ -108,18 +108,12 @@ struct DetMa : Array<DetOp<T>> {
 }  // namespace qel::reduce
 
 namespace qel::ops {
-using Trace_m_32f = reduce::TraceM<float>;
-using Trace_m_64f = reduce::TraceM<double>;
-using Trace_ma_32f = reduce::TraceMa<float>;
-using Trace_ma_64f = reduce::TraceMa<double>;
-using FrobNorm_m_32f = reduce::FrobNormM<float>;
-using FrobNorm_m_64f = reduce::FrobNormM<double>;
-using FrobNorm_ma_32f = reduce::FrobNormMa<float>;
-using FrobNorm_ma_64f = reduce::FrobNormMa<double>;
-using Det_m_32f = reduce::DetM<float>;
-using Det_m_64f = reduce::DetM<double>;
-using Det_ma_32f = reduce::DetMa<float>;
-using Det_ma_64f = reduce::DetMa<double>;
+QEL_OPS_BY_TYPE(Trace_m, reduce::TraceM)
+QEL_OPS_BY_TYPE(Trace_ma, reduce::TraceMa)
+QEL_OPS_BY_TYPE(FrobNorm_m, reduce::FrobNormM)
+QEL_OPS_BY_TYPE(FrobNorm_ma, reduce::FrobNormMa)
+QEL_OPS_BY_TYPE(Det_m, reduce::DetM)
+QEL_OPS_BY_TYPE(Det_ma, reduce::DetMa)
 }  // namespace qel::ops
 
 #include "reduce_entries.inc"
