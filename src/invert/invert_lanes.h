@@ -41,11 +41,12 @@ struct Objects {
 // orders 5 and 6 that is the scheme too).
 enum class Seq { Contig, Scheme };
 
-// AVX2 instantiations (invert_lanes_avx2.cpp), called only where
-// simd::useAvx2() holds. Arguments as invertGroups below.
+// The groups at the AVX2 width, instantiated in invert_lanes_avx2.cpp and
+// called only where simd::useAvx2() holds. Arguments as invertGroups below.
 template <class T, int N, Seq S>
-int invertGroupsAvx2(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align,
-                     bool checkEach);
+struct Avx2Groups {
+    static int run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align, bool checkEach);
+};
 
 namespace {
 

@@ -30,7 +30,7 @@ QelResult runGroups(const Objects<const T>& s, const Objects<T>& d, int count, i
     const bool avx2 = simd::useAvx2();
     int k = 0;
     while (k < count) {
-        if (avx2) k = invertGroupsAvx2<T, N, S>(s, d, k, count, align, checkEach);
+        if (avx2) k = Avx2Groups<T, N, S>::run(s, d, k, count, align, checkEach);
         k = invertGroups<simd::Vec<T, simd::Sse>, N, S>(s, d, k, count, align, checkEach);
         if (k >= count) break;
         if (QelResult st = one(k); st != qelOk) return st;  // advances k

@@ -125,7 +125,8 @@ struct DetOp {
             const auto m = v.object(0);
             *pDst = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
         } else if (simd::useAvx2()) {
-            groups<kAvx2Lanes<T>, N>(v, pDst, count, detRowGroupsAvx2<T, N, GS>, detStagedGroupsAvx2<T, N, GS>);
+            using Wide = DetAvx2<T, N, GS>;
+            groups<Wide::kLanes, N>(v, pDst, count, Wide::rows, Wide::staged);
         } else {
             using Sse = simd::Vec<T, simd::Sse>;
             groups<Sse::kCount, N>(v, pDst, count, detRowGroups<Sse, N, GS>, detStagedGroups<Sse, N, GS>);
