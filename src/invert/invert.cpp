@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <tuple>
+#include <type_traits>
 
 #include "entries.h"
 #include "invert_fixed.h"
@@ -114,8 +115,9 @@ struct InvertM {
         return checked(firstError(checkNotNull(pSrc, pDst, buffer), checkSize(order),
                                   checkStride<T>(srcRowStride, srcElemStride),
                                   checkStride<T>(dstRowStride, dstElemStride)),
-                       makeCall(MatS<const T>{pSrc, srcRowStride, srcElemStride}, MatS<T>{pDst, dstRowStride, dstElemStride},
-                                buffer, order, 1, unitStrides<T>(srcElemStride, dstElemStride)));
+                       makeCall(MatS<const T>{pSrc, srcRowStride, srcElemStride},
+                                MatS<T>{pDst, dstRowStride, dstElemStride}, buffer, order, 1,
+                                unitStrides<T>(srcElemStride, dstElemStride)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* buffer, T* const* ppDst, int dstShift,
                      int order) {

@@ -1,8 +1,8 @@
-// The closed forms of orders 3 and 4, the border steps of the 32f orders 5
-// and 6 and the absolute singularity threshold, written once over T: one
-// matrix's elements, or lanes (simd.h), one matrix per lane. The one-matrix kernels (invert_fixed.h) and the lane groups
-// (invert_lanes.h) both evaluate these, so every lane performs exactly the
-// operations its matrix gets alone.
+// The closed forms of orders 3 and 4, the steps of the 32f orders 5 and 6
+// and the absolute singularity threshold, written once over T: one matrix's
+// elements, or lanes (simd.h), one matrix per lane. The one-matrix kernels
+// (invert_fixed.h) and the lane groups (invert_lanes.h) both evaluate these,
+// so every lane performs exactly the operations its matrix gets alone.
 #pragma once
 #include <xmmintrin.h>
 

@@ -5,12 +5,10 @@
 // retry) is not stored: the group stops there and the caller hands that
 // matrix to the one-matrix kernel.
 //
-// Included by invert_kernels.cpp (SSE width) and invert_lanes_avx2.cpp (AVX2
+// Included by invert.cpp (SSE width) and invert_lanes_avx2.cpp (AVX2
 // width); everything but the declarations is in an unnamed namespace, so each
 // unit keeps its own instantiations.
 #pragma once
-#include <immintrin.h>
-
 #include <bit>
 #include <cfloat>
 #include <cstddef>
