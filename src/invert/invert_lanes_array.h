@@ -83,13 +83,7 @@ bool invertArray(const SrcArr& src, int n, const DstArr& dst, int count, QelResu
         status = invertOrder<T, Strided, N>(src, dst, count);
         return true;
     };
-    switch (n) {
-        case 3: return order.template operator()<3>();
-        case 4: return order.template operator()<4>();
-        case 5: return order.template operator()<5>();
-        case 6: return order.template operator()<6>();
-        default: return false;
-    }
+    return byFixedOrder(n, order, [] { return false; });
 }
 
 }  // namespace qel::inv::lane

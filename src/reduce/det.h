@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "fixed_orders.h"
 #include "reduce/det_closed.h"
 #include "reduce/det_lanes.h"
 #include "reduce/det_sizes.h"
@@ -136,15 +137,12 @@ struct DetOp {
     template <Kind K, bool Single, class V>
     static void run(V v, Shape sh, T* buffer, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
-        switch (sh.width) {
-            case 3: return closed<3, gs, Single>(v, pDst, count);
-            case 4: return closed<4, gs, Single>(v, pDst, count);
-            case 5: return closed<5, gs, Single>(v, pDst, count);
-            case 6: return closed<6, gs, Single>(v, pDst, count);
-            default: break;
-        }
-        const T thr = detThreshold<T>(sh.width);
-        for (int k = 0; k < count; ++k) detGeneral<T, !Single>(v.object(k), sh.width, thr, buffer, pDst + k);
+        byFixedOrder(
+            sh.width, [&]<int N>() { closed<N, gs, Single>(v, pDst, count); },
+            [&] {
+                const T thr = detThreshold<T>(sh.width);
+                for (int k = 0; k < count; ++k) detGeneral<T, !Single>(v.object(k), sh.width, thr, buffer, pDst + k);
+            });
     }
 };
 

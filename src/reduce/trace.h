@@ -4,6 +4,7 @@
 // bits from the contiguous (Contig, L) and element-pointer (P) kernels. Every
 // kernel is TraceOp::run, chosen by Kind.
 #pragma once
+#include "fixed_orders.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
@@ -55,13 +56,8 @@ struct TraceOp {
     template <Kind K, bool, class V>
     static void run(V v, Shape sh, T*, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
-        switch (sh.width) {
-            case 3: return fixed<3, gs>(v, pDst, count);
-            case 4: return fixed<4, gs>(v, pDst, count);
-            case 5: return fixed<5, gs>(v, pDst, count);
-            case 6: return fixed<6, gs>(v, pDst, count);
-            default: return general(v, sh.width, pDst, count);
-        }
+        byFixedOrder(
+            sh.width, [&]<int N>() { fixed<N, gs>(v, pDst, count); }, [&] { general(v, sh.width, pDst, count); });
     }
 };
 
