@@ -3,6 +3,8 @@
 // elements, or lanes (simd.h), one matrix per lane. The one-matrix kernels
 // (invert_fixed.h) and the lane groups (invert_lanes.h) both evaluate these,
 // so every lane performs exactly the operations its matrix gets alone.
+// Everything is in an unnamed namespace: each unit (the SSE one and the
+// AVX2 one) keeps its own instantiations, inlined into its kernels.
 #pragma once
 #include <xmmintrin.h>
 
@@ -12,6 +14,7 @@
 #include <utility>
 
 namespace qel::inv {
+namespace {
 
 // The element type of T (T itself, or the lanes' element).
 template <class T>
@@ -245,4 +248,5 @@ template <class T>
                   r1;
 }
 
+}  // namespace
 }  // namespace qel::inv

@@ -9,6 +9,8 @@
 // width); everything but the declarations is in an unnamed namespace, so each
 // unit keeps its own instantiations.
 #pragma once
+#include <immintrin.h>
+
 #include <bit>
 #include <cfloat>
 #include <cstddef>
@@ -271,6 +273,107 @@ MaskOf<V> invertLanes(const V (&a)[N][N], V (&x)[N][N]) {
     else return invert4Contig64(a, x);
 }
 
+// ---- matrices into lanes and back -------------------------------------------
+
+// Kept beside simd.h's row moves: inlined here into the group loop, which
+// the general ones are not at these sizes (a third of the 64f order-5 time
+// went to their calls).
+
+// Rows move in 16-byte pieces (4 floats, 2 doubles) of exactly the row's
+// elements; the pieces of 4 (2) lanes are transposed in SSE registers, and
+// at the AVX2 width two such blocks make one register.
+inline __m128 loadPiece(const float* p, int n) {
+    switch (n) {
+        case 4: return _mm_loadu_ps(p);
+        case 3: return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+        case 2: return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+        default: return _mm_load_ss(p);
+    }
+}
+inline __m128d loadPiece(const double* p, int n) { return n == 2 ? _mm_loadu_pd(p) : _mm_load_sd(p); }
+inline void storePiece(float* p, __m128 x, int n) {
+    switch (n) {
+        case 4: _mm_storeu_ps(p, x); break;
+        case 3:
+            _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(x));
+            _mm_store_ss(p + 2, _mm_movehl_ps(x, x));
+            break;
+        case 2: _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(x)); break;
+        default: _mm_store_ss(p, x);
+    }
+}
+inline void storePiece(double* p, __m128d x, int n) {
+    if (n == 2) _mm_storeu_pd(p, x);
+    else _mm_store_sd(p, x);
+}
+inline void transposePieces(__m128 (&r)[4]) { _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]); }
+inline void transposePieces(__m128d (&r)[2]) {
+    const __m128d a = r[0];
+    r[0] = _mm_unpacklo_pd(a, r[1]);
+    r[1] = _mm_unpackhi_pd(a, r[1]);
+}
+inline simd::Vec<float, simd::Sse> join(const __m128 (&p)[1]) { return simd::Vec<float, simd::Sse>{p[0]}; }
+inline simd::Vec<double, simd::Sse> join(const __m128d (&p)[1]) { return simd::Vec<double, simd::Sse>{p[0]}; }
+inline void split(simd::Vec<float, simd::Sse> x, __m128 (&p)[1]) { p[0] = x.v; }
+inline void split(simd::Vec<double, simd::Sse> x, __m128d (&p)[1]) { p[0] = x.v; }
+#if defined(__AVX2__)
+inline simd::Vec<float, simd::Avx2> join(const __m128 (&p)[2]) { return simd::Vec<float, simd::Avx2>{_mm256_set_m128(p[1], p[0])}; }
+inline simd::Vec<double, simd::Avx2> join(const __m128d (&p)[2]) {
+    return simd::Vec<double, simd::Avx2>{_mm256_set_m128d(p[1], p[0])};
+}
+inline void split(simd::Vec<float, simd::Avx2> x, __m128 (&p)[2]) {
+    p[0] = _mm256_castps256_ps128(x.v);
+    p[1] = _mm256_extractf128_ps(x.v, 1);
+}
+inline void split(simd::Vec<double, simd::Avx2> x, __m128d (&p)[2]) {
+    p[0] = _mm256_castpd256_pd128(x.v);
+    p[1] = _mm256_extractf128_pd(x.v, 1);
+}
+#endif
+
+template <class T>
+using PieceOf = std::conditional_t<sizeof(T) == 4, __m128, __m128d>;
+
+// m[i][j] lane l = element (i, j) of the matrix at rows[l] (row stride rs
+// bytes); reads exactly those elements.
+template <int N, class V>
+void loadLanes(const typename V::Elem* const* rows, std::ptrdiff_t rs, V (&m)[N][N]) {
+    using T = typename V::Elem;
+    constexpr int PN = 16 / int(sizeof(T)), B = V::kCount / PN;
+    for (int i = 0; i < N; ++i)
+        for (int c0 = 0; c0 < N; c0 += PN) {
+            const int n = N - c0 < PN ? N - c0 : PN;
+            PieceOf<T> cols[PN][B];
+            for (int b = 0; b < B; ++b) {
+                PieceOf<T> r[PN];
+                for (int q = 0; q < PN; ++q)
+                    r[q] = loadPiece(reinterpret_cast<const T*>(reinterpret_cast<const char*>(rows[b * PN + q]) + i * rs) + c0, n);
+                transposePieces(r);
+                for (int t = 0; t < PN; ++t) cols[t][b] = r[t];
+            }
+            for (int t = 0; t < n; ++t) m[i][c0 + t] = join(cols[t]);
+        }
+}
+// The inverse: writes exactly the N x N elements of each matrix.
+template <int N, class V>
+void storeLanes(const V (&m)[N][N], typename V::Elem* const* rows, std::ptrdiff_t rs) {
+    using T = typename V::Elem;
+    constexpr int PN = 16 / int(sizeof(T)), B = V::kCount / PN;
+    for (int i = 0; i < N; ++i)
+        for (int c0 = 0; c0 < N; c0 += PN) {
+            const int n = N - c0 < PN ? N - c0 : PN;
+            PieceOf<T> cols[PN][B];
+            for (int t = 0; t < PN; ++t) split(t < n ? m[i][c0 + t] : m[i][c0], cols[t]);
+            for (int b = 0; b < B; ++b) {
+                PieceOf<T> r[PN];
+                for (int t = 0; t < PN; ++t) r[t] = cols[t][b];
+                transposePieces(r);
+                for (int q = 0; q < PN; ++q)
+                    storePiece(reinterpret_cast<T*>(reinterpret_cast<char*>(rows[b * PN + q]) + i * rs) + c0, r[q], n);
+            }
+        }
+}
+
 // ---- groups -------------------------------------------------------------------
 
 template <class T>
@@ -331,10 +434,10 @@ int invertGroups(const Objects<const typename V::Elem>& src, const Objects<typen
         }
         if (checkEach && !separate<T, N, L>(s, src.rowStride, d, dst.rowStride)) return k;
         V a[N][N], x[N][N];
-        simd::loadRows<N, N>(s, src.rowStride, a);
+        loadLanes<N>(s, src.rowStride, a);
         const int ok = simd::bits(invertLanes<N, S>(a, x));
         if (ok == (1 << L) - 1) {
-            simd::storeRows<N, N>(x, d, dst.rowStride);
+            storeLanes<N>(x, d, dst.rowStride);
             continue;
         }
         int f = std::countr_zero(unsigned(~ok));
