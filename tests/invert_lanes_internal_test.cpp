@@ -22,21 +22,7 @@ namespace {
 using namespace qel;
 
 template <class T>
-struct Kernels;
-template <>
-struct Kernels<float> {
-    static constexpr auto ma = h9_ownqelmInvert_ma_32f;
-    static constexpr auto maL = h9_ownqelmInvert_ma_32f_L;
-    static constexpr auto one = h9_ownqelmInvert_m_32f;
-    static constexpr auto s2 = h9_ownqelmInvert_m_32f_S2;
-};
-template <>
-struct Kernels<double> {
-    static constexpr auto ma = h9_ownqelmInvert_ma_64f;
-    static constexpr auto maL = h9_ownqelmInvert_ma_64f_L;
-    static constexpr auto one = h9_ownqelmInvert_m_64f;
-    static constexpr auto s2 = h9_ownqelmInvert_m_64f_S2;
-};
+using Kernels = inv::Kernels<T>;
 
 // Where the objects lie in one pool of elements: strided (base offset and
 // object stride) or listed (an offset per object), both in elements.
@@ -75,8 +61,8 @@ QelResult reference(const Layout& L, T* pool, int n, int count) {
         if (f32 && !L.listed && n == 3)
             s = Kernels<T>::s2(src(k), rs, int(sizeof(T)), 3, buf, dst(k), rs, int(sizeof(T)));
         else if (pairs && k + 1 < count) {
-            s = h9_ownqelmInvert_m_32f_4x4_loop2(reinterpret_cast<float*>(src(k)), 16, L.srcObj * 4, nullptr,
-                                                 reinterpret_cast<float*>(dst(k)), 16, L.dstObj * 4);
+            s = inv::invertPackedPair4x4(reinterpret_cast<float*>(src(k)), L.srcObj * 4,
+                                         reinterpret_cast<float*>(dst(k)), L.dstObj * 4);
             ++k;
         } else
             s = Kernels<T>::one(src(k), rs, n, buf, dst(k), rs);

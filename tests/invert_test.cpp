@@ -566,6 +566,27 @@ TYPED_TEST(InvertTyped, LimitsAndTheParallelSplit) {
     }
 }
 
+// Order 1 never splits, however long the array: no thread question, and the
+// first failing object ends the call with every later one untouched.
+TYPED_TEST(InvertTyped, OrderOneArraysStayOnTheCallingThread) {
+    using T = TypeParam;
+    const int count = 50000, failing = 30000;  // 2 * count is above every limit
+    std::vector<Mat<T>> mats(count, Mat<T>{{T(4)}});
+    mats[failing][0][0] = T(0);
+    for (const Export& x : exportsOf<T>()) {
+        if (!x.array) continue;
+        SCOPED_TRACE(x.name);
+        qt::core::ScopedThreads threads(4);
+        qt::core::resetCounts();
+        const Outcome<T> r = run(x, mats, denseRows(), denseRows());
+        EXPECT_EQ(r.status, qelErrSingular);
+        EXPECT_EQ(qt::core::threadQueries(), 0);
+        EXPECT_EQ(r.out[failing - 1][0][0], T(0.25));
+        EXPECT_EQ(r.out[failing][0][0], T(-77));
+        EXPECT_EQ(r.out[count - 1][0][0], T(-77));
+    }
+}
+
 // ---- entries far from 1: determinants, cofactors and reciprocals out of range
 
 template <class T>

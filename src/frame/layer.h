@@ -163,6 +163,13 @@ QelResult drive(const C& c) {
     }
 }
 
+// The descriptions of one group for both element types, under the names the
+// stamped entries use: QEL_OPS_BY_TYPE(Trace_m, reduce::TraceM) declares
+// ops::Trace_m_32f = reduce::TraceM<float> and ops::Trace_m_64f (double).
+#define QEL_OPS_BY_TYPE(name, Group) \
+    using name##_32f = Group<float>; \
+    using name##_64f = Group<double>;
+
 // The entry of every export: checks in the group's order, then the work
 // measure against the form's row of the routing table.
 template <class Op, Form F, class... A>

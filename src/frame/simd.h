@@ -122,6 +122,8 @@ struct Mask;
     inline Vec<T, W> operator-(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_sub_##S(a.v, b.v)}; } \
     inline Vec<T, W> operator*(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_mul_##S(a.v, b.v)}; } \
     inline Vec<T, W> operator/(Vec<T, W> a, Vec<T, W> b) { return Vec<T, W>{P##_div_##S(a.v, b.v)}; } \
+    /* The sign changed, as unary minus on an element does (not 0 - a). */                        \
+    inline Vec<T, W> operator-(Vec<T, W> a) { return Vec<T, W>{P##_xor_##S(a.v, P##_set1_##S(T(-0.0)))}; } \
     inline Vec<T, W> sqrt(Vec<T, W> a) { return a.sqrt(); }                                       \
     /* The sign bit cleared, as fabs does. */                                                     \
     inline Vec<T, W> abs(Vec<T, W> a) { return Vec<T, W>{P##_andnot_##S(P##_set1_##S(T(-0.0)), a.v)}; } \
@@ -180,6 +182,10 @@ using MD2 = Mask<double, Sse>;
 QEL_SIMD_MUL_FIRST(F4, "mulps")
 QEL_SIMD_MUL_FIRST(D2, "mulpd")
 
+// The processor's reciprocal estimate per lane (about 12 bits), as
+// _mm_rcp_ss gives it for one element.
+inline F4 rcpEstimate(F4 a) { return F4{_mm_rcp_ps(a.v)}; }
+
 // 32f lanes as two halves of 64f lanes (exact), and back (rounded to nearest).
 inline void widen(F4 a, D2& lo, D2& hi) {
     lo = D2{_mm_cvtps_pd(a.v)};
@@ -225,6 +231,8 @@ using MF8 = Mask<float, Avx2>;
 using MD4 = Mask<double, Avx2>;
 QEL_SIMD_MUL_FIRST(F8, "mulps")
 QEL_SIMD_MUL_FIRST(D4, "mulpd")
+
+inline F8 rcpEstimate(F8 a) { return F8{_mm256_rcp_ps(a.v)}; }
 
 inline void widen(F8 a, D4& lo, D4& hi) {
     lo = D4{_mm256_cvtps_pd(_mm256_castps256_ps128(a.v))};

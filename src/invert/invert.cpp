@@ -1,14 +1,35 @@
-// Entry functions of inversion: validate in the fixed order, invert order 1
-// here, otherwise one kernel on the calling thread or, for large arrays, the
-// parallel driver.
+// Inversion on the call layer: one matrix (m) and matrix arrays (ma). Per
+// group and type one description: the checks in the group's order, the
+// views, the work measure 2 * order * count (32 bits, wrapping) and the
+// limits, the kernel choice; the entry functions are stamped from the public
+// header and the layer's drive() splits the arrays, each thread with scratch
+// of the caller's buffer layout (order*order elements and order row
+// indices). Order 1 is inverted here and never splits: the first failing
+// object ends the call.
+//
+// The kernels:
+//   one matrix  contiguous rows (both element strides e): the fixed-order
+//               contiguous computations, else the general path; other
+//               strides and element pointers: the cofactor scheme at orders
+//               3 to 6, else the general path
+//   arrays      contiguous strided and object-pointer arrays: the lane groups
+//               at orders 3 to 6 (invert_lanes_array.h), 32f strided order 3
+//               by the scheme and order 4 in pairs when packed and aligned,
+//               else per object; other strides and element pointers: the
+//               array accumulation order of the scheme (the element-pointer
+//               general path ends on its last pivot)
 #include <cmath>
-#include <utility>
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
 
-#include "checks.h"
+#include "dense_views.h"
 #include "entries.h"
-#include "forms.h"
 #include "invert_fixed.h"
 #include "invert_kernels.h"
+#include "invert_lanes_array.h"
+#include "invert_paths.h"
+#include "layer.h"
 
 namespace qel::inv {
 namespace {
@@ -16,127 +37,205 @@ namespace {
 // Order 1: |a| must exceed 2 * MIN strictly (a NaN fails); nothing is written
 // for a failing object.
 template <class T>
-bool invertScalar(const T* s, T* d) {
-    const T a = *s;
+bool invertScalar(const T& s, T& d) {
+    const T a = s;
     if (!(std::fabs(a) > threshold<T>(1))) return false;
-    *d = T(1) / a;
+    d = T(1) / a;
     return true;
 }
 
 // Order-1 arrays: objects in order, the first failure ends the loop.
-template <class T, class At>
-QelResult invertScalars(int count, At at) {
-    for (int k = 0; k < count; ++k) {
-        auto [s, d] = at(k);
-        if (!invertScalar(s, d)) return qelErrSingular;
-    }
+template <class S, class D>
+QelResult invertScalars(const S& src, const D& dst, int count) {
+    for (int k = 0; k < count; ++k)
+        if (!invertScalar(src.at(k, 0, 0), dst.at(k, 0, 0))) return qelErrSingular;
     return qelOk;
 }
 
-// 2 * order * count, a 32-bit product that wraps; at or below the limit the
-// kernel runs on the calling thread.
-inline bool onCallingThread(int order, int count, int limit) {
-    return wrapMul(wrapMul(2, order), count) <= limit;
+// Contiguous arrays (strided and object-pointer): orders 3 to 6 go through
+// the lane groups where the layout allows; otherwise 32f strided inverts order
+// 3 with one division by the scheme and order 4 two matrices at a time when
+// they are packed and aligned; everything else per object.
+template <class T, bool Strided, class SrcArr, class DstArr>
+QelResult arrayContig(const SrcArr& src, int n, T* buffer, const DstArr& dst, int count) {
+    if (QelResult s; lane::invertArray<T, Strided>(src, n, dst, count, s)) return s;
+    if constexpr (Strided && std::is_same_v<T, float>) {
+        if (n == 3) return eachFixed<3, T, Route::Scheme>(src, dst, count);
+        if (n == 4 && pairPathFits(src.base, int(src.objStride), int(src.rowStride), dst.base, int(dst.objStride),
+                                   int(dst.rowStride))) {
+            int k = 0;
+            for (; k + 1 < count; k += 2)
+                if (QelResult s = invertPair4x4(src.object(k).base, src.objStride, dst.object(k).base, dst.objStride);
+                    s != qelOk)
+                    return s;
+            if (k < count) return viaContig<T, 4>(src.object(k), dst.object(k));
+            return qelOk;
+        }
+    }
+    return invertArray<T, Route::Contig, EndTest::Determinant>(src, n, buffer, dst, count);
 }
 
+// The caller's buffer and the order, the same for every slice.
 template <class T>
-constexpr int kE = int(sizeof(T));
+struct Sizes {
+    T* buffer;
+    int order;
+};
+template <class S, class D, class T>
+ArrayCall<std::tuple<S, D>, Sizes<T>> makeCall(S src, D dst, T* buffer, int order, int count, bool unit) {
+    return {{src, dst}, {buffer, order}, count, unit};
+}
+
+// Arrays split above 20000, the 32f object-pointer arrays with both element
+// strides e above 40000.
+constexpr RouteRow kRoutes[] = {
+    {kFormL, Unit::Yes, 4, 40000, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive},
+};
+
+// ---- one matrix: null, order, strides (shifts); never split ----------------
+
+template <class T>
+struct InvertM {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc, int srcRowStride, int srcElemStride, T* buffer, T* pDst,
+                     int dstRowStride, int dstElemStride, int order) {
+        return checked(firstError(checkNotNull(pSrc, pDst, buffer), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride),
+                                  checkStride<T>(dstRowStride, dstElemStride)),
+                       makeCall(MatS<const T>{pSrc, srcRowStride, srcElemStride},
+                                MatS<T>{pDst, dstRowStride, dstElemStride}, buffer, order, 1,
+                                unitStrides<T>(srcElemStride, dstElemStride)));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* buffer, T* const* ppDst, int dstShift,
+                     int order) {
+        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkSize(order), checkShift<T>(srcShift),
+                                  checkShift<T>(dstShift)),
+                       makeCall(MatP<const T>{ppSrc, srcShift, order}, MatP<T>{ppDst, dstShift, order}, buffer, order,
+                                1, false));
+    }
+    template <class C>
+    static QelResult run(const C& c) {
+        const auto& [src, dst] = c.v;
+        const int n = c.size.order;
+        if (n == 1) return invertScalar(src.at(0, 0), dst.at(0, 0)) ? qelOk : qelErrSingular;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(src)>, MatS<const T>>) {
+            if (c.unit) return invertOne<T, Route::Contig>(denseOf(src), n, c.size.buffer, denseOf(dst));
+        }
+        return invertOne<T, Route::Scheme>(src, n, c.size.buffer, dst);
+    }
+};
+
+// ---- arrays: null, count, order, strides, shifts ------------------------------
+
+template <class T>
+struct InvertMa {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcRowStride, int srcElemStride,
+                     T* buffer, T* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count) {
+        return checked(firstError(checkNotNull(pSrc, pDst, buffer), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
+                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                       makeCall(MatArrS<const T>{pSrc, srcObjStride, srcRowStride, srcElemStride},
+                                MatArrS<T>{pDst, dstObjStride, dstRowStride, dstElemStride}, buffer, order, count,
+                                unitStrides<T>(srcElemStride, dstElemStride)));
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
+                     T* buffer, T* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order,
+                     int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride),
+                                  checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift),
+                                  checkShift<T>(dstShift)),
+                       makeCall(MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
+                                MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride}, buffer, order, count,
+                                unitStrides<T>(srcElemStride, dstElemStride)));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* buffer,
+                     T* const* ppDst, int dstShift, int dstObjStride, int order, int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcObjStride), checkStride<T>(dstObjStride), checkShift<T>(srcShift),
+                                  checkShift<T>(dstShift)),
+                       makeCall(MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
+                                MatArrP<T>{ppDst, dstShift, dstObjStride, order}, buffer, order, count, false));
+    }
+
+    static constexpr const auto& routes = kRoutes;
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return c.size.order == 1 ? 0 : wrapMul(wrapMul(2, c.size.order), c.n);
+    }
+    template <class C>
+    static std::size_t scratch(const C& c) {
+        const std::size_t n = std::size_t(c.size.order);
+        return (n * n + n) * sizeof(T);
+    }
+    template <class C>
+    static QelResult run(const C& c) {
+        return kernel(c, c.size.buffer);
+    }
+    template <class C>
+    static QelResult run(const C& c, void* scratch) {
+        return kernel(c, static_cast<T*>(scratch));
+    }
+    template <class C>
+    static QelResult kernel(const C& c, T* buffer) {
+        const auto& [src, dst] = c.v;
+        const int n = c.size.order;
+        using S = std::remove_cvref_t<decltype(src)>;
+        if (n == 1) return invertScalars(src, dst, c.n);
+        if constexpr (std::is_same_v<S, MatArrP<const T>>) {
+            return invertArray<T, Route::SchemeArray, EndTest::LastPivot>(src, n, buffer, dst, c.n);
+        } else {
+            constexpr bool kStrided = std::is_same_v<S, MatArrS<const T>>;
+            if (c.unit) return arrayContig<T, kStrided>(denseOf(src), n, buffer, denseOf(dst), c.n);
+            return invertArray<T, Route::SchemeArray, EndTest::Determinant>(src, n, buffer, dst, c.n);
+        }
+    }
+};
 
 }  // namespace
 }  // namespace qel::inv
 
-using namespace qel;
-using namespace qel::inv;
+namespace qel::ops {
+QEL_OPS_BY_TYPE(Invert_m, inv::InvertM)
+QEL_OPS_BY_TYPE(Invert_ma, inv::InvertMa)
+}  // namespace qel::ops
 
-#define QEL_INV_ENTRIES(tn, T, limitL)                                                                            \
-    extern "C" QelResult h9_qelmInvert_m_##tn(const T* pSrc, int srcRowStride, int srcElemStride, T* buffer,      \
-                                              T* pDst, int dstRowStride, int dstElemStride, int order) {         \
-        if (QelResult s = firstError(checkNotNull(pSrc, pDst, buffer), checkSize(order),                         \
-                                     checkStride<T>(srcRowStride, srcElemStride),                               \
-                                     checkStride<T>(dstRowStride, dstElemStride));                              \
-            s != qelOk)                                                                                          \
-            return s;                                                                                            \
-        if (order == 1) return invertScalar(pSrc, pDst) ? qelOk : qelErrSingular;                               \
-        if (srcElemStride == kE<T> && dstElemStride == kE<T>)                                                    \
-            return h9_ownqelmInvert_m_##tn(pSrc, srcRowStride, order, buffer, pDst, dstRowStride);               \
-        return h9_ownqelmInvert_m_##tn##_S2(pSrc, srcRowStride, srcElemStride, order, buffer, pDst, dstRowStride, \
-                                            dstElemStride);                                                      \
-    }                                                                                                           \
-    extern "C" QelResult h9_qelmInvert_m_##tn##_P(const T* const* ppSrc, int srcShift, T* buffer,                \
-                                                  T* const* ppDst, int dstShift, int order) {                    \
-        if (QelResult s = firstError(checkNotNull(ppSrc, ppDst, buffer), checkSize(order),                       \
-                                     checkShift<T>(srcShift), checkShift<T>(dstShift));                         \
-            s != qelOk)                                                                                          \
-            return s;                                                                                            \
-        if (order == 1)                                                                                          \
-            return invertScalar(byteOffset(ppSrc[0], srcShift), byteOffset(ppDst[0], dstShift)) ? qelOk          \
-                                                                                              : qelErrSingular;  \
-        return h9_ownqelmInvert_m_##tn##_P(ppSrc, srcShift, order, buffer, ppDst, dstShift);                     \
-    }                                                                                                           \
-    extern "C" QelResult h9_qelmInvert_ma_##tn(const T* pSrc, int srcObjStride, int srcRowStride,                \
-                                               int srcElemStride, T* buffer, T* pDst, int dstObjStride,          \
-                                               int dstRowStride, int dstElemStride, int order, int count) {      \
-        if (QelResult s = firstError(checkNotNull(pSrc, pDst, buffer), checkCount(count), checkSize(order),      \
-                                     checkStride<T>(srcObjStride, srcRowStride, srcElemStride),                 \
-                                     checkStride<T>(dstObjStride, dstRowStride, dstElemStride));                \
-            s != qelOk)                                                                                          \
-            return s;                                                                                            \
-        if (order == 1)                                                                                          \
-            return invertScalars<T>(count, [&](int k) {                                                          \
-                return std::pair{byteOffset(pSrc, Off(k) * srcObjStride), byteOffset(pDst, Off(k) * dstObjStride)}; \
-            });                                                                                                  \
-        const bool contig = srcElemStride == kE<T> && dstElemStride == kE<T>;                                    \
-        if (!onCallingThread(order, count, 20000))                                                               \
-            return h9_ownOMP_qelmInvert_ma_##tn(pSrc, srcObjStride, srcRowStride, srcElemStride, buffer, pDst,   \
-                                                dstObjStride, dstRowStride, dstElemStride, order, count);        \
-        if (contig)                                                                                              \
-            return h9_ownqelmInvert_ma_##tn(pSrc, srcObjStride, srcRowStride, order, buffer, pDst, dstObjStride, \
-                                            dstRowStride, count);                                                \
-        return h9_ownqelmInvert_ma_##tn##_S2(pSrc, srcObjStride, srcRowStride, srcElemStride, order, buffer,     \
-                                             pDst, dstObjStride, dstRowStride, dstElemStride, count);            \
-    }                                                                                                           \
-    extern "C" QelResult h9_qelmInvert_ma_##tn##_L(const T* const* ppSrc, int srcShift, int srcRowStride,        \
-                                                   int srcElemStride, T* buffer, T* const* ppDst, int dstShift,  \
-                                                   int dstRowStride, int dstElemStride, int order, int count) {  \
-        if (QelResult s = firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(order),    \
-                                     checkStride<T>(srcRowStride, srcElemStride),                               \
-                                     checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift),      \
-                                     checkShift<T>(dstShift));                                                  \
-            s != qelOk)                                                                                          \
-            return s;                                                                                            \
-        if (order == 1)                                                                                          \
-            return invertScalars<T>(count, [&](int k) {                                                          \
-                return std::pair{byteOffset(ppSrc[k], srcShift), byteOffset(ppDst[k], dstShift)};                \
-            });                                                                                                  \
-        const bool contig = srcElemStride == kE<T> && dstElemStride == kE<T>;                                    \
-        if (!onCallingThread(order, count, contig ? limitL : 20000))                                             \
-            return h9_ownOMP_qelmInvert_ma_##tn##_L(ppSrc, srcShift, srcRowStride, srcElemStride, buffer, ppDst, \
-                                                    dstShift, dstRowStride, dstElemStride, order, count);        \
-        if (contig)                                                                                              \
-            return h9_ownqelmInvert_ma_##tn##_L(ppSrc, srcShift, srcRowStride, order, buffer, ppDst, dstShift,   \
-                                                dstRowStride, count);                                            \
-        return h9_ownqelmInvert_ma_##tn##_LS2(ppSrc, srcShift, srcRowStride, srcElemStride, order, buffer,       \
-                                              ppDst, dstShift, dstRowStride, dstElemStride, count);              \
-    }                                                                                                           \
-    extern "C" QelResult h9_qelmInvert_ma_##tn##_P(const T* const* ppSrc, int srcShift, int srcObjStride,        \
-                                                   T* buffer, T* const* ppDst, int dstShift, int dstObjStride,   \
-                                                   int order, int count) {                                       \
-        if (QelResult s = firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(order),    \
-                                     checkStride<T>(srcObjStride), checkStride<T>(dstObjStride),                \
-                                     checkShift<T>(srcShift), checkShift<T>(dstShift));                         \
-            s != qelOk)                                                                                          \
-            return s;                                                                                            \
-        if (order == 1)                                                                                          \
-            return invertScalars<T>(count, [&](int k) {                                                          \
-                return std::pair{byteOffset(ppSrc[0], srcShift + Off(k) * srcObjStride),                        \
-                                 byteOffset(ppDst[0], dstShift + Off(k) * dstObjStride)};                       \
-            });                                                                                                  \
-        if (!onCallingThread(order, count, 20000))                                                               \
-            return h9_ownOMP_qelmInvert_ma_##tn##_P(ppSrc, srcShift, srcObjStride, buffer, ppDst, dstShift,      \
-                                                    dstObjStride, order, count);                                 \
-        return h9_ownqelmInvert_ma_##tn##_P(ppSrc, srcShift, srcObjStride, order, buffer, ppDst, dstShift,       \
-                                            dstObjStride, count);                                                \
-    }
+#include "invert_entries.inc"
 
-QEL_INV_ENTRIES(32f, float, 40000)
-QEL_INV_ENTRIES(64f, double, 20000)
+// ---- the kernels the lane tests compare --------------------------------------
+
+namespace qel::inv {
+
+template <class T>
+QelResult Kernels<T>::ma(const T* pSrc, int srcObjStride, int srcRowStride, int order, T* buffer, T* pDst,
+                         int dstObjStride, int dstRowStride, int count) {
+    return arrayContig<T, true>(MatArrDense<const T>{pSrc, srcObjStride, srcRowStride}, order, buffer,
+                                MatArrDense<T>{pDst, dstObjStride, dstRowStride}, count);
+}
+template <class T>
+QelResult Kernels<T>::maL(const T* const* ppSrc, int srcShift, int srcRowStride, int order, T* buffer,
+                          T* const* ppDst, int dstShift, int dstRowStride, int count) {
+    return arrayContig<T, false>(MatArrLDense<const T>{ppSrc, srcShift, srcRowStride}, order, buffer,
+                                 MatArrLDense<T>{ppDst, dstShift, dstRowStride}, count);
+}
+template <class T>
+QelResult Kernels<T>::one(const T* pSrc, int srcRowStride, int order, T* buffer, T* pDst, int dstRowStride) {
+    return invertOne<T, Route::Contig>(MatDense<const T>{pSrc, srcRowStride}, order, buffer,
+                                       MatDense<T>{pDst, dstRowStride});
+}
+template <class T>
+QelResult Kernels<T>::s2(const T* pSrc, int srcRowStride, int srcElemStride, int order, T* buffer, T* pDst,
+                         int dstRowStride, int dstElemStride) {
+    return invertOne<T, Route::Scheme>(MatS<const T>{pSrc, srcRowStride, srcElemStride}, order, buffer,
+                                       MatS<T>{pDst, dstRowStride, dstElemStride});
+}
+template struct Kernels<float>;
+template struct Kernels<double>;
+
+QelResult invertPackedPair4x4(const float* pSrc, int srcObjStride, float* pDst, int dstObjStride) {
+    return invertPair4x4(pSrc, srcObjStride, pDst, dstObjStride);
+}
+
+}  // namespace qel::inv

@@ -106,6 +106,11 @@ constexpr Program<N> buildProgram(Scheme s) {
 template <int N, Scheme S>
 inline constexpr Program<N> kProgram = buildProgram<N>(S);
 
+// The evaluation, in an unnamed namespace: each unit (the SSE one and the
+// AVX2 one of the lanes) keeps its own instantiations, inlined into its
+// kernels.
+namespace {
+
 // Evaluates every minor of the program on a[N][N] into v[].
 template <int N, Scheme S, class T>
 [[gnu::always_inline]] inline void evalMinors(const T (&a)[N][N], T* v) {
@@ -151,5 +156,7 @@ template <int N, Scheme S, class T>
             adj[i][j] = ((i + j) & 1) ? -m : m;
         }
 }
+
+}  // namespace
 
 }  // namespace qel::inv

@@ -12,19 +12,12 @@
 #include <limits>
 #include <utility>
 
+#include "invert_closed.h"
 #include "invert_cofactor.h"
 #include "invert_rescale.h"
 #include "qelm.h"
 
 namespace qel::inv {
-
-// T(n) = 2*n^3 (scale 2; 4 for the contiguous 64f orders 3 and 4) times the
-// smallest normal number, the integer formed in 64 bits.
-template <class T>
-inline T threshold(int n, int scale = 2) {
-    const std::int64_t m = std::int64_t(scale) * n * n * n;
-    return T(m) * std::numeric_limits<T>::min();
-}
 
 template <class V, class T, int N>
 [[gnu::always_inline]] inline void load(const V& v, T (&a)[N][N]) {
@@ -60,114 +53,56 @@ inline float refinedRcp4(float x) {
     return (r + r) - x * rr;
 }
 
-// ---- cofactor scheme: one division ----------------------------------------
+// ---- the adjugate times the reciprocal -------------------------------------
 
-// det and adjugate by the scheme, |det| < T fails, then adj * (1/det).
-template <int N, Scheme S, class J, class T>
-[[gnu::always_inline]] inline QelResult invertByScheme(const J& judge, const T (&a)[N][N], T (&x)[N][N],
-                                                       Range& range) {
-    T det, adj[N][N];
-    adjugate<N, S>(a, det, adj);
-    if (std::fabs(judge.own(det, N)) < threshold<T>(N)) return qelErrSingular;
+// A kernel's end: t > |det| fails (det judged as of degree N); otherwise x is
+// adj times rcp(det), the kernel's reciprocal.
+template <int N, class J, class T, class Rcp>
+[[gnu::always_inline]] inline QelResult byAdjugate(const J& judge, T det, const T (&adj)[N][N], T t, Rcp rcp,
+                                                   T (&x)[N][N], Range& range) {
+    if (t > std::fabs(judge.own(det, N))) return qelErrSingular;
     range.tested(det);
-    const T r = T(1) / det;
+    const T r = rcp(det);
     range.reciprocal(r);
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) x[i][j] = adj[i][j] * r;
     range.results(x);
     return qelOk;
 }
-
-// ---- closed forms of order 3 ---------------------------------------------
-
 template <class T>
-[[gnu::always_inline]] inline void adj3(const T (&a)[3][3], T (&adj)[3][3]) {
-    adj[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
-    adj[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
-    adj[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
-    adj[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
-    adj[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
-    adj[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
-    adj[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
-    adj[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
-    adj[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+inline T divided(T det) {
+    return T(1) / det;
 }
 
-// h9_ownqelmInvert_m_32f_3x3: refined reciprocal, threshold 54 * 2^-126.
-template <class J>
-[[gnu::always_inline]] inline QelResult inv3Contig32(const J& judge, const float (&a)[3][3], float (&x)[3][3],
-                                               Range& range) {
-    float adj[3][3];
-    adj3(a, adj);
-    const float det = (a[1][0] * adj[0][1] + a[2][0] * adj[0][2]) + a[0][0] * adj[0][0];
-    if (threshold<float>(3) > std::fabs(judge.own(det, 3))) return qelErrSingular;
-    range.tested(det);
-    const float r = refinedRcp3(det);
-    range.reciprocal(r);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) x[i][j] = adj[i][j] * r;
-    range.results(x);
-    return qelOk;
+// The cofactor scheme: one division.
+template <int N, Scheme S, class J, class T>
+[[gnu::always_inline]] inline QelResult invertByScheme(const J& judge, const T (&a)[N][N], T (&x)[N][N],
+                                                       Range& range) {
+    T det, adj[N][N];
+    adjugate<N, S>(a, det, adj);
+    return byAdjugate(judge, det, adj, threshold<T>(N), divided<T>, x, range);
 }
 
-// h9_ownqelmInvert_m_64f_3x3: one division, threshold 108 * 2^-1022.
-template <class J>
-[[gnu::always_inline]] inline QelResult inv3Contig64(const J& judge, const double (&a)[3][3], double (&x)[3][3],
-                                               Range& range) {
-    double adj[3][3];
+// The contiguous kernels of order 3: 32f with the refined reciprocal and the
+// threshold 54 * 2^-126, 64f with one division and 108 * 2^-1022.
+template <class J, class T>
+[[gnu::always_inline]] inline QelResult inv3Contig(const J& judge, const T (&a)[3][3], T (&x)[3][3], Range& range) {
+    T adj[3][3];
     adj3(a, adj);
-    const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + a[1][0] * adj[0][1];
-    if (threshold<double>(3, 4) > std::fabs(judge.own(det, 3))) return qelErrSingular;
-    range.tested(det);
-    const double r = 1.0 / det;
-    range.reciprocal(r);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) x[i][j] = adj[i][j] * r;
-    range.results(x);
-    return qelOk;
+    const T det = det3(a, adj);
+    if constexpr (kIs32f<T>)
+        return byAdjugate(judge, det, adj, threshold<T>(3), refinedRcp3, x, range);
+    else
+        return byAdjugate(judge, det, adj, threshold<T>(3, 4), divided<T>, x, range);
 }
 
 // ---- closed forms of order 4 ---------------------------------------------
 
-// The 32f adjugate four lanes at a time from the source columns; rows R[i]
-// of the adjugate and the determinant.
-namespace lanes {
-inline __m128 sg(__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1)); }  // (x1, x0, x3, x2)
-inline __m128 tu(__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)); }  // (x2, x3, x0, x1)
-inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
-}  // namespace lanes
-
+// The 32f adjugate four positions at a time (invert_closed.h).
 inline float adj4Lanes(const float (&a)[4][4], __m128 (&R)[4]) {
-    using namespace lanes;
-    const __m128 K0 = _mm_setr_ps(a[0][0], a[1][0], a[2][0], a[3][0]);
-    const __m128 K1 = _mm_setr_ps(a[2][1], a[3][1], a[0][1], a[1][1]);
-    const __m128 K2 = _mm_setr_ps(a[0][2], a[1][2], a[2][2], a[3][2]);
-    const __m128 K2p = tu(K2);
-    const __m128 K3 = _mm_setr_ps(a[2][3], a[3][3], a[0][3], a[1][3]);
-    const __m128 E = sg(mul(tu(K1), K3));
-    const __m128 F = sg(mul(K1, K2));
-    const __m128 G0 = sg(mul(K2, K3));
-    const __m128 G = tu(G0);
-    const __m128 H = tu(F);
-    const __m128 I = tu(E);
-    R[0] = sub(add(mul(K2p, E), sub(add(mul(K3, F), sub(mul(K1, G), mul(K1, G0))), mul(K3, H))), mul(K2p, I));
-    alignas(16) float q[4];
-    _mm_store_ps(q, mul(K0, R[0]));
-    const float det = (q[3] + q[1]) + (q[2] + q[0]);
-    const __m128 N = sg(mul(K2p, K0));
-    const __m128 O = sg(mul(K0, K3));
-    const __m128 Y = tu(O);
-    const __m128 W1 = sub(mul(G, K0), mul(K0, G0));
-    const __m128 Z = tu(N);
-    R[1] = sub(add(mul(K3, N), add(mul(K2p, Y), sub(tu(W1), mul(K2p, O)))), mul(K3, Z));
-    const __m128 U = sg(mul(K0, K1));
-    const __m128 V = tu(U);
-    const __m128 W2 = sub(mul(I, K0), mul(K0, E));
-    R[2] = sub(add(mul(K1, O), sub(mul(K3, V), add(mul(K3, U), tu(W2)))), mul(Y, K1));
-    const __m128 W3 = sub(mul(H, K0), mul(K0, F));
-    R[3] = add(mul(K1, Z), sub(sub(sub(mul(K2p, U), tu(W3)), mul(V, K2p)), mul(K1, N)));
+    Reg4 q[4];
+    const float det = adj4x32(a, q);
+    for (int i = 0; i < 4; ++i) R[i] = q[i].v;
     return det;
 }
 
@@ -176,7 +111,7 @@ inline void scaleRows4(const __m128 (&R)[4], float r, float (&x)[4][4]) {
     for (int i = 0; i < 4; ++i) _mm_storeu_ps(x[i], _mm_mul_ps(R[i], rv));
 }
 
-// h9_ownqelmInvert_m_32f_4x4: threshold 2^-119.
+// The 32f contiguous kernel of order 4: threshold 2^-119.
 template <class J>
 [[gnu::always_inline]] inline QelResult inv4Contig32(const J& judge, const float (&a)[4][4], float (&x)[4][4],
                                                Range& range) {
@@ -191,46 +126,14 @@ template <class J>
     return qelOk;
 }
 
-// h9_ownqelmInvert_m_64f_4x4: each 3x3 minor from six triple products summed
-// left to right; threshold 256 * 2^-1022.
-template <int I, int J>
-[[gnu::always_inline]] inline double cofactor4x64(const double (&a)[4][4]) {
-    constexpr int r0 = J == 0 ? 1 : 0, r1 = J <= 1 ? 2 : 1, r2 = J <= 2 ? 3 : 2;
-    double M;
-    if constexpr (I < 2) {
-        constexpr int m = 1 - I;
-        auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
-        auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
-        const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-        M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
-            e2 * Pp(r0, r1);
-    } else {
-        constexpr int m = 5 - I;
-        auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
-        auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
-        const double e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-        M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
-            e0 * Pp(r1, r2);
-    }
-    return ((I + J) & 1) ? -M : M;
-}
-
+// The 64f contiguous kernel of order 4: each 3x3 minor from six triple
+// products summed left to right; threshold 256 * 2^-1022.
 template <class J>
 [[gnu::always_inline]] inline QelResult inv4Contig64(const J& judge, const double (&a)[4][4], double (&x)[4][4],
                                                Range& range) {
     double adj[4][4];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((adj[K / 4][K % 4] = cofactor4x64<K / 4, K % 4>(a)), ...);
-    }(std::make_index_sequence<16>{});
-    const double det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + (a[1][0] * adj[0][1] + a[3][0] * adj[0][3]);
-    if (threshold<double>(4, 4) > std::fabs(judge.own(det, 4))) return qelErrSingular;
-    range.tested(det);
-    const double r = 1.0 / det;
-    range.reciprocal(r);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) x[i][j] = adj[i][j] * r;
-    range.results(x);
-    return qelOk;
+    const double det = adj4x64(a, adj);
+    return byAdjugate(judge, det, adj, threshold<double>(4, 4), divided<double>, x, range);
 }
 
 // ---- 32f orders 5 and 6: pivot steps, then the 4x4 Schur complement -------
@@ -245,44 +148,60 @@ inline int pivotColumn(const float* row, int from, int lastPreferred) {
     return N - 1;
 }
 
-// h9_ownqelmInvert_m_32f_5x5. Row 0 of d is its scratch, so a failure
+// The first step of the 32f orders 5 and 6: k the pivot column of row 0
+// (the last of 0..last of largest magnitude), M the source with columns 0
+// and k exchanged, the pivot M[0][0] tested against t and r its refined
+// reciprocal. False when the test fails.
+template <class J, int N>
+[[gnu::always_inline]] inline bool firstPivot(const J& judge, const float (&a)[N][N], int last, float t,
+                                              float (&M)[N][N], int& k, float& r, Range& range) {
+    k = pivotColumn<N>(a[0], 0, last);
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < N; ++j) M[i][j] = a[i][j];
+        std::swap(M[i][0], M[i][k]);
+    }
+    if (t > std::fabs(judge.own(M[0][0], 1))) return false;
+    range.tested(M[0][0]);
+    r = refinedRcp4(M[0][0]);
+    range.reciprocal(r);
+    return true;
+}
+
+// The inverse of the 4x4 Schur complement S of the 32f orders 5 and 6 into
+// the last four rows and columns of X: its determinant tested against t,
+// then the adjugate times the refined reciprocal. False when the test fails.
+template <class J, int N>
+[[gnu::always_inline]] inline bool invertSchur4(const J& judge, const float (&S)[4][4], float t, float (&X)[N][N],
+                                                Range& range) {
+    __m128 R[4];
+    const float det = adj4Lanes(S, R);
+    if (t > std::fabs(judge.own(det, 4))) return false;
+    range.tested(det);
+    const float r = refinedRcp4(det);
+    range.reciprocal(r);
+    float Xs[4][4];
+    scaleRows4(R, r, Xs);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) X[N - 4 + i][N - 4 + j] = Xs[i][j];
+    return true;
+}
+
+// The 32f contiguous kernel of order 5. Row 0 of d is its scratch, so a failure
 // leaves the pivot row there; the result goes to x.
 template <class J, class D>
 QelResult inv5Contig32(const J& judge, const float (&a)[5][5], const D& d, float (&x)[5][5], Range& range) {
     const float T = threshold<float>(5);
     for (int j = 0; j < 5; ++j) d.at(0, j) = a[0][j];
-    const int k = pivotColumn<5>(a[0], 0, 3);  // column 4 only when strictly largest
-    float M[5][5];
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) M[i][j] = a[i][j];
-        std::swap(M[i][0], M[i][k]);
-    }
-    if (T > std::fabs(judge.own(M[0][0], 1))) return qelErrSingular;
-    range.tested(M[0][0]);
-    const float r = refinedRcp4(M[0][0]);
-    range.reciprocal(r);
+    float M[5][5], r;
+    int k;
+    if (!firstPivot(judge, a, 3, T, M, k, r, range)) return qelErrSingular;  // column 4 only when strictly largest
     d.at(0, k) = a[0][0];
     d.at(0, 0) = r;
     float l[5], S[4][4];
-    for (int i = 1; i < 5; ++i) l[i] = M[i][0] * r;
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) S[i - 1][j - 1] = M[i][j] - M[0][j] * l[i];
-    __m128 R[4];
-    const float det = adj4Lanes(S, R);
-    if (T > std::fabs(judge.own(det, 4))) return qelErrSingular;
-    range.tested(det);
-    const float rs = refinedRcp4(det);
-    range.reciprocal(rs);
-    float Xs[4][4];
-    scaleRows4(R, rs, Xs);
+    schur4(M, 0, r, l, S);
     float X[5][5];
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) X[i][j] = Xs[i - 1][j - 1];
-    for (int i = 1; i < 5; ++i)
-        X[i][0] = ((X[i][1] * (-l[1]) + X[i][2] * (-l[2])) + X[i][3] * (-l[3])) + X[i][4] * (-l[4]);
-    for (int j = 1; j < 5; ++j)
-        X[0][j] = -((((M[0][1] * X[1][j] + M[0][2] * X[2][j]) + M[0][3] * X[3][j]) + M[0][4] * X[4][j]) * r);
-    X[0][0] = r - ((((X[1][0] * M[0][1] + X[2][0] * M[0][2]) + X[3][0] * M[0][3]) + X[4][0] * M[0][4]) * r);
+    if (!invertSchur4(judge, S, T, X, range)) return qelErrSingular;
+    border5(M, l, r, X);
     for (int j = 0; j < 5; ++j) std::swap(X[0][j], X[k][j]);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) x[i][j] = X[i][j];
@@ -290,23 +209,16 @@ QelResult inv5Contig32(const J& judge, const float (&a)[5][5], const D& d, float
     return qelOk;
 }
 
-// h9_ownqelmInvert_m_32f_6x6. Rows 0 and 1 of d are its scratch; the whole
+// The 32f contiguous kernel of order 6. Rows 0 and 1 of d are its scratch; the whole
 // source is read first, so in place works too. The result goes to x.
 template <class J, class D>
 QelResult inv6Contig32(const J& judge, const float (&a)[6][6], const D& d, float (&x)[6][6], Range& range) {
     const float T = threshold<float>(6);
     for (int i = 1; i >= 0; --i)
         for (int j = 0; j < 6; ++j) d.at(i, j) = a[i][j];
-    const int k1 = pivotColumn<6>(a[0], 0, 5);
-    float M[6][6];
-    for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) M[i][j] = a[i][j];
-        std::swap(M[i][0], M[i][k1]);
-    }
-    if (T > std::fabs(judge.own(M[0][0], 1))) return qelErrSingular;
-    range.tested(M[0][0]);
-    const float r1 = refinedRcp4(M[0][0]);
-    range.reciprocal(r1);
+    float M[6][6], r1;
+    int k1;
+    if (!firstPivot(judge, a, 5, T, M, k1, r1, range)) return qelErrSingular;
     float l[6], B[6][6];
     for (int i = 1; i < 6; ++i) l[i] = M[i][0] * r1;
     for (int i = 1; i < 6; ++i)
@@ -331,47 +243,10 @@ QelResult inv6Contig32(const J& judge, const float (&a)[6][6], const D& d, float
     range.reciprocal(r2);
     d.at(1, 1) = r2;
     float m[6], S[4][4];
-    for (int i = 2; i < 6; ++i) m[i] = B[i][1] * r2;
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) S[i - 2][j - 2] = B[i][j] - B[1][j] * m[i];
-    __m128 R[4];
-    const float det = adj4Lanes(S, R);
-    if (T > std::fabs(judge.own(det, 4))) return qelErrSingular;
-    range.tested(det);
-    const float r3 = refinedRcp4(det);
-    range.reciprocal(r3);
-    float Xs[4][4];
-    scaleRows4(R, r3, Xs);
+    schur4(B, 1, r2, m, S);
     float X[6][6];
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) X[i][j] = Xs[i - 2][j - 2];
-    float c[6];
-    for (int i = 2; i < 6; ++i) c[i] = l[i] - l[1] * m[i];
-    for (int i = 2; i < 6; ++i) {
-        static constexpr int kEven[4] = {2, 3, 4, 5}, kOdd[4] = {3, 4, 5, 2};
-        const int* js = (i == 2 || i == 4) ? kEven : kOdd;
-        float s0 = X[i][js[0]] * (-c[js[0]]), s1 = X[i][js[0]] * (-m[js[0]]);
-        for (int t = 1; t < 4; ++t) {
-            s0 = s0 + X[i][js[t]] * (-c[js[t]]);
-            s1 = s1 + X[i][js[t]] * (-m[js[t]]);
-        }
-        X[i][0] = s0;
-        X[i][1] = s1;
-    }
-    X[1][0] = (((((0.0f - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) * r2;
-    X[1][1] = ((((1.0f - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
-    for (int q = 2; q < 6; ++q)
-        X[1][q] = ((((-B[1][2] * X[2][q]) - B[1][3] * X[3][q]) - B[1][4] * X[4][q]) - B[1][5] * X[5][q]) * r2;
-    for (int q = 0; q < 2; ++q) {
-        const float one = q == 0 ? 1.0f : 0.0f;
-        X[0][q] = (((((one - X[1][q] * M[0][1]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
-    }
-    for (int q = 2; q < 6; ++q)
-        X[0][q] = (((((-M[0][1] * X[1][q]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
+    if (!invertSchur4(judge, S, T, X, range)) return qelErrSingular;
+    border6(M, B, l, m, r1, r2, X);
     for (int j = 0; j < 6; ++j) std::swap(X[1][j], X[k2][j]);
     for (int j = 0; j < 6; ++j) std::swap(X[0][j], X[k1][j]);
     for (int i = 0; i < 6; ++i)

@@ -5,7 +5,7 @@
 // retry) is not stored: the group stops there and the caller hands that
 // matrix to the one-matrix kernel.
 //
-// Included by invert_kernels.cpp (SSE width) and invert_lanes_avx2.cpp (AVX2
+// Included by invert.cpp (SSE width) and invert_lanes_avx2.cpp (AVX2
 // width); everything but the declarations is in an unnamed namespace, so each
 // unit keeps its own instantiations.
 #pragma once
@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "invert/invert_closed.h"
 #include "invert/invert_cofactor.h"
 #include "simd.h"
 
@@ -40,45 +41,29 @@ struct Objects {
 // orders 5 and 6 that is the scheme too).
 enum class Seq { Contig, Scheme };
 
-// AVX2 instantiations (invert_lanes_avx2.cpp), called only where
-// simd::useAvx2() holds. Arguments as invertGroups below.
+// The groups at the AVX2 width, instantiated in invert_lanes_avx2.cpp and
+// called only where simd::useAvx2() holds. Arguments as invertGroups below.
 template <class T, int N, Seq S>
-int invertGroupsAvx2(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align,
-                     bool checkEach);
+struct Avx2Groups {
+    static int run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align, bool checkEach);
+};
 
 namespace {
 
 template <class V>
 using MaskOf = simd::Mask<typename V::Elem, typename V::Width>;
 
-// ---- per-register helpers the lane layer does not have --------------------
-
-inline __m128 flipReg(__m128 x) { return _mm_xor_ps(x, _mm_set1_ps(-0.0f)); }
-inline __m128d flipReg(__m128d x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
-inline __m128 rcpReg(__m128 x) { return _mm_rcp_ps(x); }
-#if defined(__AVX2__)
-inline __m256 flipReg(__m256 x) { return _mm256_xor_ps(x, _mm256_set1_ps(-0.0f)); }
-inline __m256d flipReg(__m256d x) { return _mm256_xor_pd(x, _mm256_set1_pd(-0.0)); }
-inline __m256 rcpReg(__m256 x) { return _mm256_rcp_ps(x); }
-#endif
-
-// The sign changed, as unary minus does (not 0 - x).
-template <class V>
-V neg(V x) {
-    return V{flipReg(x.v)};
-}
-
 // The refined reciprocals of the 32f contiguous kernels, lane by lane; the
 // division where the one-matrix form divides.
 template <class V>
 V refinedRcp3(V x) {
-    const V r{rcpReg(x.v)};
+    const V r = simd::rcpEstimate(x);
     const V zero = simd::zero<float, typename V::Width>();
     return select(r == zero, V(1.0f) / x, (r + r) - (x * r) * r);
 }
 template <class V>
 V refinedRcp4(V x) {
-    const V r{rcpReg(x.v)};
+    const V r = simd::rcpEstimate(x);
     const V rr = r * r;
     const V zero = simd::zero<float, typename V::Width>();
     return select((r == zero) | (rr < V(FLT_MIN)), V(1.0f) / x, (r + r) - x * rr);
@@ -113,183 +98,59 @@ MaskOf<V> passes(V det, typename V::Elem t, V r, const V (&x)[N][N]) {
     return passesTest(det, t) & normalLanes(r) & finiteLanes(x);
 }
 
-template <class T>
-T thresholdOf(int n, int scale) {
-    return T(std::int64_t(scale) * n * n * n) * std::numeric_limits<T>::min();
-}
-
 template <class V, int N>
 void scaleAll(const V (&adj)[N][N], V r, V (&x)[N][N]) {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) x[i][j] = adj[i][j] * r;
 }
 
-// ---- order 3 ----------------------------------------------------------------
+// ---- the closed forms and the scheme (invert_closed.h, invert_cofactor.h) ----
 
-// The cofactor scheme (one division): every minor of the scheme's program
-// in its order, signs by negation; the route of the 32f strided order 3 and
-// of the 64f orders 5 and 6.
+// The cofactor scheme (one division): the route of the 32f strided order 3
+// and of the 64f orders 5 and 6.
 template <int N, class V>
 MaskOf<V> invertScheme(const V (&a)[N][N], V (&x)[N][N]) {
-    constexpr const Program<N>& P = kProgram<N, Scheme::Single>;
-    V v[P.count];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (
-            [&] {
-                constexpr Minor m = P.m[K];
-                if constexpr (m.size == 2) {
-                    v[K] = a[m.r[0]][m.c[0]] * a[m.r[1]][m.c[1]] - a[m.r[0]][m.c[1]] * a[m.r[1]][m.c[0]];
-                } else {
-                    constexpr int col = m.c[m.pivotPos];
-                    V sum;
-                    [&]<std::size_t... I>(std::index_sequence<I...>) {
-                        (
-                            [&] {
-                                constexpr int p = m.order[I];
-                                constexpr bool negative = ((p + m.pivotPos) & 1) != 0;
-                                const V t = a[m.r[p]][col] * v[m.sub[p]];
-                                if constexpr (I == 0) sum = negative ? neg(t) : t;
-                                else if constexpr (negative) sum = sum - t;
-                                else sum = sum + t;
-                            }(),
-                            ...);
-                    }(std::make_index_sequence<m.size>{});
-                    v[K] = sum;
-                }
-            }(),
-            ...);
-    }(std::make_index_sequence<P.count>{});
-    const V det = v[P.det];
+    V det, adj[N][N];
+    adjugate<N, Scheme::Single>(a, det, adj);
     const V r = V(typename V::Elem(1)) / det;
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) {
-            const V m = v[P.minorOf[j][i]];
-            x[i][j] = (((i + j) & 1) ? neg(m) : m) * r;
-        }
-    return passes(det, thresholdOf<typename V::Elem>(N, 2), r, x);
+    scaleAll(adj, r, x);
+    return passes(det, threshold<typename V::Elem>(N, 2), r, x);
 }
 
 // The closed form of the contiguous kernels.
 template <class V>
 MaskOf<V> invert3Contig(const V (&a)[3][3], V (&x)[3][3]) {
     V adj[3][3];
-    adj[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
-    adj[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
-    adj[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
-    adj[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
-    adj[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
-    adj[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
-    adj[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
-    adj[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
-    adj[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
-    if constexpr (sizeof(typename V::Elem) == 4) {
-        const V det = (a[1][0] * adj[0][1] + a[2][0] * adj[0][2]) + a[0][0] * adj[0][0];
+    adj3(a, adj);
+    const V det = det3(a, adj);
+    if constexpr (kIs32f<V>) {
         const V r = refinedRcp3(det);
         scaleAll(adj, r, x);
-        return passes(det, thresholdOf<float>(3, 2), r, x);
+        return passes(det, threshold<float>(3, 2), r, x);
     } else {
-        const V det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + a[1][0] * adj[0][1];
         const V r = V(1.0) / det;
         scaleAll(adj, r, x);
-        return passes(det, thresholdOf<double>(3, 4), r, x);
+        return passes(det, threshold<double>(3, 4), r, x);
     }
-}
-
-// ---- order 4, 32f: the four-position vectors of the one-matrix kernel ------
-
-// One four-element register of the one-matrix kernel, each position a lane
-// vector across matrices; its shuffles are position permutations.
-template <class V>
-struct Quad {
-    V e[4];
-};
-template <class V>
-Quad<V> sg(const Quad<V>& x) { return {{x.e[1], x.e[0], x.e[3], x.e[2]}}; }
-template <class V>
-Quad<V> tu(const Quad<V>& x) { return {{x.e[2], x.e[3], x.e[0], x.e[1]}}; }
-template <class V>
-Quad<V> operator*(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] * b.e[0], a.e[1] * b.e[1], a.e[2] * b.e[2], a.e[3] * b.e[3]}}; }
-template <class V>
-Quad<V> operator+(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] + b.e[0], a.e[1] + b.e[1], a.e[2] + b.e[2], a.e[3] + b.e[3]}}; }
-template <class V>
-Quad<V> operator-(const Quad<V>& a, const Quad<V>& b) { return {{a.e[0] - b.e[0], a.e[1] - b.e[1], a.e[2] - b.e[2], a.e[3] - b.e[3]}}; }
-
-// The adjugate rows R[i] (position j: adjugate (i, j)) and the determinant.
-template <class V>
-V adj4(const V (&a)[4][4], Quad<V> (&R)[4]) {
-    const Quad<V> K0{{a[0][0], a[1][0], a[2][0], a[3][0]}};
-    const Quad<V> K1{{a[2][1], a[3][1], a[0][1], a[1][1]}};
-    const Quad<V> K2{{a[0][2], a[1][2], a[2][2], a[3][2]}};
-    const Quad<V> K2p = tu(K2);
-    const Quad<V> K3{{a[2][3], a[3][3], a[0][3], a[1][3]}};
-    const Quad<V> E = sg(tu(K1) * K3);
-    const Quad<V> F = sg(K1 * K2);
-    const Quad<V> G0 = sg(K2 * K3);
-    const Quad<V> G = tu(G0);
-    const Quad<V> H = tu(F);
-    const Quad<V> I = tu(E);
-    R[0] = ((K2p * E + ((K3 * F + (K1 * G - K1 * G0)) - K3 * H)) - K2p * I);
-    const Quad<V> q = K0 * R[0];
-    const V det = (q.e[3] + q.e[1]) + (q.e[2] + q.e[0]);
-    const Quad<V> N = sg(K2p * K0);
-    const Quad<V> O = sg(K0 * K3);
-    const Quad<V> Y = tu(O);
-    const Quad<V> W1 = G * K0 - K0 * G0;
-    const Quad<V> Z = tu(N);
-    R[1] = (K3 * N + (K2p * Y + (tu(W1) - K2p * O))) - K3 * Z;
-    const Quad<V> U = sg(K0 * K1);
-    const Quad<V> Vv = tu(U);
-    const Quad<V> W2 = I * K0 - K0 * E;
-    R[2] = (K1 * O + (K3 * Vv - (K3 * U + tu(W2)))) - Y * K1;
-    const Quad<V> W3 = H * K0 - K0 * F;
-    R[3] = K1 * Z + (((K2p * U - tu(W3)) - Vv * K2p) - K1 * N);
-    return det;
 }
 
 template <class V>
 MaskOf<V> invert4Contig32(const V (&a)[4][4], V (&x)[4][4]) {
     Quad<V> R[4];
-    const V det = adj4(a, R);
+    const V det = adj4x32(a, R);
     const V r = refinedRcp4(det);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) x[i][j] = R[i].e[j] * r;
-    return passes(det, thresholdOf<float>(4, 2), r, x);
-}
-
-// ---- order 4, 64f: each 3x3 minor from six triple products ------------------
-
-template <int I, int J, class V>
-V cofactor4(const V (&a)[4][4]) {
-    constexpr int r0 = J == 0 ? 1 : 0, r1 = J <= 1 ? 2 : 1, r2 = J <= 2 ? 3 : 2;
-    V M;
-    if constexpr (I < 2) {
-        constexpr int m = 1 - I;
-        auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
-        auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
-        const V e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-        M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
-            e2 * Pp(r0, r1);
-    } else {
-        constexpr int m = 5 - I;
-        auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
-        auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
-        const V e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
-        M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
-            e0 * Pp(r1, r2);
-    }
-    return ((I + J) & 1) ? neg(M) : M;
+    return passes(det, threshold<float>(4, 2), r, x);
 }
 
 template <class V>
 MaskOf<V> invert4Contig64(const V (&a)[4][4], V (&x)[4][4]) {
     V adj[4][4];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((adj[K / 4][K % 4] = cofactor4<K / 4, K % 4>(a)), ...);
-    }(std::make_index_sequence<16>{});
-    const V det = (a[0][0] * adj[0][0] + a[2][0] * adj[0][2]) + (a[1][0] * adj[0][1] + a[3][0] * adj[0][3]);
+    const V det = adj4x64(a, adj);
     const V r = V(1.0) / det;
     scaleAll(adj, r, x);
-    return passes(det, thresholdOf<double>(4, 4), r, x);
+    return passes(det, threshold<double>(4, 4), r, x);
 }
 
 // ---- 32f orders 5 and 6: pivot steps, then the 4x4 Schur complement --------
@@ -310,72 +171,75 @@ void pivotColumn(const V (&row)[N], int from, int last, MaskOf<V> (&is)[N]) {
     is[N - 1] = is[N - 1] | ~found;
 }
 
+// Entry c of the sequence at(t), t = c..N-1, and the lane's chosen entry
+// (is[t]) exchanged.
+template <int N, class V, class At>
+void exchange(At at, int c, const MaskOf<V> (&is)[N]) {
+    const V old = at(c);
+    V v = old;
+    for (int t = c + 1; t < N; ++t) v = select(is[t], at(t), v);
+    for (int t = c + 1; t < N; ++t) at(t) = select(is[t], old, at(t));
+    at(c) = v;
+}
 // Columns c and the lane's pivot column exchanged in rows from..N-1.
 template <int N, class V>
 void swapColumns(V (&m)[N][N], int from, int c, const MaskOf<V> (&is)[N]) {
-    for (int i = from; i < N; ++i) {
-        const V old = m[i][c];
-        V v = old;
-        for (int j = c + 1; j < N; ++j) v = select(is[j], m[i][j], v);
-        for (int j = c + 1; j < N; ++j) m[i][j] = select(is[j], old, m[i][j]);
-        m[i][c] = v;
-    }
+    for (int i = from; i < N; ++i) exchange<N, V>([&](int t) -> V& { return m[i][t]; }, c, is);
 }
 template <int N, class V>
 void swapRows(V (&m)[N][N], int c, const MaskOf<V> (&is)[N]) {
-    for (int j = 0; j < N; ++j) {
-        const V old = m[c][j];
-        V v = old;
-        for (int i = c + 1; i < N; ++i) v = select(is[i], m[i][j], v);
-        for (int i = c + 1; i < N; ++i) m[i][j] = select(is[i], old, m[i][j]);
-        m[c][j] = v;
-    }
+    for (int j = 0; j < N; ++j) exchange<N, V>([&](int t) -> V& { return m[t][j]; }, c, is);
+}
+
+// The first step of the 32f orders 5 and 6: is the lanes' pivot column of
+// row 0, M the source with columns 0 and the pivot column exchanged, r the
+// pivot's refined reciprocal; the lanes whose pivot passes t and whose
+// reciprocal is normal.
+template <int N, class V>
+MaskOf<V> firstPivot(const V (&a)[N][N], int last, float t, MaskOf<V> (&is)[N], V (&M)[N][N], V& r) {
+    pivotColumn<N>(a[0], 0, last, is);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) M[i][j] = a[i][j];
+    swapColumns(M, 0, 0, is);
+    const MaskOf<V> ok = passesTest(M[0][0], t);
+    r = refinedRcp4(M[0][0]);
+    return ok & normalLanes(r);
+}
+
+// The inverse of the 4x4 Schur complement S into the last four rows and
+// columns of x: the lanes whose determinant passes t and whose reciprocal is
+// normal.
+template <int N, class V>
+MaskOf<V> invertSchur4(const V (&S)[4][4], float t, V (&x)[N][N]) {
+    Quad<V> R[4];
+    const V det = adj4x32(S, R);
+    const MaskOf<V> ok = passesTest(det, t);
+    const V r = refinedRcp4(det);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) x[N - 4 + i][N - 4 + j] = R[i].e[j] * r;
+    return ok & normalLanes(r);
 }
 
 template <class V>
 MaskOf<V> invert5Contig32(const V (&a)[5][5], V (&x)[5][5]) {
-    const float T = thresholdOf<float>(5, 2);
+    const float T = threshold<float>(5, 2);
     MaskOf<V> is[5];
-    pivotColumn<5>(a[0], 0, 3, is);  // column 4 only when strictly largest
-    V M[5][5];
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) M[i][j] = a[i][j];
-    swapColumns(M, 0, 0, is);
-    MaskOf<V> ok = passesTest(M[0][0], T);
-    const V r = refinedRcp4(M[0][0]);
-    ok = ok & normalLanes(r);
+    V M[5][5], r;
+    MaskOf<V> ok = firstPivot(a, 3, T, is, M, r);  // column 4 only when strictly largest
     V l[5], S[4][4];
-    for (int i = 1; i < 5; ++i) l[i] = M[i][0] * r;
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) S[i - 1][j - 1] = M[i][j] - M[0][j] * l[i];
-    Quad<V> R[4];
-    const V det = adj4(S, R);
-    ok = ok & passesTest(det, T);
-    const V rs = refinedRcp4(det);
-    ok = ok & normalLanes(rs);
-    for (int i = 1; i < 5; ++i)
-        for (int j = 1; j < 5; ++j) x[i][j] = R[i - 1].e[j - 1] * rs;
-    for (int i = 1; i < 5; ++i)
-        x[i][0] = ((x[i][1] * neg(l[1]) + x[i][2] * neg(l[2])) + x[i][3] * neg(l[3])) + x[i][4] * neg(l[4]);
-    for (int j = 1; j < 5; ++j)
-        x[0][j] = neg((((M[0][1] * x[1][j] + M[0][2] * x[2][j]) + M[0][3] * x[3][j]) + M[0][4] * x[4][j]) * r);
-    x[0][0] = r - ((((x[1][0] * M[0][1] + x[2][0] * M[0][2]) + x[3][0] * M[0][3]) + x[4][0] * M[0][4]) * r);
+    schur4(M, 0, r, l, S);
+    ok = ok & invertSchur4(S, T, x);
+    border5(M, l, r, x);
     swapRows(x, 0, is);
     return ok & finiteLanes(x);
 }
 
 template <class V>
 MaskOf<V> invert6Contig32(const V (&a)[6][6], V (&x)[6][6]) {
-    const float T = thresholdOf<float>(6, 2);
+    const float T = threshold<float>(6, 2);
     MaskOf<V> is1[6], is2[6];
-    pivotColumn<6>(a[0], 0, 5, is1);
-    V M[6][6];
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) M[i][j] = a[i][j];
-    swapColumns(M, 0, 0, is1);
-    MaskOf<V> ok = passesTest(M[0][0], T);
-    const V r1 = refinedRcp4(M[0][0]);
-    ok = ok & normalLanes(r1);
+    V M[6][6], r1;
+    MaskOf<V> ok = firstPivot(a, 5, T, is1, M, r1);
     V l[6], B[6][6];
     for (int i = 1; i < 6; ++i) l[i] = M[i][0] * r1;
     for (int i = 1; i < 6; ++i)
@@ -389,46 +253,10 @@ MaskOf<V> invert6Contig32(const V (&a)[6][6], V (&x)[6][6]) {
     const V r2 = refinedRcp4(B[1][1]);
     ok = ok & normalLanes(r2);
     V m[6], S[4][4];
-    for (int i = 2; i < 6; ++i) m[i] = B[i][1] * r2;
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) S[i - 2][j - 2] = B[i][j] - B[1][j] * m[i];
-    Quad<V> R[4];
-    const V det = adj4(S, R);
-    ok = ok & passesTest(det, T);
-    const V r3 = refinedRcp4(det);
-    ok = ok & normalLanes(r3);
+    schur4(B, 1, r2, m, S);
     V (&X)[6][6] = x;
-    for (int i = 2; i < 6; ++i)
-        for (int j = 2; j < 6; ++j) X[i][j] = R[i - 2].e[j - 2] * r3;
-    V c[6];
-    for (int i = 2; i < 6; ++i) c[i] = l[i] - l[1] * m[i];
-    for (int i = 2; i < 6; ++i) {
-        static constexpr int kEven[4] = {2, 3, 4, 5}, kOdd[4] = {3, 4, 5, 2};
-        const int* js = (i == 2 || i == 4) ? kEven : kOdd;
-        V s0 = X[i][js[0]] * neg(c[js[0]]), s1 = X[i][js[0]] * neg(m[js[0]]);
-        for (int t = 1; t < 4; ++t) {
-            s0 = s0 + X[i][js[t]] * neg(c[js[t]]);
-            s1 = s1 + X[i][js[t]] * neg(m[js[t]]);
-        }
-        X[i][0] = s0;
-        X[i][1] = s1;
-    }
-    const V zero = simd::zero<float, typename V::Width>(), one(1.0f);
-    X[1][0] = (((((zero - X[2][0] * B[1][2]) - X[3][0] * B[1][3]) - X[4][0] * B[1][4]) - X[5][0] * B[1][5]) - l[1]) *
-              r2;
-    X[1][1] = ((((one - X[2][1] * B[1][2]) - X[3][1] * B[1][3]) - X[4][1] * B[1][4]) - X[5][1] * B[1][5]) * r2;
-    for (int q = 2; q < 6; ++q)
-        X[1][q] = ((((neg(B[1][2]) * X[2][q]) - B[1][3] * X[3][q]) - B[1][4] * X[4][q]) - B[1][5] * X[5][q]) * r2;
-    for (int q = 0; q < 2; ++q) {
-        const V first = q == 0 ? one : zero;
-        X[0][q] = (((((first - X[1][q] * M[0][1]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
-    }
-    for (int q = 2; q < 6; ++q)
-        X[0][q] = (((((neg(M[0][1]) * X[1][q]) - X[2][q] * M[0][2]) - X[3][q] * M[0][3]) - X[4][q] * M[0][4]) -
-                   X[5][q] * M[0][5]) *
-                  r1;
+    ok = ok & invertSchur4(S, T, X);
+    border6(M, B, l, m, r1, r2, X);
     swapRows(X, 1, is2);
     swapRows(X, 0, is1);
     return ok & finiteLanes(X);
@@ -446,6 +274,10 @@ MaskOf<V> invertLanes(const V (&a)[N][N], V (&x)[N][N]) {
 }
 
 // ---- matrices into lanes and back -------------------------------------------
+
+// Kept beside simd.h's row moves: inlined here into the group loop, which
+// the general ones are not at these sizes (a third of the 64f order-5 time
+// went to their calls).
 
 // Rows move in 16-byte pieces (4 floats, 2 doubles) of exactly the row's
 // elements; the pieces of 4 (2) lanes are transposed in SSE registers, and

@@ -30,7 +30,7 @@ QelResult runGroups(const Objects<const T>& s, const Objects<T>& d, int count, i
     const bool avx2 = simd::useAvx2();
     int k = 0;
     while (k < count) {
-        if (avx2) k = invertGroupsAvx2<T, N, S>(s, d, k, count, align, checkEach);
+        if (avx2) k = Avx2Groups<T, N, S>::run(s, d, k, count, align, checkEach);
         k = invertGroups<simd::Vec<T, simd::Sse>, N, S>(s, d, k, count, align, checkEach);
         if (k >= count) break;
         if (QelResult st = one(k); st != qelOk) return st;  // advances k
@@ -83,13 +83,7 @@ bool invertArray(const SrcArr& src, int n, const DstArr& dst, int count, QelResu
         status = invertOrder<T, Strided, N>(src, dst, count);
         return true;
     };
-    switch (n) {
-        case 3: return order.template operator()<3>();
-        case 4: return order.template operator()<4>();
-        case 5: return order.template operator()<5>();
-        case 6: return order.template operator()<6>();
-        default: return false;
-    }
+    return byFixedOrder(n, order, [] { return false; });
 }
 
 }  // namespace qel::inv::lane

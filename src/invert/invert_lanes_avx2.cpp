@@ -4,21 +4,19 @@
 namespace qel::inv::lane {
 
 template <class T, int N, Seq S>
-int invertGroupsAvx2(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align,
-                     bool checkEach) {
+int Avx2Groups<T, N, S>::run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, int align,
+                             bool checkEach) {
     return invertGroups<simd::Vec<T, simd::Avx2>, N, S>(src, dst, k, count, align, checkEach);
 }
 
-#define QEL_INV_LANES_AVX2(T, N, S) \
-    template int invertGroupsAvx2<T, N, S>(const Objects<const T>&, const Objects<T>&, int, int, int, bool);
-QEL_INV_LANES_AVX2(float, 3, Seq::Scheme)
-QEL_INV_LANES_AVX2(float, 3, Seq::Contig)
-QEL_INV_LANES_AVX2(float, 4, Seq::Contig)
-QEL_INV_LANES_AVX2(float, 5, Seq::Contig)
-QEL_INV_LANES_AVX2(float, 6, Seq::Contig)
-QEL_INV_LANES_AVX2(double, 3, Seq::Contig)
-QEL_INV_LANES_AVX2(double, 4, Seq::Contig)
-QEL_INV_LANES_AVX2(double, 5, Seq::Contig)
-QEL_INV_LANES_AVX2(double, 6, Seq::Contig)
+template struct Avx2Groups<float, 3, Seq::Scheme>;
+template struct Avx2Groups<float, 3, Seq::Contig>;
+template struct Avx2Groups<float, 4, Seq::Contig>;
+template struct Avx2Groups<float, 5, Seq::Contig>;
+template struct Avx2Groups<float, 6, Seq::Contig>;
+template struct Avx2Groups<double, 3, Seq::Contig>;
+template struct Avx2Groups<double, 4, Seq::Contig>;
+template struct Avx2Groups<double, 5, Seq::Contig>;
+template struct Avx2Groups<double, 6, Seq::Contig>;
 
 }  // namespace qel::inv::lane

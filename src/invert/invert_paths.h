@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "fixed_orders.h"
 #include "forms.h"
 #include "invert_fixed.h"
 #include "invert_general.h"
@@ -78,9 +79,8 @@ template <class T, int N, class J, class D>
     if constexpr (std::is_same_v<T, float> && N == 5) return inv5Contig32(judge, a, d, x, range);
     else if constexpr (std::is_same_v<T, float> && N == 6) return inv6Contig32(judge, a, d, x, range);
     else if constexpr (N >= 5) return invertByScheme<N, Scheme::Single>(judge, a, x, range);
-    else if constexpr (std::is_same_v<T, float> && N == 3) return inv3Contig32(judge, a, x, range);
+    else if constexpr (N == 3) return inv3Contig(judge, a, x, range);
     else if constexpr (std::is_same_v<T, float>) return inv4Contig32(judge, a, x, range);
-    else if constexpr (N == 3) return inv3Contig64(judge, a, x, range);
     else return inv4Contig64(judge, a, x, range);
 }
 
@@ -123,13 +123,7 @@ inline QelResult invertOne(const Src& src, int n, T* buffer, const Dst& dst) {
         else if constexpr (R == Route::Scheme) return viaScheme<T, N, Scheme::Single>(src, dst);
         else return viaScheme<T, N, Scheme::Array>(src, dst);
     };
-    switch (n) {
-        case 3: return fixed.template operator()<3>();
-        case 4: return fixed.template operator()<4>();
-        case 5: return fixed.template operator()<5>();
-        case 6: return fixed.template operator()<6>();
-        default: return invertGeneral<EndTest::Determinant>(src, n, buffer, dst);
-    }
+    return byFixedOrder(n, fixed, [&] { return invertGeneral<EndTest::Determinant>(src, n, buffer, dst); });
 }
 
 // Objects in order; the first failure ends the call.
@@ -152,16 +146,12 @@ inline QelResult eachFixed(const SrcArr& src, const DstArr& dst, int count) {
 // The order is settled once per call, not per object.
 template <class T, Route R, EndTest End, class SrcArr, class DstArr>
 inline QelResult invertArray(const SrcArr& src, int n, T* buffer, const DstArr& dst, int count) {
-    switch (n) {
-        case 3: return eachFixed<3, T, R>(src, dst, count);
-        case 4: return eachFixed<4, T, R>(src, dst, count);
-        case 5: return eachFixed<5, T, R>(src, dst, count);
-        case 6: return eachFixed<6, T, R>(src, dst, count);
-        default:
-            return eachObject(src, dst, count, [&](const auto& s, const auto& d) {
-                return invertGeneral<End>(s, n, buffer, d);
-            });
-    }
+    return byFixedOrder(
+        n, [&]<int N>() { return eachFixed<N, T, R>(src, dst, count); },
+        [&] {
+            return eachObject(src, dst, count,
+                              [&](const auto& s, const auto& d) { return invertGeneral<End>(s, n, buffer, d); });
+        });
 }
 
 // ---- the 32f pair kernel of packed aligned 4x4 matrices -------------------

@@ -29,6 +29,7 @@
 #include <limits>
 
 #include "qelm.h"
+#include "rescale.h"
 
 namespace qel::inv {
 
@@ -91,20 +92,13 @@ struct Range {
 };
 
 // The k that brings the largest magnitude of the n x n matrix get(i, j) into
-// [0.5, 1). False, and no rescaled run, for a matrix with an entry that is
-// not finite, for the zero matrix, and where 2^k is not a number of the type.
+// [0.5, 1) (the norms' exponent, rescale.h, over the entries row by row).
+// False, and no rescaled run, for a matrix with an entry that is not finite,
+// for the zero matrix, and where 2^k is not a number of the type.
 template <class T, class Get>
 bool rescaleExponent(int n, Get&& get, int& k) {
-    T big = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const T v = std::fabs(T(get(i, j)));
-            if (!(v <= std::numeric_limits<T>::max())) return false;
-            if (v > big) big = v;
-        }
-    if (big == T(0)) return false;
     int e;
-    std::frexp(big, &e);
+    if (!normExponent<T>([&](int m) { return get(m / n, m % n); }, n * n, e)) return false;
     k = -e;
     using L = std::numeric_limits<T>;
     return k <= L::max_exponent - 1 && k >= L::min_exponent - L::digits;

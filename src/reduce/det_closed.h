@@ -1,7 +1,7 @@
 // The closed determinant forms of orders 3 to 6 (cofactor expansion along the
 // last row of each minor, every minor computed once, each sum in its fixed
 // parenthesisation), over elements or lanes, and the lane groups of them.
-// Included by det.cpp and by det_avx2.cpp: the unnamed namespace keeps each
+// Included by det.h and by det_avx2.cpp: the unnamed namespace keeps each
 // unit's instantiations its own.
 #pragma once
 #include <array>

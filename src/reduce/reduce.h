@@ -1,14 +1,17 @@
-// Matrix reductions (trace, Frobenius norm, determinant): one scalar per
-// matrix through a plain destination pointer. The shared pieces: the kernel
-// varieties, the work measure and limits, and the split of an array over
-// threads (with per-thread scratch for the determinant).
+// Matrix reductions (trace, Frobenius norm, determinant) on the call layer:
+// one scalar per matrix through a plain destination pointer. The shared
+// pieces: the kernel varieties, the calls and their checks per form, the
+// limits, and the description of a single-matrix and of an array group
+// around an operation's kernels.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "array_views.h"
 #include "checks.h"
+#include "dense_views.h"
 #include "forms.h"
-#include "parallel.h"
+#include "layer.h"
 #include "qelm.h"
 
 namespace qel::reduce {
@@ -23,149 +26,142 @@ struct Shape {
     int width, height;
 };
 
-// Single-thread limits of the work measure, compared inclusively.
-constexpr int kLimit = 20000;
-constexpr int kLimitL32 = 40000;  // object-pointer form, 32f, element stride 4
+// One call: the source view (an array view, or the one matrix repeated), the
+// sizes, the caller's buffer (null where the operation has none) and the
+// results, pDst[k] for matrix k.
+template <class T, Form F, class V>
+struct Call {
+    V v;
+    Shape sh;
+    T* buffer;
+    T* pDst;
+    int n;
+    bool unit;
+    int count() const { return n; }
+    bool contiguous() const { return unit; }
+    Call slice(int first, int cnt) const { return {v.slice(first), sh, buffer, pDst + first, cnt, unit}; }
+};
 
-template <class T>
-constexpr int limitOf(Kind k) {
-    return (k == Kind::L && sizeof(T) == 4) ? kLimitL32 : kLimit;
-}
-
-// Strided and object-pointer kernels differ by the element-stride test.
-template <class T>
-constexpr Kind stridedKind(int elemStride) {
-    return elemStride == int(sizeof(T)) ? Kind::Contig : Kind::S2;
-}
-template <class T>
-constexpr Kind objectKind(int elemStride) {
-    return elemStride == int(sizeof(T)) ? Kind::L : Kind::LS2;
+template <Form F, class T, class V>
+Call<T, F, V> makeCall(V v, Shape sh, T* buffer, T* pDst, int count, bool unit) {
+    return {v, sh, buffer, pDst, count, unit};
 }
 
 // Scratch bytes of a call that cannot be sized: the split then stays on the
 // calling thread.
 constexpr std::size_t kUnsizable = SIZE_MAX;
 
-// One array call, whatever the operation: `kernel(view, buffer, pDst, n)`
-// runs the single-thread kernel on the first n matrices of a view. Up to the
-// limit the caller's buffer serves the whole array; above it the array is
-// split, each thread with its slice of the view and of pDst and, when
-// scratchBytes is non-zero, its own scratch slice in place of the buffer. A
-// call whose scratch cannot be sized or allocated runs on the calling thread
-// with the caller's buffer: the results do not depend on the split.
-template <class T, class View, class Kernel>
-QelResult runArray(std::int32_t measure, int limit, View v, T* buffer, T* pDst, int count, std::size_t scratchBytes,
-                   Kernel kernel) {
-    auto single = [&](int n) {
-        kernel(v, buffer, pDst, n);
-        return qelOk;
-    };
-    if (measure <= limit) return single(count);
-    if (scratchBytes == 0)
-        return parallelSplit(count, single, [&](int first, int n) { kernel(v.slice(first), buffer, pDst + first, n); });
-    return parallelSplitScratch(count, scratchBytes, single, [&](int first, int n, void* scratch) {
-        kernel(v.slice(first), static_cast<T*>(scratch), pDst + first, n);
-        return qelOk;
-    });
-}
+// Arrays split above a work measure of 20000, the 32f object-pointer arrays
+// with element stride e above 40000.
+inline constexpr RouteRow kRoutes[] = {
+    {kFormL, Unit::Yes, 4, 40000, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive},
+};
 
-}  // namespace qel::reduce
-
-namespace qel::reduce {
-
-// Entry functions of the three reductions, one per form. An operation `Op`
-// gives: kBuffer (the buffer takes part in the null test), kDenseViews (the
-// unit element stride is passed on as a dense view), measure(shape,
-// count), scratch(shape) (bytes per thread, 0 for none) and
-// run<Kind, Single>(view, shape, buffer, pDst, n). Single matrices are views
-// with an object stride of 0 and one object.
-template <class Op, Kind K, class T, class V>
-QelResult dispatch(V v, Shape sh, T* buffer, T* pDst, int count) {
-    return runArray(Op::measure(sh, count), limitOf<T>(K), v, buffer, pDst, count, Op::scratch(sh),
-                    [sh](auto view, T* b, T* d, int n) { Op::template run<K, false>(view, sh, b, d, n); });
-}
-
-template <class Op, class T>
-const T* bufferOrDst(T* buffer, T* pDst) {
-    return Op::kBuffer ? buffer : pDst;
-}
+// The checks of the five forms, each in its own order. kBuffer: the
+// operation's buffer takes part in the null test (in place of a second
+// test of pDst).
 
 // Single matrix, strided: null, size, strides.
 template <class Op, class T>
-QelResult enterM(const T* src, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst) {
-    if (QelResult s = firstError(checkNotNull(src, pDst, bufferOrDst<Op>(buffer, pDst)), checkSize(sh.width, sh.height),
-                                 checkStride<T>(rowStride, elemStride));
-        s != qelOk)
-        return s;
-    const MatArrS<const T> v{src, 0, rowStride, elemStride};
-    if (stridedKind<T>(elemStride) == Kind::Contig) {
-        if constexpr (Op::kDenseViews)
-            Op::template run<Kind::Contig, true>(MatArrDense<const T>{src, 0, rowStride}, sh, buffer, pDst, 1);
-        else
-            Op::template run<Kind::Contig, true>(v, sh, buffer, pDst, 1);
-    } else {
-        Op::template run<Kind::S2, true>(v, sh, buffer, pDst, 1);
-    }
-    return qelOk;
+auto takeM(const T* src, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst) {
+    return checked(firstError(checkNotNull(src, pDst, Op::kBuffer ? buffer : pDst), checkSize(sh.width, sh.height),
+                              checkStride<T>(rowStride, elemStride)),
+                   makeCall<Form::S>(Repeated<MatS<const T>>{{src, rowStride, elemStride}}, sh, buffer, pDst, 1,
+                                     unitStrides<T>(elemStride)));
 }
 
 // Single matrix, element pointers: null, size, shift.
 template <class Op, class T>
-QelResult enterMP(const T* const* pp, int shift, Shape sh, T* buffer, T* pDst) {
-    if (QelResult s = firstError(checkNotNull(pp, pDst, bufferOrDst<Op>(buffer, pDst)), checkSize(sh.width, sh.height),
-                                 checkShift<T>(shift));
-        s != qelOk)
-        return s;
-    Op::template run<Kind::P, true>(MatArrP<const T>{pp, shift, 0, sh.width}, sh, buffer, pDst, 1);
-    return qelOk;
+auto takeMP(const T* const* pp, int shift, Shape sh, T* buffer, T* pDst) {
+    return checked(firstError(checkNotNull(pp, pDst, Op::kBuffer ? buffer : pDst), checkSize(sh.width, sh.height),
+                              checkShift<T>(shift)),
+                   makeCall<Form::P>(Repeated<MatP<const T>>{{pp, shift, sh.width}}, sh, buffer, pDst, 1, false));
 }
 
 // Array, strided: null, count, size, strides (the object stride also for one
 // matrix).
 template <class Op, class T>
-QelResult enterMa(const T* src, int objStride, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst,
-                  int count) {
-    if (QelResult s = firstError(checkNotNull(src, pDst, bufferOrDst<Op>(buffer, pDst)), checkCount(count),
-                                 checkSize(sh.width, sh.height), checkStride<T>(objStride, rowStride, elemStride));
-        s != qelOk)
-        return s;
-    const MatArrS<const T> v{src, objStride, rowStride, elemStride};
-    if (stridedKind<T>(elemStride) == Kind::Contig) {
-        if constexpr (Op::kDenseViews)
-            return dispatch<Op, Kind::Contig>(MatArrDense<const T>{src, objStride, rowStride}, sh, buffer, pDst, count);
-        else
-            return dispatch<Op, Kind::Contig>(v, sh, buffer, pDst, count);
-    }
-    return dispatch<Op, Kind::S2>(v, sh, buffer, pDst, count);
+auto takeMa(const T* src, int objStride, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst, int count) {
+    return checked(firstError(checkNotNull(src, pDst, Op::kBuffer ? buffer : pDst), checkCount(count),
+                              checkSize(sh.width, sh.height), checkStride<T>(objStride, rowStride, elemStride)),
+                   makeCall<Form::S>(MatArrS<const T>{src, objStride, rowStride, elemStride}, sh, buffer, pDst, count,
+                                     unitStrides<T>(elemStride)));
 }
 
 // Array, object pointers: null, count, size, strides, shift.
 template <class Op, class T>
-QelResult enterMaL(const T* const* pp, int shift, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst,
-                   int count) {
-    if (QelResult s = firstError(checkNotNull(pp, pDst, bufferOrDst<Op>(buffer, pDst)), checkCount(count),
-                                 checkSize(sh.width, sh.height), checkStride<T>(rowStride, elemStride),
-                                 checkShift<T>(shift));
-        s != qelOk)
-        return s;
-    const MatArrL<const T> v{pp, shift, rowStride, elemStride};
-    if (objectKind<T>(elemStride) == Kind::L) {
-        if constexpr (Op::kDenseViews)
-            return dispatch<Op, Kind::L>(MatArrLDense<const T>{pp, shift, rowStride}, sh, buffer, pDst, count);
-        else
-            return dispatch<Op, Kind::L>(v, sh, buffer, pDst, count);
-    }
-    return dispatch<Op, Kind::LS2>(v, sh, buffer, pDst, count);
+auto takeMaL(const T* const* pp, int shift, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst, int count) {
+    return checked(firstError(checkNotNull(pp, pDst, Op::kBuffer ? buffer : pDst), checkCount(count),
+                              checkSize(sh.width, sh.height), checkStride<T>(rowStride, elemStride),
+                              checkShift<T>(shift)),
+                   makeCall<Form::L>(MatArrL<const T>{pp, shift, rowStride, elemStride}, sh, buffer, pDst, count,
+                                     unitStrides<T>(elemStride)));
 }
 
 // Array, element pointers: null, count, size, object stride, shift.
 template <class Op, class T>
-QelResult enterMaP(const T* const* pp, int shift, int objStride, Shape sh, T* buffer, T* pDst, int count) {
-    if (QelResult s = firstError(checkNotNull(pp, pDst, bufferOrDst<Op>(buffer, pDst)), checkCount(count),
-                                 checkSize(sh.width, sh.height), checkStride<T>(objStride), checkShift<T>(shift));
-        s != qelOk)
-        return s;
-    return dispatch<Op, Kind::P>(MatArrP<const T>{pp, shift, objStride, sh.width}, sh, buffer, pDst, count);
+auto takeMaP(const T* const* pp, int shift, int objStride, Shape sh, T* buffer, T* pDst, int count) {
+    return checked(firstError(checkNotNull(pp, pDst, Op::kBuffer ? buffer : pDst), checkCount(count),
+                              checkSize(sh.width, sh.height), checkStride<T>(objStride), checkShift<T>(shift)),
+                   makeCall<Form::P>(MatArrP<const T>{pp, shift, objStride, sh.width}, sh, buffer, pDst, count,
+                                     false));
 }
+
+// The kernel choice of an operation `Op` (run<Kind, Single>(view, shape,
+// buffer, pDst, n)): by form and contiguity, on `buffer` (the caller's, or a
+// thread's scratch slice).
+template <class Op, bool Single, class T, Form F, class V>
+QelResult runOp(const Call<T, F, V>& c, T* buffer) {
+    constexpr Kind kUnit = F == Form::L ? Kind::L : Kind::Contig;
+    constexpr Kind kOther = F == Form::L ? Kind::LS2 : Kind::S2;
+    if constexpr (F == Form::P) {
+        Op::template run<Kind::P, Single>(c.v, c.sh, buffer, c.pDst, c.n);
+    } else if (c.unit) {
+        if constexpr (Op::kDenseViews)
+            Op::template run<kUnit, Single>(denseOf(c.v), c.sh, buffer, c.pDst, c.n);
+        else
+            Op::template run<kUnit, Single>(c.v, c.sh, buffer, c.pDst, c.n);
+    } else {
+        Op::template run<kOther, Single>(c.v, c.sh, buffer, c.pDst, c.n);
+    }
+    return qelOk;
+}
+
+// A single-matrix group: never split.
+template <class Op>
+struct One {
+    using Elem = typename Op::Elem;
+    template <class C>
+    static QelResult run(const C& c) {
+        return runOp<Op, true>(c, c.buffer);
+    }
+};
+
+// An array group: Op::measure(shape, count) against the limits; above them
+// the threads take slices, each with a scratch slice of Op::scratch(shape)
+// bytes in place of the buffer where the operation has a buffer.
+template <class Op>
+struct Array {
+    using Elem = typename Op::Elem;
+    static constexpr const auto& routes = kRoutes;
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return Op::measure(c.sh, c.n);
+    }
+    template <class C>
+    static QelResult run(const C& c) {
+        return runOp<Op, false>(c, c.buffer);
+    }
+    template <class C>
+        requires Op::kBuffer
+    static std::size_t scratch(const C& c) {
+        return Op::scratch(c.sh);
+    }
+    template <class C>
+    static QelResult run(const C& c, void* scratch) {
+        return runOp<Op, false>(c, static_cast<Elem*>(scratch));
+    }
+};
 
 }  // namespace qel::reduce

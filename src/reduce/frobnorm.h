@@ -4,29 +4,28 @@
 // sum of squares leaves the normal range is summed again scaled by a power of
 // two (rescale.h).
 // All kernels are FrobOp::run, chosen by Kind and Single:
-//   h9_ownqelmFrobNorm_m_32f / _m_64f        single32 / single64 (any stride)
-//   h9_ownqelmFrobNorm_{m,ma}_*_P            elementPointers
-//   h9_ownqelmFrobNorm_ma_32f / _ma_64f      contiguous32 / contiguous64
-//   h9_ownqelmFrobNorm_ma_*_L                objects
-//   h9_ownqelmFrobNorm_ma_*_S2, _ma_*_LS2    generalStride
-// and the drivers h9_ownOMP_qelmFrobNorm_ma_* are reduce::runArray.
+//   one strided matrix, any stride      single32 / single64
+//   element pointers (P)                elementPointers
+//   strided arrays, stride e (Contig)   contiguous32 / contiguous64
+//   object-pointer arrays, stride e (L) objects
+//   other strides (S2, LS2)             generalStride
+#pragma once
 #include <cmath>
 
-#include "entries.h"
 #include "reduce/frobnorm_schemes.h"
-#include "reduce/lanes.h"
 #include "reduce/reduce.h"
 #include "rescale.h"
+#include "simd.h"
 
 namespace qel::reduce {
 namespace {
 
 template <class T>
 struct FrobOp {
+    using Elem = T;
     static constexpr bool kDenseViews = false;
     static constexpr bool kBuffer = false;
     static std::int32_t measure(Shape sh, int count) { return wrapMul(wrapMul(sh.width, sh.height), count); }
-    static std::size_t scratch(Shape) { return 0; }
 
     // Squares of one strided matrix: s(i, j), and x(m) over its element
     // sequence when the rows are packed (evenly spaced by the element stride).
@@ -126,7 +125,8 @@ struct FrobOp {
     // The fixed groupings of these kernels run on 16/e matrices at once, one
     // matrix per vector lane: every lane performs the same IEEE operations in
     // the same order as the one-matrix code, so the values are the same.
-    using Lane = reduce::Lane<T>;
+    // The SSE width: the groupings that depend on k are tied to it.
+    using Lane = simd::Vec<T, simd::Sse>;
     static constexpr int kLanes = Lane::kCount;
     // Squares of element (i, j) of kLanes matrices with unit element strides.
     struct SqLanes {
@@ -421,35 +421,3 @@ struct FrobOp {
 
 }  // namespace
 }  // namespace qel::reduce
-
-#define QEL_FROB_ENTRIES(T, tn)                                                                                      \
-    extern "C" QelResult h9_qelmFrobNorm_m_##tn(const T* src, int srcRowStride, int srcElemStride, int width,       \
-                                                int height, T* pDst) {                                               \
-        return qel::reduce::enterM<qel::reduce::FrobOp<T>>(src, srcRowStride, srcElemStride, {width, height},       \
-                                                             static_cast<T*>(nullptr), pDst);                        \
-    }                                                                                                                \
-    extern "C" QelResult h9_qelmFrobNorm_m_##tn##_P(const T* const* ppSrc, int srcShift, int width, int height,     \
-                                                    T* pDst) {                                                       \
-        return qel::reduce::enterMP<qel::reduce::FrobOp<T>>(ppSrc, srcShift, {width, height},                       \
-                                                              static_cast<T*>(nullptr), pDst);                       \
-    }                                                                                                                \
-    extern "C" QelResult h9_qelmFrobNorm_ma_##tn(const T* src, int srcObjStride, int srcRowStride,                  \
-                                                 int srcElemStride, int width, int height, T* pDst, int count) {     \
-        return qel::reduce::enterMa<qel::reduce::FrobOp<T>>(src, srcObjStride, srcRowStride, srcElemStride,         \
-                                                              {width, height}, static_cast<T*>(nullptr), pDst,       \
-                                                              count);                                                \
-    }                                                                                                                \
-    extern "C" QelResult h9_qelmFrobNorm_ma_##tn##_L(const T* const* ppSrc, int srcShift, int srcRowStride,         \
-                                                     int srcElemStride, int width, int height, T* pDst, int count) { \
-        return qel::reduce::enterMaL<qel::reduce::FrobOp<T>>(ppSrc, srcShift, srcRowStride, srcElemStride,          \
-                                                               {width, height}, static_cast<T*>(nullptr), pDst,      \
-                                                               count);                                               \
-    }                                                                                                                \
-    extern "C" QelResult h9_qelmFrobNorm_ma_##tn##_P(const T* const* ppSrc, int srcShift, int srcObjStride,         \
-                                                     int width, int height, T* pDst, int count) {                    \
-        return qel::reduce::enterMaP<qel::reduce::FrobOp<T>>(ppSrc, srcShift, srcObjStride, {width, height},        \
-                                                               static_cast<T*>(nullptr), pDst, count);               \
-    }
-
-QEL_FROB_ENTRIES(float, 32f)
-QEL_FROB_ENTRIES(double, 64f)

@@ -3,25 +3,23 @@
 // parenthesisation (detClosed). Other orders: elimination with partial
 // pivoting on a copy in the buffer, row indices exchanged instead of rows,
 // and a threshold 2*n^3 times the smallest normal number below which the
-// result is zero (detGeneral). All kernels are DetOp::run:
-//   h9_ownqelmDet_m_* / _ma_* / _ma_*_L          contiguous sum order
-//   h9_ownqelmDet_m_*_S2 / _ma_*_S2 / _ma_*_LS2   general-stride order-4 sum
-//   h9_ownqelmDet_m_*_P / _ma_*_P                contiguous sum order
-// and the drivers h9_ownOMP_qelmDet_ma_* are reduce::runArray with a scratch
-// slice of order*(order+1) elements per thread.
+// result is zero (detGeneral). All kernels are DetOp::run, by Kind:
+//   Contig, L, P   contiguous sum order
+//   S2, LS2        general-stride order-4 sum
+// Split arrays give each thread a scratch slice of order*(order+1) elements.
 // Arrays of orders 3 to 6 run the closed forms on lanes (det_closed.h): 8 or
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
 // padded.
+#pragma once
 #include <cmath>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
-#include "entries.h"
+#include "fixed_orders.h"
 #include "reduce/det_closed.h"
 #include "reduce/det_lanes.h"
 #include "reduce/det_sizes.h"
-#include "reduce/lanes.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
@@ -79,6 +77,7 @@ void detGeneral(M m, int n, T thr, T* buf, T* pDst) {
 
 template <class T>
 struct DetOp {
+    using Elem = T;
     static constexpr bool kDenseViews = true;
     static constexpr bool kBuffer = true;
     static std::int32_t measure(Shape sh, int count) { return wrapMul(sh.width, count); }
@@ -127,55 +126,25 @@ struct DetOp {
             const auto m = v.object(0);
             *pDst = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
         } else if (simd::useAvx2()) {
-            groups<kAvx2Lanes<T>, N>(v, pDst, count, detRowGroupsAvx2<T, N, GS>, detStagedGroupsAvx2<T, N, GS>);
+            using Wide = DetAvx2<T, N, GS>;
+            groups<Wide::kLanes, N>(v, pDst, count, Wide::rows, Wide::staged);
         } else {
-            groups<Lane<T>::kCount, N>(v, pDst, count, detRowGroups<Lane<T>, N, GS>, detStagedGroups<Lane<T>, N, GS>);
+            using Sse = simd::Vec<T, simd::Sse>;
+            groups<Sse::kCount, N>(v, pDst, count, detRowGroups<Sse, N, GS>, detStagedGroups<Sse, N, GS>);
         }
     }
 
     template <Kind K, bool Single, class V>
     static void run(V v, Shape sh, T* buffer, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
-        switch (sh.width) {
-            case 3: return closed<3, gs, Single>(v, pDst, count);
-            case 4: return closed<4, gs, Single>(v, pDst, count);
-            case 5: return closed<5, gs, Single>(v, pDst, count);
-            case 6: return closed<6, gs, Single>(v, pDst, count);
-            default: break;
-        }
-        const T thr = detThreshold<T>(sh.width);
-        for (int k = 0; k < count; ++k) detGeneral<T, !Single>(v.object(k), sh.width, thr, buffer, pDst + k);
+        byFixedOrder(
+            sh.width, [&]<int N>() { closed<N, gs, Single>(v, pDst, count); },
+            [&] {
+                const T thr = detThreshold<T>(sh.width);
+                for (int k = 0; k < count; ++k) detGeneral<T, !Single>(v.object(k), sh.width, thr, buffer, pDst + k);
+            });
     }
 };
 
 }  // namespace
 }  // namespace qel::reduce
-
-#define QEL_DET_ENTRIES(T, tn)                                                                                     \
-    extern "C" QelResult h9_qelmDet_m_##tn(const T* src, int srcRowStride, int srcElemStride, int order,          \
-                                           T* buffer, T* pDst) {                                                   \
-        return qel::reduce::enterM<qel::reduce::DetOp<T>>(src, srcRowStride, srcElemStride, {order, order},       \
-                                                            buffer, pDst);                                         \
-    }                                                                                                              \
-    extern "C" QelResult h9_qelmDet_m_##tn##_P(const T* const* ppSrc, int srcShift, int order, T* buffer,         \
-                                               T* pDst) {                                                          \
-        return qel::reduce::enterMP<qel::reduce::DetOp<T>>(ppSrc, srcShift, {order, order}, buffer, pDst);        \
-    }                                                                                                              \
-    extern "C" QelResult h9_qelmDet_ma_##tn(const T* src, int srcObjStride, int srcRowStride, int srcElemStride,  \
-                                            int order, T* buffer, T* pDst, int count) {                            \
-        return qel::reduce::enterMa<qel::reduce::DetOp<T>>(src, srcObjStride, srcRowStride, srcElemStride,        \
-                                                             {order, order}, buffer, pDst, count);                 \
-    }                                                                                                              \
-    extern "C" QelResult h9_qelmDet_ma_##tn##_L(const T* const* ppSrc, int srcShift, int srcRowStride,            \
-                                                int srcElemStride, int order, T* buffer, T* pDst, int count) {     \
-        return qel::reduce::enterMaL<qel::reduce::DetOp<T>>(ppSrc, srcShift, srcRowStride, srcElemStride,         \
-                                                              {order, order}, buffer, pDst, count);                \
-    }                                                                                                              \
-    extern "C" QelResult h9_qelmDet_ma_##tn##_P(const T* const* ppSrc, int srcShift, int srcObjStride, int order, \
-                                                T* buffer, T* pDst, int count) {                                   \
-        return qel::reduce::enterMaP<qel::reduce::DetOp<T>>(ppSrc, srcShift, srcObjStride, {order, order},        \
-                                                              buffer, pDst, count);                                \
-    }
-
-QEL_DET_ENTRIES(float, 32f)
-QEL_DET_ENTRIES(double, 64f)
