@@ -177,3 +177,9 @@ QelResult entry(A... args) {
 }
 
 }  // namespace qel
+
+// The descriptions of the entry functions' groups, in qel::ops, for a family
+// whose group template takes the element type: <name>_32f and <name>_64f.
+#define QEL_OPS_32F_64F(name, Group) \
+    using name##_32f = Group<float>; \
+    using name##_64f = Group<double>;
