@@ -19,32 +19,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "fixed_orders.h"
 #include "forms.h"
 #include "lu/lu_lane_runs.h"
 #include "lu/lu_lanes.h"
 #include "qelm.h"
 
 namespace qel::lu {
-
-// The order picks the path once per call: fixed.template operator()<N>() for
-// the orders 3 to 6, general() for every other order.
-template <class Fixed, class General>
-auto byOrder(int n, Fixed fixed, General general) {
-    switch (n) {
-        case 3: return fixed.template operator()<3>();
-        case 4: return fixed.template operator()<4>();
-        case 5: return fixed.template operator()<5>();
-        case 6: return fixed.template operator()<6>();
-        default: return general();
-    }
-}
-
-// Calls fn with the view of rows of adjacent elements when every element
-// stride is e, else with the general-stride view.
-template <class Dense, class General, class Fn>
-auto eitherView(bool unit, Dense dense, General general, Fn fn) {
-    return unit ? fn(dense) : fn(general);
-}
 
 template <class T>
 constexpr T kEps = sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52);
@@ -218,7 +199,7 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
 template <class T, bool RowWrites, class SA, class DA>
 QelResult luArray(SA src, int* pivots, DA dst, int n, int count) {
     auto fixed = [&]<int N>() { return luFixedArray<T, N, RowWrites>(src, pivots, dst, count); };
-    return byOrder(n, fixed, [&] {
+    return byFixedOrder(n, fixed, [&] {
         for (int k = 0; k < count; ++k)
             if (QelResult s = luGeneral<T>(src.object(k), pivots + static_cast<Off>(k) * n, dst.object(k), n);
                 s != qelOk)

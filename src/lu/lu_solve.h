@@ -166,7 +166,7 @@ void solveArray(Sys sys, BA b, XA x, int n, int count) {
         for (int k = solveLanes<T, N>(sys, b, x, rcp, count); k < count; ++k)
             solveFixed<T, N, Sys::kRecip>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), rcp);
     };
-    byOrder(n, fixed, [&] {
+    byFixedOrder(n, fixed, [&] {
         for (int k = 0; k < count; ++k) solveGeneral<T>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), n);
     });
 }
