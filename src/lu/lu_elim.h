@@ -169,10 +169,8 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
                 const int valid = (g - 1) * L + n;
                 const T* s[kChunk * L];
                 T* d[kChunk * L];
-                for (int i = 0; i < g * L; ++i) {
-                    s[i] = src.object(first + slotOf(i, valid)).base;
-                    d[i] = dst.object(first + slotOf(i, valid)).base;
-                }
+                slotBases<L>(src, first, g, valid, s);
+                slotBases<L>(dst, first, g, valid, d);
                 int* p = pivots + static_cast<Off>(first) * N;
                 if (n == L) return groups(s, src.rowStride, d, dst.rowStride, p, g);
                 int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done

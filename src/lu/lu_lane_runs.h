@@ -58,6 +58,13 @@ QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
 // last object (valid of them) the last object again.
 inline int slotOf(int i, int valid) { return i < valid ? i : valid - 1; }
 
+// The base pointers of a run's slots for array view a: out[i] for the g
+// groups of L slots from object first, valid objects of them.
+template <int L, class A, class P>
+void slotBases(const A& a, int first, int g, int valid, P* out) {
+    for (int i = 0; i < g * L; ++i) out[i] = a.object(first + slotOf(i, valid)).base;
+}
+
 // safe(first, n) of laneRuns from check(first, n): arrays at fixed object
 // strides (uniform) stand to each other the same way in every whole group,
 // so the first whole group's answer holds for all.

@@ -122,15 +122,13 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
                 const int valid = (g - 1) * L + n;
                 const T* bs[kChunk * L];
                 T* xs[kChunk * L];
-                for (int i = 0; i < g * L; ++i) {
-                    bs[i] = b.object(first + slotOf(i, valid)).base;
-                    xs[i] = x.object(first + slotOf(i, valid)).base;
-                }
+                slotBases<L>(b, first, g, valid, bs);
+                slotBases<L>(x, first, g, valid, xs);
                 if constexpr (shared) {
                     sharedGroups(lf, rcp, sys.p, bs, xs, g);
                 } else {
                     const T* fs[kChunk * L];
-                    for (int i = 0; i < g * L; ++i) fs[i] = sys.factor(first + slotOf(i, valid)).base;
+                    slotBases<L>(sys.fa, first, g, valid, fs);
                     const int* p = sys.pivots(first);
                     int tail[kChunk * L * N];  // a padded group's pivot runs
                     if (n < L) {
