@@ -166,15 +166,12 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
                 return simd::sideBySide(n, w, r);
             });
             auto run = [&](int first, int g, int n) {
-                const int valid = (g - 1) * L + n;
-                const T* s[kChunk * L];
-                T* d[kChunk * L];
-                slotBases<L>(src, first, g, valid, s);
-                slotBases<L>(dst, first, g, valid, d);
+                const RunSlots<T, L> io(src, dst, first, g, n);
+                const int valid = io.valid;
                 int* p = pivots + static_cast<Off>(first) * N;
-                if (n == L) return groups(s, src.rowStride, d, dst.rowStride, p, g);
+                if (n == L) return groups(io.in, src.rowStride, io.out, dst.rowStride, p, g);
                 int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done
-                const int done = groups(s, src.rowStride, d, dst.rowStride, tail, g);
+                const int done = groups(io.in, src.rowStride, io.out, dst.rowStride, tail, g);
                 const int kept = done < valid ? done : valid;
                 for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
                 return kept;

@@ -64,6 +64,19 @@ template <int L, class A, class P>
 void slotBases(const A& a, int first, int g, int valid, P* out) {
     for (int i = 0; i < g * L; ++i) out[i] = a.object(first + slotOf(i, valid)).base;
 }
+// The source and destination slots of a run: g groups of L lanes from
+// object first, valid objects of them.
+template <class T, int L>
+struct RunSlots {
+    int valid;
+    const T* in[kChunk * L];
+    T* out[kChunk * L];
+    template <class A, class D>
+    RunSlots(const A& a, const D& d, int first, int g, int n) : valid((g - 1) * L + n) {
+        slotBases<L>(a, first, g, valid, in);
+        slotBases<L>(d, first, g, valid, out);
+    }
+};
 
 // safe(first, n) of laneRuns from check(first, n): arrays at fixed object
 // strides (uniform) stand to each other the same way in every whole group,

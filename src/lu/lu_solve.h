@@ -119,13 +119,10 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
                 }
             });
             auto run = [&](int first, int g, int n) {
-                const int valid = (g - 1) * L + n;
-                const T* bs[kChunk * L];
-                T* xs[kChunk * L];
-                slotBases<L>(b, first, g, valid, bs);
-                slotBases<L>(x, first, g, valid, xs);
+                const RunSlots<T, L> io(b, x, first, g, n);
+                const int valid = io.valid;
                 if constexpr (shared) {
-                    sharedGroups(lf, rcp, sys.p, bs, xs, g);
+                    sharedGroups(lf, rcp, sys.p, io.in, io.out, g);
                 } else {
                     const T* fs[kChunk * L];
                     slotBases<L>(sys.fa, first, g, valid, fs);
@@ -136,7 +133,7 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
                             for (int c = 0; c < N; ++c) tail[i * N + c] = p[slotOf(i, valid) * N + c];
                         p = tail;
                     }
-                    eachGroups(fs, sys.fa.rowStride, p, bs, xs, g);
+                    eachGroups(fs, sys.fa.rowStride, p, io.in, io.out, g);
                 }
                 return valid;
             };
