@@ -32,22 +32,14 @@ inline simd::Span spanAt(const T* p, Off rowStride, int rows, int n) {
     return simd::spanOf(p, rowStride, rows, Off(n) * kE<T>);
 }
 
-// The lane description of a dense array view.
-template <class T>
-LaneObjs<T> laneObjs(const MatArrDense<T>& a) {
-    return {a.base, nullptr, a.objStride};
-}
-template <class T>
-LaneObjs<T> laneObjs(const MatArrLDense<T>& a) {
-    return {nullptr, a.pp, a.shift};
-}
-template <class T>
-LaneObjs<T> laneObjs(const VecArrDense<T>& a) {
-    return {a.base, nullptr, a.objStride};
-}
-template <class T>
-LaneObjs<T> laneObjs(const VecArrLDense<T>& a) {
-    return {nullptr, a.pp, a.shift};
+// The lane description of a dense array view: strided, or object pointers.
+template <class A>
+auto laneObjs(const A& a) {
+    using T = std::remove_reference_t<decltype(*a.object(0).base)>;
+    if constexpr (requires { a.pp; })
+        return LaneObjs<T>{nullptr, a.pp, a.shift};
+    else
+        return LaneObjs<T>{a.base, nullptr, a.objStride};
 }
 
 // Strided arrays whose objects ascend: every step may go side by side when
@@ -249,10 +241,7 @@ struct DecompMa {
                        callOf(order, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
                               MatArrP<T>{ppDst, dstShift, dstObjStride, order}));
     }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return decompMeasure(c.size, c.n);
-    }
+    static std::int32_t measure(const auto& c) { return decompMeasure(c.size, c.n); }
     template <class C>
     static QelResult run(const C& c) {
         const auto& [a, f] = c.v;
@@ -359,10 +348,7 @@ struct SolveMva {
                               VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
                               VecArrP<T>{ppDst, dstShift, dstObjStride}));
     }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return mvaMeasure(c.size, c.n);
-    }
+    static std::int32_t measure(const auto& c) { return mvaMeasure(c.size, c.n); }
     // The strided 32f kernel has its own backward order.
     template <class C>
     static QelResult run(const C& c) {
@@ -409,10 +395,7 @@ struct SolveMava {
                               VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
                               VecArrP<T>{ppDst, dstShift, dstObjStride}));
     }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return mavaMeasure(c.size, c.n);
-    }
+    static std::int32_t measure(const auto& c) { return mavaMeasure(c.size, c.n); }
     // The 64f element-pointer kernel runs order 6 in the general loop.
     template <class C>
     static QelResult run(const C& c) {
