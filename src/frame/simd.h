@@ -66,6 +66,12 @@ struct Avx2 {
     static constexpr int kBytes = 32;
 };
 
+// Elements of T per register at each width: the objects of one lane group.
+template <class T>
+inline constexpr int kSseLanes = Sse::kBytes / int(sizeof(T));
+template <class T>
+inline constexpr int kAvx2Lanes = Avx2::kBytes / int(sizeof(T));
+
 #if defined(__AVX2__)
 inline namespace isa_avx2 {
 #else

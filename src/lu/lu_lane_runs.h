@@ -15,10 +15,8 @@ namespace qel::lu {
 
 constexpr int kChunk = 4;
 
-template <class T>
-constexpr int kSseLanes = simd::Vec<T, simd::Sse>::kCount;
-template <class T>
-constexpr int kAvx2Lanes = 32 / int(sizeof(T));
+using simd::kAvx2Lanes;
+using simd::kSseLanes;
 
 // safe(first, n): whether objects first .. first + n - 1 may run side by
 // side; run(first, groups, n): runs that many groups from first, the last
