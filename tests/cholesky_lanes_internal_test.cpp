@@ -28,6 +28,18 @@ namespace {
 using qel::chol::LaneObjs;
 using Off = std::ptrdiff_t;
 
+// An array group's kernel on objects [first, first + len) of its call, as
+// the entry function and the parallel driver run it.
+template <class Op, qel::Form F, class... A>
+QelResult runSlice(int first, int len, A... args) {
+    const auto t = Op::take(qel::kForm<F>, args...);
+    if (t.status != qelOk) {
+        ADD_FAILURE() << "arguments rejected: " << t.status;
+        return t.status;
+    }
+    return Op::run(t.call.slice(first, len));
+}
+
 // ---- the steps of one width --------------------------------------------------------
 
 template <class T>
@@ -411,11 +423,15 @@ void composedSlices() {
                 QelResult got, want = qelOk;
                 if (ptr) {
                     std::vector<const T*> cp(a.pp.begin(), a.pp.end());
-                    got = DecompMaL<T>{cp.data(), 2 * int(sizeof(T)), int(a.rowStride), int(sizeof(T)), fl.pp.data(),
-                                       2 * int(sizeof(T)), int(fl.rowStride), int(sizeof(T)), n}(first, len);
+                    got = runSlice<DecompMa<T>, qel::Form::L>(first, len, cp.data(), 2 * int(sizeof(T)),
+                                                              int(a.rowStride), int(sizeof(T)), fl.pp.data(),
+                                                              2 * int(sizeof(T)), int(fl.rowStride), int(sizeof(T)),
+                                                              n, first + len);
                 } else {
-                    got = DecompMaS<T>{a.object(0), int(a.objStride), int(a.rowStride), int(sizeof(T)), fl.object(0),
-                                       int(fl.objStride), int(fl.rowStride), int(sizeof(T)), n}(first, len);
+                    got = runSlice<DecompMa<T>, qel::Form::S>(first, len, a.object(0), int(a.objStride),
+                                                              int(a.rowStride), int(sizeof(T)), fl.object(0),
+                                                              int(fl.objStride), int(fl.rowStride), int(sizeof(T)),
+                                                              n, first + len);
                 }
                 for (int k = first; k < first + len && want == qelOk; ++k)
                     want = factorOne<qel::chol::Kind::Strided, T>(a.mat(k), fr.mat(k), n);
@@ -428,15 +444,18 @@ void composedSlices() {
                 const int e = int(sizeof(T));
                 if (ptr) {
                     std::vector<const T*> cb(b.pp.begin(), b.pp.end()), cf(fl.pp.begin(), fl.pp.end());
-                    SolveMvaL<T>{fl.object(first), int(fl.rowStride), e, cb.data(), 2 * e, e, xl.pp.data(), 2 * e, e,
-                                 n}(first, len);
-                    SolveMavaL<T>{cf.data(), 2 * e, int(fl.rowStride), e, cb.data(), 2 * e, e, xm.pp.data(), 2 * e,
-                                  e, n}(first, len);
+                    runSlice<SolveMva<T>, qel::Form::L>(first, len, fl.object(first), int(fl.rowStride), e,
+                                                        cb.data(), 2 * e, e, xl.pp.data(), 2 * e, e, n, first + len);
+                    runSlice<SolveMava<T>, qel::Form::L>(first, len, cf.data(), 2 * e, int(fl.rowStride), e,
+                                                         cb.data(), 2 * e, e, xm.pp.data(), 2 * e, e, n,
+                                                         first + len);
                 } else {
-                    SolveMvaS<T>{fl.object(first), int(fl.rowStride), e, b.object(0), int(b.objStride), e, xl.object(0),
-                                 int(xl.objStride), e, n}(first, len);
-                    SolveMavaS<T>{fl.object(0), int(fl.objStride), int(fl.rowStride), e, b.object(0),
-                                  int(b.objStride), e, xm.object(0), int(xm.objStride), e, n}(first, len);
+                    runSlice<SolveMva<T>, qel::Form::S>(first, len, fl.object(first), int(fl.rowStride), e,
+                                                        b.object(0), int(b.objStride), e, xl.object(0),
+                                                        int(xl.objStride), e, n, first + len);
+                    runSlice<SolveMava<T>, qel::Form::S>(first, len, fl.object(0), int(fl.objStride),
+                                                         int(fl.rowStride), e, b.object(0), int(b.objStride), e,
+                                                         xm.object(0), int(xm.objStride), e, n, first + len);
                 }
                 withSolvePath<kContig, T>(n, [&](auto path) {
                     for (int v = first; v < first + len; ++v) {
@@ -474,8 +493,8 @@ TYPED_TEST(CholLanes, OverlappingStridedMatricesKeepTheirOrder) {
                 std::vector<T> dl(buf.size(), guard<T>()), dr = dl;
                 T* fl = inPlace ? sl.data() : (objElems == 1 ? sl.data() + 2 : dl.data());
                 T* fr = inPlace ? sr.data() : (objElems == 1 ? sr.data() + 2 : dr.data());
-                const QelResult got =
-                    qel::chol::DecompMaS<T>{sl.data(), objElems * e, rs, e, fl, objElems * e, rs, e, n}(0, count);
+                const QelResult got = runSlice<qel::chol::DecompMa<T>, qel::Form::S>(
+                    0, count, sl.data(), objElems * e, rs, e, fl, objElems * e, rs, e, n, count);
                 QelResult want = qelOk;
                 for (int k = 0; k < count && want == qelOk; ++k)
                     want = qel::chol::factorOne<qel::chol::Kind::Strided, T>(
@@ -506,8 +525,8 @@ TYPED_TEST(CholLanes, RepeatedObjectsKeepTheirOrder) {
             Arr<T>& dl = inPlace ? al : fl;
             Arr<T>& dr = inPlace ? ar : fr;
             std::vector<const T*> cp(al.pp.begin(), al.pp.end());
-            const QelResult got = qel::chol::DecompMaL<T>{cp.data(), 2 * e, int(al.rowStride), e, dl.pp.data(), 2 * e,
-                                                          int(dl.rowStride), e, n}(0, count);
+            const QelResult got = runSlice<qel::chol::DecompMa<T>, qel::Form::L>(
+                0, count, cp.data(), 2 * e, int(al.rowStride), e, dl.pp.data(), 2 * e, int(dl.rowStride), e, n, count);
             QelResult want = qelOk;
             for (int k = 0; k < count && want == qelOk; ++k)
                 want = qel::chol::factorOne<qel::chol::Kind::Strided, T>(ar.mat(k), dr.mat(k), n);
@@ -521,8 +540,8 @@ TYPED_TEST(CholLanes, RepeatedObjectsKeepTheirOrder) {
         std::vector<T> bl(std::size_t((count + 1) * n)), br;
         for (std::size_t i = 0; i < bl.size(); ++i) bl[i] = T(std::sin(double(i)));
         br = bl;
-        qel::chol::SolveMvaS<T>{f1.object(0), int(f1.rowStride), e, bl.data(), n * e, e, bl.data() + n, n * e, e,
-                                n}(0, count);
+        runSlice<qel::chol::SolveMva<T>, qel::Form::S>(0, count, f1.object(0), int(f1.rowStride), e, bl.data(),
+                                                      n * e, e, bl.data() + n, n * e, e, n, count);
         qel::chol::withSolvePath<qel::chol::kContig, T>(n, [&](auto path) {
             for (int v = 0; v < count; ++v)
                 path(qel::MatDense<const T>{f1.object(0), f1.rowStride}, qel::VecDense<const T>{br.data() + v * n},

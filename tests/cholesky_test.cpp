@@ -820,12 +820,15 @@ TEST(Chol, WorkLimits) {
         {"mva_32f", false, 6, 97},  {"mva_32f_L", true, 6, 57},  {"mva_32f_P", true, 6, 57},
         {"mva_32f_L", true, 1, 359}, {"mava_32f", true, 3, 136}, {"mava_32f", false, 3, 113},
         {"mava_32f_L", true, 3, 113}, {"mava_32f_P", true, 3, 113},
+        // measures equal to the 2000 limit stay
+        {"ma_32f_L", true, 5, 80},  {"ma_32f_L", false, 5, 80},  {"ma_32f_P", true, 5, 80},
     };
     const Limit f64[] = {
         {"ma_64f", true, 5, 80},    {"ma_64f", false, 5, 80},    {"ma_64f_L", true, 6, 20},
         {"ma_64f_L", false, 6, 55}, {"ma_64f_P", true, 6, 55},   {"mva_64f", true, 6, 57},
         {"mva_64f_P", true, 6, 57}, {"mva_64f_L", false, 6, 57}, {"mava_64f", true, 3, 113},
         {"mava_64f_L", false, 3, 113}, {"mava_64f_P", true, 4, 85},
+        {"ma_64f_L", false, 5, 80}, {"ma_64f_P", true, 5, 80},
     };
     for (const Limit& l : f32) expectLimit<float>(l);
     for (const Limit& l : f64) expectLimit<double>(l);

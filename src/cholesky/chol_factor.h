@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "fixed_orders.h"
 #include "qelm.h"
 
 namespace qel::chol {
@@ -112,20 +113,16 @@ inline QelResult factorGeneral(const Src& a, const Dst& f, int n, T t) {
 // One path per order, chosen once; `each(path)` applies it to the objects.
 template <Kind K, class T, class Each>
 inline QelResult withFactorPath(int n, Each&& each) {
-    switch (n) {
-#define QEL_CHOL_CASE(N)                                                                                   \
-    case N:                                                                                                \
-        return each([](const auto& a, const auto& f) {                                                     \
-            return factorFixed<N, storeAt<K>(N), T>(a, f, thresholdAt<K, T>(N));                          \
-        });
-        QEL_CHOL_CASE(3)
-        QEL_CHOL_CASE(4)
-        QEL_CHOL_CASE(5)
-        QEL_CHOL_CASE(6)
-#undef QEL_CHOL_CASE
-        default:
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            return each([](const auto& a, const auto& f) {
+                return factorFixed<N, storeAt<K>(N), T>(a, f, thresholdAt<K, T>(N));
+            });
+        },
+        [&] {
             return each([n](const auto& a, const auto& f) { return factorGeneral<T>(a, f, n, thresholdAt<K, T>(0)); });
-    }
+        });
 }
 
 // Every object in increasing order; the first failure ends the call.

@@ -1,20 +1,28 @@
-// The array operations of the Cholesky family as callables over a slice of
-// objects: each picks its kernel by the element-stride test and runs it on
-// objects [first, first + n). The entry function runs the whole array, a
-// parallel driver one slice per thread, so both take the same kernel.
+// The Cholesky family's operation groups on the call layer: the
+// decomposition of one matrix (m) or an array (ma), and the solves of one
+// vector (mv), of a vector array through one factor (mva) and of a factor and
+// vector per system (mava). Per group one description: the checks in the
+// group's own order, the views of each form, the work measure, the limits and
+// the kernel choice by the element-stride test. The entry function runs the
+// whole array, the layer's drive() one slice per thread, so both take the
+// same kernel; decompositions return the first failing status, the solves
+// cannot fail.
 #pragma once
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
 
+#include "array_views.h"
+#include "checks.h"
 #include "chol_factor.h"
 #include "chol_lanes.h"
 #include "chol_solve.h"
+#include "dense_views.h"
 #include "forms.h"
+#include "layer.h"
 #include "qelm.h"
 
 namespace qel::chol {
-
-template <class T>
-constexpr int kE = int(sizeof(T));
 
 // ---- unit element strides, orders 3 to 6: the lane steps ----------------------
 
@@ -22,6 +30,16 @@ constexpr int kE = int(sizeof(T));
 template <class T>
 inline simd::Span spanAt(const T* p, Off rowStride, int rows, int n) {
     return simd::spanOf(p, rowStride, rows, Off(n) * kE<T>);
+}
+
+// The lane description of a dense array view: strided, or object pointers.
+template <class A>
+auto laneObjs(const A& a) {
+    using T = std::remove_reference_t<decltype(*a.object(0).base)>;
+    if constexpr (requires { a.pp; })
+        return LaneObjs<T>{nullptr, a.pp, a.shift};
+    else
+        return LaneObjs<T>{a.base, nullptr, a.objStride};
 }
 
 // Strided arrays whose objects ascend: every step may go side by side when
@@ -38,13 +56,15 @@ inline bool stridedApart(const LaneObjs<T>& w, Off wext, const LaneObjs<const T>
     return !simd::meet(ws, rs);
 }
 
-// Objects [0, n) of the views a and f (whose lane descriptions are la and
-// lf): lane steps where a step may go side by side, the one-object
-// fixed-order kernel elsewhere; the first failing matrix ends the call.
+// Objects [0, n) of the dense array views a and f: lane steps where a step
+// may go side by side, the one-object fixed-order kernel elsewhere; the first
+// failing matrix ends the call.
 template <class T, class A, class F>
-inline QelResult decompUnit(const A& a, const F& f, const LaneObjs<const T>& la, const LaneObjs<T>& lf, Off ars,
-                            Off frs, int order, int n) {
+inline QelResult decompUnit(const A& a, const F& f, int order, int n) {
     if (order < 3 || order > 6) return factorArray<Kind::Strided, T>(a, f, order, n);
+    const LaneObjs<const T> la = laneObjs(a);
+    const LaneObjs<T> lf = laneObjs(f);
+    const Off ars = a.rowStride, frs = f.rowStride;
     QelResult st = qelOk;
     const Off e = kE<T>;
     const bool apart = stridedApart(lf, (order - 1) * frs + order * e, la, (order - 1) * ars + order * e, n);
@@ -69,27 +89,40 @@ inline QelResult decompUnit(const A& a, const F& f, const LaneObjs<const T>& la,
     return st;
 }
 
-// Vectors [0, n) solved with the fixed-order path of policy P: lane steps
-// where a group may go side by side, one vector at a time elsewhere. With
-// fs null the factor f0 (row stride frs) is shared by every vector, else
-// vector k has factor k of fs.
-template <SolvePolicy P, class T, class FactorOf, class B, class X>
-inline void solveUnit(const FactorOf& factorOf, const B& b, const X& x, const T* f0, const LaneObjs<const T>* fs,
-                      Off frs, const LaneObjs<const T>& lb, const LaneObjs<T>& lx, int order, int n) {
+// Vectors [0, n) of the dense views b and x solved with the fixed-order path
+// of policy P: lane steps where a group may go side by side, one vector at a
+// time elsewhere. fa is one factor repeated for every vector, or an array
+// with factor k for vector k.
+template <SolvePolicy P, class T, class FA, class B, class X>
+inline void solveUnit(const FA& fa, const B& b, const X& x, int order, int n) {
+    constexpr bool shared = kRepeated<FA>;
+    const T* f0 = nullptr;
+    LaneObjs<const T> fobjs{};
+    Off frs;
+    if constexpr (shared) {
+        f0 = fa.m.base;
+        frs = fa.m.rowStride;
+    } else {
+        fobjs = laneObjs(fa);
+        frs = fa.rowStride;
+    }
+    const LaneObjs<const T>* fs = shared ? nullptr : &fobjs;
+    const LaneObjs<const T> lb = laneObjs(b);
+    const LaneObjs<T> lx = laneObjs(x);
     withSolvePath<P, T>(order, [&](auto path) {
         const auto one = [&](int k) {
-            path(factorOf(k), b.object(k), x.object(k));
+            path(fa.object(k), b.object(k), x.object(k));
             return true;
         };
         if (order < 3 || order > 6) {
             for (int k = 0; k < n; ++k) one(k);
             return;
         }
-        const simd::Span shared = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
+        const simd::Span sharedSpan = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
         const Off vext = Off(order) * kE<T>, fext = (order - 1) * frs + vext;
         const bool apart = stridedApart(lx, vext, lb, vext, n) &&
                            (fs ? stridedApart(lx, vext, *fs, fext, n)
-                               : !simd::meet(spanAt(laneObject(lx, 0), lx.step, n, order), shared));
+                               : !simd::meet(spanAt(laneObject(lx, 0), lx.step, n, order), sharedSpan));
         const auto safe = [&](int k, int s) {
             if (apart) return true;
             simd::Span w[kAvx2Lanes<T>], r[kAvx2Lanes<T>], q[kAvx2Lanes<T>];
@@ -98,7 +131,7 @@ inline void solveUnit(const FactorOf& factorOf, const B& b, const X& x, const T*
                 r[l] = spanAt(laneObject(lb, k + l), 0, 1, order);
                 if (fs) q[l] = spanAt(laneObject(*fs, k + l), frs, order, order);
             }
-            return simd::sideBySide(s, w, r, fs ? q : nullptr, shared);
+            return simd::sideBySide(s, w, r, fs ? q : nullptr, sharedSpan);
         };
         const auto avx = [&](int k, int c) {
             return fs ? solveMavaLanesAvx2(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
@@ -112,255 +145,263 @@ inline void solveUnit(const FactorOf& factorOf, const B& b, const X& x, const T*
     });
 }
 
-// ---- decomposition of matrix arrays ----------------------------------------
+// ---- calls, measures, limits ------------------------------------------------------
 
-// h9_ownqelmCholeskyDecomp_ma_{32f,64f} (contiguous) and _S2.
-template <class T>
-struct DecompMaS {
-    const T* src;
-    int sos, srs, ses;
-    T* dst;
-    int dos, drs, des, order;
-    QelResult operator()(int first, int n) const {
-        if (ses == kE<T> && des == kE<T>) {
-            const auto a = MatArrDense<const T>{src, sos, srs}.slice(first);
-            const auto f = MatArrDense<T>{dst, dos, drs}.slice(first);
-            return decompUnit<T>(a, f, {a.base, nullptr, sos}, {f.base, nullptr, dos}, srs, drs, order, n);
-        }
-        constexpr Kind k = sizeof(T) == 8 ? Kind::Strided64S2 : Kind::Strided;
-        return factorArray<k, T>(MatArrS<const T>{src, sos, srs, ses}.slice(first),
-                                 MatArrS<T>{dst, dos, drs, des}.slice(first), order, n);
-    }
-};
-
-// h9_ownqelmCholeskyDecomp_ma_{32f,64f}_L (contiguous) and _LS2.
-template <class T>
-struct DecompMaL {
-    const T* const* src;
-    int ssh, srs, ses;
-    T* const* dst;
-    int dsh, drs, des, order;
-    QelResult operator()(int first, int n) const {
-        if (ses == kE<T> && des == kE<T>)
-            return decompUnit<T>(MatArrLDense<const T>{src, ssh, srs}.slice(first),
-                                 MatArrLDense<T>{dst, dsh, drs}.slice(first), {nullptr, src + first, ssh},
-                                 {nullptr, dst + first, dsh}, srs, drs, order, n);
-        return factorArray<Kind::Strided, T>(MatArrL<const T>{src, ssh, srs, ses}.slice(first),
-                                             MatArrL<T>{dst, dsh, drs, des}.slice(first), order, n);
-    }
-};
-
-// h9_ownqelmCholeskyDecomp_ma_{32f,64f}_P: the single-matrix element-pointer
-// kernel once per object.
-template <class T>
-struct DecompMaP {
-    const T* const* src;
-    int ssh, sos;
-    T* const* dst;
-    int dsh, dos, order;
-    QelResult operator()(int first, int n) const {
-        return factorArray<Kind::ElemPtr, T>(MatArrP<const T>{src, ssh, sos, order}.slice(first),
-                                             MatArrP<T>{dst, dsh, dos, order}.slice(first), order, n);
-    }
-};
-
-// ---- solves ---------------------------------------------------------------------
-
-// The contiguous (c*) or the general-stride (g*) kernel over the objects
-// [first, first + n) of factor, right-hand side and solution arrays.
-template <SolvePolicy PC, SolvePolicy PG, class T, class FC, class BC, class XC, class FG, class BG, class XG>
-inline void solveSlice(bool contig, int order, int first, int n, const FC& fc, const BC& bc, const XC& xc,
-                       const FG& fg, const BG& bg, const XG& xg) {
-    if (contig) {
-        const auto f = fc.slice(first);
-        solveArray<PC, T>([&](int v) { return f.object(v); }, bc.slice(first), xc.slice(first), order, n);
-    } else {
-        const auto f = fg.slice(first);
-        solveArray<PG, T>([&](int v) { return f.object(v); }, bg.slice(first), xg.slice(first), order, n);
-    }
+template <class... V>
+ArrayCall<std::tuple<V...>, int> callOf(int order, int count, bool unit, V... v) {
+    return {{v...}, order, count, unit};
 }
-template <class T>
-constexpr bool contiguous(int a, int b, int c) { return a == kE<T> && b == kE<T> && c == kE<T>; }
+template <std::size_t I, class C>
+using ViewOf = std::decay_t<std::tuple_element_t<I, decltype(C::v)>>;
 
-// h9_ownqelmCholeskyBackSubst_mva_{32f,64f} (contiguous) and _S2.
+// Work measures, 32-bit products that wrap; at or below the limit the call
+// stays on the calling thread.
+inline std::int32_t decompMeasure(int n, int count) { return wrapMul(wrapMul(n, n), count); }
+inline std::int32_t mvaMeasure(int n, int count) { return wrapMul(wrapAdd(n, wrapMul(2, count)), n); }
+inline std::int32_t mavaMeasure(int n, int count) { return wrapMul(wrapMul(n, wrapAdd(n, 2)), count); }
+// Decompositions: strided 32f 7500, object-pointer 64f with unit element
+// strides 720, every other 2000.
+inline constexpr RouteRow kDecompRoutes[] = {
+    {kFormS, Unit::Any, 4, 7500, Cmp::Inclusive},
+    {kFormL, Unit::Yes, 8, 720, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 2000, Cmp::Inclusive},
+};
+// One factor: strided 32f 1200, every other 720.
+inline constexpr RouteRow kMvaRoutes[] = {
+    {kFormS, Unit::Any, 4, 1200, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 720, Cmp::Inclusive},
+};
+// A factor per vector: strided 32f with unit element strides and
+// element-pointer 64f 2050, every other 1700.
+inline constexpr RouteRow kMavaRoutes[] = {
+    {kFormS, Unit::Yes, 4, 2050, Cmp::Inclusive},
+    {kFormP, Unit::Any, 8, 2050, Cmp::Inclusive},
+    {kAnyForm, Unit::Any, 0, 1700, Cmp::Inclusive},
+};
+
+// ---- decompositions ----------------------------------------------------------------
+
+// One matrix: h9_ownqelmCholeskyDecomp_m_{32f,64f}, _S2 and _P.
 template <class T>
-struct SolveMvaS {
-    const T* src;
-    int srs, ses;
-    const T* src2;
-    int s2os, s2es;
-    T* dst;
-    int dos, des, order;
-    void operator()(int first, int n) const {
-        constexpr SolvePolicy pc = sizeof(T) == 4 ? kMva32Contig : kContig;
-        const bool contig = contiguous<T>(ses, s2es, des);
-        if (contig) {
-            const auto b = VecArrDense<const T>{src2, s2os}.slice(first);
-            const auto x = VecArrDense<T>{dst, dos}.slice(first);
-            const MatDense<const T> f{src, srs};
-            solveUnit<pc, T>([&](int) { return f; }, b, x, src, nullptr, srs, {b.base, nullptr, s2os},
-                             {x.base, nullptr, dos}, order, n);
-            return;
+struct DecompM {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* dst, int dstRowStride,
+                     int dstElemStride, int order) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
+                       callOf(order, 1, unitStrides<T>(srcElemStride, dstElemStride),
+                              MatS<const T>{src, srcRowStride, srcElemStride}, MatS<T>{dst, dstRowStride, dstElemStride}));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* const* ppDst, int dstShift,
+                     int order) {
+        return checked(firstError(checkNotNull(ppSrc, ppDst), checkSize(order), checkShift<T>(srcShift, dstShift)),
+                       callOf(order, 1, false, MatP<const T>{ppSrc, srcShift, order}, MatP<T>{ppDst, dstShift, order}));
+    }
+    template <class C>
+    static QelResult run(const C& c) {
+        const auto& [a, f] = c.v;
+        if constexpr (std::is_same_v<ViewOf<0, C>, MatP<const T>>) {
+            return factorOne<Kind::ElemPtr, T>(a, f, c.size);
+        } else {
+            if (c.unit) return factorOne<Kind::Strided, T>(denseOf(a), denseOf(f), c.size);
+            return factorOne<Kind::Strided, T>(a, f, c.size);
         }
-        solveSlice<pc, kGeneralStride, T>(
-            contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
-            VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, Repeated<MatS<const T>>{{src, srs, ses}},
-            VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
 };
 
-// h9_ownqelmCholeskyBackSubst_mva_{32f,64f}_L (contiguous) and _LS2.
+// Matrix arrays: h9_ownqelmCholeskyDecomp_ma_{32f,64f} (unit element strides,
+// lanes), _S2, _L (lanes), _LS2 and _P (the single-matrix element-pointer
+// kernel once per object).
 template <class T>
-struct SolveMvaL {
-    const T* src;
-    int srs, ses;
-    const T* const* src2;
-    int s2sh, s2es;
-    T* const* dst;
-    int dsh, des, order;
-    void operator()(int first, int n) const {
-        const bool contig = contiguous<T>(ses, s2es, des);
-        if (contig) {
-            const MatDense<const T> f{src, srs};
-            solveUnit<kContig, T>([&](int) { return f; }, VecArrLDense<const T>{src2, s2sh}.slice(first),
-                                  VecArrLDense<T>{dst, dsh}.slice(first), src, nullptr, srs,
-                                  {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh}, order, n);
-            return;
+struct DecompMa {
+    using Elem = T;
+    static constexpr const auto& routes = kDecompRoutes;
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* dst,
+                     int dstObjStride, int dstRowStride, int dstElemStride, int order, int count) {
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride,
+                                                 dstRowStride, dstElemStride)),
+                       callOf(order, count, unitStrides<T>(srcElemStride, dstElemStride),
+                              MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
+                              MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}));
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
+                     T* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppDst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
+                                  checkShift<T>(srcShift, dstShift)),
+                       callOf(order, count, unitStrides<T>(srcElemStride, dstElemStride),
+                              MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
+                              MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride}));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* const* ppDst,
+                     int dstShift, int dstObjStride, int order, int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppDst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
+                       callOf(order, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
+                              MatArrP<T>{ppDst, dstShift, dstObjStride, order}));
+    }
+    static std::int32_t measure(const auto& c) { return decompMeasure(c.size, c.n); }
+    template <class C>
+    static QelResult run(const C& c) {
+        const auto& [a, f] = c.v;
+        using A = ViewOf<0, C>;
+        if constexpr (std::is_same_v<A, MatArrP<const T>>) {
+            return factorArray<Kind::ElemPtr, T>(a, f, c.size, c.n);
+        } else {
+            if (c.unit) return decompUnit<T>(denseOf(a), denseOf(f), c.size, c.n);
+            constexpr Kind k = std::is_same_v<A, MatArrS<const T>> && sizeof(T) == 8 ? Kind::Strided64S2 : Kind::Strided;
+            return factorArray<k, T>(a, f, c.size, c.n);
         }
-        solveSlice<kContig, kGeneralStride, T>(
-            contig, order, first, n, Repeated<MatDense<const T>>{{src, srs}},
-            VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, Repeated<MatS<const T>>{{src, srs, ses}},
-            VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
     }
 };
 
-// h9_ownqelmCholeskyBackSubst_mva_{32f,64f}_P.
-template <class T>
-struct SolveMvaP {
-    const T* const* src;
-    int ssh;
-    const T* const* src2;
-    int s2sh, s2os;
-    T* const* dst;
-    int dsh, dos, order;
-    void operator()(int first, int n) const {
-        const Repeated<MatP<const T>> f{{src, ssh, order}};
-        const VecArrP<const T> b{src2, s2sh, s2os};
-        const VecArrP<T> x{dst, dsh, dos};
-        solveSlice<kGeneralStride, kGeneralStride, T>(true, order, first, n, f, b, x, f, b, x);
-    }
-};
+// ---- solves ----------------------------------------------------------------------
 
-// h9_ownqelmCholeskyBackSubst_mava_{32f,64f} (contiguous) and _S2.
-template <class T>
-struct SolveMavaS {
-    const T* src;
-    int sos, srs, ses;
-    const T* src2;
-    int s2os, s2es;
-    T* dst;
-    int dos, des, order;
-    void operator()(int first, int n) const {
-        const bool contig = contiguous<T>(ses, s2es, des);
-        if (contig) {
-            const auto fa = MatArrDense<const T>{src, sos, srs}.slice(first);
-            const auto b = VecArrDense<const T>{src2, s2os}.slice(first);
-            const auto x = VecArrDense<T>{dst, dos}.slice(first);
-            const LaneObjs<const T> lf{fa.base, nullptr, sos};
-            solveUnit<kContig, T>([&](int k) { return fa.object(k); }, b, x, nullptr, &lf, srs,
-                                  {b.base, nullptr, s2os}, {x.base, nullptr, dos}, order, n);
-            return;
+// Unit element strides: policy PC on the dense views, on lanes at orders 3
+// to 6; otherwise policy PG on the views as they are.
+template <SolvePolicy PC, SolvePolicy PG, class T, class C>
+QelResult solveCall(const C& c) {
+    const auto& f = std::get<0>(c.v);
+    const auto& b = std::get<1>(c.v);
+    const auto& x = std::get<2>(c.v);
+    if constexpr (kHasDense<ViewOf<1, C>>) {
+        if (c.unit) {
+            solveUnit<PC, T>(denseOf(f), denseOf(b), denseOf(x), c.size, c.n);
+            return qelOk;
         }
-        solveSlice<kContig, kGeneralStride, T>(
-            contig, order, first, n, MatArrDense<const T>{src, sos, srs},
-            VecArrDense<const T>{src2, s2os}, VecArrDense<T>{dst, dos}, MatArrS<const T>{src, sos, srs, ses},
-            VecArrS<const T>{src2, s2os, s2es}, VecArrS<T>{dst, dos, des});
     }
-};
+    solveArray<PG, T>([&](int v) { return f.object(v); }, b, x, c.size, c.n);
+    return qelOk;
+}
 
-// h9_ownqelmCholeskyBackSubst_mava_{32f,64f}_L (contiguous) and _LS2.
+// One vector: h9_ownqelmCholeskyBackSubst_mv_{32f,64f}, _S2 and _P.
 template <class T>
-struct SolveMavaL {
-    const T* const* src;
-    int ssh, srs, ses;
-    const T* const* src2;
-    int s2sh, s2es;
-    T* const* dst;
-    int dsh, des, order;
-    void operator()(int first, int n) const {
-        const bool contig = contiguous<T>(ses, s2es, des);
-        if (contig) {
-            const auto fa = MatArrLDense<const T>{src, ssh, srs}.slice(first);
-            const LaneObjs<const T> lf{nullptr, src + first, ssh};
-            solveUnit<kContig, T>([&](int k) { return fa.object(k); }, VecArrLDense<const T>{src2, s2sh}.slice(first),
-                                  VecArrLDense<T>{dst, dsh}.slice(first), nullptr, &lf, srs,
-                                  {nullptr, src2 + first, s2sh}, {nullptr, dst + first, dsh}, order, n);
-            return;
+struct SolveMv {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const T* src2,
+                     int src2ElemStride, T* dst, int dstElemStride, int order) {
+        return checked(firstError(checkNotNull(src, src2, dst), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride)),
+                       callOf(order, 1, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
+                              MatS<const T>{src, srcRowStride, srcElemStride}, VecS<const T>{src2, src2ElemStride},
+                              VecS<T>{dst, dstElemStride}));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, const T* const* ppSrc2, int src2Shift,
+                     T* const* ppDst, int dstShift, int order) {
+        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkSize(order),
+                                  checkShift<T>(srcShift, src2Shift, dstShift)),
+                       callOf(order, 1, false, MatP<const T>{ppSrc, srcShift, order}, VecP<const T>{ppSrc2, src2Shift},
+                              VecP<T>{ppDst, dstShift}));
+    }
+    template <class C>
+    static QelResult run(const C& c) {
+        const auto& f = std::get<0>(c.v);
+        const auto& b = std::get<1>(c.v);
+        const auto& x = std::get<2>(c.v);
+        constexpr SolvePolicy p = sizeof(T) == 4 ? kMv32Contig : kContig;
+        if constexpr (kHasDense<ViewOf<1, C>>) {
+            if (c.unit) {
+                withSolvePath<p, T>(c.size, [&](auto path) { path(denseOf(f), denseOf(b), denseOf(x)); });
+                return qelOk;
+            }
         }
-        solveSlice<kContig, kGeneralStride, T>(
-            contig, order, first, n, MatArrLDense<const T>{src, ssh, srs},
-            VecArrLDense<const T>{src2, s2sh}, VecArrLDense<T>{dst, dsh}, MatArrL<const T>{src, ssh, srs, ses},
-            VecArrL<const T>{src2, s2sh, s2es}, VecArrL<T>{dst, dsh, des});
+        withSolvePath<kGeneralStride, T>(c.size, [&](auto path) { path(f, b, x); });
+        return qelOk;
     }
 };
 
-// h9_ownqelmCholeskyBackSubst_mava_{32f,64f}_P.
+// One factor for every vector: h9_ownqelmCholeskyBackSubst_mva_{32f,64f},
+// _S2, _L, _LS2 and _P.
 template <class T>
-struct SolveMavaP {
-    const T* const* src;
-    int ssh, sos;
-    const T* const* src2;
-    int s2sh, s2os;
-    T* const* dst;
-    int dsh, dos, order;
-    void operator()(int first, int n) const {
-        constexpr SolvePolicy p = sizeof(T) == 8 ? kMava64P : kGeneralStride;
-        const MatArrP<const T> f{src, ssh, sos, order};
-        const VecArrP<const T> b{src2, s2sh, s2os};
-        const VecArrP<T> x{dst, dsh, dos};
-        solveSlice<p, p, T>(true, order, first, n, f, b, x, f, b, x);
+struct SolveMva {
+    using Elem = T;
+    static constexpr const auto& routes = kMvaRoutes;
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const T* src2,
+                     int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int order,
+                     int count) {
+        return checked(firstError(checkNotNull(src, src2, dst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride, src2ObjStride, src2ElemStride,
+                                                 dstObjStride, dstElemStride)),
+                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
+                              Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}},
+                              VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
+                              VecArrS<T>{dst, dstObjStride, dstElemStride}));
+    }
+    static auto take(FormTag<Form::L>, const T* src, int srcRowStride, int srcElemStride, const T* const* ppSrc2,
+                     int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int order,
+                     int count) {
+        return checked(firstError(checkNotNull(src, ppSrc2, ppDst),
+                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src2Shift, dstShift), checkSize(order), checkCount(count)),
+                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
+                              Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}},
+                              VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
+                              VecArrL<T>{ppDst, dstShift, dstElemStride}));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, const T* const* ppSrc2, int src2Shift,
+                     int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int order, int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkCount(count), checkSize(order),
+                                  checkStride<T>(src2ObjStride, dstObjStride),
+                                  checkShift<T>(srcShift, src2Shift, dstShift)),
+                       callOf(order, count, false, Repeated<MatP<const T>>{{ppSrc, srcShift, order}},
+                              VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                              VecArrP<T>{ppDst, dstShift, dstObjStride}));
+    }
+    static std::int32_t measure(const auto& c) { return mvaMeasure(c.size, c.n); }
+    // The strided 32f kernel has its own backward order.
+    template <class C>
+    static QelResult run(const C& c) {
+        constexpr bool strided32 = std::is_same_v<ViewOf<1, C>, VecArrS<const float>>;
+        return solveCall<strided32 ? kMva32Contig : kContig, kGeneralStride, T>(c);
+    }
+};
+
+// A factor per vector: h9_ownqelmCholeskyBackSubst_mava_{32f,64f}, _S2, _L,
+// _LS2 and _P.
+template <class T>
+struct SolveMava {
+    using Elem = T;
+    static constexpr const auto& routes = kMavaRoutes;
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
+                     const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride,
+                     int dstElemStride, int order, int count) {
+        return checked(firstError(checkNotNull(src, src2, dst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, src2ObjStride,
+                                                 src2ElemStride, dstObjStride, dstElemStride)),
+                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
+                              MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
+                              VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
+                              VecArrS<T>{dst, dstObjStride, dstElemStride}));
+    }
+    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
+                     int dstElemStride, int order, int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(srcShift, src2Shift, dstShift)),
+                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
+                              MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
+                              VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
+                              VecArrL<T>{ppDst, dstShift, dstElemStride}));
+    }
+    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
+                     int dstObjStride, int order, int count) {
+        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkCount(count), checkSize(order),
+                                  checkStride<T>(srcObjStride, src2ObjStride, dstObjStride),
+                                  checkShift<T>(srcShift, src2Shift, dstShift)),
+                       callOf(order, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
+                              VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
+                              VecArrP<T>{ppDst, dstShift, dstObjStride}));
+    }
+    static std::int32_t measure(const auto& c) { return mavaMeasure(c.size, c.n); }
+    // The 64f element-pointer kernel runs order 6 in the general loop.
+    template <class C>
+    static QelResult run(const C& c) {
+        constexpr bool elemPtr64 = std::is_same_v<ViewOf<1, C>, VecArrP<const double>>;
+        return solveCall<kContig, elemPtr64 ? kMava64P : kGeneralStride, T>(c);
     }
 };
 
 }  // namespace qel::chol
-
-// Parallel drivers: the entry functions' arguments; decompositions return the
-// first failing thread's status, solves qelOk.
-#define QEL_CHOL_DRIVERS(tn, T)                                                                               \
-    QelResult h9_ownOMP_qelmCholeskyDecomp_ma_##tn(const T* src, int srcObjStride, int srcRowStride,         \
-                                                   int srcElemStride, T* dst, int dstObjStride,              \
-                                                   int dstRowStride, int dstElemStride, int order, int count); \
-    QelResult h9_ownOMP_qelmCholeskyDecomp_ma_##tn##_L(const T* const* ppSrc, int srcShift, int srcRowStride, \
-                                                       int srcElemStride, T* const* ppDst, int dstShift,     \
-                                                       int dstRowStride, int dstElemStride, int order,       \
-                                                       int count);                                           \
-    QelResult h9_ownOMP_qelmCholeskyDecomp_ma_##tn##_P(const T* const* ppSrc, int srcShift, int srcObjStride, \
-                                                       T* const* ppDst, int dstShift, int dstObjStride,      \
-                                                       int order, int count);                                \
-    QelResult h9_ownOMP_qelmCholeskyBackSubst_mva_##tn(const T* src, int srcRowStride, int srcElemStride,     \
-                                                       const T* src2, int src2ObjStride, int src2ElemStride, \
-                                                       T* dst, int dstObjStride, int dstElemStride, int order, \
-                                                       int count);                                           \
-    QelResult h9_ownOMP_qelmCholeskyBackSubst_mva_##tn##_L(                                                  \
-        const T* src, int srcRowStride, int srcElemStride, const T* const* ppSrc2, int src2Shift,            \
-        int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int order, int count);         \
-    QelResult h9_ownOMP_qelmCholeskyBackSubst_mva_##tn##_P(const T* const* ppSrc, int srcShift,              \
-                                                           const T* const* ppSrc2, int src2Shift,            \
-                                                           int src2ObjStride, T* const* ppDst, int dstShift, \
-                                                           int dstObjStride, int order, int count);          \
-    QelResult h9_ownOMP_qelmCholeskyBackSubst_mava_##tn(                                                     \
-        const T* src, int srcObjStride, int srcRowStride, int srcElemStride, const T* src2, int src2ObjStride, \
-        int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int order, int count);              \
-    QelResult h9_ownOMP_qelmCholeskyBackSubst_mava_##tn##_L(                                                 \
-        const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride, const T* const* ppSrc2,    \
-        int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int order,      \
-        int count);                                                                                          \
-    QelResult h9_ownOMP_qelmCholeskyBackSubst_mava_##tn##_P(                                                 \
-        const T* const* ppSrc, int srcShift, int srcObjStride, const T* const* ppSrc2, int src2Shift,        \
-        int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int order, int count);
-
-extern "C" {
-QEL_CHOL_DRIVERS(32f, float)
-QEL_CHOL_DRIVERS(64f, double)
-}
-#undef QEL_CHOL_DRIVERS

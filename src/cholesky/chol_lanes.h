@@ -43,10 +43,8 @@ QEL_CHOL_LANE_STEPS(Avx2, double)
 
 // Objects per lane step: one group of a register's lanes, two for the 64f
 // decomposition (their chains of square roots and divisions overlap).
-template <class T>
-inline constexpr int kSseLanes = 16 / int(sizeof(T));
-template <class T>
-inline constexpr int kAvx2Lanes = 32 / int(sizeof(T));
+using simd::kAvx2Lanes;
+using simd::kSseLanes;
 template <class T>
 inline constexpr int kDecompGroups = sizeof(T) == 8 ? 2 : 1;
 

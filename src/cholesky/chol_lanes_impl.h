@@ -8,7 +8,7 @@
 
 #include "chol_factor.h"
 #include "chol_lanes.h"
-#include "chol_width.h"
+#include "simd.h"
 
 namespace qel::chol::lanes {
 namespace {
@@ -20,8 +20,6 @@ inline T* atBytes(T* p, Off bytes) {
     return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(p) +
                                 bytes);
 }
-template <class V>
-using RowsOf = width::Rows<typename V::Width>;
 
 template <int N, class F>
 inline void staticFor(F&& f) {
@@ -43,7 +41,7 @@ inline V recipSqrtLanes(V d) {
     if constexpr (sizeof(T) == 8) {
         return V(1.0) / sqrt(d);
     } else {
-        const V r = width::rsqrtEstimate(d);
+        const V r = simd::rsqrtEstimate(d);
         V res = (r * (((d * r) * r) - V(3.0f))) * V(-0.5f);
         const V a = abs(d);
         const int wide = bits(andNot(a < V(1.17549435e-38f), d == V(0.0f)) | (a == V(__builtin_inff())));
@@ -66,7 +64,7 @@ inline void loadLower(const T* const* p, Off rs, V (&r)[N][N]) {
         constexpr int i = I;
         const T* rows[V::kCount];
         for (int l = 0; l < V::kCount; ++l) rows[l] = atBytes(p[l], i * rs);
-        RowsOf<V>::template load<i + 1>(rows, r[i]);
+        simd::loadRow<i + 1>(rows, r[i]);
     });
 }
 
@@ -79,7 +77,7 @@ inline void storeLower(const V (&l)[N][N], typename V::Elem* const* f, Off frs) 
         constexpr int i = I;
         typename V::Elem* rows[V::kCount];
         for (int q = 0; q < V::kCount; ++q) rows[q] = atBytes(f[q], i * frs);
-        RowsOf<V>::template store<i + 1>(rows, l[i]);
+        simd::storeRow<i + 1>(l[i], rows);
     });
 }
 
@@ -151,7 +149,7 @@ inline int decompGroups(const LaneObjs<const typename V::Elem>& a, Off ars, cons
 template <class V, int N>
 inline void solveLanes(const V (&F)[N][N], const typename V::Elem* const* b, typename V::Elem* const* x) {
     V y[N], xx[N];
-    RowsOf<V>::template load<N>(b, y);
+    simd::loadRow<N>(b, y);
     for (int i = 0; i < N; ++i) {
         V s = y[i];
         for (int j = 0; j < i; ++j) s = s - F[i][j] * y[j];
@@ -162,7 +160,7 @@ inline void solveLanes(const V (&F)[N][N], const typename V::Elem* const* b, typ
         for (int k = N - 1; k > i; --k) s = s - F[k][i] * xx[k];
         xx[i] = s * F[i][i];
     }
-    RowsOf<V>::template store<N>(x, xx);
+    simd::storeRow<N>(xx, x);
 }
 
 template <class V, class T>
@@ -207,34 +205,29 @@ inline int solveMavaGroups(const LaneObjs<const typename V::Elem>& f, Off frs, c
     return k;
 }
 
-// Orders 3 to 6 as compile-time constants; other orders do nothing.
-template <class F>
-inline int byOrder(int order, F&& f) {
-    switch (order) {
-        case 3: return f(std::integral_constant<int, 3>{});
-        case 4: return f(std::integral_constant<int, 4>{});
-        case 5: return f(std::integral_constant<int, 5>{});
-        case 6: return f(std::integral_constant<int, 6>{});
-        default: return 0;
-    }
-}
-
 }  // namespace
 }  // namespace qel::chol::lanes
 
-// The three steps of width policy V for element type T, named by `suffix`.
-#define QEL_CHOL_DEFINE_LANE_STEPS(suffix, V, T)                                                             \
-    int qel::chol::decompLanes##suffix(const LaneObjs<const T>& a, std::ptrdiff_t ars, const LaneObjs<T>& f, \
-                                       std::ptrdiff_t frs, int order, int count) {                           \
-        return lanes::byOrder(order, [&](auto n) { return lanes::decompGroups<V, n, kDecompGroups<T>>(a, ars, f, frs, count); }); \
-    }                                                                                                        \
-    int qel::chol::solveMvaLanes##suffix(const T* f, std::ptrdiff_t frs, const LaneObjs<const T>& b,         \
-                                         const LaneObjs<T>& x, int order, int count) {                       \
-        return lanes::byOrder(order, [&](auto n) { return lanes::solveMvaGroups<V, n>(f, frs, b, x, count); }); \
-    }                                                                                                        \
-    int qel::chol::solveMavaLanes##suffix(const LaneObjs<const T>& f, std::ptrdiff_t frs,                    \
-                                          const LaneObjs<const T>& b, const LaneObjs<T>& x, int order,       \
-                                          int count) {                                                       \
-        return lanes::byOrder(order,                                                                         \
-                              [&](auto n) { return lanes::solveMavaGroups<V, n>(f, frs, b, x, count); });    \
+// The three steps of register width W for element type T (V its lanes).
+#define QEL_CHOL_LANE_STEPS_OF(W, T)                                                                             \
+    int qel::chol::decompLanes##W(const LaneObjs<const T>& a, std::ptrdiff_t ars, const LaneObjs<T>& f,          \
+                                  std::ptrdiff_t frs, int order, int count) {                                    \
+        using V = simd::Vec<T, simd::W>;                                                                         \
+        return byFixedOrder(                                                                                     \
+            order, [&]<int N>() { return lanes::decompGroups<V, N, kDecompGroups<T>>(a, ars, f, frs, count); }, \
+            [] { return 0; });                                                                                   \
+    }                                                                                                            \
+    int qel::chol::solveMvaLanes##W(const T* f, std::ptrdiff_t frs, const LaneObjs<const T>& b,                  \
+                                    const LaneObjs<T>& x, int order, int count) {                                \
+        using V = simd::Vec<T, simd::W>;                                                                         \
+        return byFixedOrder(                                                                                     \
+            order, [&]<int N>() { return lanes::solveMvaGroups<V, N>(f, frs, b, x, count); }, [] { return 0; }); \
+    }                                                                                                            \
+    int qel::chol::solveMavaLanes##W(const LaneObjs<const T>& f, std::ptrdiff_t frs, const LaneObjs<const T>& b, \
+                                     const LaneObjs<T>& x, int order, int count) {                               \
+        using V = simd::Vec<T, simd::W>;                                                                         \
+        return byFixedOrder(                                                                                     \
+            order, [&]<int N>() { return lanes::solveMavaGroups<V, N>(f, frs, b, x, count); }, [] { return 0; });  \
     }
+// Both element types at width W: the unit of that width defines them.
+#define QEL_CHOL_DEFINE_LANE_STEPS(W) QEL_CHOL_LANE_STEPS_OF(W, float) QEL_CHOL_LANE_STEPS_OF(W, double)

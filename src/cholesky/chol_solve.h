@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "array_views.h"
+#include "fixed_orders.h"
 #include "forms.h"
 #include "qelm.h"
 
@@ -118,23 +119,18 @@ struct SolvePolicy {
 // The path for `n` is chosen once; `each(path)` runs it over the objects.
 template <SolvePolicy P, class T, class Each>
 inline void withSolvePath(int n, Each&& each) {
-    switch (n) {
-#define QEL_CHOL_CASE(N)                                                                                   \
-    case N:                                                                                                \
-        if (N <= P.maxFixed) {                                                                             \
-            each([](const auto& f, const auto& b, const auto& x) { solveFixed<N, P.fixed, T>(f, b, x); }); \
-            return;                                                                                        \
-        }                                                                                                  \
-        break;
-        QEL_CHOL_CASE(3)
-        QEL_CHOL_CASE(4)
-        QEL_CHOL_CASE(5)
-        QEL_CHOL_CASE(6)
-#undef QEL_CHOL_CASE
-        default:
-            break;
-    }
-    each([n](const auto& f, const auto& b, const auto& x) { solveGeneral<P.general, P.lanes, T>(f, b, x, n); });
+    const auto general = [&] {
+        each([n](const auto& f, const auto& b, const auto& x) { solveGeneral<P.general, P.lanes, T>(f, b, x, n); });
+    };
+    byFixedOrder(
+        n,
+        [&]<int N>() {
+            if constexpr (N <= P.maxFixed)
+                each([](const auto& f, const auto& b, const auto& x) { solveFixed<N, P.fixed, T>(f, b, x); });
+            else
+                general();
+        },
+        general);
 }
 
 // Vectors v = 0 .. count-1 in order, each solved completely; factorOf(v)

@@ -38,6 +38,10 @@ auto denseOf(const Repeated<M>& v) {
     return Repeated<decltype(denseOf(v.m))>{denseOf(v.m)};
 }
 
+// Whether a view has a dense form (the strided and object-pointer views).
+template <class V>
+inline constexpr bool kHasDense = requires(const V& v) { denseOf(v); };
+
 // The form of a call's destination view: element pointers (P), object
 // pointers (L), otherwise strided (S); a repeated view has its operand's.
 template <class V>

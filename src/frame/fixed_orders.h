@@ -1,18 +1,19 @@
-// The orders that have fixed-size kernels, 3 to 6, settled once per call.
+// The order of a call picks its path once: the fixed-size paths of orders 3
+// to 6, whose loops run to compile-time bounds, or the general loop of every
+// other order.
 #pragma once
 
 namespace qel {
 
-// fixed.template operator()<N>() where n is an order N from 3 to 6, other()
-// for any other n.
-template <class Fixed, class Other>
-decltype(auto) byFixedOrder(int n, Fixed&& fixed, Other&& other) {
+// fixed.template operator()<N>() for the orders 3 to 6, general() otherwise.
+template <class Fixed, class General>
+auto byFixedOrder(int n, Fixed&& fixed, General&& general) {
     switch (n) {
         case 3: return fixed.template operator()<3>();
         case 4: return fixed.template operator()<4>();
         case 5: return fixed.template operator()<5>();
         case 6: return fixed.template operator()<6>();
-        default: return other();
+        default: return general();
     }
 }
 

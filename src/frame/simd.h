@@ -67,6 +67,12 @@ struct Avx2 {
     static constexpr int kBytes = 32;
 };
 
+// Elements of T per register at each width: the objects of one lane group.
+template <class T>
+inline constexpr int kSseLanes = Sse::kBytes / int(sizeof(T));
+template <class T>
+inline constexpr int kAvx2Lanes = Avx2::kBytes / int(sizeof(T));
+
 #if defined(__AVX2__)
 inline namespace isa_avx2 {
 #else
@@ -508,6 +514,28 @@ template <int R, int C, class V>
 void storeRows(const V (&m)[R][C], typename V::Elem* const* rows, std::ptrdiff_t rowStride) {
     storeRowsBy<R, C>(m, [&](int l, int i) { return detail::rowAt(rows[l], rowStride, i); });
 }
+
+// One row of C adjacent elements of every matrix of a group: out[j] lane l =
+// rows[l][j], j < C (out may hold more), and back; exactly those elements
+// read or written.
+template <int C, class V>
+void loadRow(const typename V::Elem* const* rows, V* out) {
+    using IO = detail::Columns<V>;
+    detail::eachChunk<C, IO::kCols>(
+        [&]<int c0, int n>() { IO::template load<n>([&](int l) { return rows[l] + c0; }, out + c0); });
+}
+template <int C, class V>
+void storeRow(const V* in, typename V::Elem* const* rows) {
+    using IO = detail::Columns<V>;
+    detail::eachChunk<C, IO::kCols>(
+        [&]<int c0, int n>() { IO::template store<n>([&](int l) { return rows[l] + c0; }, in + c0); });
+}
+
+// The processor's reciprocal square root estimate of 32f lanes.
+inline Vec<float, Sse> rsqrtEstimate(Vec<float, Sse> a) { return Vec<float, Sse>{_mm_rsqrt_ps(a.v)}; }
+#if defined(__AVX2__)
+inline Vec<float, Avx2> rsqrtEstimate(Vec<float, Avx2> a) { return Vec<float, Avx2>{_mm256_rsqrt_ps(a.v)}; }
+#endif
 
 }  // inline namespace
 }  // namespace qel::simd

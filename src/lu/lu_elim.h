@@ -19,32 +19,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "fixed_orders.h"
 #include "forms.h"
 #include "lu/lu_lane_runs.h"
 #include "lu/lu_lanes.h"
 #include "qelm.h"
 
 namespace qel::lu {
-
-// The order picks the path once per call: fixed.template operator()<N>() for
-// the orders 3 to 6, general() for every other order.
-template <class Fixed, class General>
-auto byOrder(int n, Fixed fixed, General general) {
-    switch (n) {
-        case 3: return fixed.template operator()<3>();
-        case 4: return fixed.template operator()<4>();
-        case 5: return fixed.template operator()<5>();
-        case 6: return fixed.template operator()<6>();
-        default: return general();
-    }
-}
-
-// Calls fn with the view of rows of adjacent elements when every element
-// stride is e, else with the general-stride view.
-template <class Dense, class General, class Fn>
-auto eitherView(bool unit, Dense dense, General general, Fn fn) {
-    return unit ? fn(dense) : fn(general);
-}
 
 template <class T>
 constexpr T kEps = sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52);
@@ -185,17 +166,12 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
                 return simd::sideBySide(n, w, r);
             });
             auto run = [&](int first, int g, int n) {
-                const int valid = (g - 1) * L + n;
-                const T* s[kChunk * L];
-                T* d[kChunk * L];
-                for (int i = 0; i < g * L; ++i) {
-                    s[i] = src.object(first + slotOf(i, valid)).base;
-                    d[i] = dst.object(first + slotOf(i, valid)).base;
-                }
+                const RunSlots<T, L> io(src, dst, first, g, n);
+                const int valid = io.valid;
                 int* p = pivots + static_cast<Off>(first) * N;
-                if (n == L) return groups(s, src.rowStride, d, dst.rowStride, p, g);
+                if (n == L) return groups(io.in, src.rowStride, io.out, dst.rowStride, p, g);
                 int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done
-                const int done = groups(s, src.rowStride, d, dst.rowStride, tail, g);
+                const int done = groups(io.in, src.rowStride, io.out, dst.rowStride, tail, g);
                 const int kept = done < valid ? done : valid;
                 for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
                 return kept;
@@ -218,7 +194,7 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
 template <class T, bool RowWrites, class SA, class DA>
 QelResult luArray(SA src, int* pivots, DA dst, int n, int count) {
     auto fixed = [&]<int N>() { return luFixedArray<T, N, RowWrites>(src, pivots, dst, count); };
-    return byOrder(n, fixed, [&] {
+    return byFixedOrder(n, fixed, [&] {
         for (int k = 0; k < count; ++k)
             if (QelResult s = luGeneral<T>(src.object(k), pivots + static_cast<Off>(k) * n, dst.object(k), n);
                 s != qelOk)

@@ -15,10 +15,8 @@ namespace qel::lu {
 
 constexpr int kChunk = 4;
 
-template <class T>
-constexpr int kSseLanes = simd::Vec<T, simd::Sse>::kCount;
-template <class T>
-constexpr int kAvx2Lanes = 32 / int(sizeof(T));
+using simd::kAvx2Lanes;
+using simd::kSseLanes;
 
 // safe(first, n): whether objects first .. first + n - 1 may run side by
 // side; run(first, groups, n): runs that many groups from first, the last
@@ -57,6 +55,26 @@ QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
 // Slot i of a run's pointer arrays: object first + i, or for a lane past the
 // last object (valid of them) the last object again.
 inline int slotOf(int i, int valid) { return i < valid ? i : valid - 1; }
+
+// The base pointers of a run's slots for array view a: out[i] for the g
+// groups of L slots from object first, valid objects of them.
+template <int L, class A, class P>
+void slotBases(const A& a, int first, int g, int valid, P* out) {
+    for (int i = 0; i < g * L; ++i) out[i] = a.object(first + slotOf(i, valid)).base;
+}
+// The source and destination slots of a run: g groups of L lanes from
+// object first, valid objects of them.
+template <class T, int L>
+struct RunSlots {
+    int valid;
+    const T* in[kChunk * L];
+    T* out[kChunk * L];
+    template <class A, class D>
+    RunSlots(const A& a, const D& d, int first, int g, int n) : valid((g - 1) * L + n) {
+        slotBases<L>(a, first, g, valid, in);
+        slotBases<L>(d, first, g, valid, out);
+    }
+};
 
 // safe(first, n) of laneRuns from check(first, n): arrays at fixed object
 // strides (uniform) stand to each other the same way in every whole group,

@@ -189,6 +189,33 @@ int luGroups(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride, ty
     return groups * L;
 }
 
+// The substitutions of solveFixed on lanes: forward over in (the right-hand
+// side in pivot order), each term subtracted on its own, the column-0 term
+// last; then backward into out in descending columns, multiplying by r[i]
+// (Recip) or dividing by the diagonal.
+template <bool Recip, class V, int N>
+inline void substituteLanes(const V (&u)[N][N], const V (&in)[N], const V* r, V (&out)[N]) {
+    V y[N];
+    y[0] = in[0];
+    QEL_UNROLL
+    for (int i = 1; i < N; ++i) {
+        V v = in[i];
+        QEL_UNROLL
+        for (int c = 1; c < i; ++c) v = v - u[i][c] * y[c];
+        y[i] = v - u[i][0] * y[0];
+    }
+    QEL_UNROLL
+    for (int i = N - 1; i >= 0; --i) {
+        V v = y[i];
+        QEL_UNROLL
+        for (int c = N - 1; c > i; --c) v = v - u[i][c] * out[c];
+        if constexpr (Recip)
+            out[i] = v * r[i];
+        else
+            out[i] = v / u[i][i];
+    }
+}
+
 // One factor for every lane: lf its logical rows (lf[i * N + c], the element
 // in column c of physical row p[i]), rcp the reciprocals of its diagonal;
 // vector l of each group from b[l] to x[l], read whole before the writes.
@@ -205,23 +232,11 @@ void solveSharedGroups(const typename V::Elem* lf, const typename V::Elem* rcp, 
     }
     QEL_EACH_GROUP
     for (int g = 0; g < groups; ++g) {
-        V in[1][N], out[1][N], y[N];
+        V in[1][N], out[1][N], pb[N];
         simd::loadRows<1, N>(b + g * L, 0, in);
-        y[0] = in[0][p[0]];
         QEL_UNROLL
-        for (int i = 1; i < N; ++i) {
-            V v = in[0][p[i]];
-            QEL_UNROLL
-            for (int c = 1; c < i; ++c) v = v - f[i][c] * y[c];
-            y[i] = v - f[i][0] * y[0];
-        }
-        QEL_UNROLL
-        for (int i = N - 1; i >= 0; --i) {
-            V v = y[i];
-            QEL_UNROLL
-            for (int c = N - 1; c > i; --c) v = v - f[i][c] * out[0][c];
-            out[0][i] = v * r[i];
-        }
+        for (int i = 0; i < N; ++i) pb[i] = in[0][p[i]];
+        substituteLanes<true>(f, pb, r, out[0]);
         simd::storeRows<1, N>(out, x + g * L, 0);
     }
 }
@@ -238,25 +253,11 @@ void solveEachGroups(const typename V::Elem* const* f, std::ptrdiff_t fRowStride
         const int* p = pivots + g * L * N;
         const auto* const* fg = f + g * L;
         const auto* const* bg = b + g * L;
-        V u[N][N], out[1][N], y[N], in[N];
+        V u[N][N], out[1][N], in[N];
         simd::loadRowsBy<N, N>([&](int l, int i) { return laneRow(fg[l], fRowStride, p[l * N + i]); }, u);
         QEL_UNROLL
         for (int i = 0; i < N; ++i) in[i] = V::gather([&](int l) { return bg[l][p[l * N + i]]; });
-        y[0] = in[0];
-        QEL_UNROLL
-        for (int i = 1; i < N; ++i) {
-            V v = in[i];
-            QEL_UNROLL
-            for (int c = 1; c < i; ++c) v = v - u[i][c] * y[c];
-            y[i] = v - u[i][0] * y[0];
-        }
-        QEL_UNROLL
-        for (int i = N - 1; i >= 0; --i) {
-            V v = y[i];
-            QEL_UNROLL
-            for (int c = N - 1; c > i; --c) v = v - u[i][c] * out[0][c];
-            out[0][i] = v / u[i][i];
-        }
+        substituteLanes<false, V, N>(u, in, nullptr, out[0]);
         simd::storeRows<1, N>(out, x + g * L, 0);
     }
 }

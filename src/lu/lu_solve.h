@@ -119,18 +119,13 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
                 }
             });
             auto run = [&](int first, int g, int n) {
-                const int valid = (g - 1) * L + n;
-                const T* bs[kChunk * L];
-                T* xs[kChunk * L];
-                for (int i = 0; i < g * L; ++i) {
-                    bs[i] = b.object(first + slotOf(i, valid)).base;
-                    xs[i] = x.object(first + slotOf(i, valid)).base;
-                }
+                const RunSlots<T, L> io(b, x, first, g, n);
+                const int valid = io.valid;
                 if constexpr (shared) {
-                    sharedGroups(lf, rcp, sys.p, bs, xs, g);
+                    sharedGroups(lf, rcp, sys.p, io.in, io.out, g);
                 } else {
                     const T* fs[kChunk * L];
-                    for (int i = 0; i < g * L; ++i) fs[i] = sys.factor(first + slotOf(i, valid)).base;
+                    slotBases<L>(sys.fa, first, g, valid, fs);
                     const int* p = sys.pivots(first);
                     int tail[kChunk * L * N];  // a padded group's pivot runs
                     if (n < L) {
@@ -138,7 +133,7 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
                             for (int c = 0; c < N; ++c) tail[i * N + c] = p[slotOf(i, valid) * N + c];
                         p = tail;
                     }
-                    eachGroups(fs, sys.fa.rowStride, p, bs, xs, g);
+                    eachGroups(fs, sys.fa.rowStride, p, io.in, io.out, g);
                 }
                 return valid;
             };
@@ -166,7 +161,7 @@ void solveArray(Sys sys, BA b, XA x, int n, int count) {
         for (int k = solveLanes<T, N>(sys, b, x, rcp, count); k < count; ++k)
             solveFixed<T, N, Sys::kRecip>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), rcp);
     };
-    byOrder(n, fixed, [&] {
+    byFixedOrder(n, fixed, [&] {
         for (int k = 0; k < count; ++k) solveGeneral<T>(sys.factor(k), sys.pivots(k), b.object(k), x.object(k), n);
     });
 }
