@@ -94,34 +94,33 @@ QelResult orthoOffCenter(float* dst, float l, float r, float b, float t, float n
 
 using namespace qel::g3d;
 
-extern "C" {
 
-QelResult h9_qelmScaling_m4_32f(float* dst, float sx, float sy, float sz) {
+QelResult h9_ownqelmScaling_m4_32f(float* dst, float sx, float sy, float sz) {
     fill(dst, {{0, sx}, {5, sy}, {10, sz}, {15, 1.0f}});
     return qelOk;
 }
-QelResult h9_qelmTranslation_m4_32f(float* dst, float tx, float ty, float tz) {
+QelResult h9_ownqelmTranslation_m4_32f(float* dst, float tx, float ty, float tz) {
     fill(dst, {{0, 1.0f}, {5, 1.0f}, {10, 1.0f}, {12, tx}, {13, ty}, {14, tz}, {15, 1.0f}});
     return qelOk;
 }
-QelResult h9_qelmRotationX_m4_32f(float* dst, float angle) {
+QelResult h9_ownqelmRotationX_m4_32f(float* dst, float angle) {
     const SinCos a(angle);
     fill(dst, {{0, 1.0f}, {5, a.c}, {6, a.s}, {9, 0.0f - a.s}, {10, a.c}, {15, 1.0f}});
     return qelOk;
 }
-QelResult h9_qelmRotationY_m4_32f(float* dst, float angle) {
+QelResult h9_ownqelmRotationY_m4_32f(float* dst, float angle) {
     const SinCos a(angle);
     fill(dst, {{0, a.c}, {2, 0.0f - a.s}, {5, 1.0f}, {8, a.s}, {10, a.c}, {15, 1.0f}});
     return qelOk;
 }
-QelResult h9_qelmRotationZ_m4_32f(float* dst, float angle) {
+QelResult h9_ownqelmRotationZ_m4_32f(float* dst, float angle) {
     const SinCos a(angle);
     fill(dst, {{0, a.c}, {1, a.s}, {4, 0.0f - a.s}, {5, a.c}, {10, 1.0f}, {15, 1.0f}});
     return qelOk;
 }
 
 // No test for a zero axis: its length 0 gives NaNs.
-QelResult h9_qelmRotationAxis_v3m4_32f(const float* axis, float* dst, float angle) {
+QelResult h9_ownqelmRotationAxis_v3m4_32f(const float* axis, float* dst, float angle) {
     const SinCos a(angle);
     const float len = sqrtf((axis[0] * axis[0] + axis[1] * axis[1]) + axis[2] * axis[2]);
     const float x = axis[0] / len, y = axis[1] / len, z = axis[2] / len;
@@ -134,7 +133,7 @@ QelResult h9_qelmRotationAxis_v3m4_32f(const float* axis, float* dst, float angl
 
 // RotationZ(roll) * RotationX(pitch) * RotationY(yaw), angles taken in that
 // order: yaw, pitch, roll.
-QelResult h9_qelmRotationYawPitchRoll_m4_32f(float* dst, float yaw, float pitch, float roll) {
+QelResult h9_ownqelmRotationYawPitchRoll_m4_32f(float* dst, float yaw, float pitch, float roll) {
     const SinCos y(yaw);
     const SinCos p(pitch);
     const SinCos r(roll);
@@ -144,46 +143,68 @@ QelResult h9_qelmRotationYawPitchRoll_m4_32f(float* dst, float yaw, float pitch,
     return qelOk;
 }
 
-QelResult h9_qelmLookAtLH_m4_32f(const float* eye, const float* at, const float* up, float* dst) {
+QelResult h9_ownqelmLookAtLH_m4_32f(const float* eye, const float* at, const float* up, float* dst) {
     return lookAt(eye, at, up, dst, false);
 }
-QelResult h9_qelmLookAtRH_m4_32f(const float* eye, const float* at, const float* up, float* dst) {
+QelResult h9_ownqelmLookAtRH_m4_32f(const float* eye, const float* at, const float* up, float* dst) {
     return lookAt(eye, at, up, dst, true);
 }
 
-QelResult h9_qelmPerspectiveLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+QelResult h9_ownqelmPerspectiveLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
     return perspective(dst, viewWidth, viewHeight, zNear, zFar, false);
 }
-QelResult h9_qelmPerspectiveRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+QelResult h9_ownqelmPerspectiveRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
     return perspective(dst, viewWidth, viewHeight, zNear, zFar, true);
 }
-QelResult h9_qelmPerspectiveFovLH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar) {
+QelResult h9_ownqelmPerspectiveFovLH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar) {
     return perspectiveFov(dst, fovY, aspect, zNear, zFar, false);
 }
-QelResult h9_qelmPerspectiveFovRH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar) {
+QelResult h9_ownqelmPerspectiveFovRH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar) {
     return perspectiveFov(dst, fovY, aspect, zNear, zFar, true);
 }
-QelResult h9_qelmPerspectiveOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top,
+QelResult h9_ownqelmPerspectiveOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top,
                                                float zNear, float zFar) {
     return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
 }
-QelResult h9_qelmPerspectiveOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top,
+QelResult h9_ownqelmPerspectiveOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top,
                                                float zNear, float zFar) {
     return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
 }
-QelResult h9_qelmOrthoLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+QelResult h9_ownqelmOrthoLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
     return ortho(dst, viewWidth, viewHeight, zNear, zFar, false);
 }
-QelResult h9_qelmOrthoRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+QelResult h9_ownqelmOrthoRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
     return ortho(dst, viewWidth, viewHeight, zNear, zFar, true);
 }
-QelResult h9_qelmOrthoOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear,
+QelResult h9_ownqelmOrthoOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear,
                                          float zFar) {
     return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
 }
-QelResult h9_qelmOrthoOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear,
+QelResult h9_ownqelmOrthoOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear,
                                          float zFar) {
     return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
 }
 
-}  // extern "C"
+namespace qel::ops {
+using Scaling_m4_32f = g3d::Direct<h9_ownqelmScaling_m4_32f>;
+using Translation_m4_32f = g3d::Direct<h9_ownqelmTranslation_m4_32f>;
+using RotationX_m4_32f = g3d::Direct<h9_ownqelmRotationX_m4_32f>;
+using RotationY_m4_32f = g3d::Direct<h9_ownqelmRotationY_m4_32f>;
+using RotationZ_m4_32f = g3d::Direct<h9_ownqelmRotationZ_m4_32f>;
+using RotationAxis_v3m4_32f = g3d::Direct<h9_ownqelmRotationAxis_v3m4_32f>;
+using RotationYawPitchRoll_m4_32f = g3d::Direct<h9_ownqelmRotationYawPitchRoll_m4_32f>;
+using LookAtLH_m4_32f = g3d::Direct<h9_ownqelmLookAtLH_m4_32f>;
+using LookAtRH_m4_32f = g3d::Direct<h9_ownqelmLookAtRH_m4_32f>;
+using PerspectiveLH_m4_32f = g3d::Direct<h9_ownqelmPerspectiveLH_m4_32f>;
+using PerspectiveRH_m4_32f = g3d::Direct<h9_ownqelmPerspectiveRH_m4_32f>;
+using PerspectiveFovLH_m4_32f = g3d::Direct<h9_ownqelmPerspectiveFovLH_m4_32f>;
+using PerspectiveFovRH_m4_32f = g3d::Direct<h9_ownqelmPerspectiveFovRH_m4_32f>;
+using PerspectiveOffCenterLH_m4_32f = g3d::Direct<h9_ownqelmPerspectiveOffCenterLH_m4_32f>;
+using PerspectiveOffCenterRH_m4_32f = g3d::Direct<h9_ownqelmPerspectiveOffCenterRH_m4_32f>;
+using OrthoLH_m4_32f = g3d::Direct<h9_ownqelmOrthoLH_m4_32f>;
+using OrthoRH_m4_32f = g3d::Direct<h9_ownqelmOrthoRH_m4_32f>;
+using OrthoOffCenterLH_m4_32f = g3d::Direct<h9_ownqelmOrthoOffCenterLH_m4_32f>;
+using OrthoOffCenterRH_m4_32f = g3d::Direct<h9_ownqelmOrthoOffCenterRH_m4_32f>;
+}  // namespace qel::ops
+
+#include "g3d_builders_entries.inc"

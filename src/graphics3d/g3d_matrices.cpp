@@ -20,15 +20,14 @@ static_assert(kPivotThreshold == 1.430511474609375e-06f);
 
 using qel::g3d::at4;
 
-extern "C" {
 
-QelResult h9_qelmIdentity_m4_32f(float* dst) {
+QelResult h9_ownqelmIdentity_m4_32f(float* dst) {
     for (int i = 0; i < 16; ++i) dst[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     return qelOk;
 }
 
 // IEEE equality in index order: -0 counts as 0, a NaN anywhere gives 0.
-QelResult h9_qelmIsIdentity_m4_32f(const float* src, int* result) {
+QelResult h9_ownqelmIsIdentity_m4_32f(const float* src, int* result) {
     int same = 1;
     for (int i = 0; i < 16; ++i) {
         if (src[i] != ((i % 5 == 0) ? 1.0f : 0.0f)) {
@@ -41,7 +40,7 @@ QelResult h9_qelmIsIdentity_m4_32f(const float* src, int* result) {
 }
 
 // Bit copies in destination order: signed zeros and NaN payloads survive.
-QelResult h9_qelmTranspose_m4_32f(const float* src, float* dst) {
+QelResult h9_ownqelmTranspose_m4_32f(const float* src, float* dst) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) std::memcpy(dst + at4(r, c), src + at4(c, r), sizeof(float));
     }
@@ -50,7 +49,7 @@ QelResult h9_qelmTranspose_m4_32f(const float* src, float* dst) {
 
 // Cofactor expansion along row 0 with the 2x2 minors of rows 2 and 3 and the
 // 3x3 minors of rows 1 to 3 expanded along row 1. No tolerance.
-QelResult h9_qelmDet_m4_32f(const float* m, float* det) {
+QelResult h9_ownqelmDet_m4_32f(const float* m, float* det) {
     const float A = m[10] * m[15] - m[11] * m[14];
     const float B = m[9] * m[15] - m[11] * m[13];
     const float C = m[9] * m[14] - m[10] * m[13];
@@ -68,7 +67,7 @@ QelResult h9_qelmDet_m4_32f(const float* m, float* det) {
 // dst = transpose(src1 * src2); dst must not overlap a source. Row r of the
 // product is ((a_r0*B0 + a_r1*B1) + a_r2*B2) + a_r3*B3 over the rows Bk of b,
 // one lane per column; the four rows are then stored as columns.
-QelResult h9_qelmMulTranspose_m4_32f(const float* a, const float* b, float* dst) {
+QelResult h9_ownqelmMulTranspose_m4_32f(const float* a, const float* b, float* dst) {
     using namespace qel::g3d::sse;
     const V4 b0 = load4(b), b1 = load4(b + 4), b2 = load4(b + 8), b3 = load4(b + 12);
     V4 p[4];
@@ -87,7 +86,7 @@ QelResult h9_qelmMulTranspose_m4_32f(const float* a, const float* b, float* dst)
 // the columns perm[k..3] get exactly their bits. The source is read only
 // into W, and dst and det are written only at the end (det also on failure),
 // so dst may equal src.
-QelResult h9_qelmInvert_m4_32f(const float* src, float* det, float* dst) {
+QelResult h9_ownqelmInvert_m4_32f(const float* src, float* det, float* dst) {
     using namespace qel::g3d::sse;
     alignas(16) float w[4][4];
     alignas(16) float r[4][4];
@@ -137,4 +136,13 @@ QelResult h9_qelmInvert_m4_32f(const float* src, float* det, float* dst) {
     return qelOk;
 }
 
-}  // extern "C"
+namespace qel::ops {
+using Identity_m4_32f = g3d::Direct<h9_ownqelmIdentity_m4_32f>;
+using IsIdentity_m4_32f = g3d::Direct<h9_ownqelmIsIdentity_m4_32f>;
+using Transpose_m4_32f = g3d::Direct<h9_ownqelmTranspose_m4_32f>;
+using Det_m4_32f = g3d::Direct<h9_ownqelmDet_m4_32f>;
+using MulTranspose_m4_32f = g3d::Direct<h9_ownqelmMulTranspose_m4_32f>;
+using Invert_m4_32f = g3d::Direct<h9_ownqelmInvert_m4_32f>;
+}  // namespace qel::ops
+
+#include "g3d_matrices_entries.inc"

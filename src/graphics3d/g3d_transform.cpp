@@ -161,39 +161,14 @@ QelResult combinedInverse(const float* mat1, const float* mat2, const float* mat
 
 using namespace qel::g3d;
 
-#define G3D_SINGLE(name, Op) \
-    QelResult h9_qelm##name##_32f(const float* mat, const float* src, float* dst) { return one<Op>(mat, src, dst); }
-#define G3D_ARRAY(name, loop, Op)                                                                        \
-    QelResult h9_qelm##name##_32f(const float* mat, const float* src, int srcObjStride, float* dst,     \
-                                  int dstObjStride, int count) {                                        \
-        return loop<Op>(mat, src, srcObjStride, dst, dstObjStride, count);                              \
-    }
-
-extern "C" {
-
-G3D_SINGLE(AffineTransform_m4v2, Affine2)
-G3D_SINGLE(AffineTransform_m4v3, Affine3)
-G3D_SINGLE(AffineTransform_m4v4, Affine4)
-G3D_SINGLE(AffineTransformCoord_m4v2, Coord2)
-G3D_SINGLE(AffineTransformCoord_m4v3, Coord3)
-G3D_SINGLE(AffineTransformNormal_m4v2, Normal2)
-G3D_SINGLE(AffineTransformNormal_m4v3, Normal3)
-G3D_ARRAY(AffineTransform_m4v2a, many, Affine2)
-G3D_ARRAY(AffineTransform_m4v3a, many, Affine3)
-G3D_ARRAY(AffineTransform_m4v4a, many, Affine4)
-G3D_ARRAY(AffineTransformCoord_m4v2a, many, Coord2a)
-G3D_ARRAY(AffineTransformCoord_m4v3a, many, Coord3a)
-G3D_ARRAY(AffineTransformNormal_m4v2a, many, Normal2)
-G3D_ARRAY(AffineTransformNormal_m4v3a, many, Normal3)
-
-QelResult h9_qelmProject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
+QelResult h9_ownqelmProject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
                                   float* dst, float viewportWidth, float viewportHeight, float viewportMinZ,
                                   float viewportMaxZ) {
     projectPoint(mat1, mat2, mat3, src, dst, {viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ});
     return qelOk;
 }
 
-QelResult h9_qelmProject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
+QelResult h9_ownqelmProject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
                                    int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth,
                                    float viewportHeight, float viewportMinZ, float viewportMaxZ) {
     const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
@@ -206,7 +181,7 @@ QelResult h9_qelmProject_m4v3a_32f(const float* mat1, const float* mat2, const f
 }
 
 // On a singular product dst keeps the device coordinates already stored.
-QelResult h9_qelmUnproject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
+QelResult h9_ownqelmUnproject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
                                     float* dst, float viewportWidth, float viewportHeight, float viewportMinZ,
                                     float viewportMaxZ) {
     const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
@@ -217,7 +192,7 @@ QelResult h9_qelmUnproject_m4v3_32f(const float* mat1, const float* mat2, const 
 }
 
 // The inverse first: on a singular product nothing is written.
-QelResult h9_qelmUnproject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
+QelResult h9_ownqelmUnproject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
                                      int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth,
                                      float viewportHeight, float viewportMinZ, float viewportMaxZ) {
     float inv[16];
@@ -234,4 +209,25 @@ QelResult h9_qelmUnproject_m4v3a_32f(const float* mat1, const float* mat2, const
     return qelOk;
 }
 
-}  // extern "C"
+namespace qel::ops {
+using AffineTransform_m4v2_32f = g3d::Direct<g3d::one<g3d::Affine2>>;
+using AffineTransform_m4v3_32f = g3d::Direct<g3d::one<g3d::Affine3>>;
+using AffineTransform_m4v4_32f = g3d::Direct<g3d::one<g3d::Affine4>>;
+using AffineTransformCoord_m4v2_32f = g3d::Direct<g3d::one<g3d::Coord2>>;
+using AffineTransformCoord_m4v3_32f = g3d::Direct<g3d::one<g3d::Coord3>>;
+using AffineTransformNormal_m4v2_32f = g3d::Direct<g3d::one<g3d::Normal2>>;
+using AffineTransformNormal_m4v3_32f = g3d::Direct<g3d::one<g3d::Normal3>>;
+using AffineTransform_m4v2a_32f = g3d::Direct<g3d::many<g3d::Affine2>>;
+using AffineTransform_m4v3a_32f = g3d::Direct<g3d::many<g3d::Affine3>>;
+using AffineTransform_m4v4a_32f = g3d::Direct<g3d::many<g3d::Affine4>>;
+using AffineTransformCoord_m4v2a_32f = g3d::Direct<g3d::many<g3d::Coord2a>>;
+using AffineTransformCoord_m4v3a_32f = g3d::Direct<g3d::many<g3d::Coord3a>>;
+using AffineTransformNormal_m4v2a_32f = g3d::Direct<g3d::many<g3d::Normal2>>;
+using AffineTransformNormal_m4v3a_32f = g3d::Direct<g3d::many<g3d::Normal3>>;
+using Project_m4v3_32f = g3d::Direct<h9_ownqelmProject_m4v3_32f>;
+using Project_m4v3a_32f = g3d::Direct<h9_ownqelmProject_m4v3a_32f>;
+using Unproject_m4v3_32f = g3d::Direct<h9_ownqelmUnproject_m4v3_32f>;
+using Unproject_m4v3a_32f = g3d::Direct<h9_ownqelmUnproject_m4v3a_32f>;
+}  // namespace qel::ops
+
+#include "g3d_transform_entries.inc"
