@@ -157,8 +157,7 @@ bool dense(const X& x, int len) {
 // (v op x), else the second (x op v).
 template <class Op, class T, int N, bool VecFirst>
 void opRepeated(const T* a, const T* v, T* d, int count) {
-    using S = Simd<T>;
-    constexpr int W = S::kWidth;
+    constexpr int W = Reg<T>::kCount;
     constexpr int P = [] {
         int p = N;
         while (p % W) p += N;
@@ -167,8 +166,8 @@ void opRepeated(const T* a, const T* v, T* d, int count) {
     constexpr int R = P / W, perStep = P / N;
     T pattern[P];
     for (int i = 0; i < P; ++i) pattern[i] = v[i % N];
-    typename S::V rep[R];
-    for (int r = 0; r < R; ++r) rep[r] = S::template load<W>(pattern + r * W);
+    Reg<T> rep[R];
+    for (int r = 0; r < R; ++r) rep[r] = simd::loadPart<W>(pattern + r * W);
     auto f = [](auto x, auto y) {
         if constexpr (VecFirst) return Op::template pack<T>(y, x);
         else return Op::template pack<T>(x, y);
@@ -177,7 +176,7 @@ void opRepeated(const T* a, const T* v, T* d, int count) {
     for (; k + perStep <= count; k += perStep) {
         const T* x = a + static_cast<Off>(k) * N;
         T* y = d + static_cast<Off>(k) * N;
-        for (int r = 0; r < R; ++r) S::template store<W>(y + r * W, f(S::template load<W>(x + r * W), rep[r]));
+        for (int r = 0; r < R; ++r) simd::storePart<W>(y + r * W, f(simd::loadPart<W>(x + r * W), rep[r]));
     }
     if (k < count) {
         using Pc = Pieces<T, N>;
