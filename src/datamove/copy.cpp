@@ -216,12 +216,14 @@ struct CopyCall {
 
 }  // namespace
 
-// One copy export: element type, vector or matrix arrays, the source's and
-// the destination's descriptions (DescS, DescL, DescP), and its check order.
-// Its arguments are the source's description, the destination's, then the
-// length (vectors) or width and height, and the count.
+// One copy export: element type, vector or matrix arrays, and the source's
+// and the destination's descriptions (DescS, DescL, DescP). Its arguments are
+// the source's description, the destination's, then the length (vectors) or
+// width and height, and the count. The 32-bit vector copies from a strided or
+// object-pointer source to element pointers test shifts before strides.
 template <class T, Kind K, template <class, Kind> class Src, template <class, Kind> class Dst,
-          bool ShiftsFirst = false>
+          bool ShiftsFirst = sizeof(T) == 4 && K == Kind::Vec && std::is_same_v<Dst<T, K>, DescP<T, K>> &&
+                             !std::is_same_v<Src<T, K>, DescP<T, K>>>
 struct Copy {
     using Elem = T;
     using S = Src<const T, K>;
@@ -242,12 +244,11 @@ struct Copy {
 };
 
 namespace ops {
-// qelmCopy_va_32f_SP and _LP test shifts first.
 using Copy_va_32f_SS = Copy<float, Kind::Vec, DescS, DescS>;
 using Copy_va_64f_SS = Copy<double, Kind::Vec, DescS, DescS>;
 using Copy_ma_32f_SS = Copy<float, Kind::Mat, DescS, DescS>;
 using Copy_ma_64f_SS = Copy<double, Kind::Mat, DescS, DescS>;
-using Copy_va_32f_SP = Copy<float, Kind::Vec, DescS, DescP, true>;
+using Copy_va_32f_SP = Copy<float, Kind::Vec, DescS, DescP>;
 using Copy_va_64f_SP = Copy<double, Kind::Vec, DescS, DescP>;
 using Copy_ma_32f_SP = Copy<float, Kind::Mat, DescS, DescP>;
 using Copy_ma_64f_SP = Copy<double, Kind::Mat, DescS, DescP>;
@@ -263,7 +264,7 @@ using Copy_va_32f_PS = Copy<float, Kind::Vec, DescP, DescS>;
 using Copy_va_64f_PS = Copy<double, Kind::Vec, DescP, DescS>;
 using Copy_ma_32f_PS = Copy<float, Kind::Mat, DescP, DescS>;
 using Copy_ma_64f_PS = Copy<double, Kind::Mat, DescP, DescS>;
-using Copy_va_32f_LP = Copy<float, Kind::Vec, DescL, DescP, true>;
+using Copy_va_32f_LP = Copy<float, Kind::Vec, DescL, DescP>;
 using Copy_va_64f_LP = Copy<double, Kind::Vec, DescL, DescP>;
 using Copy_ma_32f_LP = Copy<float, Kind::Mat, DescL, DescP>;
 using Copy_ma_64f_LP = Copy<double, Kind::Mat, DescL, DescP>;

@@ -27,11 +27,24 @@ QelResult h9_ownqelmAffineTransform3DH_mva_32f_S2(const float* src1, int src1Row
 namespace qel::g3d {
 
 // An export that takes its arguments as they are: no checks, never split.
+// Kernel is a function, or Self::kernel for a description that holds its
+// kernel (Own<Self>).
 template <auto Kernel>
 struct Direct {
     template <class... A>
     static auto take(FormTag<Form::S>, A... a) {
         return checked(qelOk, [=] { return Kernel(a...); });
+    }
+    template <class Call>
+    static QelResult run(const Call& call) {
+        return call();
+    }
+};
+template <class Self>
+struct Own {
+    template <class... A>
+    static auto take(FormTag<Form::S>, A... a) {
+        return checked(qelOk, [=] { return Self::kernel(a...); });
     }
     template <class Call>
     static QelResult run(const Call& call) {

@@ -161,53 +161,63 @@ QelResult combinedInverse(const float* mat1, const float* mat2, const float* mat
 
 using namespace qel::g3d;
 
-QelResult h9_ownqelmProject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                  float* dst, float viewportWidth, float viewportHeight, float viewportMinZ,
-                                  float viewportMaxZ) {
-    projectPoint(mat1, mat2, mat3, src, dst, {viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ});
-    return qelOk;
-}
+namespace qel::ops {
 
-QelResult h9_ownqelmProject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                   int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth,
-                                   float viewportHeight, float viewportMinZ, float viewportMaxZ) {
-    const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
-    for (int k = 0; k < count; ++k) {
-        projectPoint(mat1, mat2, mat3, src, dst, vp);
-        src = step(src, srcObjStride);
-        dst = step(dst, dstObjStride);
+struct Project_m4v3_32f : g3d::Own<Project_m4v3_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, float* dst,
+                            float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ) {
+        projectPoint(mat1, mat2, mat3, src, dst, {viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ});
+        return qelOk;
     }
-    return qelOk;
-}
+};
+
+struct Project_m4v3a_32f : g3d::Own<Project_m4v3a_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, int srcObjStride,
+                            float* dst, int dstObjStride, int count, float viewportWidth, float viewportHeight,
+                            float viewportMinZ, float viewportMaxZ) {
+        const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
+        for (int k = 0; k < count; ++k) {
+            projectPoint(mat1, mat2, mat3, src, dst, vp);
+            src = step(src, srcObjStride);
+            dst = step(dst, dstObjStride);
+        }
+        return qelOk;
+    }
+};
 
 // On a singular product dst keeps the device coordinates already stored.
-QelResult h9_ownqelmUnproject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                    float* dst, float viewportWidth, float viewportHeight, float viewportMinZ,
-                                    float viewportMaxZ) {
-    const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
-    toDevice(src, dst, vp, viewportMaxZ - viewportMinZ);
-    float inv[16];
-    if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
-    return h9_qelmAffineTransformCoord_m4v3_32f(inv, dst, dst);
-}
+struct Unproject_m4v3_32f : g3d::Own<Unproject_m4v3_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, float* dst,
+                            float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ) {
+        const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
+        toDevice(src, dst, vp, viewportMaxZ - viewportMinZ);
+        float inv[16];
+        if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
+        return h9_qelmAffineTransformCoord_m4v3_32f(inv, dst, dst);
+    }
+};
 
 // The inverse first: on a singular product nothing is written.
-QelResult h9_ownqelmUnproject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                     int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth,
-                                     float viewportHeight, float viewportMinZ, float viewportMaxZ) {
-    float inv[16];
-    if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
-    const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
-    const float range = viewportMaxZ - viewportMinZ;
-    for (int k = 0; k < count; ++k) {
-        float ndc[3];
-        toDevice(src, ndc, vp, range);
-        h9_qelmAffineTransformCoord_m4v3_32f(inv, ndc, dst);
-        src = step(src, srcObjStride);
-        dst = step(dst, dstObjStride);
+struct Unproject_m4v3a_32f : g3d::Own<Unproject_m4v3a_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, int srcObjStride,
+                            float* dst, int dstObjStride, int count, float viewportWidth, float viewportHeight,
+                            float viewportMinZ, float viewportMaxZ) {
+        float inv[16];
+        if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
+        const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
+        const float range = viewportMaxZ - viewportMinZ;
+        for (int k = 0; k < count; ++k) {
+            float ndc[3];
+            toDevice(src, ndc, vp, range);
+            h9_qelmAffineTransformCoord_m4v3_32f(inv, ndc, dst);
+            src = step(src, srcObjStride);
+            dst = step(dst, dstObjStride);
+        }
+        return qelOk;
     }
-    return qelOk;
-}
+};
+
+}  // namespace qel::ops
 
 namespace qel::ops {
 using AffineTransform_m4v2_32f = g3d::Direct<g3d::one<g3d::Affine2>>;
@@ -224,10 +234,6 @@ using AffineTransformCoord_m4v2a_32f = g3d::Direct<g3d::many<g3d::Coord2a>>;
 using AffineTransformCoord_m4v3a_32f = g3d::Direct<g3d::many<g3d::Coord3a>>;
 using AffineTransformNormal_m4v2a_32f = g3d::Direct<g3d::many<g3d::Normal2>>;
 using AffineTransformNormal_m4v3a_32f = g3d::Direct<g3d::many<g3d::Normal3>>;
-using Project_m4v3_32f = g3d::Direct<h9_ownqelmProject_m4v3_32f>;
-using Project_m4v3a_32f = g3d::Direct<h9_ownqelmProject_m4v3a_32f>;
-using Unproject_m4v3_32f = g3d::Direct<h9_ownqelmUnproject_m4v3_32f>;
-using Unproject_m4v3a_32f = g3d::Direct<h9_ownqelmUnproject_m4v3a_32f>;
 }  // namespace qel::ops
 
 #include "g3d_transform_entries.inc"

@@ -160,47 +160,64 @@ QelResult catmullRomV(const float* p0, const float* p1, const float* p2, const f
 
 using namespace qel::g3d;
 
-QelResult h9_ownqelmInterpolationCatmullRom_v2_32f(const float* pos0, const float* pos1, const float* pos2,
-                                                const float* pos3, float* dst, float factor) {
-    return catmullRomV<2, hermiteV<2>>(pos0, pos1, pos2, pos3, dst, factor);
-}
-QelResult h9_ownqelmInterpolationCatmullRom_v3_32f(const float* pos0, const float* pos1, const float* pos2,
-                                                const float* pos3, float* dst, float factor) {
-    return catmullRomV<3, hermiteV<3>>(pos0, pos1, pos2, pos3, dst, factor);
-}
-QelResult h9_ownqelmInterpolationCatmullRom_v4_32f(const float* pos0, const float* pos1, const float* pos2,
-                                                const float* pos3, float* dst, float factor) {
-    return catmullRomV<4, hermiteV<4>>(pos0, pos1, pos2, pos3, dst, factor);
-}
-
 QelResult h9_qelmMul_v3_32f(const float* src1, const float* src2, float* dst) {
     return dotV<3>(src1, src2, dst);
 }
 
-QelResult h9_ownqelmCrossProduct_v2_32f(const float* src1, const float* src2, float* dst) {
-    *dst = src1[0] * src2[1] - src1[1] * src2[0];
-    return qelOk;
-}
+namespace qel::ops {
+
+struct InterpolationCatmullRom_v2_32f : g3d::Own<InterpolationCatmullRom_v2_32f> {
+    static QelResult kernel(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst,
+                            float factor) {
+        return catmullRomV<2, hermiteV<2>>(pos0, pos1, pos2, pos3, dst, factor);
+    }
+};
+struct InterpolationCatmullRom_v3_32f : g3d::Own<InterpolationCatmullRom_v3_32f> {
+    static QelResult kernel(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst,
+                            float factor) {
+        return catmullRomV<3, hermiteV<3>>(pos0, pos1, pos2, pos3, dst, factor);
+    }
+};
+struct InterpolationCatmullRom_v4_32f : g3d::Own<InterpolationCatmullRom_v4_32f> {
+    static QelResult kernel(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst,
+                            float factor) {
+        return catmullRomV<4, hermiteV<4>>(pos0, pos1, pos2, pos3, dst, factor);
+    }
+};
+
+
+struct CrossProduct_v2_32f : g3d::Own<CrossProduct_v2_32f> {
+    static QelResult kernel(const float* src1, const float* src2, float* dst) {
+        *dst = src1[0] * src2[1] - src1[1] * src2[0];
+        return qelOk;
+    }
+};
 
 // dst must not overlap a source; each element is stored before the operands
 // of the next are read.
-QelResult h9_ownqelmCrossProduct_v3_32f(const float* a, const float* b, float* dst) {
-    dst[0] = a[1] * b[2] - a[2] * b[1];
-    dst[1] = a[2] * b[0] - a[0] * b[2];
-    dst[2] = a[0] * b[1] - a[1] * b[0];
-    return qelOk;
-}
+struct CrossProduct_v3_32f : g3d::Own<CrossProduct_v3_32f> {
+    static QelResult kernel(const float* a, const float* b, float* dst) {
+        dst[0] = a[1] * b[2] - a[2] * b[1];
+        dst[1] = a[2] * b[0] - a[0] * b[2];
+        dst[2] = a[0] * b[1] - a[1] * b[0];
+        return qelOk;
+    }
+};
 
 // Each element the signed 3x3 determinant of rows a, b, c without one column,
 // expanded along a; the negations are subtractions from +0.
-QelResult h9_ownqelmCrossProduct_v4_32f(const float* a, const float* b, const float* c, float* dst) {
-    auto m = [&](int i, int j) { return b[i] * c[j] - b[j] * c[i]; };
-    dst[0] = (a[1] * m(2, 3) - a[2] * m(1, 3)) + a[3] * m(1, 2);
-    dst[1] = 0.0f - ((a[0] * m(2, 3) - a[2] * m(0, 3)) + a[3] * m(0, 2));
-    dst[2] = (a[0] * m(1, 3) - a[1] * m(0, 3)) + a[3] * m(0, 1);
-    dst[3] = 0.0f - ((a[0] * m(1, 2) - a[1] * m(0, 2)) + a[2] * m(0, 1));
-    return qelOk;
-}
+struct CrossProduct_v4_32f : g3d::Own<CrossProduct_v4_32f> {
+    static QelResult kernel(const float* a, const float* b, const float* c, float* dst) {
+        auto m = [&](int i, int j) { return b[i] * c[j] - b[j] * c[i]; };
+        dst[0] = (a[1] * m(2, 3) - a[2] * m(1, 3)) + a[3] * m(1, 2);
+        dst[1] = 0.0f - ((a[0] * m(2, 3) - a[2] * m(0, 3)) + a[3] * m(0, 2));
+        dst[2] = (a[0] * m(1, 3) - a[1] * m(0, 3)) + a[3] * m(0, 1);
+        dst[3] = 0.0f - ((a[0] * m(1, 2) - a[1] * m(0, 2)) + a[2] * m(0, 1));
+        return qelOk;
+    }
+};
+
+}  // namespace qel::ops
 
 namespace qel::ops {
 using Add_v2_32f = g3d::Direct<g3d::addV<2>>;
@@ -239,12 +256,6 @@ using BaryCentric_v4_32f = g3d::Direct<g3d::baryV<4>>;
 using Hermite_v2_32f = g3d::Direct<g3d::hermiteV<2>>;
 using Hermite_v3_32f = g3d::Direct<g3d::hermiteV<3>>;
 using Hermite_v4_32f = g3d::Direct<g3d::hermiteV<4>>;
-using InterpolationCatmullRom_v2_32f = g3d::Direct<h9_ownqelmInterpolationCatmullRom_v2_32f>;
-using InterpolationCatmullRom_v3_32f = g3d::Direct<h9_ownqelmInterpolationCatmullRom_v3_32f>;
-using InterpolationCatmullRom_v4_32f = g3d::Direct<h9_ownqelmInterpolationCatmullRom_v4_32f>;
-using CrossProduct_v2_32f = g3d::Direct<h9_ownqelmCrossProduct_v2_32f>;
-using CrossProduct_v3_32f = g3d::Direct<h9_ownqelmCrossProduct_v3_32f>;
-using CrossProduct_v4_32f = g3d::Direct<h9_ownqelmCrossProduct_v4_32f>;
 }  // namespace qel::ops
 
 #include "g3d_vectors_entries.inc"
