@@ -28,7 +28,8 @@ template <class T>
 void gatherByEntry(const MatArrP<const T>& v, T* dst, int width, int height, int count) {
     const int objElems = wrapMul(width, height);
     for (int e = 0; e < objElems; ++e)
-        for (int k = 0; k < count; ++k) moveWord(dst + static_cast<Off>(k) * objElems + e, &v.at(k, e / width, e % width));
+        for (int k = 0; k < count; ++k)
+            moveWord(dst + static_cast<Off>(k) * objElems + e, &v.at(k, e / width, e % width));
 }
 
 // The source's view (transposed for t and ta), the buffer and the sizes.
@@ -72,9 +73,9 @@ struct ExtractV : Extracts<T> {
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T* dst, int len) {
         const QelResult pointers = checkNotNull(src, dst), size = checkSize(len);
-        return checked(firstError(sizeof(T) == 4 ? pointers : size, sizeof(T) == 4 ? size : pointers,
-                                  checkShift<T>(srcShift)),
-                       extractCall<false>(MatArrP<const T>{src, srcShift, 0, len}, dst, len, 1, 1));
+        return checked(
+            firstError(sizeof(T) == 4 ? pointers : size, sizeof(T) == 4 ? size : pointers, checkShift<T>(srcShift)),
+            extractCall<false>(MatArrP<const T>{src, srcShift, 0, len}, dst, len, 1, 1));
     }
 };
 
@@ -86,19 +87,19 @@ struct ExtractM : Extracts<T> {
                      int height) {
         return checked(
             firstError(checkNotNull(src, dst), checkSize(width, height), checkStride<T>(srcElemStride, srcRowStride)),
-            extractCall<false>(transposedIf<Tr>(MatArrS<const T>{src, 0, srcRowStride, srcElemStride}), dst, width, height, 1));
+            extractCall<false>(transposedIf<Tr>(MatArrS<const T>{src, 0, srcRowStride, srcElemStride}), dst, width,
+                               height, 1));
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T* dst, int width, int height) {
         return checked(firstError(checkSize(width, height), checkNotNull(src, dst), checkShift<T>(srcShift)),
-                       extractCall<false>(transposedIf<Tr>(MatArrP<const T>{src, srcShift, 0, Tr ? height : width}), dst,
-                                          width, height, 1));
+                       extractCall<false>(transposedIf<Tr>(MatArrP<const T>{src, srcShift, 0, Tr ? height : width}),
+                                          dst, width, height, 1));
     }
 };
 
 template <class T>
 struct ExtractVa : Extracts<T> {
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T* dst, int len,
-                     int count) {
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T* dst, int len, int count) {
         return checked(firstError(checkNotNull(src, dst), checkSize(len), checkCount(count),
                                   checkStride<T>(srcObjStride, srcElemStride)),
                        extractCall<false>(MatArrS<const T>{src, srcObjStride, 0, srcElemStride}, dst, len, 1, count));
@@ -123,24 +124,27 @@ template <class T, bool Tr>
 struct ExtractMa : Extracts<T> {
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* dst,
                      int width, int height, int count) {
-        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride)),
-                       extractCall<false>(transposedIf<Tr>(MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride}),
-                                          dst, width, height, count));
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count),
+                       checkStride<T>(srcObjStride, srcRowStride, srcElemStride)),
+            extractCall<false>(transposedIf<Tr>(MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride}), dst,
+                               width, height, count));
     }
-    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride,
-                     T* dst, int width, int height, int count) {
-        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count),
-                                  checkShift<T>(srcShift), checkStride<T>(srcElemStride, srcRowStride)),
-                       extractCall<false>(transposedIf<Tr>(MatArrL<const T>{src, srcShift, srcRowStride, srcElemStride}), dst,
-                                          width, height, count));
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride, T* dst,
+                     int width, int height, int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),
+                       checkStride<T>(srcElemStride, srcRowStride)),
+            extractCall<false>(transposedIf<Tr>(MatArrL<const T>{src, srcShift, srcRowStride, srcElemStride}), dst,
+                               width, height, count));
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T* dst, int width,
                      int height, int count) {
-        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count),
-                                  checkShift<T>(srcShift), checkStride<T>(srcObjStride)),
-                       extractCall<!Tr>(transposedIf<Tr>(MatArrP<const T>{src, srcShift, srcObjStride, Tr ? height : width}),
-                                        dst, width, height, count));
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),
+                       checkStride<T>(srcObjStride)),
+            extractCall<!Tr>(transposedIf<Tr>(MatArrP<const T>{src, srcShift, srcObjStride, Tr ? height : width}), dst,
+                             width, height, count));
     }
 };
 

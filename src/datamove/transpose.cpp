@@ -236,8 +236,8 @@ struct Transposes {
 // kernels.
 template <class T, auto C, auto S2, auto P>
 struct TransposeM : Transposes<T> {
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int width, int height,
-                     T* dst, int dstRowStride, int dstElemStride) {
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int width, int height, T* dst,
+                     int dstRowStride, int dstElemStride) {
         return checked(firstError(checkNotNull(src, dst), checkSize(width, height),
                                   checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
                        [=] {
@@ -249,9 +249,8 @@ struct TransposeM : Transposes<T> {
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int width, int height, T* const* dst,
                      int dstShift) {
-        return checked(
-            firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)),
-            [=] { return P(src, srcShift, 0, width, height, dst, dstShift, 0, 1); });
+        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)),
+                       [=] { return P(src, srcShift, 0, width, height, dst, dstShift, 0, 1); });
     }
 };
 
@@ -259,12 +258,11 @@ struct TransposeM : Transposes<T> {
 // by element strides, and the element-pointer one (P).
 template <class T, auto C, auto S2, auto LC, auto LS2, auto P>
 struct TransposeMa : Transposes<T> {
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
-                     int width, int height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride,
-                     int count) {
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, int width,
+                     int height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int count) {
         return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride,
-                                                 dstRowStride, dstElemStride)),
+                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride, dstRowStride,
+                                                 dstElemStride)),
                        [=] {
                            if (unitStrides<T>(srcElemStride, dstElemStride))
                                return C({src, srcObjStride}, srcRowStride, width, height, {dst, dstObjStride},
@@ -276,38 +274,39 @@ struct TransposeMa : Transposes<T> {
     static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride,
                      int width, int height, T* const* dst, int dstShift, int dstRowStride, int dstElemStride,
                      int count) {
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
-                                  checkShift<T>(srcShift, dstShift)),
-                       [=] {
-                           if (unitStrides<T>(srcElemStride, dstElemStride))
-                               return LC({src, srcShift}, srcRowStride, width, height, {dst, dstShift}, dstRowStride,
-                                         count);
-                           return LS2({src, srcShift}, srcRowStride, srcElemStride, width, height, {dst, dstShift},
-                                      dstRowStride, dstElemStride, count);
-                       });
+        return checked(
+            firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
+                       checkShift<T>(srcShift, dstShift)),
+            [=] {
+                if (unitStrides<T>(srcElemStride, dstElemStride))
+                    return LC({src, srcShift}, srcRowStride, width, height, {dst, dstShift}, dstRowStride, count);
+                return LS2({src, srcShift}, srcRowStride, srcElemStride, width, height, {dst, dstShift}, dstRowStride,
+                           dstElemStride, count);
+            });
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, int width, int height,
                      T* const* dst, int dstShift, int dstObjStride, int count) {
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
-                       [=] { return P(src, srcShift, srcObjStride, width, height, dst, dstShift, dstObjStride, count); });
+        return checked(
+            firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
+            [=] { return P(src, srcShift, srcObjStride, width, height, dst, dstShift, dstObjStride, count); });
     }
 };
 
 }  // namespace
 
 namespace ops {
-using Transpose_m_32f = TransposeM<float, h9_ownqelmTranspose_m_32f, h9_ownqelmTranspose_m_32f_S2,
-                                   h9_ownqelmTranspose_m_32f_P>;
-using Transpose_m_64f = TransposeM<double, h9_ownqelmTranspose_m_64f, h9_ownqelmTranspose_m_64f_S2,
-                                   h9_ownqelmTranspose_m_64f_P>;
-using Transpose_ma_32f = TransposeMa<float, h9_ownqelmTranspose_ma_32f, h9_ownqelmTranspose_ma_32f_S2,
-                                     h9_ownqelmTranspose_ma_32f_L, h9_ownqelmTranspose_ma_32f_LS2,
-                                     h9_ownqelmTranspose_ma_32f_P>;
-using Transpose_ma_64f = TransposeMa<double, h9_ownqelmTranspose_ma_64f, h9_ownqelmTranspose_ma_64f_S2,
-                                     h9_ownqelmTranspose_ma_64f_L, h9_ownqelmTranspose_ma_64f_LS2,
-                                     h9_ownqelmTranspose_ma_64f_P>;
+using Transpose_m_32f =
+    TransposeM<float, h9_ownqelmTranspose_m_32f, h9_ownqelmTranspose_m_32f_S2, h9_ownqelmTranspose_m_32f_P>;
+using Transpose_m_64f =
+    TransposeM<double, h9_ownqelmTranspose_m_64f, h9_ownqelmTranspose_m_64f_S2, h9_ownqelmTranspose_m_64f_P>;
+using Transpose_ma_32f =
+    TransposeMa<float, h9_ownqelmTranspose_ma_32f, h9_ownqelmTranspose_ma_32f_S2, h9_ownqelmTranspose_ma_32f_L,
+                h9_ownqelmTranspose_ma_32f_LS2, h9_ownqelmTranspose_ma_32f_P>;
+using Transpose_ma_64f =
+    TransposeMa<double, h9_ownqelmTranspose_ma_64f, h9_ownqelmTranspose_ma_64f_S2, h9_ownqelmTranspose_ma_64f_L,
+                h9_ownqelmTranspose_ma_64f_LS2, h9_ownqelmTranspose_ma_64f_P>;
 }  // namespace ops
 
 }  // namespace qel

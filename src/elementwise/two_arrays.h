@@ -43,8 +43,8 @@ struct MamaKernels {
                        int src2RowStride, T* const* dst, int dstShift, int dstRowStride, int width, int height,
                        int count) {
         return arrays<L, true>(MatArrL<const T>{src1, src1Shift, src1RowStride, e},
-                         MatArrL<const T>{src2, src2Shift, src2RowStride, e}, MatArrL<T>{dst, dstShift, dstRowStride, e},
-                         width, height, count);
+                               MatArrL<const T>{src2, src2Shift, src2RowStride, e},
+                               MatArrL<T>{dst, dstShift, dstRowStride, e}, width, height, count);
     }
     static QelResult s2(const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const T* src2,
                         int src2ObjStride, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride,
@@ -57,8 +57,8 @@ struct MamaKernels {
                          const T* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, T* const* dst,
                          int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count) {
         return arrays<LS2, false>(MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
-                           MatArrL<const T>{src2, src2Shift, src2RowStride, src2ElemStride},
-                           MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width, height, count);
+                                  MatArrL<const T>{src2, src2Shift, src2RowStride, src2ElemStride},
+                                  MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width, height, count);
     }
     static QelResult p(const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift,
                        int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int width, int height,
@@ -78,16 +78,15 @@ private:
                             int height, int count) {
         if constexpr (ew::kEach<Policy>) {
             using M = typename Policy::Single;
-            return eachObject<T>(a, b, d, width, height, count,
-                                 [&](const MatS<const T>& x, const MatS<const T>& y, const MatS<T>& z) {
-                                     if constexpr (Contiguous)
-                                         return M::c(x.base, int(a.rowStride), y.base, int(b.rowStride), z.base,
-                                                     int(d.rowStride), width, height);
-                                     else
-                                         return M::s2(x.base, int(a.rowStride), int(a.elemStride), y.base,
-                                                      int(b.rowStride), int(b.elemStride), z.base,
-                                                      int(d.rowStride), int(d.elemStride), width, height);
-                                 });
+            return eachObject<T>(
+                a, b, d, width, height, count, [&](const MatS<const T>& x, const MatS<const T>& y, const MatS<T>& z) {
+                    if constexpr (Contiguous)
+                        return M::c(x.base, int(a.rowStride), y.base, int(b.rowStride), z.base, int(d.rowStride), width,
+                                    height);
+                    else
+                        return M::s2(x.base, int(a.rowStride), int(a.elemStride), y.base, int(b.rowStride),
+                                     int(b.elemStride), z.base, int(d.rowStride), int(d.elemStride), width, height);
+                });
         } else if constexpr (std::is_same_v<Policy, Tiles>) {
             return ewContiguous<Op, G, T>(a, b, d, width, height, count);
         } else {
