@@ -7,38 +7,34 @@
 #include <string>
 #include <vector>
 
-#include "add/add_mama.h"
+#include "add/add_kernels.h"
 
 namespace {
 
 using Call = std::function<QelResult(int w, int h, int n)>;
 
-template <class T>
-std::vector<std::pair<std::string, Call>> kernelsOf(
-    QelResult (*c)(QEL_MAMA_ARGS_C(T)), QelResult (*s2)(QEL_MAMA_ARGS_S(T)), QelResult (*l)(QEL_MAMA_ARGS_CL(T)),
-    QelResult (*ls2)(QEL_MAMA_ARGS_L(T)), QelResult (*p)(QEL_MAMA_ARGS_P(T))) {
-    constexpr int e = sizeof(T);
+template <class K>
+std::vector<std::pair<std::string, Call>> kernelsOf() {
+    constexpr int e = sizeof(typename K::Elem);
     return {
-        {"contiguous", [c](int w, int h, int n) { return c(nullptr, 64, 16, nullptr, 64, 16, nullptr, 64, 16, w, h, n); }},
-        {"_S2", [s2](int w, int h, int n) {
-             return s2(nullptr, 64, 16, e, nullptr, 64, 16, e, nullptr, 64, 16, 2 * e, w, h, n);
+        {"contiguous", [](int w, int h, int n) { return K::c(nullptr, 64, 16, nullptr, 64, 16, nullptr, 64, 16, w, h, n); }},
+        {"_S2", [](int w, int h, int n) {
+             return K::s2(nullptr, 64, 16, e, nullptr, 64, 16, e, nullptr, 64, 16, 2 * e, w, h, n);
          }},
-        {"_L", [l](int w, int h, int n) { return l(nullptr, 0, 16, nullptr, 0, 16, nullptr, 0, 16, w, h, n); }},
-        {"_LS2", [ls2](int w, int h, int n) {
-             return ls2(nullptr, 0, 16, e, nullptr, 0, 16, e, nullptr, 0, 16, 2 * e, w, h, n);
+        {"_L", [](int w, int h, int n) { return K::l(nullptr, 0, 16, nullptr, 0, 16, nullptr, 0, 16, w, h, n); }},
+        {"_LS2", [](int w, int h, int n) {
+             return K::ls2(nullptr, 0, 16, e, nullptr, 0, 16, e, nullptr, 0, 16, 2 * e, w, h, n);
          }},
-        {"_P", [p](int w, int h, int n) { return p(nullptr, 0, 64, nullptr, 0, 64, nullptr, 0, 64, w, h, n); }},
+        {"_P", [](int w, int h, int n) { return K::p(nullptr, 0, 64, nullptr, 0, 64, nullptr, 0, 64, w, h, n); }},
     };
 }
 
-#define KERNELS(g, T, tn)                                                                                \
-    {#g "_" #tn, kernelsOf<T>(h9_ownqelmAdd_##g##_##tn, h9_ownqelmAdd_##g##_##tn##_S2,                   \
-                              h9_ownqelmAdd_##g##_##tn##_L, h9_ownqelmAdd_##g##_##tn##_LS2,              \
-                              h9_ownqelmAdd_##g##_##tn##_P)},
+#define KERNELS(g, tn) {#g "_" #tn, kernelsOf<qel::addk::g##_##tn>()},
 
 TEST(MatArraySumKernels, EmptyCallsTouchNothing) {
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Call>>>> groups = {
-        QEL_MAMA_FOR_EACH(KERNELS)};
+        KERNELS(mama, 32f) KERNELS(mama, 64f) KERNELS(tama, 32f) KERNELS(tama, 64f) KERNELS(tata, 32f)
+            KERNELS(tata, 64f)};
     struct Shape {
         int w, h, n;
     };

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "add/add_mam_kernels.h"
-#include "add/add_mm_kernels.h"
+#include "add/add_kernels.h"
 #include "scripted_core.h"
 
 namespace {
@@ -18,40 +17,40 @@ using Nothing = std::function<QelResult(int w, int h, int count)>;
 
 #define MM_ALL(T, tn, grp)                                                                                   \
     {#grp "_" #tn,                                                                                           \
-     [](int w, int h, int) { return h9_ownqelmAdd_##grp##_##tn(nullptr, 4, nullptr, 4, nullptr, 4, w, h); }}, \
+     [](int w, int h, int) { return qel::addk::grp##_##tn::c(nullptr, 4, nullptr, 4, nullptr, 4, w, h); }}, \
         {#grp "_" #tn "_S2",                                                                                 \
          [](int w, int h, int) {                                                                             \
-             return h9_ownqelmAdd_##grp##_##tn##_S2(nullptr, 8, 8, nullptr, 8, 8, nullptr, 8, 8, w, h);      \
+             return qel::addk::grp##_##tn::s2(nullptr, 8, 8, nullptr, 8, 8, nullptr, 8, 8, w, h);      \
          }},                                                                                                 \
         {#grp "_" #tn "_P", [](int w, int h, int) {                                                          \
-             return h9_ownqelmAdd_##grp##_##tn##_P(nullptr, 0, nullptr, 0, nullptr, 0, w, h);                \
+             return qel::addk::grp##_##tn::p(nullptr, 0, nullptr, 0, nullptr, 0, w, h);                \
          }},
 #define MM_TYPES(grp) MM_ALL(float, 32f, grp) MM_ALL(double, 64f, grp)
 
 #define MAM_ALL(T, tn, grp)                                                                                  \
     {#grp "_" #tn,                                                                                           \
      [](int w, int h, int n) {                                                                               \
-         return h9_ownqelmAdd_##grp##_##tn(nullptr, 64, 8, nullptr, 8, nullptr, 64, 8, w, h, n);             \
+         return qel::addk::grp##_##tn::c(nullptr, 64, 8, nullptr, 8, nullptr, 64, 8, w, h, n);             \
      },                                                                                                      \
      true},                                                                                                  \
         {#grp "_" #tn "_L",                                                                                  \
          [](int w, int h, int n) {                                                                           \
-             return h9_ownqelmAdd_##grp##_##tn##_L(nullptr, 0, 8, nullptr, 8, nullptr, 0, 8, w, h, n);       \
+             return qel::addk::grp##_##tn::l(nullptr, 0, 8, nullptr, 8, nullptr, 0, 8, w, h, n);       \
          },                                                                                                  \
          true},                                                                                              \
         {#grp "_" #tn "_S2",                                                                                 \
          [](int w, int h, int n) {                                                                           \
-             return h9_ownqelmAdd_##grp##_##tn##_S2(nullptr, 64, 8, 8, nullptr, 8, 8, nullptr, 64, 8, 8, w, h, n); \
+             return qel::addk::grp##_##tn::s2(nullptr, 64, 8, 8, nullptr, 8, 8, nullptr, 64, 8, 8, w, h, n); \
          },                                                                                                  \
          true},                                                                                              \
         {#grp "_" #tn "_LS2",                                                                                \
          [](int w, int h, int n) {                                                                           \
-             return h9_ownqelmAdd_##grp##_##tn##_LS2(nullptr, 0, 8, 8, nullptr, 8, 8, nullptr, 0, 8, 8, w, h, n); \
+             return qel::addk::grp##_##tn::ls2(nullptr, 0, 8, 8, nullptr, 8, 8, nullptr, 0, 8, 8, w, h, n); \
          },                                                                                                  \
          true},                                                                                              \
         {#grp "_" #tn "_P",                                                                                  \
          [](int w, int h, int n) {                                                                           \
-             return h9_ownqelmAdd_##grp##_##tn##_P(nullptr, 0, 64, nullptr, 0, nullptr, 0, 64, w, h, n);     \
+             return qel::addk::grp##_##tn::p(nullptr, 0, 64, nullptr, 0, nullptr, 0, 64, w, h, n);     \
          },                                                                                                  \
          true},
 #define MAM_TYPES(grp) MAM_ALL(float, 32f, grp) MAM_ALL(double, 64f, grp)

@@ -85,7 +85,7 @@ void emptyCallsWriteNothing() {
          [&](int l, int n, bool c, bool p) { run(callOf<Vava<T>, Form::P>(l, n, sp, 0, o, sp, 0, o, dp, 0, o), c, p); }},
         {"vv", [&](int l, int, bool, bool) { addVector<T, 0>(s, s, d, l); }},
         {"vc", [&](int l, int, bool, bool) { addVector<T, 0>(s, v, d, l); }},
-        {"vv_S2", [&](int l, int, bool, bool) { (void)vvStrided(s, 2 * e, s, e, d, 3 * e, l); }},
+        {"vv_S2", [&](int l, int, bool, bool) { (void)vvStridedKernel<OpAdd>(s, 2 * e, s, e, d, 3 * e, l); }},
     };
     struct Sizes {
         int len, count;

@@ -115,7 +115,7 @@ void emptyCallsWriteNothing() {
          }},
         {"vav_L", [&](int l, int n, bool c, bool p) { run(callOf<Vav<T>, Form::L>(l, n, spp, 0, e, s, e, dpp, 0, e), c, p, OpSub{}); }},
         {"cv", [&](int l, int, bool, bool) { opVector<OpSubFrom, T, 0>(s, v, d, l); }},
-        {"vv_S2", [&](int l, int, bool, bool) { (void)NamedVv<OpSub>::run(s, 2 * e, s, e, d, 3 * e, l); }},
+        {"vv_S2", [&](int l, int, bool, bool) { (void)vvStridedKernel<OpSub>(s, 2 * e, s, e, d, 3 * e, l); }},
     };
     struct Sizes {
         int len, count;

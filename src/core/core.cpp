@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#define CORE_API extern "C" __attribute__((visibility("default")))
+extern "C" __attribute__((visibility("default"))) int ownGetNumThreads(void) { return omp_get_max_threads(); }
 
-CORE_API int ownGetNumThreads(void) { return omp_get_max_threads(); }
-
-CORE_API int qelGetMaxCacheSizeB(std::int32_t* sizeBytes) {
+extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::int32_t* sizeBytes) {
     if (sizeBytes == nullptr) return -8;
     long best = 0;
     for (int name : {_SC_LEVEL1_DCACHE_SIZE, _SC_LEVEL2_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE,

@@ -1,10 +1,16 @@
-// Copy of vector and matrix arrays between any two object forms. The work is
-// done in the entry functions: checks, then one plain pass of raw word moves.
+// Copy of vector and matrix arrays between any two object forms, on the call
+// layer: checks, then one plain pass of raw word moves; a copy never splits.
+// The source's and the destination's forms are in the export's name
+// (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
+// export is a group of its own, its operands read off its argument list.
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "checks.h"
 #include "entries.h"
 #include "forms.h"
+#include "layer.h"
 
 namespace qel {
 namespace {
@@ -18,6 +24,9 @@ template <class T, Kind K>
 struct DescS {
     T* p;
     int obj, row, elem;  // row unused for vectors
+    static constexpr int kArgs = K == Kind::Mat ? 4 : 3;
+    static DescS from(T* p, int obj, int elem) { return {p, obj, 0, elem}; }
+    static DescS from(T* p, int obj, int row, int elem) { return {p, obj, row, elem}; }
     QelResult strides() const { return K == Kind::Mat ? checkStride<T>(row, elem) : checkStride<T>(elem); }
     QelResult shifts() const { return qelOk; }
     QelResult objStrides() const { return checkStride<T>(obj); }
@@ -31,6 +40,9 @@ template <class T, Kind K>
 struct DescL {
     PtrArr<T> p;
     int shift, row, elem;
+    static constexpr int kArgs = K == Kind::Mat ? 4 : 3;
+    static DescL from(PtrArr<T> p, int shift, int elem) { return {p, shift, 0, elem}; }
+    static DescL from(PtrArr<T> p, int shift, int row, int elem) { return {p, shift, row, elem}; }
     QelResult strides() const { return K == Kind::Mat ? checkStride<T>(row, elem) : checkStride<T>(elem); }
     QelResult shifts() const { return checkShift<T>(shift); }
     QelResult objStrides() const { return qelOk; }
@@ -44,6 +56,8 @@ template <class T, Kind K>
 struct DescP {
     PtrArr<T> p;
     int shift, obj;
+    static constexpr int kArgs = 3;
+    static DescP from(PtrArr<T> p, int shift, int obj) { return {p, shift, obj}; }
     QelResult strides() const { return qelOk; }
     QelResult shifts() const { return checkShift<T>(shift); }
     QelResult objStrides() const { return checkStride<T>(obj); }
@@ -152,9 +166,11 @@ bool copyDenseBlock(const S& s, const D& d, int width, int height, int count) {
     }
 }
 
-// ShiftsFirst: the two functions that test shifts before element strides.
-template <class T, Kind K, bool ShiftsFirst, class S, class D>
-QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
+// The checks of a copy: pointers, sizes, count, then strides and shifts in
+// the export's order (ShiftsFirst: the two that test shifts before element
+// strides), then object strides where there are two objects or more.
+template <bool ShiftsFirst, class S, class D>
+QelResult copyChecks(const S& s, const D& d, int width, int height, int count) {
     QelResult st = firstError(checkNotNull(s.p, d.p), checkSize(width, height), checkCount(count));
     if (st != qelOk) return st;
     if constexpr (ShiftsFirst)
@@ -162,8 +178,12 @@ QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     else
         st = firstError(s.strides(), d.strides(), s.shifts(), d.shifts());
     if (st != qelOk) return st;
-    if (count >= 2 && (st = firstError(s.objStrides(), d.objStrides())) != qelOk) return st;
+    if (count >= 2) return firstError(s.objStrides(), d.objStrides());
+    return qelOk;
+}
 
+template <class T, Kind K, class S, class D>
+QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyDenseBlock<T, K>(s, d, width, height, count)) return qelOk;
     const auto sv = s.view(width);
     const auto dv = d.view(width);
@@ -182,54 +202,85 @@ QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     return qelOk;
 }
 
+template <class D, std::size_t First, class Tuple, std::size_t... I>
+D descAt(const Tuple& t, std::index_sequence<I...>) {
+    return D::from(std::get<First + I>(t)...);
+}
+
+template <class S, class D>
+struct CopyCall {
+    S s;
+    D d;
+    int width, height, count;
+};
+
 }  // namespace
+
+// One copy export: element type, vector or matrix arrays, and the source's
+// and the destination's descriptions (DescS, DescL, DescP). Its arguments are
+// the source's description, the destination's, then the length (vectors) or
+// width and height, and the count. The 32-bit vector copies from a strided or
+// object-pointer source to element pointers test shifts before strides.
+template <class T, Kind K, template <class, Kind> class Src, template <class, Kind> class Dst,
+          bool ShiftsFirst = sizeof(T) == 4 && K == Kind::Vec && std::is_same_v<Dst<T, K>, DescP<T, K>> &&
+                             !std::is_same_v<Src<T, K>, DescP<T, K>>>
+struct Copy {
+    using Elem = T;
+    using S = Src<const T, K>;
+    using D = Dst<T, K>;
+    template <class... A>
+    static auto take(FormTag<Form::S>, A... a) {
+        const std::tuple args{a...};
+        constexpr std::size_t sizesAt = S::kArgs + D::kArgs;
+        const S s = descAt<S, 0>(args, std::make_index_sequence<S::kArgs>{});
+        const D d = descAt<D, S::kArgs>(args, std::make_index_sequence<D::kArgs>{});
+        const int width = std::get<sizesAt>(args);
+        int height = 1;
+        if constexpr (K == Kind::Mat) height = std::get<sizesAt + 1>(args);
+        const int count = std::get<sizeof...(A) - 1>(args);
+        return checked(copyChecks<ShiftsFirst>(s, d, width, height, count), CopyCall<S, D>{s, d, width, height, count});
+    }
+    static QelResult run(const CopyCall<S, D>& c) { return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count); }
+};
+
+namespace ops {
+using Copy_va_32f_SS = Copy<float, Kind::Vec, DescS, DescS>;
+using Copy_va_64f_SS = Copy<double, Kind::Vec, DescS, DescS>;
+using Copy_ma_32f_SS = Copy<float, Kind::Mat, DescS, DescS>;
+using Copy_ma_64f_SS = Copy<double, Kind::Mat, DescS, DescS>;
+using Copy_va_32f_SP = Copy<float, Kind::Vec, DescS, DescP>;
+using Copy_va_64f_SP = Copy<double, Kind::Vec, DescS, DescP>;
+using Copy_ma_32f_SP = Copy<float, Kind::Mat, DescS, DescP>;
+using Copy_ma_64f_SP = Copy<double, Kind::Mat, DescS, DescP>;
+using Copy_va_32f_SL = Copy<float, Kind::Vec, DescS, DescL>;
+using Copy_va_64f_SL = Copy<double, Kind::Vec, DescS, DescL>;
+using Copy_ma_32f_SL = Copy<float, Kind::Mat, DescS, DescL>;
+using Copy_ma_64f_SL = Copy<double, Kind::Mat, DescS, DescL>;
+using Copy_va_32f_LS = Copy<float, Kind::Vec, DescL, DescS>;
+using Copy_va_64f_LS = Copy<double, Kind::Vec, DescL, DescS>;
+using Copy_ma_32f_LS = Copy<float, Kind::Mat, DescL, DescS>;
+using Copy_ma_64f_LS = Copy<double, Kind::Mat, DescL, DescS>;
+using Copy_va_32f_PS = Copy<float, Kind::Vec, DescP, DescS>;
+using Copy_va_64f_PS = Copy<double, Kind::Vec, DescP, DescS>;
+using Copy_ma_32f_PS = Copy<float, Kind::Mat, DescP, DescS>;
+using Copy_ma_64f_PS = Copy<double, Kind::Mat, DescP, DescS>;
+using Copy_va_32f_LP = Copy<float, Kind::Vec, DescL, DescP>;
+using Copy_va_64f_LP = Copy<double, Kind::Vec, DescL, DescP>;
+using Copy_ma_32f_LP = Copy<float, Kind::Mat, DescL, DescP>;
+using Copy_ma_64f_LP = Copy<double, Kind::Mat, DescL, DescP>;
+using Copy_va_32f_LL = Copy<float, Kind::Vec, DescL, DescL>;
+using Copy_va_64f_LL = Copy<double, Kind::Vec, DescL, DescL>;
+using Copy_ma_32f_LL = Copy<float, Kind::Mat, DescL, DescL>;
+using Copy_ma_64f_LL = Copy<double, Kind::Mat, DescL, DescL>;
+using Copy_va_32f_PP = Copy<float, Kind::Vec, DescP, DescP>;
+using Copy_va_64f_PP = Copy<double, Kind::Vec, DescP, DescP>;
+using Copy_ma_32f_PP = Copy<float, Kind::Mat, DescP, DescP>;
+using Copy_ma_64f_PP = Copy<double, Kind::Mat, DescP, DescP>;
+using Copy_va_32f_PL = Copy<float, Kind::Vec, DescP, DescL>;
+using Copy_va_64f_PL = Copy<double, Kind::Vec, DescP, DescL>;
+using Copy_ma_32f_PL = Copy<float, Kind::Mat, DescP, DescL>;
+using Copy_ma_64f_PL = Copy<double, Kind::Mat, DescP, DescL>;
+}  // namespace ops
 }  // namespace qel
 
-using qel::DescL;
-using qel::DescP;
-using qel::DescS;
-using qel::Kind;
-
-// Argument lists of each form, as source (const elements) and destination.
-#define QEL_VA_S(T, who) T* who, int who##ObjStride, int who##ElemStride
-#define QEL_VA_L(T, who) T* const* who, int who##Shift, int who##ElemStride
-#define QEL_VA_P(T, who) T* const* who, int who##Shift, int who##ObjStride
-#define QEL_MA_S(T, who) T* who, int who##ObjStride, int who##RowStride, int who##ElemStride
-#define QEL_MA_L(T, who) T* const* who, int who##Shift, int who##RowStride, int who##ElemStride
-#define QEL_MA_P(T, who) T* const* who, int who##Shift, int who##ObjStride
-
-#define QEL_VA_DESC_S(T, who) DescS<T, Kind::Vec>{who, who##ObjStride, 0, who##ElemStride}
-#define QEL_VA_DESC_L(T, who) DescL<T, Kind::Vec>{who, who##Shift, 0, who##ElemStride}
-#define QEL_VA_DESC_P(T, who) DescP<T, Kind::Vec>{who, who##Shift, who##ObjStride}
-#define QEL_MA_DESC_S(T, who) DescS<T, Kind::Mat>{who, who##ObjStride, who##RowStride, who##ElemStride}
-#define QEL_MA_DESC_L(T, who) DescL<T, Kind::Mat>{who, who##Shift, who##RowStride, who##ElemStride}
-#define QEL_MA_DESC_P(T, who) DescP<T, Kind::Mat>{who, who##Shift, who##ObjStride}
-
-#define QEL_COPY_VA(T, tn, SF, DF, first)                                                              \
-    extern "C" QelResult h9_qelmCopy_va_##tn##_##SF##DF(QEL_VA_##SF(const T, src), QEL_VA_##DF(T, dst), \
-                                                      int len, int count) {                           \
-        return qel::copyArray<T, Kind::Vec, first>(QEL_VA_DESC_##SF(const T, src),                     \
-                                                   QEL_VA_DESC_##DF(T, dst), len, 1, count);           \
-    }
-#define QEL_COPY_MA(T, tn, SF, DF)                                                                     \
-    extern "C" QelResult h9_qelmCopy_ma_##tn##_##SF##DF(QEL_MA_##SF(const T, src), QEL_MA_##DF(T, dst), \
-                                                      int width, int height, int count) {             \
-        return qel::copyArray<T, Kind::Mat, false>(QEL_MA_DESC_##SF(const T, src),                     \
-                                                   QEL_MA_DESC_##DF(T, dst), width, height, count);    \
-    }
-
-#define QEL_COPY_PAIR(SF, DF, first32)         \
-    QEL_COPY_VA(float, 32f, SF, DF, first32)  \
-    QEL_COPY_VA(double, 64f, SF, DF, false)   \
-    QEL_COPY_MA(float, 32f, SF, DF)           \
-    QEL_COPY_MA(double, 64f, SF, DF)
-
-QEL_COPY_PAIR(S, S, false)
-QEL_COPY_PAIR(S, P, true)  // qelmCopy_va_32f_SP tests shifts first
-QEL_COPY_PAIR(S, L, false)
-QEL_COPY_PAIR(L, S, false)
-QEL_COPY_PAIR(P, S, false)
-QEL_COPY_PAIR(L, P, true)  // qelmCopy_va_32f_LP tests shifts first
-QEL_COPY_PAIR(L, L, false)
-QEL_COPY_PAIR(P, P, false)
-QEL_COPY_PAIR(P, L, false)
+#include "copy_entries.inc"

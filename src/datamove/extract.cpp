@@ -1,10 +1,12 @@
 // Extraction of vectors, matrices and arrays of either, in any form, into one
 // dense row-major buffer; t and ta gather the transpose of the stored matrix.
 // A vector is handled as a one-row matrix and a single object as a
-// one-object array, so one gather serves every group.
+// one-object array, so one gather serves every group. On the call layer; an
+// extraction never splits.
 #include "checks.h"
 #include "entries.h"
 #include "forms.h"
+#include "layer.h"
 #include "transpose.h"
 
 namespace qel {
@@ -26,140 +28,141 @@ template <class T>
 void gatherByEntry(const MatArrP<const T>& v, T* dst, int width, int height, int count) {
     const int objElems = wrapMul(width, height);
     for (int e = 0; e < objElems; ++e)
-        for (int k = 0; k < count; ++k) moveWord(dst + static_cast<Off>(k) * objElems + e, &v.at(k, e / width, e % width));
+        for (int k = 0; k < count; ++k)
+            moveWord(dst + static_cast<Off>(k) * objElems + e, &v.at(k, e / width, e % width));
 }
+
+// The source's view (transposed for t and ta), the buffer and the sizes.
+// ByEntry: element-pointer arrays as stored, gathered entry by entry.
+template <bool ByEntry, class V, class T>
+struct ExtractCall {
+    V v;
+    T* dst;
+    int width, height, count;
+};
+template <bool ByEntry, class V, class T>
+ExtractCall<ByEntry, V, T> extractCall(V v, T* dst, int width, int height, int count) {
+    return {v, dst, width, height, count};
+}
+
+template <class T>
+struct Extracts {
+    using Elem = T;
+    template <bool ByEntry, class V>
+    static QelResult run(const ExtractCall<ByEntry, V, T>& c) {
+        if constexpr (ByEntry)
+            gatherByEntry(c.v, c.dst, c.width, c.height, c.count);
+        else
+            gather(c.v, c.dst, c.width, c.height, c.count);
+        return qelOk;
+    }
+};
 
 }  // namespace
+
+// Stored views of the source: a vector is a one-row matrix (row stride 0);
+// for t and ta the stored matrix has `width` rows of `height` elements.
+
+// One vector. The element-pointer ones differ in precedence: the 32-bit one
+// tests its pointers first, the 64-bit one its length first.
+template <class T>
+struct ExtractV : Extracts<T> {
+    static auto take(FormTag<Form::S>, const T* src, int srcElemStride, T* dst, int len) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride)),
+                       extractCall<false>(MatArrS<const T>{src, 0, 0, srcElemStride}, dst, len, 1, 1));
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T* dst, int len) {
+        const QelResult pointers = checkNotNull(src, dst), size = checkSize(len);
+        return checked(
+            firstError(sizeof(T) == 4 ? pointers : size, sizeof(T) == 4 ? size : pointers, checkShift<T>(srcShift)),
+            extractCall<false>(MatArrP<const T>{src, srcShift, 0, len}, dst, len, 1, 1));
+    }
+};
+
+// One matrix, as stored (m) or transposed (t). Single element-pointer
+// objects test the sizes before the pointers.
+template <class T, bool Tr>
+struct ExtractM : Extracts<T> {
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* dst, int width,
+                     int height) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkStride<T>(srcElemStride, srcRowStride)),
+            extractCall<false>(transposedIf<Tr>(MatArrS<const T>{src, 0, srcRowStride, srcElemStride}), dst, width,
+                               height, 1));
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T* dst, int width, int height) {
+        return checked(firstError(checkSize(width, height), checkNotNull(src, dst), checkShift<T>(srcShift)),
+                       extractCall<false>(transposedIf<Tr>(MatArrP<const T>{src, srcShift, 0, Tr ? height : width}),
+                                          dst, width, height, 1));
+    }
+};
+
+template <class T>
+struct ExtractVa : Extracts<T> {
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T* dst, int len, int count) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(len), checkCount(count),
+                                  checkStride<T>(srcObjStride, srcElemStride)),
+                       extractCall<false>(MatArrS<const T>{src, srcObjStride, 0, srcElemStride}, dst, len, 1, count));
+    }
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcElemStride, T* dst, int len,
+                     int count) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(len), checkCount(count), checkShift<T>(srcShift),
+                                  checkStride<T>(srcElemStride)),
+                       extractCall<false>(MatArrL<const T>{src, srcShift, 0, srcElemStride}, dst, len, 1, count));
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T* dst, int len,
+                     int count) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(len), checkCount(count), checkShift<T>(srcShift),
+                                  checkStride<T>(srcObjStride)),
+                       extractCall<true>(MatArrP<const T>{src, srcShift, srcObjStride, len}, dst, len, 1, count));
+    }
+};
+
+// Matrix arrays, as stored (ma) or transposed (ta); ta's element pointers go
+// in destination order.
+template <class T, bool Tr>
+struct ExtractMa : Extracts<T> {
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* dst,
+                     int width, int height, int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count),
+                       checkStride<T>(srcObjStride, srcRowStride, srcElemStride)),
+            extractCall<false>(transposedIf<Tr>(MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride}), dst,
+                               width, height, count));
+    }
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride, T* dst,
+                     int width, int height, int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),
+                       checkStride<T>(srcElemStride, srcRowStride)),
+            extractCall<false>(transposedIf<Tr>(MatArrL<const T>{src, srcShift, srcRowStride, srcElemStride}), dst,
+                               width, height, count));
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T* dst, int width,
+                     int height, int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),
+                       checkStride<T>(srcObjStride)),
+            extractCall<!Tr>(transposedIf<Tr>(MatArrP<const T>{src, srcShift, srcObjStride, Tr ? height : width}), dst,
+                             width, height, count));
+    }
+};
+
+namespace ops {
+using Extract_v_32f = ExtractV<float>;
+using Extract_v_64f = ExtractV<double>;
+using Extract_m_32f = ExtractM<float, false>;
+using Extract_m_64f = ExtractM<double, false>;
+using Extract_t_32f = ExtractM<float, true>;
+using Extract_t_64f = ExtractM<double, true>;
+using Extract_va_32f = ExtractVa<float>;
+using Extract_va_64f = ExtractVa<double>;
+using Extract_ma_32f = ExtractMa<float, false>;
+using Extract_ma_64f = ExtractMa<double, false>;
+using Extract_ta_32f = ExtractMa<float, true>;
+using Extract_ta_64f = ExtractMa<double, true>;
+}  // namespace ops
+
 }  // namespace qel
 
-using qel::checkCount;
-using qel::checkNotNull;
-using qel::checkShift;
-using qel::checkSize;
-using qel::checkStride;
-using qel::firstError;
-using qel::MatArrL;
-using qel::MatArrP;
-using qel::MatArrS;
-
-#define QEL_CHECKED(...)                                 \
-    if (auto s = firstError(__VA_ARGS__); s != qelOk) \
-        return s
-
-// Stored views of the source (a vector is a one-row matrix, rowStride 0). For
-// t and ta the stored matrix has `width` rows of `height` elements.
-#define QEL_VIEW_S(T, obj, row, elem) MatArrS<const T>{src, obj, row, elem}
-#define QEL_VIEW_L(T, row, elem) MatArrL<const T>{src, srcShift, row, elem}
-#define QEL_VIEW_P(T, obj, storedWidth) MatArrP<const T>{src, srcShift, obj, storedWidth}
-
-#define QEL_EXTRACT(T, tn)                                                                                          \
-    extern "C" QelResult h9_qelmExtract_v_##tn(const T* src, int srcElemStride, T* dst, int len) {                 \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride));                         \
-        qel::gather(QEL_VIEW_S(T, 0, 0, srcElemStride), dst, len, 1, 1);                                            \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_m_##tn(const T* src, int srcRowStride, int srcElemStride, T* dst, int width, \
-                                               int height) {                                                        \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkStride<T>(srcElemStride, srcRowStride)); \
-        qel::gather(QEL_VIEW_S(T, 0, srcRowStride, srcElemStride), dst, width, height, 1);                          \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_t_##tn(const T* src, int srcRowStride, int srcElemStride, T* dst, int width, \
-                                               int height) {                                                        \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkStride<T>(srcElemStride, srcRowStride)); \
-        qel::gather(qel::transposed(QEL_VIEW_S(T, 0, srcRowStride, srcElemStride)), dst, width, height, 1);         \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    /* Single element-pointer objects test the sizes before the pointers (but see v_32f_P). */                      \
-    extern "C" QelResult h9_qelmExtract_m_##tn##_P(const T* const* src, int srcShift, T* dst, int width,            \
-                                                   int height) {                                                    \
-        QEL_CHECKED(checkSize(width, height), checkNotNull(src, dst), checkShift<T>(srcShift));                     \
-        qel::gather(QEL_VIEW_P(T, 0, width), dst, width, height, 1);                                                \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_t_##tn##_P(const T* const* src, int srcShift, T* dst, int width,            \
-                                                   int height) {                                                    \
-        QEL_CHECKED(checkSize(width, height), checkNotNull(src, dst), checkShift<T>(srcShift));                     \
-        qel::gather(qel::transposed(QEL_VIEW_P(T, 0, height)), dst, width, height, 1);                              \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_va_##tn(const T* src, int srcObjStride, int srcElemStride, T* dst, int len,  \
-                                                int count) {                                                        \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(len), checkCount(count),                                      \
-                    checkStride<T>(srcObjStride, srcElemStride));                                                   \
-        qel::gather(QEL_VIEW_S(T, srcObjStride, 0, srcElemStride), dst, len, 1, count);                             \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_va_##tn##_L(const T* const* src, int srcShift, int srcElemStride, T* dst,   \
-                                                    int len, int count) {                                           \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(len), checkCount(count), checkShift<T>(srcShift),             \
-                    checkStride<T>(srcElemStride));                                                                 \
-        qel::gather(QEL_VIEW_L(T, 0, srcElemStride), dst, len, 1, count);                                           \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_va_##tn##_P(const T* const* src, int srcShift, int srcObjStride, T* dst,    \
-                                                    int len, int count) {                                           \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(len), checkCount(count), checkShift<T>(srcShift),             \
-                    checkStride<T>(srcObjStride));                                                                  \
-        qel::gatherByEntry(QEL_VIEW_P(T, srcObjStride, len), dst, len, 1, count);                                   \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_ma_##tn(const T* src, int srcObjStride, int srcRowStride, int srcElemStride, \
-                                                T* dst, int width, int height, int count) {                         \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkCount(count),                            \
-                    checkStride<T>(srcObjStride, srcRowStride, srcElemStride));                                     \
-        qel::gather(QEL_VIEW_S(T, srcObjStride, srcRowStride, srcElemStride), dst, width, height, count);           \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_ma_##tn##_L(const T* const* src, int srcShift, int srcRowStride,            \
-                                                    int srcElemStride, T* dst, int width, int height, int count) {  \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),   \
-                    checkStride<T>(srcElemStride, srcRowStride));                                                   \
-        qel::gather(QEL_VIEW_L(T, srcRowStride, srcElemStride), dst, width, height, count);                         \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_ma_##tn##_P(const T* const* src, int srcShift, int srcObjStride, T* dst,    \
-                                                    int width, int height, int count) {                             \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),   \
-                    checkStride<T>(srcObjStride));                                                                  \
-        qel::gatherByEntry(QEL_VIEW_P(T, srcObjStride, width), dst, width, height, count);                          \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_ta_##tn(const T* src, int srcObjStride, int srcRowStride, int srcElemStride, \
-                                                T* dst, int width, int height, int count) {                         \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkCount(count),                            \
-                    checkStride<T>(srcObjStride, srcRowStride, srcElemStride));                                     \
-        qel::gather(qel::transposed(QEL_VIEW_S(T, srcObjStride, srcRowStride, srcElemStride)), dst, width, height,  \
-                    count);                                                                                         \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_ta_##tn##_L(const T* const* src, int srcShift, int srcRowStride,            \
-                                                    int srcElemStride, T* dst, int width, int height, int count) {  \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),   \
-                    checkStride<T>(srcElemStride, srcRowStride));                                                   \
-        qel::gather(qel::transposed(QEL_VIEW_L(T, srcRowStride, srcElemStride)), dst, width, height, count);        \
-        return qelOk;                                                                                               \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmExtract_ta_##tn##_P(const T* const* src, int srcShift, int srcObjStride, T* dst,    \
-                                                    int width, int height, int count) {                             \
-        QEL_CHECKED(checkNotNull(src, dst), checkSize(width, height), checkCount(count), checkShift<T>(srcShift),   \
-                    checkStride<T>(srcObjStride));                                                                  \
-        qel::gather(qel::transposed(QEL_VIEW_P(T, srcObjStride, height)), dst, width, height, count);               \
-        return qelOk;                                                                                               \
-    }
-
-QEL_EXTRACT(float, 32f)
-QEL_EXTRACT(double, 64f)
-
-// The element-pointer vector extractions differ in precedence: the 32-bit one
-// tests its pointers first, the 64-bit one its length first.
-extern "C" QelResult h9_qelmExtract_v_32f_P(const float* const* src, int srcShift, float* dst, int len) {
-    QEL_CHECKED(checkNotNull(src, dst), checkSize(len), checkShift<float>(srcShift));
-    qel::gather(QEL_VIEW_P(float, 0, len), dst, len, 1, 1);
-    return qelOk;
-}
-extern "C" QelResult h9_qelmExtract_v_64f_P(const double* const* src, int srcShift, double* dst, int len) {
-    QEL_CHECKED(checkSize(len), checkNotNull(src, dst), checkShift<double>(srcShift));
-    qel::gather(QEL_VIEW_P(double, 0, len), dst, len, 1, 1);
-    return qelOk;
-}
+#include "extract_entries.inc"

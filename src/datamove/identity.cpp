@@ -10,6 +10,7 @@
 #include "checks.h"
 #include "entries.h"
 #include "forms.h"
+#include "layer.h"
 
 namespace qel {
 namespace {
@@ -132,59 +133,67 @@ QelResult checkObjStride(int objStride, int count) {
 }
 inline int usedObjStride(int objStride, int count) { return count >= 2 ? objStride : 0; }
 
-template <class T>
-QelResult identityS(T* dst, int objStride, int rowStride, int elemStride, int width, int height, int count) {
-    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
-                            checkStride<T>(rowStride, elemStride), checkObjStride<T>(objStride, count));
-        s != qelOk)
-        return s;
-    if constexpr (sizeof(T) == 4)
-        fillIdentity32(dst, usedObjStride(objStride, count), rowStride, elemStride, width, height, count);
-    else
-        fillIdentity<T>(MatArrS<T>{dst, usedObjStride(objStride, count), rowStride, elemStride}, width, height, count);
-    return qelOk;
-}
-
-template <class T>
-QelResult identityL(T* const* dst, int shift, int rowStride, int elemStride, int width, int height, int count) {
-    if (auto s = firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
-                            checkStride<T>(rowStride, elemStride), checkShift<T>(shift));
-        s != qelOk)
-        return s;
-    fillIdentity<T>(MatArrL<T>{dst, shift, rowStride, elemStride}, width, height, count);
-    return qelOk;
-}
-
-// ShiftFirst: the 32-bit function tests the shift before the count, its
-// 64-bit twin the count first.
-template <class T, bool ShiftFirst>
-QelResult identityP(T* const* dst, int shift, int objStride, int width, int height, int count) {
-    QelResult s = firstError(checkNotNull(dst), checkSize(width, height));
-    if (s == qelOk)
-        s = ShiftFirst ? firstError(checkShift<T>(shift), checkCount(count))
-                       : firstError(checkCount(count), checkShift<T>(shift));
-    if (s == qelOk) s = checkObjStride<T>(objStride, count);
-    if (s != qelOk) return s;
-    fillIdentity<T>(MatArrP<T>{dst, shift, usedObjStride(objStride, count), width}, width, height, count);
-    return qelOk;
+template <class V>
+struct IdentityCall {
+    V dst;
+    int width, height, count;
+};
+template <class V>
+IdentityCall<V> identityCall(V dst, int width, int height, int count) {
+    return {dst, width, height, count};
 }
 
 }  // namespace
-}  // namespace qel
 
-#define QEL_IDENTITY(T, tn, shiftFirst)                                                                             \
-    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn(T* dst, int dstObjStride, int dstRowStride, int dstElemStride, \
-                                                     int width, int height, int count) {                           \
-        return qel::identityS<T>(dst, dstObjStride, dstRowStride, dstElemStride, width, height, count);             \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn##_L(T* const* dst, int dstShift, int dstRowStride,             \
-                                                         int dstElemStride, int width, int height, int count) {     \
-        return qel::identityL<T>(dst, dstShift, dstRowStride, dstElemStride, width, height, count);                 \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmLoadIdentity_ma_##tn##_P(T* const* dst, int dstShift, int dstObjStride, int width,  \
-                                                         int height, int count) {                                   \
-        return qel::identityP<T, shiftFirst>(dst, dstShift, dstObjStride, width, height, count);                    \
+// The identity fill never splits. ShiftFirst: the 32-bit element-pointer
+// function tests the shift before the count, its 64-bit twin the count first.
+template <class T, bool ShiftFirst>
+struct LoadIdentity {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width,
+                     int height, int count) {
+        return checked(firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                                  checkStride<T>(dstRowStride, dstElemStride), checkObjStride<T>(dstObjStride, count)),
+                       identityCall(MatArrS<T>{dst, usedObjStride(dstObjStride, count), dstRowStride, dstElemStride},
+                                    width, height, count));
+    }
+    static auto take(FormTag<Form::L>, T* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width,
+                     int height, int count) {
+        return checked(firstError(checkNotNull(dst), checkSize(width, height), checkCount(count),
+                                  checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(dstShift)),
+                       identityCall(MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width, height, count));
+    }
+    static auto take(FormTag<Form::P>, T* const* dst, int dstShift, int dstObjStride, int width, int height,
+                     int count) {
+        QelResult s = firstError(checkNotNull(dst), checkSize(width, height));
+        if (s == qelOk)
+            s = ShiftFirst ? firstError(checkShift<T>(dstShift), checkCount(count))
+                           : firstError(checkCount(count), checkShift<T>(dstShift));
+        if (s == qelOk) s = checkObjStride<T>(dstObjStride, count);
+        return checked(s, identityCall(MatArrP<T>{dst, dstShift, usedObjStride(dstObjStride, count), width}, width,
+                                       height, count));
     }
 
-QEL_IDENTITY(float, 32f, true)
-QEL_IDENTITY(double, 64f, false)
+    // The strided 32-bit fill has a path of its own.
+    static QelResult run(const IdentityCall<MatArrS<T>>& c) {
+        if constexpr (sizeof(T) == 4)
+            fillIdentity32(c.dst.base, c.dst.objStride, c.dst.rowStride, c.dst.elemStride, c.width, c.height, c.count);
+        else
+            fillIdentity<T>(c.dst, c.width, c.height, c.count);
+        return qelOk;
+    }
+    template <class V>
+    static QelResult run(const IdentityCall<V>& c) {
+        fillIdentity<T>(c.dst, c.width, c.height, c.count);
+        return qelOk;
+    }
+};
+
+namespace ops {
+using LoadIdentity_ma_32f = LoadIdentity<float, true>;
+using LoadIdentity_ma_64f = LoadIdentity<double, false>;
+}  // namespace ops
+
+}  // namespace qel
+
+#include "identity_entries.inc"

@@ -1,6 +1,6 @@
 // Transposition of single matrices and matrix arrays: destination (c, r) gets
-// source (r, c). Entry functions check and call one kernel on the calling
-// thread; the kernels are written once over the element type and the way
+// source (r, c). On the call layer: the checks, then one kernel on the
+// calling thread; the kernels are written once over the element type and the way
 // objects are found, with unrolled square orders 3 to 6.
 #include <emmintrin.h>
 
@@ -11,6 +11,7 @@
 #include "core_api.h"
 #include "entries.h"
 #include "forms.h"
+#include "layer.h"
 #include "transpose.h"
 
 namespace qel {
@@ -215,70 +216,99 @@ constexpr auto h9_ownqelmTranspose_ma_64f_P = &transposeElemPtr<double>;
 }  // namespace
 }  // namespace qel
 
-// ---- entry functions ------------------------------------------------------------
+// ---- the call layer ------------------------------------------------------------
 
-#define QEL_TRANSPOSE(T, tn)                                                                                        \
-    extern "C" QelResult h9_qelmTranspose_m_##tn(const T* src, int srcRowStride, int srcElemStride, int width,        \
-                                                 int height, T* dst, int dstRowStride, int dstElemStride) {         \
-        using namespace qel;                                                                                        \
-        if (auto s = firstError(checkNotNull(src, dst), checkSize(width, height),                                   \
-                                checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride));          \
-            s != qelOk)                                                                                             \
-            return s;                                                                                               \
-        if (srcElemStride == int{sizeof(T)} && dstElemStride == int{sizeof(T)})                                               \
-            return h9_ownqelmTranspose_m_##tn({src, 0}, srcRowStride, width, height, {dst, 0}, dstRowStride, 1);    \
-        return h9_ownqelmTranspose_m_##tn##_S2({src, 0}, srcRowStride, srcElemStride, width, height, {dst, 0},      \
-                                               dstRowStride, dstElemStride, 1);                                     \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmTranspose_m_##tn##_P(const T* const* src, int srcShift, int width, int height,      \
-                                                     T* const* dst, int dstShift) {                                 \
-        using namespace qel;                                                                                        \
-        if (auto s = firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)); \
-            s != qelOk)                                                                                             \
-            return s;                                                                                               \
-        return h9_ownqelmTranspose_m_##tn##_P(src, srcShift, 0, width, height, dst, dstShift, 0, 1);                \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmTranspose_ma_##tn(const T* src, int srcObjStride, int srcRowStride, int srcElemStride, \
-                                                  int width, int height, T* dst, int dstObjStride, int dstRowStride, \
-                                                  int dstElemStride, int count) {                                   \
-        using namespace qel;                                                                                        \
-        if (auto s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),                \
-                                checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride,             \
-                                               dstRowStride, dstElemStride));                                       \
-            s != qelOk)                                                                                             \
-            return s;                                                                                               \
-        if (srcElemStride == int{sizeof(T)} && dstElemStride == int{sizeof(T)})                                               \
-            return h9_ownqelmTranspose_ma_##tn({src, srcObjStride}, srcRowStride, width, height,                    \
-                                               {dst, dstObjStride}, dstRowStride, count);                           \
-        return h9_ownqelmTranspose_ma_##tn##_S2({src, srcObjStride}, srcRowStride, srcElemStride, width, height,    \
-                                                {dst, dstObjStride}, dstRowStride, dstElemStride, count);           \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmTranspose_ma_##tn##_L(const T* const* src, int srcShift, int srcRowStride,          \
-                                                      int srcElemStride, int width, int height, T* const* dst,      \
-                                                      int dstShift, int dstRowStride, int dstElemStride, int count) { \
-        using namespace qel;                                                                                        \
-        if (auto s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),                \
-                                checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),           \
-                                checkShift<T>(srcShift, dstShift));                                                 \
-            s != qelOk)                                                                                             \
-            return s;                                                                                               \
-        if (srcElemStride == int{sizeof(T)} && dstElemStride == int{sizeof(T)})                                               \
-            return h9_ownqelmTranspose_ma_##tn##_L({src, srcShift}, srcRowStride, width, height, {dst, dstShift},   \
-                                                   dstRowStride, count);                                            \
-        return h9_ownqelmTranspose_ma_##tn##_LS2({src, srcShift}, srcRowStride, srcElemStride, width, height,       \
-                                                 {dst, dstShift}, dstRowStride, dstElemStride, count);              \
-    }                                                                                                               \
-    extern "C" QelResult h9_qelmTranspose_ma_##tn##_P(const T* const* src, int srcShift, int srcObjStride,          \
-                                                      int width, int height, T* const* dst, int dstShift,           \
-                                                      int dstObjStride, int count) {                                \
-        using namespace qel;                                                                                        \
-        if (auto s = firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),                \
-                                checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift));     \
-            s != qelOk)                                                                                             \
-            return s;                                                                                               \
-        return h9_ownqelmTranspose_ma_##tn##_P(src, srcShift, srcObjStride, width, height, dst, dstShift,          \
-                                               dstObjStride, count);                                                \
+namespace qel {
+namespace {
+
+// A transposition never splits: its call is the kernel call the checks let
+// through.
+template <class T>
+struct Transposes {
+    using Elem = T;
+    template <class Kernel>
+    static QelResult run(const Kernel& k) {
+        return k();
     }
+};
 
-QEL_TRANSPOSE(float, 32f)
-QEL_TRANSPOSE(double, 64f)
+// One matrix: contiguous (C), general-stride (S2) and element-pointer (P)
+// kernels.
+template <class T, auto C, auto S2, auto P>
+struct TransposeM : Transposes<T> {
+    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int width, int height, T* dst,
+                     int dstRowStride, int dstElemStride) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(width, height),
+                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
+                       [=] {
+                           if (unitStrides<T>(srcElemStride, dstElemStride))
+                               return C({src, 0}, srcRowStride, width, height, {dst, 0}, dstRowStride, 1);
+                           return S2({src, 0}, srcRowStride, srcElemStride, width, height, {dst, 0}, dstRowStride,
+                                     dstElemStride, 1);
+                       });
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int width, int height, T* const* dst,
+                     int dstShift) {
+        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)),
+                       [=] { return P(src, srcShift, 0, width, height, dst, dstShift, 0, 1); });
+    }
+};
+
+// Matrix arrays: the strided (C, S2) and object-pointer (LC, LS2) kernels
+// by element strides, and the element-pointer one (P).
+template <class T, auto C, auto S2, auto LC, auto LS2, auto P>
+struct TransposeMa : Transposes<T> {
+    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, int width,
+                     int height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int count) {
+        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride, dstRowStride,
+                                                 dstElemStride)),
+                       [=] {
+                           if (unitStrides<T>(srcElemStride, dstElemStride))
+                               return C({src, srcObjStride}, srcRowStride, width, height, {dst, dstObjStride},
+                                        dstRowStride, count);
+                           return S2({src, srcObjStride}, srcRowStride, srcElemStride, width, height,
+                                     {dst, dstObjStride}, dstRowStride, dstElemStride, count);
+                       });
+    }
+    static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride,
+                     int width, int height, T* const* dst, int dstShift, int dstRowStride, int dstElemStride,
+                     int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
+                       checkShift<T>(srcShift, dstShift)),
+            [=] {
+                if (unitStrides<T>(srcElemStride, dstElemStride))
+                    return LC({src, srcShift}, srcRowStride, width, height, {dst, dstShift}, dstRowStride, count);
+                return LS2({src, srcShift}, srcRowStride, srcElemStride, width, height, {dst, dstShift}, dstRowStride,
+                           dstElemStride, count);
+            });
+    }
+    static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, int width, int height,
+                     T* const* dst, int dstShift, int dstObjStride, int count) {
+        return checked(
+            firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
+                       checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
+            [=] { return P(src, srcShift, srcObjStride, width, height, dst, dstShift, dstObjStride, count); });
+    }
+};
+
+}  // namespace
+
+namespace ops {
+using Transpose_m_32f =
+    TransposeM<float, h9_ownqelmTranspose_m_32f, h9_ownqelmTranspose_m_32f_S2, h9_ownqelmTranspose_m_32f_P>;
+using Transpose_m_64f =
+    TransposeM<double, h9_ownqelmTranspose_m_64f, h9_ownqelmTranspose_m_64f_S2, h9_ownqelmTranspose_m_64f_P>;
+using Transpose_ma_32f =
+    TransposeMa<float, h9_ownqelmTranspose_ma_32f, h9_ownqelmTranspose_ma_32f_S2, h9_ownqelmTranspose_ma_32f_L,
+                h9_ownqelmTranspose_ma_32f_LS2, h9_ownqelmTranspose_ma_32f_P>;
+using Transpose_ma_64f =
+    TransposeMa<double, h9_ownqelmTranspose_ma_64f, h9_ownqelmTranspose_ma_64f_S2, h9_ownqelmTranspose_ma_64f_L,
+                h9_ownqelmTranspose_ma_64f_LS2, h9_ownqelmTranspose_ma_64f_P>;
+}  // namespace ops
+
+}  // namespace qel
+
+#include "transpose_entries.inc"

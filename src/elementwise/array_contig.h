@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "elementwise/array_loops.h"
-#include "elementwise/lanes.h"
+#include "elementwise/runs.h"
 
 namespace qel::arrsum {
 
@@ -18,13 +18,13 @@ namespace qel::arrsum {
 // pair, then a single element. Aligned: a, b and d are 16-byte aligned.
 template <class Op, int N, bool Aligned, class T>
 inline void ewRow(const T* a, const T* b, T* d) {
-    using L = Simd<T>;
-    unroll<N / L::kWidth>([&](auto q) {
-        constexpr int j = L::kWidth * q;
-        L::template store<L::kWidth, Aligned>(d + j, Op::template pack<T>(L::template load<L::kWidth, Aligned>(a + j), L::template load<L::kWidth, Aligned>(b + j)));
+    constexpr int W = Reg<T>::kCount;
+    unroll<N / W>([&](auto q) {
+        constexpr int j = W * q;
+        simd::storePart<W, Aligned>(d + j, Op::template pack<T>(simd::loadPart<W, Aligned>(a + j), simd::loadPart<W, Aligned>(b + j)));
     });
-    constexpr int j = N / L::kWidth * L::kWidth;
-    if constexpr (N - j >= 2) Simd<float>::store<2>(d + j, Op::template pack<float>(Simd<float>::load<2>(a + j), Simd<float>::load<2>(b + j)));
+    constexpr int j = N / W * W;
+    if constexpr (N - j >= 2) simd::storePart<2>(d + j, Op::template pack<float>(simd::loadPart<2>(a + j), simd::loadPart<2>(b + j)));
     if constexpr ((N - j) % 2) d[N - 1] = Op::elem(a[N - 1], b[N - 1]);
 }
 
@@ -37,19 +37,19 @@ struct Tile;
 
 template <>
 struct Tile<float> {
-    __m128 v;  // (i, j), (i, j+1), (i+1, j), (i+1, j+1)
+    Reg<float> v;  // (i, j), (i, j+1), (i+1, j), (i+1, j+1)
     template <Use U, bool>
     static Tile load(const MatS<const float>& m, int i, int j) {
         const float* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
-        const __m128 raw = _mm_loadh_pi(Simd<float>::load<2>(p), reinterpret_cast<const __m64*>(byteOffset(p, m.rowStride)));
-        if constexpr (U == Use::Stored) return {raw};
-        else return {_mm_shuffle_ps(raw, raw, _MM_SHUFFLE(3, 1, 2, 0))};
+        const __m128 raw = _mm_loadh_pi(simd::loadPart<2>(p).v, reinterpret_cast<const __m64*>(byteOffset(p, m.rowStride)));
+        if constexpr (U == Use::Stored) return {Reg<float>{raw}};
+        else return {Reg<float>{_mm_shuffle_ps(raw, raw, _MM_SHUFFLE(3, 1, 2, 0))}};
     }
     template <bool>
     void store(const MatS<float>& m, int i, int j) const {
         float* p = &m.at(i, j);
-        Simd<float>::store<2>(p, v);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(byteOffset(p, m.rowStride)), v);
+        simd::storePart<2>(p, v);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(byteOffset(p, m.rowStride)), v.v);
     }
     template <class Op>
     static Tile apply(Tile x, Tile y) { return {Op::template pack<float>(x.v, y.v)}; }
@@ -57,19 +57,19 @@ struct Tile<float> {
 
 template <>
 struct Tile<double> {
-    __m128d r0, r1;  // rows i and i+1, columns j, j+1
+    Reg<double> r0, r1;  // rows i and i+1, columns j, j+1
     template <Use U, bool Aligned>
     static Tile load(const MatS<const double>& m, int i, int j) {
         const double* p = U == Use::Stored ? &m.at(i, j) : &m.at(j, i);
-        const __m128d x = Simd<double>::load<2, Aligned>(p), y = Simd<double>::load<2, Aligned>(byteOffset(p, m.rowStride));
+        const Reg<double> x = simd::loadPart<2, Aligned>(p), y = simd::loadPart<2, Aligned>(byteOffset(p, m.rowStride));
         if constexpr (U == Use::Stored) return {x, y};
-        else return {_mm_unpacklo_pd(x, y), _mm_unpackhi_pd(x, y)};
+        else return {Reg<double>{_mm_unpacklo_pd(x.v, y.v)}, Reg<double>{_mm_unpackhi_pd(x.v, y.v)}};
     }
     template <bool Aligned>
     void store(const MatS<double>& m, int i, int j) const {
         double* p = &m.at(i, j);
-        Simd<double>::store<2, Aligned>(p, r0);
-        Simd<double>::store<2, Aligned>(byteOffset(p, m.rowStride), r1);
+        simd::storePart<2, Aligned>(p, r0);
+        simd::storePart<2, Aligned>(byteOffset(p, m.rowStride), r1);
     }
     template <class Op>
     static Tile apply(Tile x, Tile y) { return {Op::template pack<double>(x.r0, y.r0), Op::template pack<double>(x.r1, y.r1)}; }
@@ -182,7 +182,7 @@ struct Slot3 {
     }
     template <class Op>
     static Slot3 apply(const Slot3& x, const Slot3& y) {
-        auto f = [](__m128 p, __m128 q) { return Op::template pack<float>(p, q); };
+        auto f = [](__m128 p, __m128 q) { return Op::template pack<float>(Reg<float>{p}, Reg<float>{q}).v; };
         return {f(x.r0, y.r0), f(x.r1, y.r1), f(x.r2, y.r2)};
     }
 };

@@ -5,8 +5,8 @@
 //   Mma   one matrix with a matrix array (src1 the single matrix)
 //   Mama  two matrix arrays
 //   Mm    two single matrices (no count, never split)
-// The kernels come as template arguments, in the order contiguous, general
-// stride, object-pointer contiguous, object-pointer general, element-pointer.
+// The kernels come as one kernel set per group and type (one_matrix.h,
+// two_arrays.h, matrix_kernels.h).
 #pragma once
 #include <cstdint>
 #include <tuple>
@@ -83,20 +83,21 @@ QelResult callKernel(const C& c) {
 }
 
 // The kernel choice of the three forms, by the destination's view: the
-// contiguous kernel where every element stride is the element size.
-template <auto C, auto S2, auto LC, auto LS2, auto P>
+// contiguous kernel where every element stride is the element size. K is a
+// kernel set (one_matrix.h, two_arrays.h).
+template <class K>
 struct Kernels {
     template <class A, class B, class T>
     static QelResult run(const Call<A, B, MatArrS<T>>& c) {
-        return c.unit ? callKernel<C, true>(c) : callKernel<S2, false>(c);
+        return c.unit ? callKernel<K::c, true>(c) : callKernel<K::s2, false>(c);
     }
     template <class A, class B, class T>
     static QelResult run(const Call<A, B, MatArrL<T>>& c) {
-        return c.unit ? callKernel<LC, true>(c) : callKernel<LS2, false>(c);
+        return c.unit ? callKernel<K::l, true>(c) : callKernel<K::ls2, false>(c);
     }
     template <class A, class B, class T>
     static QelResult run(const Call<A, B, MatArrP<T>>& c) {
-        return callKernel<P, false>(c);
+        return callKernel<K::p, false>(c);
     }
 };
 
@@ -108,13 +109,16 @@ inline std::int32_t measureOne(int width, int height, int count) {
     return wrapMul(wrapMul(width, height), wrapAdd(wrapMul(2, count), 1));
 }
 
-// StridesFirst: the strided form tests strides before sizes (the groups
-// with no transposed operand).
-template <class T, bool StridesFirst, auto... K>
-struct Mam : Kernels<K...> {
+// The strided form tests strides before sizes in the groups with no
+// transposed operand.
+template <class K>
+inline constexpr bool kStridesFirst = !K::kTr1 && !K::kTr2;
+
+template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
+struct Mam : Kernels<K> {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
-    using Kernels<K...>::run;
+    using Kernels<K>::run;
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureOne(c.size.width, c.size.height, c.n);
@@ -171,11 +175,11 @@ struct Mam : Kernels<K...> {
 
 // ---- one matrix with a matrix array: dst_k = src1 op src2_k ---------------
 
-template <class T, bool StridesFirst, auto... K>
-struct Mma : Kernels<K...> {
+template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
+struct Mma : Kernels<K> {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
-    using Kernels<K...>::run;
+    using Kernels<K>::run;
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureOne(c.size.width, c.size.height, c.n);
@@ -231,11 +235,11 @@ struct Mma : Kernels<K...> {
 
 // ---- two matrix arrays: dst_k = src1_k op src2_k --------------------------
 
-template <class T, auto... K>
-struct Mama : Kernels<K...> {
+template <class K, class T = typename K::Elem>
+struct Mama : Kernels<K> {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
-    using Kernels<K...>::run;
+    using Kernels<K>::run;
     // Two source reads and one write per element, as a wrapping 32-bit
     // product.
     template <class C>
@@ -299,7 +303,7 @@ struct MatrixCall {
     bool unit;
 };
 
-template <class T, auto C, auto S2, auto P>
+template <class K, class T = typename K::Elem>
 struct Mm {
     using Elem = T;
     // Null, sizes, then each operand's strides.
@@ -330,21 +334,13 @@ struct Mm {
         const std::tuple sizes{c.size.width, c.size.height};
         const auto& [a, b, d] = c.v;
         if (c.unit)
-            return std::apply(C, std::tuple_cat(argsContiguous(a), argsContiguous(b), argsContiguous(d), sizes));
-        return std::apply(S2, std::tuple_cat(args(a), args(b), args(d), sizes));
+            return std::apply(K::c, std::tuple_cat(argsContiguous(a), argsContiguous(b), argsContiguous(d), sizes));
+        return std::apply(K::s2, std::tuple_cat(args(a), args(b), args(d), sizes));
     }
     static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const auto& [a, b, d] = c.v;
-        return std::apply(P, std::tuple_cat(args(a), args(b), args(d), std::tuple{c.size.width, c.size.height}));
+        return std::apply(K::p, std::tuple_cat(args(a), args(b), args(d), std::tuple{c.size.width, c.size.height}));
     }
 };
-
-// The five kernels of an array group of operation op (Add, Sub), group grp
-// and type tn, in the order the descriptions take them.
-#define QEL_EW_ARRAY_KERNELS(op, grp, tn)                                                                 \
-    h9_ownqelm##op##_##grp##_##tn, h9_ownqelm##op##_##grp##_##tn##_S2, h9_ownqelm##op##_##grp##_##tn##_L, \
-        h9_ownqelm##op##_##grp##_##tn##_LS2, h9_ownqelm##op##_##grp##_##tn##_P
-#define QEL_EW_MATRIX_KERNELS(op, grp, tn) \
-    h9_ownqelm##op##_##grp##_##tn, h9_ownqelm##op##_##grp##_##tn##_S2, h9_ownqelm##op##_##grp##_##tn##_P
 
 }  // namespace qel::ew

@@ -6,7 +6,7 @@
 #pragma once
 #include <type_traits>
 
-#include "elementwise/lanes.h"
+#include "elementwise/runs.h"
 #include "array_views.h"
 #include "forms.h"
 #include "qelm.h"
@@ -16,10 +16,7 @@ namespace qel {
 // The operand as stored, or used transposed.
 template <bool Tr, class V>
 auto use(V v) {
-    if constexpr (Tr)
-        return transposed(v);
-    else
-        return v;
+    return transposedIf<Tr>(v);
 }
 
 // Element-pointer operands list their entries row-major over the operand as

@@ -1,50 +1,133 @@
-// A matrix array with one matrix: dst_k = src1_k op src2 for every object k,
-// each source used as stored (m) or transposed (t): groups mam, mat, tam, tat
-// of the sums and the differences.
-// Kernels and drivers test nothing and always return qelOk; a size or count
-// below 1 touches nothing.
+// The kernels of a matrix array with one matrix, for the sums and the
+// differences: dst_k = src1_k op src2 (Mam: groups mam, mat, tam, tat) and
+// dst_k = src1 op src2_k (Mma: mma, mta, tma, tta), each source used as
+// stored or transposed (Tr1, Tr2). The single matrix keeps its strided
+// description in the object-pointer form.
+//   c    strided, every element stride the element size
+//   l    object-pointer, every element stride the element size
+//   s2   strided, any element strides
+//   ls2  object-pointer, any element strides
+//   p    element-pointer
+// Each form's policy (Own<orders...> or EachOf<single-matrix kernels>) is a
+// template argument. Kernels test nothing and always return qelOk; a size or
+// count below 1 touches nothing.
 #pragma once
-#include "qelm.h"
+#include "array_views.h"
+#include "elementwise/matrix_kernels.h"
 
-// Argument lists, in the order of the entry functions of each form.
-// Contiguous (strided form, every element stride the element size):
-#define QEL_MAM_ARGS_C(T)                                                                                  \
-    const T *src1, int src1ObjStride, int src1RowStride, const T *src2, int src2RowStride, T *dst,        \
-        int dstObjStride, int dstRowStride, int width, int height, int count
-// Object-pointer form, every element stride the element size:
-#define QEL_MAM_ARGS_LC(T)                                                                                 \
-    const T *const *src1, int src1Shift, int src1RowStride, const T *src2, int src2RowStride,             \
-        T *const *dst, int dstShift, int dstRowStride, int width, int height, int count
-// Strided form:
-#define QEL_MAM_ARGS_S(T)                                                                                  \
-    const T *src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const T *src2,               \
-        int src2RowStride, int src2ElemStride, T *dst, int dstObjStride, int dstRowStride,                \
-        int dstElemStride, int width, int height, int count
-// Object-pointer form:
-#define QEL_MAM_ARGS_L(T)                                                                                  \
-    const T *const *src1, int src1Shift, int src1RowStride, int src1ElemStride, const T *src2,            \
-        int src2RowStride, int src2ElemStride, T *const *dst, int dstShift, int dstRowStride,             \
-        int dstElemStride, int width, int height, int count
-// Element-pointer form:
-#define QEL_MAM_ARGS_P(T)                                                                                  \
-    const T *const *src1, int src1Shift, int src1ObjStride, const T *const *src2, int src2Shift,          \
-        T *const *dst, int dstShift, int dstObjStride, int width, int height, int count
+namespace qel::ew {
 
-// For operation op (Add, Sub), group grp and type tn:
-//   h9_ownqelm<op>_<grp>_<tn>       contiguous kernel       h9_ownqelm<op>_<grp>_<tn>_L    object-pointer kernel
-//   h9_ownqelm<op>_<grp>_<tn>_S2    general-stride kernel   h9_ownqelm<op>_<grp>_<tn>_LS2  its object-pointer twin
-//   h9_ownqelm<op>_<grp>_<tn>_P     element-pointer kernel
-#define QEL_MAM_DECLARE(op, T, tn, grp, ...)                                         \
-    QelResult h9_ownqelm##op##_##grp##_##tn(QEL_MAM_ARGS_C(T));                  \
-    QelResult h9_ownqelm##op##_##grp##_##tn##_L(QEL_MAM_ARGS_LC(T));             \
-    QelResult h9_ownqelm##op##_##grp##_##tn##_S2(QEL_MAM_ARGS_S(T));             \
-    QelResult h9_ownqelm##op##_##grp##_##tn##_LS2(QEL_MAM_ARGS_L(T));            \
-    QelResult h9_ownqelm##op##_##grp##_##tn##_P(QEL_MAM_ARGS_P(T));
+// Every object handed to single(array object, destination object): sizes are
+// tested before the first pointer entry is read; the statuses are not
+// examined.
+template <class Single>
+QelResult perObject(int width, int height, int count, Single single) {
+    if (width <= 0 || height <= 0) return qelOk;
+    for (int k = 0; k < count; ++k) (void)single(k);
+    return qelOk;
+}
 
-// Every group and type: M(op, T, tn, grp, Tr1, Tr2), Tr1/Tr2 saying whether
-// src1/src2 are used transposed.
-#define QEL_MAM_GROUPS(M, op)                                                      \
-    M(op, float, 32f, mam, false, false) M(op, double, 64f, mam, false, false)     \
-    M(op, float, 32f, mat, false, true) M(op, double, 64f, mat, false, true)       \
-    M(op, float, 32f, tam, true, false) M(op, double, 64f, tam, true, false)       \
-    M(op, float, 32f, tat, true, true) M(op, double, 64f, tat, true, true)
+template <class Op, class T, bool Tr1, bool Tr2, class C, class L, class S2, class LS2, class P>
+struct MamKernels {
+    using Elem = T;
+    static constexpr bool kTr1 = Tr1, kTr2 = Tr2;
+    static QelResult c(const T* src1, int src1ObjStride, int src1RowStride, const T* src2, int src2RowStride, T* dst,
+                       int dstObjStride, int dstRowStride, int width, int height, int count) {
+        return C::template run<Op, Tr1, Tr2>(MatArrDense<const T>{src1, src1ObjStride, src1RowStride},
+                                             Repeated<MatDense<const T>>{{src2, src2RowStride}},
+                                             MatArrDense<T>{dst, dstObjStride, dstRowStride}, width, height, count);
+    }
+    static QelResult l(const T* const* src1, int src1Shift, int src1RowStride, const T* src2, int src2RowStride,
+                       T* const* dst, int dstShift, int dstRowStride, int width, int height, int count) {
+        if constexpr (kEach<L>)
+            return perObject(width, height, count, [&](int k) {
+                return L::Single::c(byteOffset(src1[k], src1Shift), src1RowStride, src2, src2RowStride,
+                                    byteOffset(dst[k], dstShift), dstRowStride, width, height);
+            });
+        else
+            return L::template run<Op, Tr1, Tr2>(MatArrLDense<const T>{src1, src1Shift, src1RowStride},
+                                                 Repeated<MatDense<const T>>{{src2, src2RowStride}},
+                                                 MatArrLDense<T>{dst, dstShift, dstRowStride}, width, height, count);
+    }
+    static QelResult s2(const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, const T* src2,
+                        int src2RowStride, int src2ElemStride, T* dst, int dstObjStride, int dstRowStride,
+                        int dstElemStride, int width, int height, int count) {
+        return S2::template run<Op, Tr1, Tr2>(MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                                              Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}},
+                                              MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}, width,
+                                              height, count);
+    }
+    static QelResult ls2(const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, const T* src2,
+                         int src2RowStride, int src2ElemStride, T* const* dst, int dstShift, int dstRowStride,
+                         int dstElemStride, int width, int height, int count) {
+        if constexpr (kEach<LS2>)
+            return perObject(width, height, count, [&](int k) {
+                return LS2::Single::s2(byteOffset(src1[k], src1Shift), src1RowStride, src1ElemStride, src2,
+                                       src2RowStride, src2ElemStride, byteOffset(dst[k], dstShift), dstRowStride,
+                                       dstElemStride, width, height);
+            });
+        else
+            return LS2::template run<Op, Tr1, Tr2>(MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
+                                                   Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}},
+                                                   MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride}, width,
+                                                   height, count);
+    }
+    static QelResult p(const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2, int src2Shift,
+                       T* const* dst, int dstShift, int dstObjStride, int width, int height, int count) {
+        return P::template run<Op, Tr1, Tr2>(
+            MatArrP<const T>{src1, src1Shift, src1ObjStride, storedWidth<Tr1>(width, height)},
+            Repeated<MatP<const T>>{{src2, src2Shift, storedWidth<Tr2>(width, height)}},
+            MatArrP<T>{dst, dstShift, dstObjStride, width}, width, height, count);
+    }
+};
+
+template <class Op, class T, bool Tr1, bool Tr2, class C, class L, class S2, class LS2, class P>
+struct MmaKernels {
+    using Elem = T;
+    static constexpr bool kTr1 = Tr1, kTr2 = Tr2;
+    static QelResult c(const T* src1, int src1RowStride, const T* src2, int src2ObjStride, int src2RowStride, T* dst,
+                       int dstObjStride, int dstRowStride, int width, int height, int count) {
+        return C::template run<Op, Tr1, Tr2>(Repeated<MatDense<const T>>{{src1, src1RowStride}},
+                                             MatArrDense<const T>{src2, src2ObjStride, src2RowStride},
+                                             MatArrDense<T>{dst, dstObjStride, dstRowStride}, width, height, count);
+    }
+    static QelResult l(const T* src1, int src1RowStride, const T* const* src2, int src2Shift, int src2RowStride,
+                       T* const* dst, int dstShift, int dstRowStride, int width, int height, int count) {
+        if constexpr (kEach<L>)
+            return perObject(width, height, count, [&](int k) {
+                return L::Single::c(src1, src1RowStride, byteOffset(src2[k], src2Shift), src2RowStride,
+                                    byteOffset(dst[k], dstShift), dstRowStride, width, height);
+            });
+        else
+            return L::template run<Op, Tr1, Tr2>(Repeated<MatDense<const T>>{{src1, src1RowStride}},
+                                                 MatArrLDense<const T>{src2, src2Shift, src2RowStride},
+                                                 MatArrLDense<T>{dst, dstShift, dstRowStride}, width, height, count);
+    }
+    static QelResult s2(const T* src1, int src1RowStride, int src1ElemStride, const T* src2, int src2ObjStride,
+                        int src2RowStride, int src2ElemStride, T* dst, int dstObjStride, int dstRowStride,
+                        int dstElemStride, int width, int height, int count) {
+        return S2::template run<Op, Tr1, Tr2>(Repeated<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},
+                                              MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},
+                                              MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}, width,
+                                              height, count);
+    }
+    static QelResult ls2(const T* src1, int src1RowStride, int src1ElemStride, const T* const* src2, int src2Shift,
+                         int src2RowStride, int src2ElemStride, T* const* dst, int dstShift, int dstRowStride,
+                         int dstElemStride, int width, int height, int count) {
+        static_assert(kEach<LS2>, "the object-pointer general-stride kernels go object by object");
+        return perObject(width, height, count, [&](int k) {
+            return LS2::Single::s2(src1, src1RowStride, src1ElemStride, byteOffset(src2[k], src2Shift),
+                                   src2RowStride, src2ElemStride, byteOffset(dst[k], dstShift), dstRowStride,
+                                   dstElemStride, width, height);
+        });
+    }
+    static QelResult p(const T* const* src1, int src1Shift, const T* const* src2, int src2Shift, int src2ObjStride,
+                       T* const* dst, int dstShift, int dstObjStride, int width, int height, int count) {
+        return P::template run<Op, Tr1, Tr2>(
+            Repeated<MatP<const T>>{{src1, src1Shift, storedWidth<Tr1>(width, height)}},
+            MatArrP<const T>{src2, src2Shift, src2ObjStride, storedWidth<Tr2>(width, height)},
+            MatArrP<T>{dst, dstShift, dstObjStride, width}, width, height, count);
+    }
+};
+
+}  // namespace qel::ew

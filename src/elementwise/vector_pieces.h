@@ -2,7 +2,7 @@
 // built on the shared SSE layer, and the operation that takes its second
 // operand as the minuend.
 #pragma once
-#include "elementwise/lanes.h"
+#include "elementwise/runs.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -17,7 +17,7 @@ struct OpSubFrom {
     template <class T>
     static T elem(T a, T b) { return b - a; }
     template <class T, class V>
-    static V pack(V a, V b) { return Simd<T>::sub(b, a); }
+    static V pack(V a, V b) { return b - a; }
 };
 
 }  // namespace qel
@@ -28,9 +28,8 @@ namespace qel::addv {
 // and a single element where N leaves them.
 template <class T, int N>
 struct Pieces {
-    using S = Simd<T>;
-    using V = typename S::V;
-    static constexpr int kW = S::kWidth;
+    using V = Reg<T>;
+    static constexpr int kW = V::kCount;
     static constexpr int kFull = N / kW;
     static constexpr int kRest = N % kW;
     static constexpr int kCount = kFull + (kRest >= 2 ? 1 : 0) + kRest % 2;
@@ -50,16 +49,16 @@ struct Pieces {
 
     static Pieces from(const T* p) {
         Pieces x;
-        each([&](auto i) { x.r[i] = S::template load<size(decltype(i)::value)>(p + offset(i)); });
+        each([&](auto i) { x.r[i] = simd::loadPart<size(decltype(i)::value)>(p + offset(i)); });
         return x;
     }
     static Pieces from(T v) {
         Pieces x;
-        each([&](auto i) { x.r[i] = S::splat(v); });
+        each([&](auto i) { x.r[i] = V(v); });
         return x;
     }
     void store(T* p) const {
-        each([&](auto i) { S::template store<size(decltype(i)::value)>(p + offset(i), r[i]); });
+        each([&](auto i) { simd::storePart<size(decltype(i)::value)>(p + offset(i), r[i]); });
     }
     // a op b, piece by piece, in operand order.
     template <class Op>

@@ -12,16 +12,16 @@
 //   h9_ownqelm<op>_vv_32f          opVector<Op, float, InOrder>   (single vectors)
 //   h9_ownqelm<op>_vc_32f, h9_ownqelmSub_cv_32f
 //                                  opVector with a value for src2
-//   h9_ownqelm<op>_vv_32f_S2       named function from QV_VV; also called per
+//   h9_ownqelm<op>_vv_32f_S2       vvStridedKernel<Op>; also called per
 //                                  vector by the object-pointer general-stride
-//                                  kernels of vav and vava (NamedVv<Op>)
+//                                  kernels of vav and vava
 //   h9_ownqelm<op>_vc_32f_S2, h9_ownqelm<op>_v{v,c}_32f_P (and cv)
 //                                  opGeneral over Repeated<...> views, count 1
 //   h9_ownqelm<op>_<g>_32f         opContiguous over RunsS views
 //   h9_ownqelm<op>_<g>_32f_L       opContiguous over RunsL views
 //   h9_ownqelm<op>_<g>_32f_S2      opGeneral over VecArrS views
 //   h9_ownqelm<op>_<g>_32f_LS2     opGeneral over VecArrL views (vav, vava: per
-//                                  vector through NamedVv<Op>)
+//                                  vector through vvStridedKernel<Op>)
 //   h9_ownqelm<op>_<g>_32f_P       opGeneral over VecArrP views
 //   h9_ownOMP_qelm<op>_<g>_32f[_L|_P]  the layer's drive() over the group's
 //                                  Group description
@@ -157,8 +157,7 @@ bool dense(const X& x, int len) {
 // (v op x), else the second (x op v).
 template <class Op, class T, int N, bool VecFirst>
 void opRepeated(const T* a, const T* v, T* d, int count) {
-    using S = Simd<T>;
-    constexpr int W = S::kWidth;
+    constexpr int W = Reg<T>::kCount;
     constexpr int P = [] {
         int p = N;
         while (p % W) p += N;
@@ -167,8 +166,8 @@ void opRepeated(const T* a, const T* v, T* d, int count) {
     constexpr int R = P / W, perStep = P / N;
     T pattern[P];
     for (int i = 0; i < P; ++i) pattern[i] = v[i % N];
-    typename S::V rep[R];
-    for (int r = 0; r < R; ++r) rep[r] = S::template load<W>(pattern + r * W);
+    Reg<T> rep[R];
+    for (int r = 0; r < R; ++r) rep[r] = simd::loadPart<W>(pattern + r * W);
     auto f = [](auto x, auto y) {
         if constexpr (VecFirst) return Op::template pack<T>(y, x);
         else return Op::template pack<T>(x, y);
@@ -177,7 +176,7 @@ void opRepeated(const T* a, const T* v, T* d, int count) {
     for (; k + perStep <= count; k += perStep) {
         const T* x = a + static_cast<Off>(k) * N;
         T* y = d + static_cast<Off>(k) * N;
-        for (int r = 0; r < R; ++r) S::template store<W>(y + r * W, f(S::template load<W>(x + r * W), rep[r]));
+        for (int r = 0; r < R; ++r) simd::storePart<W>(y + r * W, f(simd::loadPart<W>(x + r * W), rep[r]));
     }
     if (k < count) {
         using Pc = Pieces<T, N>;
@@ -302,37 +301,13 @@ void addGeneral(const A& a, const B& b, const D& d, int len, int count) {
 
 }  // namespace qel::addv
 
-// The general-stride kernels of single vectors; the object-pointer arrays of
-// vav and vava hand them one vector at a time.
-extern "C" {
-QelResult h9_ownqelmAdd_vv_32f_S2(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride,
-                                  float* dst, int dstElemStride, int len);
-QelResult h9_ownqelmAdd_vv_64f_S2(const double* src1, int src1ElemStride, const double* src2, int src2ElemStride,
-                                  double* dst, int dstElemStride, int len);
-}
-
 namespace qel::addv {
 
-// The named single-vector general-stride kernel of each operation, by
-// element type; the subtraction's lives with the subtraction.
-template <class Op>
-struct NamedVv;
-template <>
-struct NamedVv<OpAdd> {
-    static QelResult run(const float* a, int as, const float* b, int bs, float* d, int ds, int len) {
-        return h9_ownqelmAdd_vv_32f_S2(a, as, b, bs, d, ds, len);
-    }
-    static QelResult run(const double* a, int as, const double* b, int bs, double* d, int ds, int len) {
-        return h9_ownqelmAdd_vv_64f_S2(a, as, b, bs, d, ds, len);
-    }
-};
-
-inline QelResult vvStrided(const float* a, int as, const float* b, int bs, float* d, int ds, int len) {
-    return NamedVv<OpAdd>::run(a, as, b, bs, d, ds, len);
-}
-inline QelResult vvStrided(const double* a, int as, const double* b, int bs, double* d, int ds, int len) {
-    return NamedVv<OpAdd>::run(a, as, b, bs, d, ds, len);
-}
+// The general-stride kernel of single vectors (below); the object-pointer
+// arrays of vav and vava hand it one vector at a time.
+template <class Op, class T>
+QelResult vvStridedKernel(const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst,
+                          int dstElemStride, int len);
 
 // Object-pointer arrays with a vector array or one vector as second operand,
 // general strides: one named single-vector kernel call per vector.
@@ -340,14 +315,14 @@ template <class Op, class T>
 void opGeneral(const VecArrL<const T>& a, const VecArrL<const T>& b, const VecArrL<T>& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     for (int k = 0; k < count; ++k)
-        (void)NamedVv<Op>::run(a.object(k).base, static_cast<int>(a.elemStride), b.object(k).base,
+        (void)vvStridedKernel<Op>(a.object(k).base, static_cast<int>(a.elemStride), b.object(k).base,
                                static_cast<int>(b.elemStride), d.object(k).base, static_cast<int>(d.elemStride), len);
 }
 template <class Op, class T>
 void opGeneral(const VecArrL<const T>& a, const Repeated<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     for (int k = 0; k < count; ++k)
-        (void)NamedVv<Op>::run(a.object(k).base, static_cast<int>(a.elemStride), b.m.base,
+        (void)vvStridedKernel<Op>(a.object(k).base, static_cast<int>(a.elemStride), b.m.base,
                                static_cast<int>(b.m.elemStride), d.object(k).base, static_cast<int>(d.elemStride),
                                len);
 }
@@ -397,7 +372,7 @@ struct Vv {
     }
     static QelResult run(const VecCall<VecS<const T>, VecS<const T>, VecS<T>>& c) {
         if (!c.unit)
-            return NamedVv<Op>::run(c.a.base, int(c.a.elemStride), c.b.base, int(c.b.elemStride), c.d.base,
+            return vvStridedKernel<Op>(c.a.base, int(c.a.elemStride), c.b.base, int(c.b.elemStride), c.d.base,
                                     int(c.d.elemStride), c.len);
         opVector<Op, T, InOrder>(c.a.base, c.b.base, c.d.base, c.len);
         return qelOk;
@@ -668,13 +643,3 @@ struct Vava {
 };
 
 }  // namespace qel::addv
-
-// ---- the general-stride kernel of single vectors ---------------------------
-
-// vv of an operation, by type: h9_ownqelm<fn>_vv_<tn>_S2.
-#define QV_VV_KERNEL(fn, op, tn, T)                                                                                \
-    extern "C" QelResult h9_ownqelm##fn##_vv_##tn##_S2(const T* src1, int src1ElemStride, const T* src2,           \
-                                                       int src2ElemStride, T* dst, int dstElemStride, int len) {   \
-        return qel::addv::vvStridedKernel<qel::op>(src1, src1ElemStride, src2, src2ElemStride, dst, dstElemStride, \
-                                                   len);                                                           \
-    }

@@ -117,6 +117,14 @@ struct Transposed {
 };
 template <class V>
 Transposed<V> transposed(V v) { return {v}; }
+// The operand as stored, or used transposed (Tr).
+template <bool Tr, class V>
+auto transposedIf(V v) {
+    if constexpr (Tr)
+        return transposed(v);
+    else
+        return v;
+}
 
 // ---- vectors -------------------------------------------------------------
 

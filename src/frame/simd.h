@@ -192,6 +192,37 @@ QEL_SIMD_MUL_FIRST(D2, "mulpd")
 // _mm_rcp_ss gives it for one element.
 inline F4 rcpEstimate(F4 a) { return F4{_mm_rcp_ps(a.v)}; }
 
+// Parts of one SSE register: the first n elements at p and nothing beyond
+// them, n = 4, 2 or 1 floats, 2 or 1 doubles (Aligned: whole registers on a
+// 16-byte boundary), so a run of any length is covered without touching a
+// byte past its last element. The lanes a part leaves out are zero on load.
+template <int n, bool Aligned = false>
+inline F4 loadPart(const float* p) {
+    static_assert(n == 1 || n == 2 || n == 4);
+    if constexpr (n == 4) return F4{Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p)};
+    else if constexpr (n == 2) return F4{_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)))};
+    else return F4{_mm_load_ss(p)};
+}
+template <int n, bool Aligned = false>
+inline void storePart(float* p, F4 v) {
+    static_assert(n == 1 || n == 2 || n == 4);
+    if constexpr (n == 4) Aligned ? _mm_store_ps(p, v.v) : _mm_storeu_ps(p, v.v);
+    else if constexpr (n == 2) _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v.v));
+    else _mm_store_ss(p, v.v);
+}
+template <int n, bool Aligned = false>
+inline D2 loadPart(const double* p) {
+    static_assert(n == 1 || n == 2);
+    if constexpr (n == 2) return D2{Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p)};
+    else return D2{_mm_load_sd(p)};
+}
+template <int n, bool Aligned = false>
+inline void storePart(double* p, D2 v) {
+    static_assert(n == 1 || n == 2);
+    if constexpr (n == 2) Aligned ? _mm_store_pd(p, v.v) : _mm_storeu_pd(p, v.v);
+    else _mm_store_sd(p, v.v);
+}
+
 // 32f lanes as two halves of 64f lanes (exact), and back (rounded to nearest).
 inline void widen(F4 a, D2& lo, D2& hi) {
     lo = D2{_mm_cvtps_pd(a.v)};

@@ -1,12 +1,14 @@
 // Fixed-size 3D graphics functions: packed single-precision vectors of 2, 3
-// and 4 floats and row-major 4x4 matrices. The entry functions are the whole
-// implementation: no checks, one thread, one rounding per operation in the
-// written order. This header names the internal calls between them and the
-// layers of the homogeneous array transform.
+// and 4 floats and row-major 4x4 matrices. No checks, one thread, one
+// rounding per operation in the written order: each export's description on
+// the call layer is its kernel, called with the arguments as they are. This
+// header names the internal calls between them and the layers of the
+// homogeneous array transform.
 #pragma once
 #include <type_traits>
 
 #include "entries.h"
+#include "layer.h"
 #include "qelm.h"
 
 extern "C" {
@@ -23,6 +25,32 @@ QelResult h9_ownqelmAffineTransform3DH_mva_32f_S2(const float* src1, int src1Row
 }
 
 namespace qel::g3d {
+
+// An export that takes its arguments as they are: no checks, never split.
+// Kernel is a function, or Self::kernel for a description that holds its
+// kernel (Own<Self>).
+template <auto Kernel>
+struct Direct {
+    template <class... A>
+    static auto take(FormTag<Form::S>, A... a) {
+        return checked(qelOk, [=] { return Kernel(a...); });
+    }
+    template <class Call>
+    static QelResult run(const Call& call) {
+        return call();
+    }
+};
+template <class Self>
+struct Own {
+    template <class... A>
+    static auto take(FormTag<Form::S>, A... a) {
+        return checked(qelOk, [=] { return Self::kernel(a...); });
+    }
+    template <class Call>
+    static QelResult run(const Call& call) {
+        return call();
+    }
+};
 
 // Row-major 4x4 element (r, c).
 constexpr int at4(int r, int c) { return 4 * r + c; }

@@ -94,96 +94,133 @@ QelResult orthoOffCenter(float* dst, float l, float r, float b, float t, float n
 
 using namespace qel::g3d;
 
-extern "C" {
 
-QelResult h9_qelmScaling_m4_32f(float* dst, float sx, float sy, float sz) {
-    fill(dst, {{0, sx}, {5, sy}, {10, sz}, {15, 1.0f}});
-    return qelOk;
-}
-QelResult h9_qelmTranslation_m4_32f(float* dst, float tx, float ty, float tz) {
-    fill(dst, {{0, 1.0f}, {5, 1.0f}, {10, 1.0f}, {12, tx}, {13, ty}, {14, tz}, {15, 1.0f}});
-    return qelOk;
-}
-QelResult h9_qelmRotationX_m4_32f(float* dst, float angle) {
-    const SinCos a(angle);
-    fill(dst, {{0, 1.0f}, {5, a.c}, {6, a.s}, {9, 0.0f - a.s}, {10, a.c}, {15, 1.0f}});
-    return qelOk;
-}
-QelResult h9_qelmRotationY_m4_32f(float* dst, float angle) {
-    const SinCos a(angle);
-    fill(dst, {{0, a.c}, {2, 0.0f - a.s}, {5, 1.0f}, {8, a.s}, {10, a.c}, {15, 1.0f}});
-    return qelOk;
-}
-QelResult h9_qelmRotationZ_m4_32f(float* dst, float angle) {
-    const SinCos a(angle);
-    fill(dst, {{0, a.c}, {1, a.s}, {4, 0.0f - a.s}, {5, a.c}, {10, 1.0f}, {15, 1.0f}});
-    return qelOk;
-}
+namespace qel::ops {
+
+struct Scaling_m4_32f : g3d::Own<Scaling_m4_32f> {
+    static QelResult kernel(float* dst, float sx, float sy, float sz) {
+        fill(dst, {{0, sx}, {5, sy}, {10, sz}, {15, 1.0f}});
+        return qelOk;
+    }
+};
+struct Translation_m4_32f : g3d::Own<Translation_m4_32f> {
+    static QelResult kernel(float* dst, float tx, float ty, float tz) {
+        fill(dst, {{0, 1.0f}, {5, 1.0f}, {10, 1.0f}, {12, tx}, {13, ty}, {14, tz}, {15, 1.0f}});
+        return qelOk;
+    }
+};
+struct RotationX_m4_32f : g3d::Own<RotationX_m4_32f> {
+    static QelResult kernel(float* dst, float angle) {
+        const SinCos a(angle);
+        fill(dst, {{0, 1.0f}, {5, a.c}, {6, a.s}, {9, 0.0f - a.s}, {10, a.c}, {15, 1.0f}});
+        return qelOk;
+    }
+};
+struct RotationY_m4_32f : g3d::Own<RotationY_m4_32f> {
+    static QelResult kernel(float* dst, float angle) {
+        const SinCos a(angle);
+        fill(dst, {{0, a.c}, {2, 0.0f - a.s}, {5, 1.0f}, {8, a.s}, {10, a.c}, {15, 1.0f}});
+        return qelOk;
+    }
+};
+struct RotationZ_m4_32f : g3d::Own<RotationZ_m4_32f> {
+    static QelResult kernel(float* dst, float angle) {
+        const SinCos a(angle);
+        fill(dst, {{0, a.c}, {1, a.s}, {4, 0.0f - a.s}, {5, a.c}, {10, 1.0f}, {15, 1.0f}});
+        return qelOk;
+    }
+};
 
 // No test for a zero axis: its length 0 gives NaNs.
-QelResult h9_qelmRotationAxis_v3m4_32f(const float* axis, float* dst, float angle) {
-    const SinCos a(angle);
-    const float len = sqrtf((axis[0] * axis[0] + axis[1] * axis[1]) + axis[2] * axis[2]);
-    const float x = axis[0] / len, y = axis[1] / len, z = axis[2] / len;
-    const float s = a.s, c = a.c, t = 1.0f - c;
-    fill(dst, {{0, (t * x) * x + c}, {1, (t * y) * x + s * z}, {2, (t * z) * x - s * y},
-               {4, (t * x) * y - s * z}, {5, (t * y) * y + c}, {6, (t * z) * y + s * x},
-               {8, (t * x) * z + s * y}, {9, (t * y) * z - s * x}, {10, (t * z) * z + c}, {15, 1.0f}});
-    return qelOk;
-}
+struct RotationAxis_v3m4_32f : g3d::Own<RotationAxis_v3m4_32f> {
+    static QelResult kernel(const float* axis, float* dst, float angle) {
+        const SinCos a(angle);
+        const float len = sqrtf((axis[0] * axis[0] + axis[1] * axis[1]) + axis[2] * axis[2]);
+        const float x = axis[0] / len, y = axis[1] / len, z = axis[2] / len;
+        const float s = a.s, c = a.c, t = 1.0f - c;
+        fill(dst, {{0, (t * x) * x + c}, {1, (t * y) * x + s * z}, {2, (t * z) * x - s * y},
+                   {4, (t * x) * y - s * z}, {5, (t * y) * y + c}, {6, (t * z) * y + s * x},
+                   {8, (t * x) * z + s * y}, {9, (t * y) * z - s * x}, {10, (t * z) * z + c}, {15, 1.0f}});
+        return qelOk;
+    }
+};
 
 // RotationZ(roll) * RotationX(pitch) * RotationY(yaw), angles taken in that
 // order: yaw, pitch, roll.
-QelResult h9_qelmRotationYawPitchRoll_m4_32f(float* dst, float yaw, float pitch, float roll) {
-    const SinCos y(yaw);
-    const SinCos p(pitch);
-    const SinCos r(roll);
-    fill(dst, {{0, r.s * (y.s * p.s) + y.c * r.c}, {1, p.c * r.s}, {2, r.s * (p.s * y.c) - y.s * r.c},
-               {4, (y.s * p.s) * r.c - y.c * r.s}, {5, p.c * r.c}, {6, y.s * r.s + r.c * (p.s * y.c)},
-               {8, y.s * p.c}, {9, 0.0f - p.s}, {10, y.c * p.c}, {15, 1.0f}});
-    return qelOk;
-}
+struct RotationYawPitchRoll_m4_32f : g3d::Own<RotationYawPitchRoll_m4_32f> {
+    static QelResult kernel(float* dst, float yaw, float pitch, float roll) {
+        const SinCos y(yaw);
+        const SinCos p(pitch);
+        const SinCos r(roll);
+        fill(dst, {{0, r.s * (y.s * p.s) + y.c * r.c}, {1, p.c * r.s}, {2, r.s * (p.s * y.c) - y.s * r.c},
+                   {4, (y.s * p.s) * r.c - y.c * r.s}, {5, p.c * r.c}, {6, y.s * r.s + r.c * (p.s * y.c)},
+                   {8, y.s * p.c}, {9, 0.0f - p.s}, {10, y.c * p.c}, {15, 1.0f}});
+        return qelOk;
+    }
+};
 
-QelResult h9_qelmLookAtLH_m4_32f(const float* eye, const float* at, const float* up, float* dst) {
-    return lookAt(eye, at, up, dst, false);
-}
-QelResult h9_qelmLookAtRH_m4_32f(const float* eye, const float* at, const float* up, float* dst) {
-    return lookAt(eye, at, up, dst, true);
-}
+struct LookAtLH_m4_32f : g3d::Own<LookAtLH_m4_32f> {
+    static QelResult kernel(const float* eye, const float* at, const float* up, float* dst) {
+        return lookAt(eye, at, up, dst, false);
+    }
+};
+struct LookAtRH_m4_32f : g3d::Own<LookAtRH_m4_32f> {
+    static QelResult kernel(const float* eye, const float* at, const float* up, float* dst) {
+        return lookAt(eye, at, up, dst, true);
+    }
+};
 
-QelResult h9_qelmPerspectiveLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-    return perspective(dst, viewWidth, viewHeight, zNear, zFar, false);
-}
-QelResult h9_qelmPerspectiveRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-    return perspective(dst, viewWidth, viewHeight, zNear, zFar, true);
-}
-QelResult h9_qelmPerspectiveFovLH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar) {
-    return perspectiveFov(dst, fovY, aspect, zNear, zFar, false);
-}
-QelResult h9_qelmPerspectiveFovRH_m4_32f(float* dst, float fovY, float aspect, float zNear, float zFar) {
-    return perspectiveFov(dst, fovY, aspect, zNear, zFar, true);
-}
-QelResult h9_qelmPerspectiveOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top,
-                                               float zNear, float zFar) {
-    return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
-}
-QelResult h9_qelmPerspectiveOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top,
-                                               float zNear, float zFar) {
-    return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
-}
-QelResult h9_qelmOrthoLH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-    return ortho(dst, viewWidth, viewHeight, zNear, zFar, false);
-}
-QelResult h9_qelmOrthoRH_m4_32f(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-    return ortho(dst, viewWidth, viewHeight, zNear, zFar, true);
-}
-QelResult h9_qelmOrthoOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear,
-                                         float zFar) {
-    return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
-}
-QelResult h9_qelmOrthoOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear,
-                                         float zFar) {
-    return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
-}
+struct PerspectiveLH_m4_32f : g3d::Own<PerspectiveLH_m4_32f> {
+    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+        return perspective(dst, viewWidth, viewHeight, zNear, zFar, false);
+    }
+};
+struct PerspectiveRH_m4_32f : g3d::Own<PerspectiveRH_m4_32f> {
+    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+        return perspective(dst, viewWidth, viewHeight, zNear, zFar, true);
+    }
+};
+struct PerspectiveFovLH_m4_32f : g3d::Own<PerspectiveFovLH_m4_32f> {
+    static QelResult kernel(float* dst, float fovY, float aspect, float zNear, float zFar) {
+        return perspectiveFov(dst, fovY, aspect, zNear, zFar, false);
+    }
+};
+struct PerspectiveFovRH_m4_32f : g3d::Own<PerspectiveFovRH_m4_32f> {
+    static QelResult kernel(float* dst, float fovY, float aspect, float zNear, float zFar) {
+        return perspectiveFov(dst, fovY, aspect, zNear, zFar, true);
+    }
+};
+struct PerspectiveOffCenterLH_m4_32f : g3d::Own<PerspectiveOffCenterLH_m4_32f> {
+    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
+        return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
+    }
+};
+struct PerspectiveOffCenterRH_m4_32f : g3d::Own<PerspectiveOffCenterRH_m4_32f> {
+    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
+        return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
+    }
+};
+struct OrthoLH_m4_32f : g3d::Own<OrthoLH_m4_32f> {
+    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+        return ortho(dst, viewWidth, viewHeight, zNear, zFar, false);
+    }
+};
+struct OrthoRH_m4_32f : g3d::Own<OrthoRH_m4_32f> {
+    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
+        return ortho(dst, viewWidth, viewHeight, zNear, zFar, true);
+    }
+};
+struct OrthoOffCenterLH_m4_32f : g3d::Own<OrthoOffCenterLH_m4_32f> {
+    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
+        return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
+    }
+};
+struct OrthoOffCenterRH_m4_32f : g3d::Own<OrthoOffCenterRH_m4_32f> {
+    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
+        return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
+    }
+};
 
-}  // extern "C"
+}  // namespace qel::ops
+
+#include "g3d_builders_entries.inc"

@@ -161,77 +161,79 @@ QelResult combinedInverse(const float* mat1, const float* mat2, const float* mat
 
 using namespace qel::g3d;
 
-#define G3D_SINGLE(name, Op) \
-    QelResult h9_qelm##name##_32f(const float* mat, const float* src, float* dst) { return one<Op>(mat, src, dst); }
-#define G3D_ARRAY(name, loop, Op)                                                                        \
-    QelResult h9_qelm##name##_32f(const float* mat, const float* src, int srcObjStride, float* dst,     \
-                                  int dstObjStride, int count) {                                        \
-        return loop<Op>(mat, src, srcObjStride, dst, dstObjStride, count);                              \
+namespace qel::ops {
+
+struct Project_m4v3_32f : g3d::Own<Project_m4v3_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, float* dst,
+                            float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ) {
+        projectPoint(mat1, mat2, mat3, src, dst, {viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ});
+        return qelOk;
     }
+};
 
-extern "C" {
-
-G3D_SINGLE(AffineTransform_m4v2, Affine2)
-G3D_SINGLE(AffineTransform_m4v3, Affine3)
-G3D_SINGLE(AffineTransform_m4v4, Affine4)
-G3D_SINGLE(AffineTransformCoord_m4v2, Coord2)
-G3D_SINGLE(AffineTransformCoord_m4v3, Coord3)
-G3D_SINGLE(AffineTransformNormal_m4v2, Normal2)
-G3D_SINGLE(AffineTransformNormal_m4v3, Normal3)
-G3D_ARRAY(AffineTransform_m4v2a, many, Affine2)
-G3D_ARRAY(AffineTransform_m4v3a, many, Affine3)
-G3D_ARRAY(AffineTransform_m4v4a, many, Affine4)
-G3D_ARRAY(AffineTransformCoord_m4v2a, many, Coord2a)
-G3D_ARRAY(AffineTransformCoord_m4v3a, many, Coord3a)
-G3D_ARRAY(AffineTransformNormal_m4v2a, many, Normal2)
-G3D_ARRAY(AffineTransformNormal_m4v3a, many, Normal3)
-
-QelResult h9_qelmProject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                  float* dst, float viewportWidth, float viewportHeight, float viewportMinZ,
-                                  float viewportMaxZ) {
-    projectPoint(mat1, mat2, mat3, src, dst, {viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ});
-    return qelOk;
-}
-
-QelResult h9_qelmProject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                   int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth,
-                                   float viewportHeight, float viewportMinZ, float viewportMaxZ) {
-    const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
-    for (int k = 0; k < count; ++k) {
-        projectPoint(mat1, mat2, mat3, src, dst, vp);
-        src = step(src, srcObjStride);
-        dst = step(dst, dstObjStride);
+struct Project_m4v3a_32f : g3d::Own<Project_m4v3a_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, int srcObjStride,
+                            float* dst, int dstObjStride, int count, float viewportWidth, float viewportHeight,
+                            float viewportMinZ, float viewportMaxZ) {
+        const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
+        for (int k = 0; k < count; ++k) {
+            projectPoint(mat1, mat2, mat3, src, dst, vp);
+            src = step(src, srcObjStride);
+            dst = step(dst, dstObjStride);
+        }
+        return qelOk;
     }
-    return qelOk;
-}
+};
 
 // On a singular product dst keeps the device coordinates already stored.
-QelResult h9_qelmUnproject_m4v3_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                    float* dst, float viewportWidth, float viewportHeight, float viewportMinZ,
-                                    float viewportMaxZ) {
-    const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
-    toDevice(src, dst, vp, viewportMaxZ - viewportMinZ);
-    float inv[16];
-    if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
-    return h9_qelmAffineTransformCoord_m4v3_32f(inv, dst, dst);
-}
+struct Unproject_m4v3_32f : g3d::Own<Unproject_m4v3_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, float* dst,
+                            float viewportWidth, float viewportHeight, float viewportMinZ, float viewportMaxZ) {
+        const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
+        toDevice(src, dst, vp, viewportMaxZ - viewportMinZ);
+        float inv[16];
+        if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
+        return h9_qelmAffineTransformCoord_m4v3_32f(inv, dst, dst);
+    }
+};
 
 // The inverse first: on a singular product nothing is written.
-QelResult h9_qelmUnproject_m4v3a_32f(const float* mat1, const float* mat2, const float* mat3, const float* src,
-                                     int srcObjStride, float* dst, int dstObjStride, int count, float viewportWidth,
-                                     float viewportHeight, float viewportMinZ, float viewportMaxZ) {
-    float inv[16];
-    if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
-    const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
-    const float range = viewportMaxZ - viewportMinZ;
-    for (int k = 0; k < count; ++k) {
-        float ndc[3];
-        toDevice(src, ndc, vp, range);
-        h9_qelmAffineTransformCoord_m4v3_32f(inv, ndc, dst);
-        src = step(src, srcObjStride);
-        dst = step(dst, dstObjStride);
+struct Unproject_m4v3a_32f : g3d::Own<Unproject_m4v3a_32f> {
+    static QelResult kernel(const float* mat1, const float* mat2, const float* mat3, const float* src, int srcObjStride,
+                            float* dst, int dstObjStride, int count, float viewportWidth, float viewportHeight,
+                            float viewportMinZ, float viewportMaxZ) {
+        float inv[16];
+        if (QelResult s = combinedInverse(mat1, mat2, mat3, inv); s != qelOk) return s;
+        const Viewport vp{viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ};
+        const float range = viewportMaxZ - viewportMinZ;
+        for (int k = 0; k < count; ++k) {
+            float ndc[3];
+            toDevice(src, ndc, vp, range);
+            h9_qelmAffineTransformCoord_m4v3_32f(inv, ndc, dst);
+            src = step(src, srcObjStride);
+            dst = step(dst, dstObjStride);
+        }
+        return qelOk;
     }
-    return qelOk;
-}
+};
 
-}  // extern "C"
+}  // namespace qel::ops
+
+namespace qel::ops {
+using AffineTransform_m4v2_32f = g3d::Direct<g3d::one<g3d::Affine2>>;
+using AffineTransform_m4v3_32f = g3d::Direct<g3d::one<g3d::Affine3>>;
+using AffineTransform_m4v4_32f = g3d::Direct<g3d::one<g3d::Affine4>>;
+using AffineTransformCoord_m4v2_32f = g3d::Direct<g3d::one<g3d::Coord2>>;
+using AffineTransformCoord_m4v3_32f = g3d::Direct<g3d::one<g3d::Coord3>>;
+using AffineTransformNormal_m4v2_32f = g3d::Direct<g3d::one<g3d::Normal2>>;
+using AffineTransformNormal_m4v3_32f = g3d::Direct<g3d::one<g3d::Normal3>>;
+using AffineTransform_m4v2a_32f = g3d::Direct<g3d::many<g3d::Affine2>>;
+using AffineTransform_m4v3a_32f = g3d::Direct<g3d::many<g3d::Affine3>>;
+using AffineTransform_m4v4a_32f = g3d::Direct<g3d::many<g3d::Affine4>>;
+using AffineTransformCoord_m4v2a_32f = g3d::Direct<g3d::many<g3d::Coord2a>>;
+using AffineTransformCoord_m4v3a_32f = g3d::Direct<g3d::many<g3d::Coord3a>>;
+using AffineTransformNormal_m4v2a_32f = g3d::Direct<g3d::many<g3d::Normal2>>;
+using AffineTransformNormal_m4v3a_32f = g3d::Direct<g3d::many<g3d::Normal3>>;
+}  // namespace qel::ops
+
+#include "g3d_transform_entries.inc"

@@ -160,74 +160,102 @@ QelResult catmullRomV(const float* p0, const float* p1, const float* p2, const f
 
 using namespace qel::g3d;
 
-#define G3D_SIZES(op, tmpl, params, args)                                          \
-    QelResult h9_qelm##op##_v2_32f params { return tmpl<2> args; }               \
-    QelResult h9_qelm##op##_v3_32f params { return tmpl<3> args; }               \
-    QelResult h9_qelm##op##_v4_32f params { return tmpl<4> args; }
-
-#define G3D_BINARY (const float* src1, const float* src2, float* dst)
-#define G3D_UNARY (const float* src, float* dst)
-
-extern "C" {
-
-G3D_SIZES(Add, addV, G3D_BINARY, (src1, src2, dst))
-G3D_SIZES(Sub, subV, G3D_BINARY, (src1, src2, dst))
-G3D_SIZES(Min, minV, G3D_BINARY, (src1, src2, dst))
-G3D_SIZES(Max, maxV, G3D_BINARY, (src1, src2, dst))
-G3D_SIZES(MulC, mulCV, (const float* src, float* dst, float val), (src, dst, val))
-G3D_SIZES(DotProduct, dotV, G3D_BINARY, (src1, src2, dst))
-G3D_SIZES(LenSqr, lenSqrV, G3D_UNARY, (src, dst))
-G3D_SIZES(Len, lenV, G3D_UNARY, (src, dst))
-G3D_SIZES(Normalize, normalizeV, G3D_UNARY, (src, dst))
-G3D_SIZES(InterpolationLinear, linearV, (const float* src1, const float* src2, float* dst, float factor),
-          (src1, src2, dst, factor))
-G3D_SIZES(BaryCentric, baryV,
-          (const float* src1, const float* src2, const float* src3, float* dst, float weight2, float weight3),
-          (src1, src2, src3, dst, weight2, weight3))
-G3D_SIZES(Hermite, hermiteV,
-          (const float* pos1, const float* tan1, const float* pos2, const float* tan2, float* dst, float factor),
-          (pos1, tan1, pos2, tan2, dst, factor))
-
-QelResult h9_qelmInterpolationCatmullRom_v2_32f(const float* pos0, const float* pos1, const float* pos2,
-                                                const float* pos3, float* dst, float factor) {
-    return catmullRomV<2, h9_qelmHermite_v2_32f>(pos0, pos1, pos2, pos3, dst, factor);
-}
-QelResult h9_qelmInterpolationCatmullRom_v3_32f(const float* pos0, const float* pos1, const float* pos2,
-                                                const float* pos3, float* dst, float factor) {
-    return catmullRomV<3, h9_qelmHermite_v3_32f>(pos0, pos1, pos2, pos3, dst, factor);
-}
-QelResult h9_qelmInterpolationCatmullRom_v4_32f(const float* pos0, const float* pos1, const float* pos2,
-                                                const float* pos3, float* dst, float factor) {
-    return catmullRomV<4, h9_qelmHermite_v4_32f>(pos0, pos1, pos2, pos3, dst, factor);
-}
-
 QelResult h9_qelmMul_v3_32f(const float* src1, const float* src2, float* dst) {
     return dotV<3>(src1, src2, dst);
 }
 
-QelResult h9_qelmCrossProduct_v2_32f(const float* src1, const float* src2, float* dst) {
-    *dst = src1[0] * src2[1] - src1[1] * src2[0];
-    return qelOk;
-}
+namespace qel::ops {
+
+struct InterpolationCatmullRom_v2_32f : g3d::Own<InterpolationCatmullRom_v2_32f> {
+    static QelResult kernel(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst,
+                            float factor) {
+        return catmullRomV<2, hermiteV<2>>(pos0, pos1, pos2, pos3, dst, factor);
+    }
+};
+struct InterpolationCatmullRom_v3_32f : g3d::Own<InterpolationCatmullRom_v3_32f> {
+    static QelResult kernel(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst,
+                            float factor) {
+        return catmullRomV<3, hermiteV<3>>(pos0, pos1, pos2, pos3, dst, factor);
+    }
+};
+struct InterpolationCatmullRom_v4_32f : g3d::Own<InterpolationCatmullRom_v4_32f> {
+    static QelResult kernel(const float* pos0, const float* pos1, const float* pos2, const float* pos3, float* dst,
+                            float factor) {
+        return catmullRomV<4, hermiteV<4>>(pos0, pos1, pos2, pos3, dst, factor);
+    }
+};
+
+
+struct CrossProduct_v2_32f : g3d::Own<CrossProduct_v2_32f> {
+    static QelResult kernel(const float* src1, const float* src2, float* dst) {
+        *dst = src1[0] * src2[1] - src1[1] * src2[0];
+        return qelOk;
+    }
+};
 
 // dst must not overlap a source; each element is stored before the operands
 // of the next are read.
-QelResult h9_qelmCrossProduct_v3_32f(const float* a, const float* b, float* dst) {
-    dst[0] = a[1] * b[2] - a[2] * b[1];
-    dst[1] = a[2] * b[0] - a[0] * b[2];
-    dst[2] = a[0] * b[1] - a[1] * b[0];
-    return qelOk;
-}
+struct CrossProduct_v3_32f : g3d::Own<CrossProduct_v3_32f> {
+    static QelResult kernel(const float* a, const float* b, float* dst) {
+        dst[0] = a[1] * b[2] - a[2] * b[1];
+        dst[1] = a[2] * b[0] - a[0] * b[2];
+        dst[2] = a[0] * b[1] - a[1] * b[0];
+        return qelOk;
+    }
+};
 
 // Each element the signed 3x3 determinant of rows a, b, c without one column,
 // expanded along a; the negations are subtractions from +0.
-QelResult h9_qelmCrossProduct_v4_32f(const float* a, const float* b, const float* c, float* dst) {
-    auto m = [&](int i, int j) { return b[i] * c[j] - b[j] * c[i]; };
-    dst[0] = (a[1] * m(2, 3) - a[2] * m(1, 3)) + a[3] * m(1, 2);
-    dst[1] = 0.0f - ((a[0] * m(2, 3) - a[2] * m(0, 3)) + a[3] * m(0, 2));
-    dst[2] = (a[0] * m(1, 3) - a[1] * m(0, 3)) + a[3] * m(0, 1);
-    dst[3] = 0.0f - ((a[0] * m(1, 2) - a[1] * m(0, 2)) + a[2] * m(0, 1));
-    return qelOk;
-}
+struct CrossProduct_v4_32f : g3d::Own<CrossProduct_v4_32f> {
+    static QelResult kernel(const float* a, const float* b, const float* c, float* dst) {
+        auto m = [&](int i, int j) { return b[i] * c[j] - b[j] * c[i]; };
+        dst[0] = (a[1] * m(2, 3) - a[2] * m(1, 3)) + a[3] * m(1, 2);
+        dst[1] = 0.0f - ((a[0] * m(2, 3) - a[2] * m(0, 3)) + a[3] * m(0, 2));
+        dst[2] = (a[0] * m(1, 3) - a[1] * m(0, 3)) + a[3] * m(0, 1);
+        dst[3] = 0.0f - ((a[0] * m(1, 2) - a[1] * m(0, 2)) + a[2] * m(0, 1));
+        return qelOk;
+    }
+};
 
-}  // extern "C"
+}  // namespace qel::ops
+
+namespace qel::ops {
+using Add_v2_32f = g3d::Direct<g3d::addV<2>>;
+using Add_v3_32f = g3d::Direct<g3d::addV<3>>;
+using Add_v4_32f = g3d::Direct<g3d::addV<4>>;
+using Sub_v2_32f = g3d::Direct<g3d::subV<2>>;
+using Sub_v3_32f = g3d::Direct<g3d::subV<3>>;
+using Sub_v4_32f = g3d::Direct<g3d::subV<4>>;
+using Min_v2_32f = g3d::Direct<g3d::minV<2>>;
+using Min_v3_32f = g3d::Direct<g3d::minV<3>>;
+using Min_v4_32f = g3d::Direct<g3d::minV<4>>;
+using Max_v2_32f = g3d::Direct<g3d::maxV<2>>;
+using Max_v3_32f = g3d::Direct<g3d::maxV<3>>;
+using Max_v4_32f = g3d::Direct<g3d::maxV<4>>;
+using MulC_v2_32f = g3d::Direct<g3d::mulCV<2>>;
+using MulC_v3_32f = g3d::Direct<g3d::mulCV<3>>;
+using MulC_v4_32f = g3d::Direct<g3d::mulCV<4>>;
+using DotProduct_v2_32f = g3d::Direct<g3d::dotV<2>>;
+using DotProduct_v3_32f = g3d::Direct<g3d::dotV<3>>;
+using DotProduct_v4_32f = g3d::Direct<g3d::dotV<4>>;
+using LenSqr_v2_32f = g3d::Direct<g3d::lenSqrV<2>>;
+using LenSqr_v3_32f = g3d::Direct<g3d::lenSqrV<3>>;
+using LenSqr_v4_32f = g3d::Direct<g3d::lenSqrV<4>>;
+using Len_v2_32f = g3d::Direct<g3d::lenV<2>>;
+using Len_v3_32f = g3d::Direct<g3d::lenV<3>>;
+using Len_v4_32f = g3d::Direct<g3d::lenV<4>>;
+using Normalize_v2_32f = g3d::Direct<g3d::normalizeV<2>>;
+using Normalize_v3_32f = g3d::Direct<g3d::normalizeV<3>>;
+using Normalize_v4_32f = g3d::Direct<g3d::normalizeV<4>>;
+using InterpolationLinear_v2_32f = g3d::Direct<g3d::linearV<2>>;
+using InterpolationLinear_v3_32f = g3d::Direct<g3d::linearV<3>>;
+using InterpolationLinear_v4_32f = g3d::Direct<g3d::linearV<4>>;
+using BaryCentric_v2_32f = g3d::Direct<g3d::baryV<2>>;
+using BaryCentric_v3_32f = g3d::Direct<g3d::baryV<3>>;
+using BaryCentric_v4_32f = g3d::Direct<g3d::baryV<4>>;
+using Hermite_v2_32f = g3d::Direct<g3d::hermiteV<2>>;
+using Hermite_v3_32f = g3d::Direct<g3d::hermiteV<3>>;
+using Hermite_v4_32f = g3d::Direct<g3d::hermiteV<4>>;
+}  // namespace qel::ops
+
+#include "g3d_vectors_entries.inc"

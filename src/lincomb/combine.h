@@ -29,7 +29,7 @@ struct Saxpy {
     T operator()(T a, T b) const { return a * scale + b; }
     template <class V>
     V lanes(V a, V b) const {
-        return Simd<T>::add(lanesMul(a, Simd<T>::splat(scale)), b);
+        return lanesMul<T>(a, V(scale)) + b;
     }
 };
 
@@ -39,7 +39,7 @@ struct LComb {
     T operator()(T a, T b) const { return a * scale1 + b * scale2; }
     template <class V>
     V lanes(V a, V b) const {
-        return Simd<T>::add(lanesMul(a, Simd<T>::splat(scale1)), lanesMul(b, Simd<T>::splat(scale2)));
+        return lanesMul<T>(a, V(scale1)) + lanesMul<T>(b, V(scale2));
     }
 };
 
@@ -65,23 +65,22 @@ void combineEach(R rule, A a, B b, D d, int len, int count) {
 // source is fine.
 template <class R, class T>
 [[gnu::always_inline]] inline void combineRun(R rule, const T* a, const T* b, T* d, Off len) {
-    using S = Simd<T>;
-    constexpr int W = S::kWidth;
+    constexpr int W = Reg<T>::kCount;
     Off i = 0;
     for (; i + 4 * W <= len; i += 4 * W) {
-        typename S::V x[4], y[4];
-        for (int j = 0; j < 4; ++j) x[j] = S::template load<W>(a + i + j * W), y[j] = S::template load<W>(b + i + j * W);
-        for (int j = 0; j < 4; ++j) S::template store<W>(d + i + j * W, rule.lanes(x[j], y[j]));
+        Reg<T> x[4], y[4];
+        for (int j = 0; j < 4; ++j) x[j] = simd::loadPart<W>(a + i + j * W), y[j] = simd::loadPart<W>(b + i + j * W);
+        for (int j = 0; j < 4; ++j) simd::storePart<W>(d + i + j * W, rule.lanes(x[j], y[j]));
     }
     for (; i + W <= len; i += W)
-        S::template store<W>(d + i, rule.lanes(S::template load<W>(a + i), S::template load<W>(b + i)));
+        simd::storePart<W>(d + i, rule.lanes(simd::loadPart<W>(a + i), simd::loadPart<W>(b + i)));
     if constexpr (W == 4) {
         if (i + 2 <= len) {
-            S::template store<2>(d + i, rule.lanes(S::template load<2>(a + i), S::template load<2>(b + i)));
+            simd::storePart<2>(d + i, rule.lanes(simd::loadPart<2>(a + i), simd::loadPart<2>(b + i)));
             i += 2;
         }
     }
-    if (i < len) S::template store<1>(d + i, rule.lanes(S::template load<1>(a + i), S::template load<1>(b + i)));
+    if (i < len) simd::storePart<1>(d + i, rule.lanes(simd::loadPart<1>(a + i), simd::loadPart<1>(b + i)));
 }
 
 // A vector of N = 3..6 elements: every source element is loaded before the

@@ -48,7 +48,7 @@ template <class T, class V>
 V evalOrder(Y, const V*, V y) { return y; }
 template <class T, class V, class A, class B>
 V evalOrder(Add<A, B>, const V* p, V y) {
-    return Simd<T>::add(evalOrder<T>(A{}, p, y), evalOrder<T>(B{}, p, y));
+    return evalOrder<T>(A{}, p, y) + evalOrder<T>(B{}, p, y);
 }
 
 enum class OrderKind {
@@ -149,9 +149,8 @@ template <class F, std::size_t... I>
 // every element of x and y is read before dst is stored.
 template <class T, int N, OrderKind K, class Ma, class X, class Yv, class D>
 void gaxpyFixed(Ma a, X x, Yv y, D d, int count) {
-    using S = Simd<T>;
-    using V = typename S::V;
-    constexpr int W = S::kWidth;
+    using V = Reg<T>;
+    constexpr int W = V::kCount;
     constexpr RowGroups G = rowGroupsOf<T, N, K>();
     constexpr bool kSharedY = IsOne<Yv>::value;
     using Groups = std::make_index_sequence<G.n>;
@@ -161,11 +160,11 @@ void gaxpyFixed(Ma a, X x, Yv y, D d, int count) {
         for (int c = 0; c < N; ++c) {
             alignas(16) T lanes[W] = {};
             for (int i = 0; i < G.width[g]; ++i) lanes[i] = a.at(G.first[g] + i, c);
-            col[g][c] = S::template load<W>(lanes);
+            col[g][c] = simd::loadPart<W>(lanes);
         }
     }, Groups{});
     auto loadY = [&](const auto& yk, auto g) {
-        return S::template load<G.width[g]>(&yk.at(G.first[g]));
+        return simd::loadPart<G.width[g]>(&yk.at(G.first[g]));
     };
     V ys[G.n];
     if constexpr (kSharedY) forEachIndex([&](auto g) { ys[g] = loadY(y.object(0), g); }, Groups{});
@@ -173,7 +172,7 @@ void gaxpyFixed(Ma a, X x, Yv y, D d, int count) {
     for (int k = 0; k < count; ++k) {
         const auto xk = x.object(k);
         V xs[N];
-        for (int c = 0; c < N; ++c) xs[c] = S::splat(xk.at(c));
+        for (int c = 0; c < N; ++c) xs[c] = V(xk.at(c));
         if constexpr (!kSharedY) {
             const auto yk = y.object(k);
             forEachIndex([&](auto g) { ys[g] = loadY(yk, g); }, Groups{});
@@ -181,11 +180,11 @@ void gaxpyFixed(Ma a, X x, Yv y, D d, int count) {
         V out[G.n];
         forEachIndex([&](auto g) {
             V p[N];
-            for (int c = 0; c < N; ++c) p[c] = lanesMul(col[g][c], xs[c]);
+            for (int c = 0; c < N; ++c) p[c] = lanesMul<T>(col[g][c], xs[c]);
             out[g] = evalOrder<T>(typename Order<K, N, G.first[g]>::type{}, p, ys[g]);
         }, Groups{});
         const auto dk = d.object(k);
-        forEachIndex([&](auto g) { S::template store<G.width[g]>(&dk.at(G.first[g]), out[g]); }, Groups{});
+        forEachIndex([&](auto g) { simd::storePart<G.width[g]>(&dk.at(G.first[g]), out[g]); }, Groups{});
     }
 }
 

@@ -524,27 +524,26 @@ struct GaxpyMva {
 
 namespace qel::ops {
 
-#define QEL_LC_OPS(name, Group)          \
-    using name##_32f = lc::Group<float>; \
-    using name##_64f = lc::Group<double>;
-#define QEL_LC_COMBINE(name, Shape, routes)                       \
-    using name##_32f = lc::Combine<lc::Shape<float>, lc::routes>; \
-    using name##_64f = lc::Combine<lc::Shape<double>, lc::routes>;
-#define QEL_LC_GAXPY(name, Shape)                   \
-    using name##_32f = lc::Gaxpy<lc::Shape<float>>; \
-    using name##_64f = lc::Gaxpy<lc::Shape<double>>;
-
-QEL_LC_OPS(Saxpy_vv, SaxpyVv)
-QEL_LC_OPS(LComb_vv, LCombVv)
-QEL_LC_COMBINE(Saxpy_vav, SaxpyVav, kSaxpyRoutes)
-QEL_LC_COMBINE(Saxpy_vava, SaxpyVava, kSaxpyRoutes)
-QEL_LC_COMBINE(Saxpy_vva, SaxpyVva, kSaxpyRoutes)
-QEL_LC_COMBINE(LComb_vav, LCombVav, kLCombRoutes)
-QEL_LC_COMBINE(LComb_vava, LCombVava, kLCombRoutes)
+using Saxpy_vv_32f = lc::SaxpyVv<float>;
+using Saxpy_vv_64f = lc::SaxpyVv<double>;
+using LComb_vv_32f = lc::LCombVv<float>;
+using LComb_vv_64f = lc::LCombVv<double>;
+using Saxpy_vav_32f = lc::Combine<lc::SaxpyVav<float>, lc::kSaxpyRoutes>;
+using Saxpy_vav_64f = lc::Combine<lc::SaxpyVav<double>, lc::kSaxpyRoutes>;
+using Saxpy_vava_32f = lc::Combine<lc::SaxpyVava<float>, lc::kSaxpyRoutes>;
+using Saxpy_vava_64f = lc::Combine<lc::SaxpyVava<double>, lc::kSaxpyRoutes>;
+using Saxpy_vva_32f = lc::Combine<lc::SaxpyVva<float>, lc::kSaxpyRoutes>;
+using Saxpy_vva_64f = lc::Combine<lc::SaxpyVva<double>, lc::kSaxpyRoutes>;
+using LComb_vav_32f = lc::Combine<lc::LCombVav<float>, lc::kLCombRoutes>;
+using LComb_vav_64f = lc::Combine<lc::LCombVav<double>, lc::kLCombRoutes>;
+using LComb_vava_32f = lc::Combine<lc::LCombVava<float>, lc::kLCombRoutes>;
+using LComb_vava_64f = lc::Combine<lc::LCombVava<double>, lc::kLCombRoutes>;
 using Gaxpy_mv_32f = lc::GaxpyKernel<lc::GaxpyMv<float>>;
 using Gaxpy_mv_64f = lc::GaxpyKernel<lc::GaxpyMv<double>>;
-QEL_LC_GAXPY(Gaxpy_mvav, GaxpyMvav)
-QEL_LC_GAXPY(Gaxpy_mva, GaxpyMva)
+using Gaxpy_mvav_32f = lc::Gaxpy<lc::GaxpyMvav<float>>;
+using Gaxpy_mvav_64f = lc::Gaxpy<lc::GaxpyMvav<double>>;
+using Gaxpy_mva_32f = lc::Gaxpy<lc::GaxpyMva<float>>;
+using Gaxpy_mva_64f = lc::Gaxpy<lc::GaxpyMva<double>>;
 
 }  // namespace qel::ops
 

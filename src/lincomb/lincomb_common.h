@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "elementwise/lanes.h"
+#include "elementwise/runs.h"
 #include "array_views.h"
 #include "checks.h"
 #include "forms.h"
@@ -41,8 +41,10 @@ struct IsOne<Dense<V>> : IsOne<V> {};
 template <class V>
 Dense<V> dense(const V& v) { return {v}; }
 
-inline __m128 lanesMul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-inline __m128d lanesMul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+template <class T>
+inline Reg<T> lanesMul(Reg<T> a, Reg<T> b) {
+    return a * b;
+}
 
 // A vector length that must equal a matrix size.
 constexpr QelResult checkMatch(int len, int size) { return len == size ? qelOk : qelErrSizeMismatch; }

@@ -1,36 +1,50 @@
 // The differences of matrices, matrix arrays, vectors and vector arrays on
-// the call layer: the
-// descriptions of the sums over the differences' kernels, with the groups
-// whose single matrix comes first (mma, mta, tma, tta) added; entry functions
-// stamped from the public header, the layer's drive() as every driver.
+// the call layer: the descriptions of the sums over the differences' kernel
+// sets (sub_kernels.h), with the groups whose single matrix comes first (mma,
+// mta, tma, tta) added; entry functions stamped from the public header, the
+// layer's drive() as every driver.
 #include "elementwise/groups.h"
 #include "entries.h"
-#include "sub_mam_kernels.h"
-#include "sub_mama.h"
-#include "sub_mm_kernels.h"
-#include "sub_mma.h"
+#include "sub_kernels.h"
 #include "sub_vec.h"
-
-QV_VV_KERNEL(Sub, OpSub, 32f, float)
-QV_VV_KERNEL(Sub, OpSub, 64f, double)
 
 namespace qel::ops {
 
-#define QEL_SUB_MM_OPS(T, tn, grp, ...) using Sub_##grp##_##tn = ew::Mm<T, QEL_EW_MATRIX_KERNELS(Sub, grp, tn)>;
-QEL_SUB_MM_GROUPS(QEL_SUB_MM_OPS)
+using Sub_mm_32f = ew::Mm<subk::mm_32f>;
+using Sub_mm_64f = ew::Mm<subk::mm_64f>;
+using Sub_mt_32f = ew::Mm<subk::mt_32f>;
+using Sub_mt_64f = ew::Mm<subk::mt_64f>;
+using Sub_tm_32f = ew::Mm<subk::tm_32f>;
+using Sub_tm_64f = ew::Mm<subk::tm_64f>;
+using Sub_tt_32f = ew::Mm<subk::tt_32f>;
+using Sub_tt_64f = ew::Mm<subk::tt_64f>;
 
-// The strided groups with no transposed operand (mam, mma) test strides
-// before sizes.
-#define QEL_SUB_MAM_OPS(op, T, tn, grp, Tr1, Tr2) \
-    using op##_##grp##_##tn = ew::Mam<T, !(Tr1) && !(Tr2), QEL_EW_ARRAY_KERNELS(op, grp, tn)>;
-QEL_MAM_GROUPS(QEL_SUB_MAM_OPS, Sub)
+using Sub_mam_32f = ew::Mam<subk::mam_32f>;
+using Sub_mam_64f = ew::Mam<subk::mam_64f>;
+using Sub_mat_32f = ew::Mam<subk::mat_32f>;
+using Sub_mat_64f = ew::Mam<subk::mat_64f>;
+using Sub_tam_32f = ew::Mam<subk::tam_32f>;
+using Sub_tam_64f = ew::Mam<subk::tam_64f>;
+using Sub_tat_32f = ew::Mam<subk::tat_32f>;
+using Sub_tat_64f = ew::Mam<subk::tat_64f>;
 
-#define QEL_SUB_MMA_OPS(T, tn, grp, Tr1, Tr2) \
-    using Sub_##grp##_##tn = ew::Mma<T, !(Tr1) && !(Tr2), QEL_EW_ARRAY_KERNELS(Sub, grp, tn)>;
-QEL_MMA_GROUPS(QEL_SUB_MMA_OPS)
+using Sub_mma_32f = ew::Mma<subk::mma_32f>;
+using Sub_mma_64f = ew::Mma<subk::mma_64f>;
+using Sub_mta_32f = ew::Mma<subk::mta_32f>;
+using Sub_mta_64f = ew::Mma<subk::mta_64f>;
+using Sub_tma_32f = ew::Mma<subk::tma_32f>;
+using Sub_tma_64f = ew::Mma<subk::tma_64f>;
+using Sub_tta_32f = ew::Mma<subk::tta_32f>;
+using Sub_tta_64f = ew::Mma<subk::tta_64f>;
 
-#define QEL_SUB_MAMA_OPS(grp, T, tn) using Sub_##grp##_##tn = ew::Mama<T, QEL_EW_ARRAY_KERNELS(Sub, grp, tn)>;
-QEL_SUB_MAMA_FOR_EACH(QEL_SUB_MAMA_OPS)
+using Sub_mama_32f = ew::Mama<subk::mama_32f>;
+using Sub_mama_64f = ew::Mama<subk::mama_64f>;
+using Sub_mata_32f = ew::Mama<subk::mata_32f>;
+using Sub_mata_64f = ew::Mama<subk::mata_64f>;
+using Sub_tama_32f = ew::Mama<subk::tama_32f>;
+using Sub_tama_64f = ew::Mama<subk::tama_64f>;
+using Sub_tata_32f = ew::Mama<subk::tata_32f>;
+using Sub_tata_64f = ew::Mama<subk::tata_64f>;
 
 // Single vectors: vector minus vector (vv), vector minus constant (vc) and
 // constant minus vector (cv, the vector still the first argument). The
@@ -43,20 +57,28 @@ using Sub_vc_64f = addv::Vc<OpSub, 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6, double
 using Sub_cv_32f = addv::Vc<OpSubFrom, 0, float>;
 using Sub_cv_64f = addv::Vc<OpSubFrom, 1u << 3, double>;
 
-// Vector arrays: X(group, op, shape, measure, routes) for both types; the
+// Vector arrays: operation, shape, work measure and limits per group; the
 // constant-first groups take the shape of their twin.
-#define QEL_SUB_VEC_OPS(grp, op, Shape, measure, routes)                          \
-    using Sub_##grp##_32f = addv::Group<op, addv::Shape<float>, measure, routes>; \
-    using Sub_##grp##_64f = addv::Group<op, addv::Shape<double>, measure, routes>;
-QEL_SUB_VEC_OPS(vac, OpSub, Vac, addv::measureVac, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(cva, OpSubFrom, Vac, subv::measureCva, subv::kCvaRoutes)
-QEL_SUB_VEC_OPS(vaca, OpSub, Vaca, addv::measureVaca, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(cava, OpSubFrom, Vaca, addv::measureVaca, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(vca, OpSub, Vca, addv::measureVca, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(cav, OpSubFrom, Vca, addv::measureVca, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(vav, OpSub, Vav, addv::measureVav, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(vava, OpSub, Vava, addv::measureVava, addv::kVecRoutes)
-QEL_SUB_VEC_OPS(vva, OpSub, Vva, addv::measureVav, subv::kVvaRoutes)
+template <class Op, template <class> class Shape, auto Measure, const auto& Routes, class T>
+using SubVec = addv::Group<Op, Shape<T>, Measure, Routes>;
+using Sub_vac_32f = SubVec<OpSub, addv::Vac, addv::measureVac, addv::kVecRoutes, float>;
+using Sub_vac_64f = SubVec<OpSub, addv::Vac, addv::measureVac, addv::kVecRoutes, double>;
+using Sub_cva_32f = SubVec<OpSubFrom, addv::Vac, subv::measureCva, subv::kCvaRoutes, float>;
+using Sub_cva_64f = SubVec<OpSubFrom, addv::Vac, subv::measureCva, subv::kCvaRoutes, double>;
+using Sub_vaca_32f = SubVec<OpSub, addv::Vaca, addv::measureVaca, addv::kVecRoutes, float>;
+using Sub_vaca_64f = SubVec<OpSub, addv::Vaca, addv::measureVaca, addv::kVecRoutes, double>;
+using Sub_cava_32f = SubVec<OpSubFrom, addv::Vaca, addv::measureVaca, addv::kVecRoutes, float>;
+using Sub_cava_64f = SubVec<OpSubFrom, addv::Vaca, addv::measureVaca, addv::kVecRoutes, double>;
+using Sub_vca_32f = SubVec<OpSub, addv::Vca, addv::measureVca, addv::kVecRoutes, float>;
+using Sub_vca_64f = SubVec<OpSub, addv::Vca, addv::measureVca, addv::kVecRoutes, double>;
+using Sub_cav_32f = SubVec<OpSubFrom, addv::Vca, addv::measureVca, addv::kVecRoutes, float>;
+using Sub_cav_64f = SubVec<OpSubFrom, addv::Vca, addv::measureVca, addv::kVecRoutes, double>;
+using Sub_vav_32f = SubVec<OpSub, addv::Vav, addv::measureVav, addv::kVecRoutes, float>;
+using Sub_vav_64f = SubVec<OpSub, addv::Vav, addv::measureVav, addv::kVecRoutes, double>;
+using Sub_vava_32f = SubVec<OpSub, addv::Vava, addv::measureVava, addv::kVecRoutes, float>;
+using Sub_vava_64f = SubVec<OpSub, addv::Vava, addv::measureVava, addv::kVecRoutes, double>;
+using Sub_vva_32f = SubVec<OpSub, addv::Vva, addv::measureVav, subv::kVvaRoutes, float>;
+using Sub_vva_64f = SubVec<OpSub, addv::Vva, addv::measureVav, subv::kVvaRoutes, double>;
 
 }  // namespace qel::ops
 

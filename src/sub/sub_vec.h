@@ -11,27 +11,6 @@
 #pragma once
 #include "elementwise/vectors.h"
 
-extern "C" {
-QelResult h9_ownqelmSub_vv_32f_S2(const float* src1, int src1ElemStride, const float* src2, int src2ElemStride,
-                                  float* dst, int dstElemStride, int len);
-QelResult h9_ownqelmSub_vv_64f_S2(const double* src1, int src1ElemStride, const double* src2, int src2ElemStride,
-                                  double* dst, int dstElemStride, int len);
-}
-
-namespace qel::addv {
-
-template <>
-struct NamedVv<OpSub> {
-    static QelResult run(const float* a, int as, const float* b, int bs, float* d, int ds, int len) {
-        return h9_ownqelmSub_vv_32f_S2(a, as, b, bs, d, ds, len);
-    }
-    static QelResult run(const double* a, int as, const double* b, int bs, double* d, int ds, int len) {
-        return h9_ownqelmSub_vv_64f_S2(a, as, b, bs, d, ds, len);
-    }
-};
-
-}  // namespace qel::addv
-
 namespace qel::subv {
 
 // cva: 2 * count alone, the length does not enter; the driver from count

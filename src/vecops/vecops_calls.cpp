@@ -322,22 +322,25 @@ struct CrossVava {
 
 namespace qel::ops {
 
-#define QEL_VEC_OPS(name, Shape)          \
-    using name##_32f = vec::Shape<float>; \
-    using name##_64f = vec::Shape<double>;
-#define QEL_VEC_GROUP(name, Shape, routes)                         \
-    using name##_32f = vec::Group<vec::Shape<float>, vec::routes>; \
-    using name##_64f = vec::Group<vec::Shape<double>, vec::routes>;
+using DotProduct_vv_32f = vec::DotVv<float>;
+using DotProduct_vv_64f = vec::DotVv<double>;
+using L2Norm_v_32f = vec::L2NormV<float>;
+using L2Norm_v_64f = vec::L2NormV<double>;
+using CrossProduct_vv_32f = vec::CrossVv<float>;
+using CrossProduct_vv_64f = vec::CrossVv<double>;
 
-QEL_VEC_OPS(DotProduct_vv, DotVv)
-QEL_VEC_OPS(L2Norm_v, L2NormV)
-QEL_VEC_OPS(CrossProduct_vv, CrossVv)
-QEL_VEC_GROUP(DotProduct_vav, DotVav, kDotRoutes)
-QEL_VEC_GROUP(DotProduct_vava, DotVava, kDotRoutes)
-QEL_VEC_GROUP(L2Norm_va, NormVa, kNormRoutes)
-QEL_VEC_GROUP(CrossProduct_vav, CrossVav, kCross2Routes)
-QEL_VEC_GROUP(CrossProduct_vva, CrossVva, kCrossVvaRoutes)
-QEL_VEC_GROUP(CrossProduct_vava, CrossVava, kCross3Routes)
+using DotProduct_vav_32f = vec::Group<vec::DotVav<float>, vec::kDotRoutes>;
+using DotProduct_vav_64f = vec::Group<vec::DotVav<double>, vec::kDotRoutes>;
+using DotProduct_vava_32f = vec::Group<vec::DotVava<float>, vec::kDotRoutes>;
+using DotProduct_vava_64f = vec::Group<vec::DotVava<double>, vec::kDotRoutes>;
+using L2Norm_va_32f = vec::Group<vec::NormVa<float>, vec::kNormRoutes>;
+using L2Norm_va_64f = vec::Group<vec::NormVa<double>, vec::kNormRoutes>;
+using CrossProduct_vav_32f = vec::Group<vec::CrossVav<float>, vec::kCross2Routes>;
+using CrossProduct_vav_64f = vec::Group<vec::CrossVav<double>, vec::kCross2Routes>;
+using CrossProduct_vva_32f = vec::Group<vec::CrossVva<float>, vec::kCrossVvaRoutes>;
+using CrossProduct_vva_64f = vec::Group<vec::CrossVva<double>, vec::kCrossVvaRoutes>;
+using CrossProduct_vava_32f = vec::Group<vec::CrossVava<float>, vec::kCross3Routes>;
+using CrossProduct_vava_64f = vec::Group<vec::CrossVava<double>, vec::kCross3Routes>;
 
 }  // namespace qel::ops
 

@@ -1,0 +1,93 @@
+// The run loop of the element-wise operations on the SSE width of the lane
+// layer (frame/simd.h): one register type per element type, and loads and
+// stores of exactly 1, 2 or 4 floats or 1 or 2 doubles, so a run of any
+// length is covered without touching a byte beyond its last element.
+#pragma once
+#include <cstddef>
+#include <type_traits>
+
+#include "forms.h"
+#include "simd.h"
+
+namespace qel {
+
+// The register of the element-wise kernels.
+template <class T>
+using Reg = simd::Vec<T, simd::Sse>;
+
+// Operands of the run loop: a pointer to adjacent elements, or one value for
+// all of them.
+template <class T>
+inline Reg<T> packAt(const T* p, Off i) {
+    return simd::loadPart<Reg<T>::kCount>(p + i);
+}
+template <class T>
+inline Reg<T> packAt(std::type_identity_t<T> v, Off) {
+    return Reg<T>(v);
+}
+template <class T>
+inline T elemAt(const T* p, Off i) {
+    return p[i];
+}
+template <class T>
+inline T elemAt(std::type_identity_t<T> v, Off) {
+    return v;
+}
+template <class T, int n>
+inline Reg<T> partAt(const T* p, Off i) {
+    return simd::loadPart<n>(p + i);
+}
+template <class T, int n>
+inline Reg<T> partAt(std::type_identity_t<T> v, Off) {
+    return Reg<T>(v);
+}
+
+// The element-wise operation of a run, kept in operand order (a op b), on
+// registers and on single elements alike.
+struct OpAdd {
+    template <class T>
+    static T elem(T a, T b) { return a + b; }
+    template <class T, class V>
+    static V pack(V a, V b) { return a + b; }
+};
+struct OpSub {
+    template <class T>
+    static T elem(T a, T b) { return a - b; }
+    template <class T, class V>
+    static V pack(V a, V b) { return a - b; }
+};
+
+// d[i] = a[i] op b[i] for i < len: two registers per step, one more where it
+// fits, then a pair of floats and a single element. Each step reads its
+// sources before it stores, so a destination equal to a source is fine; a
+// partial overlap is not.
+template <class Op, class T, class X, class Y>
+[[gnu::always_inline]] inline void opRun(X a, Y b, T* d, Off len) {
+    constexpr int W = Reg<T>::kCount;
+    auto f = [](auto x, auto y) { return Op::template pack<T>(x, y); };
+    Off i = 0;
+    for (; i + 2 * W <= len; i += 2 * W) {
+        const auto x0 = packAt<T>(a, i), x1 = packAt<T>(a, i + W);
+        const auto y0 = packAt<T>(b, i), y1 = packAt<T>(b, i + W);
+        simd::storePart<W>(d + i, f(x0, y0));
+        simd::storePart<W>(d + i + W, f(x1, y1));
+    }
+    if (i + W <= len) {
+        simd::storePart<W>(d + i, f(packAt<T>(a, i), packAt<T>(b, i)));
+        i += W;
+    }
+    if constexpr (W == 4) {
+        if (i + 2 <= len) {
+            simd::storePart<2>(d + i, f(partAt<T, 2>(a, i), partAt<T, 2>(b, i)));
+            i += 2;
+        }
+    }
+    if (i < len) simd::storePart<1>(d + i, f(partAt<T, 1>(a, i), partAt<T, 1>(b, i)));
+}
+
+template <class T, class X, class Y>
+[[gnu::always_inline]] inline void addRun(X a, Y b, T* d, Off len) {
+    opRun<OpAdd, T>(a, b, d, len);
+}
+
+}  // namespace qel
