@@ -13,44 +13,6 @@
 
 namespace qt::vec {
 
-enum Check { Null, Count, Size, Stride, Shift };
-
-inline QelResult statusOf(Check c) {
-    switch (c) {
-        case Null: return qelErrNullPointer;
-        case Count: return qelErrBadCount;
-        case Size: return qelErrBadSize;
-        case Stride: return qelErrBadStride;
-        case Shift: return qelErrBadShift;
-    }
-    return qelOk;
-}
-
-// The description fields a call has, per operand: strides and shifts.
-struct Field {
-    std::string what;
-    int qt::Desc::*field;
-    bool shift;
-};
-inline std::vector<Field> fieldsOf(Kind kind, Form f) {
-    using qt::Desc;
-    const Form of = formOf(kind, f);
-    switch (kind) {
-        case Kind::ARR:
-            if (of == Form::S) return {{"obj", &Desc::obj, false}, {"elem", &Desc::elem, false}};
-            if (of == Form::L) return {{"shift", &Desc::shift, true}, {"elem", &Desc::elem, false}};
-            return {{"shift", &Desc::shift, true}, {"obj", &Desc::obj, false}};
-        case Kind::VEC:
-            if (of == Form::P) return {{"shift", &Desc::shift, true}};
-            return {{"elem", &Desc::elem, false}};
-        case Kind::CON:
-            if (of == Form::L) return {{"shift", &Desc::shift, true}};
-            return {{"obj", &Desc::obj, false}};
-        case Kind::VAL: return {};
-    }
-    return {};
-}
-
 struct Slot {
     std::string what;
     qt::Desc Args::*operand;
@@ -108,9 +70,7 @@ inline void expectEveryDescriptionFieldChecked(const std::vector<Member>& member
                     SCOPED_TRACE(m.name() + " null " + slot.what);
                     expectRejected(s, args, qelErrNullPointer);
                     for (const Field& f : fieldsOf(slot.kind, m.form)) {
-                        const std::vector<int> bad = f.shift ? std::vector<int>{-e, e / 2, -1}
-                                                             : std::vector<int>{0, -e, e / 2, e + 2};
-                        for (int v : bad) {
+                        for (int v : badValues(f, e)) {
                             SCOPED_TRACE(m.name() + " " + slot.what + " " + f.what + " " + std::to_string(v));
                             Args bent = s.args();
                             (bent.*slot.operand).*f.field = v;
