@@ -39,29 +39,28 @@ struct Export {
 
 #define SINGLE_S(T, tn)                                                                                 \
     Export{"m_" #tn, sizeof(T), false, Form::S, [](const Desc& s, void* b, const Desc& d, int n, int) { \
-               return qelmInvert_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(b),  \
-                                        static_cast<T*>(d.ptr), d.row, d.elem, n);                       \
+               return qelmInvert_m_##tn(QT_ARG_MAT_S(const T, s), static_cast<T*>(b),                   \
+                                        QT_ARG_MAT_S(T, d), n);                                         \
            }}
 #define SINGLE_P(T, tn)                                                                                    \
     Export{"m_" #tn "_P", sizeof(T), false, Form::P, [](const Desc& s, void* b, const Desc& d, int n, int) { \
-               return qelmInvert_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, static_cast<T*>(b), \
-                                            static_cast<T* const*>(d.ptr), d.shift, n);                     \
+               return qelmInvert_m_##tn##_P(QT_ARG_MAT_P(const T, s), static_cast<T*>(b),                  \
+                                            QT_ARG_MAT_P(T, d), n);                                        \
            }}
 #define ARRAY_S(T, tn)                                                                                       \
     Export{"ma_" #tn, sizeof(T), true, Form::S, [](const Desc& s, void* b, const Desc& d, int n, int c) {    \
-               return qelmInvert_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem, static_cast<T*>(b), \
-                                         static_cast<T*>(d.ptr), d.obj, d.row, d.elem, n, c);                \
+               return qelmInvert_ma_##tn(QT_ARG_MARR_S(const T, s), static_cast<T*>(b),                      \
+                                         QT_ARG_MARR_S(T, d), n, c);                                         \
            }}
 #define ARRAY_L(T, tn)                                                                                         \
     Export{"ma_" #tn "_L", sizeof(T), true, Form::L, [](const Desc& s, void* b, const Desc& d, int n, int c) { \
-               return qelmInvert_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem,      \
-                                             static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift, d.row, \
-                                             d.elem, n, c);                                                    \
+               return qelmInvert_ma_##tn##_L(QT_ARG_MARR_L(const T, s),                                        \
+                                             static_cast<T*>(b), QT_ARG_MARR_L(T, d), n, c);                   \
            }}
 #define ARRAY_P(T, tn)                                                                                         \
     Export{"ma_" #tn "_P", sizeof(T), true, Form::P, [](const Desc& s, void* b, const Desc& d, int n, int c) { \
-               return qelmInvert_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,              \
-                                             static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift, d.obj, \
+               return qelmInvert_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                        \
+                                             static_cast<T*>(b), QT_ARG_MARR_P(T, d),                          \
                                              n, c);                                                            \
            }}
 
