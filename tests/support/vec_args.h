@@ -24,12 +24,13 @@ inline Form formOf(Kind kind, Form f) {
     return f;
 }
 
-inline Gaps gaps(int elem, int obj, int shift, int misalign) {
+inline Gaps gaps(int elem, int obj, int shift, int misalign, unsigned char guard = Arena::kGuard) {
     Gaps g;
     g.elem = elem;
     g.obj = obj;
     g.shift = shift;
     g.misalign = misalign;
+    g.guard = guard;
     return g;
 }
 

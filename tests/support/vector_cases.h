@@ -75,6 +75,33 @@ struct Member {
     QT_MEMBER(fn, g, 64f, double, S, , VEC, KB, VEC, op, )     \
     QT_MEMBER(fn, g, 64f, double, P, _P, VEC, KB, VEC, op, )
 
+// The sums and the differences of vectors, vector arrays, constants and
+// constant arrays: one row per export. Every array member forks above its
+// limit but the element-pointer vva of 64f, which always stays on the caller.
+inline std::vector<Member> withForks(std::vector<Member> v) {
+    for (Member& x : v) x.forks = x.isArray() && x.name() != "qelmSub_vva_64f_P";
+    return v;
+}
+inline const std::vector<Member>& sums() {
+    static const std::vector<Member> m = withForks({
+        QT_SINGLE_GROUP(Add, vv, VEC, Add) QT_SINGLE_GROUP(Add, vc, VAL, Add)
+        QT_ARRAY_GROUP(Add, vac, ARR, VAL, Add) QT_ARRAY_GROUP(Add, vaca, ARR, CON, Add)
+        QT_ARRAY_GROUP(Add, vca, VEC, CON, Add) QT_ARRAY_GROUP(Add, vav, ARR, VEC, Add)
+        QT_ARRAY_GROUP(Add, vava, ARR, ARR, Add)});
+    return m;
+}
+inline const std::vector<Member>& differences() {
+    static const std::vector<Member> m = withForks({
+        QT_SINGLE_GROUP(Sub, vc, VAL, Sub) QT_SINGLE_GROUP(Sub, cv, VAL, SubFrom)
+        QT_SINGLE_GROUP(Sub, vv, VEC, Sub)
+        QT_ARRAY_GROUP(Sub, vac, ARR, VAL, Sub) QT_ARRAY_GROUP(Sub, cva, ARR, VAL, SubFrom)
+        QT_ARRAY_GROUP(Sub, vca, VEC, CON, Sub) QT_ARRAY_GROUP(Sub, cav, VEC, CON, SubFrom)
+        QT_ARRAY_GROUP(Sub, vaca, ARR, CON, Sub) QT_ARRAY_GROUP(Sub, cava, ARR, CON, SubFrom)
+        QT_ARRAY_GROUP(Sub, vav, ARR, VEC, Sub) QT_ARRAY_GROUP(Sub, vva, VEC, ARR, Sub)
+        QT_ARRAY_GROUP(Sub, vava, ARR, ARR, Sub)});
+    return m;
+}
+
 // One operand of a call, wherever it lives.
 template <class T>
 struct Placed {
