@@ -1,6 +1,9 @@
 // Sums of two single matrices (mm, tm, tt) and of a matrix array with one
 // matrix (mam, mat, tam, tat), every type and form, through the exports: the
-// rows of the shared table of the element-wise matrix operations.
+// sum rows of the table the differences of the same shapes share, under the
+// shared checks and under cases of their own (derived gaps, destinations on
+// stored sources, page ends with padding, check precedence, strict limits and
+// the parallel split).
 #include "matrix_ops.h"
 
 namespace {
@@ -15,6 +18,17 @@ const std::vector<Export>& exports() {
     static const std::vector<Export> list = qt::matops::only(qt::matops::Op::Add, qt::matops::oneMatrixExports());
     return list;
 }
+
+// ---- the checks the differences share ------------------------------------------
+
+TEST(AddMatrices, EveryExportLayoutAndShape) { qt::matops::checkEveryLayoutAndShape(exports()); }
+TEST(AddMatrices, InPlace) { qt::matops::checkInPlace(exports()); }
+TEST(AddMatrices, NothingReadOrWrittenPastTheLastObject) { qt::matops::checkNothingPastTheLastObject(exports()); }
+TEST(AddMatrices, CheckPrecedenceOfEveryStrideAndShift) { qt::matops::checkPrecedence(exports()); }
+TEST(AddMatrices, LimitsOfTheSingleThreadKernel) { qt::matops::checkLimits(exports()); }
+TEST(AddMatrices, ParallelEqualsOneThread) { qt::matops::checkParallelEqualsOneThread(exports()); }
+
+// ---- their own cases ------------------------------------------------------------
 
 // ---- operands ----------------------------------------------------------------
 

@@ -280,12 +280,19 @@ inline void checkEveryLayoutAndShape(const std::vector<Export>& table) {
 }
 
 // The destination described exactly like a source that the export lets it
-// be: the results of the values held at entry, on every path.
+// be: the results of the values held at entry, on every path. Also, for sums
+// of two arrays in the element-pointer form, the destination on a transposed
+// source (square objects): the fixed orders read the whole object first and
+// give the plain sums; the general loop goes row by row, so below the
+// diagonal the aliased term is result (c, r), already written.
 inline void checkInPlace(const std::vector<Export>& table) {
     for (const Export& x : table)
         for (int on : {1, 2}) {
-            if (!(x.inPlace & on)) continue;
-            for (Size s : sizes())
+            const bool transposed = on == 1 ? x.t1 : x.t2;
+            const bool through = x.op == Op::Add && transposed && x.arr1 && x.arr2 && x.form == Form::P;
+            if (!(x.inPlace & on) && !through) continue;
+            for (Size s : sizes()) {
+                if (through && s.w != s.h) continue;
                 for (const Layout& l : {layouts()[1], layouts()[3], layouts()[6]}) {
                     const int count = x.array() ? 4 : 1;
                     SCOPED_TRACE(label(x, l.name, s, count) + " dst = src" + std::to_string(on));
@@ -296,13 +303,24 @@ inline void checkInPlace(const std::vector<Export>& table) {
                         auto b = source<T>(x, x.arr2, x.t2, count, s.w, s.h, l.b(x.t2 ? s.h : s.w, e));
                         a->fillRandom(4);
                         b->fillRandom(5);
-                        const auto want = reference(x, *a, *b, s.w, s.h, count);
+                        auto want = reference(x, *a, *b, s.w, s.h, count);
+                        const int n = s.w;
+                        if (through && (n < 3 || n > 6))
+                            for (int k = 0; k < count; ++k)
+                                for (int r = 1; r < n; ++r)
+                                    for (int c = 0; c < r; ++c) {
+                                        const T above = want[(k * n + c) * n + r];
+                                        want[(k * n + r) * n + c] =
+                                            apply(x.op, on == 1 ? above : term(*a, true, x.t1, k, r, c),
+                                                  on == 2 ? above : term(*b, true, x.t2, k, r, c));
+                                    }
                         Operand<T>& d = on == 1 ? *a : *b;
                         ASSERT_EQ(x.fn({desc(*a), desc(*b), desc(d), s.w, s.h, count}), qelOk);
                         EXPECT_EQ(firstBitMismatch(resultOf(d, s.w, s.h, count), want), -1);
                         EXPECT_TRUE(d.guardsIntact());
                     });
                 }
+            }
         }
 }
 
@@ -355,9 +373,9 @@ inline void checkNothingPastTheLastObject(const std::vector<Export>& table) {
     for (const Export& x : table)
         for (Size s : sizes())
             for (bool slotted : {false, true})
-                for (int count : {1, 2, 3, 2100}) {
+                for (int count : {1, 2, 3, 1400, 2100}) {
                     if (!x.array() && count != 1) continue;
-                    if (count == 2100 && (s.w != 3 || s.h != 3)) continue;
+                    if (count >= 1400 && (s.w != 3 || s.h != 3)) continue;
                     SCOPED_TRACE(label(x, slotted ? "slots" : "tight", s, count));
                     forEachType(x, [&](auto t) {
                         using T = decltype(t);
@@ -460,6 +478,12 @@ inline void checkPrecedence(const std::vector<Export>& table) {
              for (int* s : t.untested) *s = -3;
          },
          is(qelOk)},
+        {"source strides equal to the element size",
+         [](Args& a, Tested& t, const Export&, int e) {
+             for (int* s : t.strides)
+                 if (s != &a.d.obj && s != &a.d.row && s != &a.d.elem) *s = e;
+         },
+         is(qelOk)},
     };
     for (const Export& x : table)
         forEachType(x, [&](auto ty) {
@@ -559,14 +583,18 @@ inline void checkLimits(const std::vector<Export>& table) {
 inline void checkParallelEqualsOneThread(const std::vector<Export>& table) {
     struct Case {
         int threads, w, h, count;
+        bool twoArrays = false;  // reaches the driver with the measure of two arrays only
     };
     // every case reaches the driver of every form; 64x64 has fewer objects
     // than threads, and answers below 2 keep the driver on the caller
-    const Case cases[] = {{4, 4, 4, 1200}, {3, 5, 5, 800},  {4, 3, 3, 2100}, {2, 7, 2, 1400},
-                          {8, 64, 64, 5},  {5, 2, 1, 9300}, {0, 4, 4, 1200}, {-2, 3, 3, 2100}};
+    const Case cases[] = {{4, 4, 4, 1200},      {3, 5, 5, 800},       {4, 3, 3, 2100},      {2, 7, 2, 1400},
+                          {8, 64, 64, 5},       {5, 2, 1, 9300},      {0, 4, 4, 1200},      {-2, 3, 3, 2100},
+                          {4, 4, 4, 777, true}, {3, 5, 5, 499, true}, {4, 3, 3, 1367, true}, {2, 7, 2, 879, true},
+                          {4, 64, 64, 3, true}, {5, 2, 1, 6145, true}, {0, 4, 4, 777, true}, {-2, 3, 3, 1367, true}};
     for (const Export& x : table) {
         if (!x.array()) continue;
-        for (const Case& c : cases)
+        for (const Case& c : cases) {
+            if (c.twoArrays && x.measure != Measure::ThreeWHC) continue;
             for (const Layout& l : {layouts()[1], layouts()[3], layouts()[6]}) {
                 SCOPED_TRACE(label(x, l.name, {c.w, c.h}, c.count) + " threads " + std::to_string(c.threads));
                 forEachType(x, [&](auto t) {
@@ -591,6 +619,7 @@ inline void checkParallelEqualsOneThread(const std::vector<Export>& table) {
                     EXPECT_EQ(d.firstDamage(), -1);
                 });
             }
+        }
     }
 }
 
