@@ -18,6 +18,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -122,43 +123,17 @@ struct Solve {
                       QT_ARG_MARR_P(const T, f), QT_ARG_ARR_P(const T, b), QT_ARG_ARR_P(T, x), n, c);           \
               }}
 
-template <class T>
-const std::vector<Decomp>& decomps();
-template <>
-const std::vector<Decomp>& decomps<float>() {
-    static const std::vector<Decomp> v = {DEC_M(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Decomp>& decomps<double>() {
-    static const std::vector<Decomp> v = {DEC_M(double, 64f)};
-    return v;
-}
-template <class T>
-const std::vector<Solve>& solves();
-template <>
-const std::vector<Solve>& solves<float>() {
-    static const std::vector<Solve> v = {SOL(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Solve>& solves<double>() {
-    static const std::vector<Solve> v = {SOL(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(decomps, Decomp, DEC_M)
+QT_TYPED_TABLE(solves, Solve, SOL)
 template <class T>
 std::string tn() { return sizeof(T) == 4 ? "32f" : "64f"; }
 template <class T>
 const Decomp& decompNamed(const std::string& suffix) {
-    for (const Decomp& x : decomps<T>())
-        if (x.name == suffix) return x;
-    throw std::runtime_error(suffix);
+    return qt::rowNamed(decomps<T>(), suffix);
 }
 template <class T>
 const Solve& solveNamed(const std::string& suffix) {
-    for (const Solve& x : solves<T>())
-        if (x.name == suffix) return x;
-    throw std::runtime_error(suffix);
+    return qt::rowNamed(solves<T>(), suffix);
 }
 
 // ---- data -----------------------------------------------------------------------------

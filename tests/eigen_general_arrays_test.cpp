@@ -17,6 +17,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -62,18 +63,8 @@ struct Export {
                    static_cast<T*>(im), n, c, static_cast<T*>(b));                                           \
            }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {AS(float, 32f), AL(float, 32f), AP(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {AS(double, 64f), AL(double, 64f), AP(double, 64f)};
-    return v;
-}
+#define EXPORTS(T, tn) AS(T, tn), AL(T, tn), AP(T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 
 constexpr double kUntouched = -77.0;
 

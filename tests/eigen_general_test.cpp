@@ -19,6 +19,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -74,18 +75,7 @@ struct Export {
            }}
 #define ALL(T, tn) GS(T, tn), GP(T, tn), GAS(T, tn), GAL(T, tn), GAP(T, tn)
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {ALL(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {ALL(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(exportsOf, Export, ALL)
 
 template <class T>
 int valuesBufBytes(int n) {

@@ -17,6 +17,7 @@
 #include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -55,18 +56,8 @@ struct Export {
                    static_cast<T*>(b));                                                                     \
            }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {VS(float, 32f), VP(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {VS(double, 64f), VP(double, 64f)};
-    return v;
-}
+#define EXPORTS(T, tn) VS(T, tn), VP(T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 
 constexpr double kUntouched = -77.0;
 

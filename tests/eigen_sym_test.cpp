@@ -17,6 +17,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -106,23 +107,10 @@ struct Export {
 #define ALL(T, tn) VS(T, tn), VP(T, tn), VVS(T, tn), VVP(T, tn), VAS(T, tn), VAL(T, tn), VAP(T, tn), \
                    VVAS(T, tn), VVAL(T, tn), VVAP(T, tn)
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {ALL(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {ALL(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(exportsOf, Export, ALL)
 template <class T>
 const Export& named(const std::string& n) {
-    for (const Export& x : exportsOf<T>())
-        if (x.name == n) return x;
-    throw std::runtime_error(n);
+    return qt::rowNamed(exportsOf<T>(), n);
 }
 
 template <class T>

@@ -17,6 +17,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -64,25 +65,12 @@ struct Export {
                                              n, c);                                                            \
            }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {SINGLE_S(float, 32f), SINGLE_P(float, 32f), ARRAY_S(float, 32f),
-                                          ARRAY_L(float, 32f), ARRAY_P(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {SINGLE_S(double, 64f), SINGLE_P(double, 64f), ARRAY_S(double, 64f),
-                                          ARRAY_L(double, 64f), ARRAY_P(double, 64f)};
-    return v;
-}
+#define EXPORTS(T, tn) \
+    SINGLE_S(T, tn), SINGLE_P(T, tn), ARRAY_S(T, tn), ARRAY_L(T, tn), ARRAY_P(T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 template <class T>
 const Export& exportNamed(const std::string& name) {
-    for (const Export& x : exportsOf<T>())
-        if (x.name == name) return x;
-    throw std::runtime_error(name);
+    return qt::rowNamed(exportsOf<T>(), name);
 }
 
 // Diagonally dominant, so every route inverts it well.

@@ -19,6 +19,7 @@
 #include "qelm.h"
 #include "qr_reference.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -93,23 +94,10 @@ struct Solve {
                       QT_ARG_ARR_P(const T, b), QT_ARG_ARR_P(T, x), w, h, c);                                    \
               }}
 
-template <class T>
-const std::vector<Solve>& solves();
-template <>
-const std::vector<Solve>& solves<float>() {
-    static const std::vector<Solve> v = {QR_SOLVES(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Solve>& solves<double>() {
-    static const std::vector<Solve> v = {QR_SOLVES(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(solves, Solve, QR_SOLVES)
 template <class T>
 const Solve& solveNamed(const std::string& name) {
-    for (const Solve& x : solves<T>())
-        if (x.name == name) return x;
-    throw std::runtime_error(name);
+    return qt::rowNamed(solves<T>(), name);
 }
 
 // The grouping of each kernel.

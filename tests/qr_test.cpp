@@ -22,6 +22,7 @@
 #include "qelm.h"
 #include "qr_reference.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 // The runtime allocator as the library sees it: counted, and made to fail on
 // request. (Only built with LLVM's runtime; the other runtime's build uses the
@@ -82,23 +83,10 @@ struct Export {
                                             h, c);                                                                 \
         }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {QR_EXPORTS(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {QR_EXPORTS(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(exportsOf, Export, QR_EXPORTS)
 template <class T>
 const Export& exportNamed(const std::string& name) {
-    for (const Export& x : exportsOf<T>())
-        if (x.name == name) return x;
-    throw std::runtime_error(name);
+    return qt::rowNamed(exportsOf<T>(), name);
 }
 
 template <class T>
