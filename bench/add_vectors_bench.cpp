@@ -23,19 +23,7 @@ void report(benchmark::State& st, int count, int len, int arraysMoved) {
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(count) * len * kE * arraysMoved);
 }
 
-struct Arrays {
-    std::vector<float> a, b, d, v;
-    Arrays(int count, int len) : a(count * len), b(count * len), d(count * len), v(len) {
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            a[i] = static_cast<float>(i % 97) * 0.5f;
-            b[i] = static_cast<float>(i % 89) * 0.25f;
-        }
-        for (int i = 0; i < len; ++i) v[i] = static_cast<float>(i) + 0.5f;
-        // The baselines' results must be kept.
-        benchmark::DoNotOptimize(d.data());
-        benchmark::DoNotOptimize(v.data());
-    }
-};
+using Arrays = qb::VectorArrays;
 
 enum class Op { Vav, Vava, Vac };
 constexpr int moved(Op op) { return op == Op::Vava ? 3 : 2; }

@@ -43,22 +43,31 @@ QelResult cholSolve(const T* a, T* f, const T* b, T* x, int n, int count) {
     }
 }
 
-template <class T, int N>
-void BM_cholesky_library(benchmark::State& st) {
+// One decomposition and solve of every system per iteration, by the library
+// (solve(a, f, b, x, count)) or by Eigen's solver S in a loop.
+template <class T, int N, class Solve>
+void librarySolves(benchmark::State& st, Solve solve) {
     const int count = int(st.range(0));
     Threads t(st);
     const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
     std::vector<T> f(a.size()), x(b.size());
     for (auto _ : st) {
-        if (cholSolve(a.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
+        if (solve(a.data(), f.data(), b.data(), x.data(), count) != qelOk) st.SkipWithError("failed");
         benchmark::ClobberMemory();
     }
     report(st, count);
 }
 
-#ifdef QELM_HAVE_EIGEN
 template <class T, int N>
-void BM_cholesky_eigen(benchmark::State& st) {
+void BM_cholesky_library(benchmark::State& st) {
+    librarySolves<T, N>(st, [](const T* a, T* f, const T* b, T* x, int count) {
+        return cholSolve(a, f, b, x, N, count);
+    });
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N, class S>
+void eigenSolves(benchmark::State& st) {
     const int count = int(st.range(0));
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     using V = Eigen::Matrix<T, N, 1>;
@@ -66,12 +75,17 @@ void BM_cholesky_eigen(benchmark::State& st) {
     std::vector<T> x(b.size());
     for (auto _ : st) {
         for (int k = 0; k < count; ++k) {
-            Eigen::LLT<M> llt(Eigen::Map<const M>(a.data() + k * N * N));
-            Eigen::Map<V>(x.data() + k * N) = llt.solve(Eigen::Map<const V>(b.data() + k * N));
+            S solver(Eigen::Map<const M>(a.data() + k * N * N));
+            Eigen::Map<V>(x.data() + k * N) = solver.solve(Eigen::Map<const V>(b.data() + k * N));
         }
         benchmark::ClobberMemory();
     }
     report(st, count);
+}
+
+template <class T, int N>
+void BM_cholesky_eigen(benchmark::State& st) {
+    eigenSolves<T, N, Eigen::LLT<Eigen::Matrix<T, N, N, Eigen::RowMajor>>>(st);
 }
 #endif
 
@@ -227,33 +241,16 @@ QelResult qrSolve(const T* a, T* buf, T* f, const T* b, T* x, int n, int count) 
 
 template <class T, int N>
 void BM_qr_library(benchmark::State& st) {
-    const int count = int(st.range(0));
-    Threads t(st);
-    const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
-    std::vector<T> f(a.size()), x(b.size()), buf(N);
-    for (auto _ : st) {
-        if (qrSolve(a.data(), buf.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
-        benchmark::ClobberMemory();
-    }
-    report(st, count);
+    std::vector<T> buf(N);
+    librarySolves<T, N>(st, [&buf](const T* a, T* f, const T* b, T* x, int count) {
+        return qrSolve(a, buf.data(), f, b, x, N, count);
+    });
 }
 
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_qr_eigen(benchmark::State& st) {
-    const int count = int(st.range(0));
-    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    using V = Eigen::Matrix<T, N, 1>;
-    const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
-    std::vector<T> x(b.size());
-    for (auto _ : st) {
-        for (int k = 0; k < count; ++k) {
-            Eigen::HouseholderQR<M> qr(Eigen::Map<const M>(a.data() + k * N * N));
-            Eigen::Map<V>(x.data() + k * N) = qr.solve(Eigen::Map<const V>(b.data() + k * N));
-        }
-        benchmark::ClobberMemory();
-    }
-    report(st, count);
+    eigenSolves<T, N, Eigen::HouseholderQR<Eigen::Matrix<T, N, N, Eigen::RowMajor>>>(st);
 }
 #endif
 

@@ -35,7 +35,7 @@ inline void setThreads(int n) {
     if (set != nullptr) set(n > 0 ? n : all);
 }
 
-// The runtime's count at the start.
+// The runtime's count now.
 inline int currentThreads() {
     static const auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
     return get != nullptr ? get() : 1;
@@ -102,7 +102,8 @@ inline void report(benchmark::State& st, std::int64_t objects, std::int64_t byte
 // processors.
 class CopyBound {
 public:
-    explicit CopyBound(std::size_t bytes, std::size_t offset = 64) : bytes_(bytes), offset_(offset), s_(bytes, 1), d_(bytes + offset) {
+    explicit CopyBound(std::size_t bytes, std::size_t offset = 64)
+        : bytes_(bytes), offset_(offset), s_(bytes, 1), d_(bytes + offset) {
         benchmark::DoNotOptimize(d_.data());
         benchmark::DoNotOptimize(s_.data());
     }
@@ -177,6 +178,22 @@ std::vector<T> vectors(int n, int count) {
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(std::cos(double(i)));
     return b;
 }
+
+// Two source arrays and a destination of count vectors of len floats, and
+// one vector of len.
+struct VectorArrays {
+    std::vector<float> a, b, d, v;
+    VectorArrays(int count, int len) : a(std::size_t(count) * len), b(a.size()), d(a.size()), v(len) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<float>(i % 97) * 0.5f;
+            b[i] = static_cast<float>(i % 89) * 0.25f;
+        }
+        for (int i = 0; i < len; ++i) v[i] = static_cast<float>(i) + 0.5f;
+        // The baselines' results must be kept.
+        benchmark::DoNotOptimize(d.data());
+        benchmark::DoNotOptimize(v.data());
+    }
+};
 
 // Values that cycle through a short pattern, never all equal.
 template <class T>
@@ -312,8 +329,6 @@ void geevAll(std::vector<T>& m, const std::vector<T>& a, int count, char jobvl, 
 // library's thread-count question itself, in place of the core library's
 // definition, with qb::ownThreads.
 #ifdef QB_OWN_THREAD_COUNT
-#include <thread>
-
 namespace qb {
 
 inline int ownThreads = 1;

@@ -27,16 +27,7 @@ void report(benchmark::State& st, int count, int len, Op op) {
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(count) * len * kE * moved(op));
 }
 
-struct Arrays {
-    std::vector<float> a, b, d;
-    Arrays(int count, int len) : a(count * len), b(count * len), d(count * len) {
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            a[i] = static_cast<float>(i % 97) * 0.5f;
-            b[i] = static_cast<float>(i % 89) * 0.25f;
-        }
-        benchmark::DoNotOptimize(d.data());
-    }
-};
+using Arrays = qb::VectorArrays;
 
 template <Op op, int len>
 void BM_qelm(benchmark::State& st) {
