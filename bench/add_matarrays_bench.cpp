@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "peers.h"
@@ -28,7 +27,7 @@ struct Arrays {
 };
 
 void report(benchmark::State& st, int count, std::size_t arrayBytes) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(3 * arrayBytes));
 }
 
@@ -104,33 +103,13 @@ template <int N>
 void BM_memcpy(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     Arrays x(N, count);
-    const std::size_t half = x.bytes() / 2;
-    std::vector<char> from(x.bytes() + half, 1), to(x.bytes() + half);
-    for (auto _ : st) {
-        if (st.range(1) == 0) {
-            std::memcpy(to.data(), from.data(), from.size());
-        } else {
-            const std::size_t n = from.size(), T = std::thread::hardware_concurrency();
-            std::vector<std::thread> team;
-            for (std::size_t t = 0; t < T; ++t)
-                team.emplace_back([&, t] {
-                    const std::size_t lo = n * t / T, hi = n * (t + 1) / T;
-                    std::memcpy(to.data() + lo, from.data() + lo, hi - lo);
-                });
-            for (auto& th : team) th.join();
-        }
-        benchmark::ClobberMemory();
-    }
+    qb::CopyBound(x.bytes() + x.bytes() / 2, 0).time(st, true);
     report(st, count, x.bytes());
 }
 
 // Wall time: the threads of a parallel call are not the benchmark's own.
-void args(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
-}
-void argsOne(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
-}
+void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
+void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 #define FAMILY(N)                                  \
     BENCHMARK_TEMPLATE(BM_mama_S, N)->Apply(args); \

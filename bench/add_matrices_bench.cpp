@@ -27,7 +27,7 @@ struct Arrays {
     }
     // src1 read and dst written once per object, src2 once.
     void report(benchmark::State& st) const {
-        st.SetItemsProcessed(st.iterations() * count);
+        qb::report(st, count);
         st.SetBytesProcessed(st.iterations() * static_cast<int64_t>((2 * a.size() + b.size()) * sizeof(float)));
     }
 };

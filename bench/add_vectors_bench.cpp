@@ -19,23 +19,11 @@ constexpr int kE = sizeof(float);
 
 // Bytes read and written per call, counted once each.
 void report(benchmark::State& st, int count, int len, int arraysMoved) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(count) * len * kE * arraysMoved);
 }
 
-struct Arrays {
-    std::vector<float> a, b, d, v;
-    Arrays(int count, int len) : a(count * len), b(count * len), d(count * len), v(len) {
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            a[i] = static_cast<float>(i % 97) * 0.5f;
-            b[i] = static_cast<float>(i % 89) * 0.25f;
-        }
-        for (int i = 0; i < len; ++i) v[i] = static_cast<float>(i) + 0.5f;
-        // The baselines' results must be kept.
-        benchmark::DoNotOptimize(d.data());
-        benchmark::DoNotOptimize(v.data());
-    }
-};
+using Arrays = qb::VectorArrays;
 
 enum class Op { Vav, Vava, Vac };
 constexpr int moved(Op op) { return op == Op::Vava ? 3 : 2; }
@@ -100,16 +88,7 @@ template <Op op, int len>
 void BM_memcpy(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     const std::size_t bytes = static_cast<std::size_t>(count) * len * kE * moved(op) / 2;
-    // The destination starts 64 bytes into its page: the C library's copy of
-    // mid-sized blocks whose source and destination share their page offset
-    // runs several times slower on some processors.
-    std::vector<char> s(bytes, 1), d(bytes + 64);
-    benchmark::DoNotOptimize(d.data());
-    benchmark::DoNotOptimize(s.data());
-    for (auto _ : st) {
-        std::memcpy(d.data() + 64, s.data(), bytes);
-        benchmark::ClobberMemory();
-    }
+    qb::CopyBound(bytes).time(st);
     report(st, count, len, moved(op));
 }
 

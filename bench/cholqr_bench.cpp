@@ -8,15 +8,13 @@
 // beside Eigen's fixed-size LLT and HouseholderQR in a loop (built with the
 // library's flags, SSE3, no FMA), LAPACK potrf + potrs, geqrf + ormqr +
 // trtrs once per matrix.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -25,46 +23,13 @@
 #include <Eigen/QR>
 #endif
 
-#include "peers.h"  // LAPACK prototypes
-
 namespace {
 
 const std::vector<int64_t> kCounts = {1000, 100000, 1000000};
 
-// Symmetric, diagonally dominant with a positive diagonal: positive definite.
-template <class T>
-std::vector<T> spdMatrices(int n, int count) {
-    std::vector<T> a(std::size_t(n) * n * count);
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const int lo = std::min(i, j), hi = std::max(i, j);
-                a[(std::size_t(k) * n + i) * n + j] = T(std::sin(double(k * 31 + lo * 7 + hi)) + (i == j ? n + 1 : 0));
-            }
-    return a;
-}
-template <class T>
-std::vector<T> vectors(int n, int count) {
-    std::vector<T> b(std::size_t(n) * count);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(std::cos(double(i)));
-    return b;
-}
-
-struct Threads {
-    using Get = int (*)();
-    using Set = void (*)(int);
-    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    int saved = get ? get() : 1;
-    explicit Threads(const benchmark::State& st) {
-        if (st.range(1) == 0 && set) set(1);
-    }
-    ~Threads() {
-        if (set) set(saved);
-    }
-};
-
-void report(benchmark::State& st, int count) { st.SetItemsProcessed(st.iterations() * count); }
+using qb::report;
+using qb::vectors;
+using qb::Threads;
 
 template <class T>
 QelResult cholSolve(const T* a, T* f, const T* b, T* x, int n, int count) {
@@ -78,35 +43,49 @@ QelResult cholSolve(const T* a, T* f, const T* b, T* x, int n, int count) {
     }
 }
 
-template <class T, int N>
-void BM_cholesky_library(benchmark::State& st) {
+// One decomposition and solve of every system per iteration, by the library
+// (solve(a, f, b, x, count)) or by Eigen's solver S in a loop.
+template <class T, int N, class Solve>
+void librarySolves(benchmark::State& st, Solve solve) {
     const int count = int(st.range(0));
     Threads t(st);
-    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
     std::vector<T> f(a.size()), x(b.size());
     for (auto _ : st) {
-        if (cholSolve(a.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
+        if (solve(a.data(), f.data(), b.data(), x.data(), count) != qelOk) st.SkipWithError("failed");
         benchmark::ClobberMemory();
     }
     report(st, count);
 }
 
-#ifdef QELM_HAVE_EIGEN
 template <class T, int N>
-void BM_cholesky_eigen(benchmark::State& st) {
+void BM_cholesky_library(benchmark::State& st) {
+    librarySolves<T, N>(st, [](const T* a, T* f, const T* b, T* x, int count) {
+        return cholSolve(a, f, b, x, N, count);
+    });
+}
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N, class S>
+void eigenSolves(benchmark::State& st) {
     const int count = int(st.range(0));
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     using V = Eigen::Matrix<T, N, 1>;
-    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
     std::vector<T> x(b.size());
     for (auto _ : st) {
         for (int k = 0; k < count; ++k) {
-            Eigen::LLT<M> llt(Eigen::Map<const M>(a.data() + k * N * N));
-            Eigen::Map<V>(x.data() + k * N) = llt.solve(Eigen::Map<const V>(b.data() + k * N));
+            S solver(Eigen::Map<const M>(a.data() + k * N * N));
+            Eigen::Map<V>(x.data() + k * N) = solver.solve(Eigen::Map<const V>(b.data() + k * N));
         }
         benchmark::ClobberMemory();
     }
     report(st, count);
+}
+
+template <class T, int N>
+void BM_cholesky_eigen(benchmark::State& st) {
+    eigenSolves<T, N, Eigen::LLT<Eigen::Matrix<T, N, N, Eigen::RowMajor>>>(st);
 }
 #endif
 
@@ -114,7 +93,7 @@ void BM_cholesky_eigen(benchmark::State& st) {
 template <class T, int N>
 void BM_cholesky_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
     std::vector<T> f(a.size()), x(b.size());
     int info, n = N, one = 1;
     const char up = 'U';  // row-major lower triangle = column-major upper
@@ -153,7 +132,7 @@ template <class T, int N>
 void BM_choldecomp_library(benchmark::State& st) {
     const int count = int(st.range(0));
     Threads t(st);
-    const std::vector<T> a = spdMatrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> f(a.size());
     for (auto _ : st) {
         if (cholDecomp(a.data(), f.data(), N, count) != qelOk) st.SkipWithError("failed");
@@ -166,7 +145,7 @@ void BM_choldecomp_library(benchmark::State& st) {
 template <class T, int N>
 void BM_choldecomp_memcpy(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = spdMatrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> f(a.size());
     for (auto _ : st) {
         std::memcpy(f.data(), a.data(), a.size() * sizeof(T));
@@ -180,7 +159,7 @@ template <class T, int N>
 void BM_choldecomp_eigen(benchmark::State& st) {
     const int count = int(st.range(0));
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    const std::vector<T> a = spdMatrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> f(a.size());
     for (auto _ : st) {
         for (int k = 0; k < count; ++k) {
@@ -197,7 +176,7 @@ void BM_choldecomp_eigen(benchmark::State& st) {
 template <class T, int N>
 void BM_choldecomp_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = spdMatrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> f(a.size());
     int info, n = N;
     const char up = 'U';  // row-major lower triangle = column-major upper
@@ -215,66 +194,14 @@ void BM_choldecomp_lapack(benchmark::State& st) {
 #endif
 
 #ifdef QELM_HAVE_KOKKOS
-extern "C" {
-int compactLanes_32f();
-int compactLanes_64f();
-#define COMPACT_DECL(T, tn, N)                                                         \
-    void compactPack_##tn##_##N(const T* a, void* packs, int count);                  \
-    int compactChol_##tn##_##N##_packed(const void* src, void* work, int count);       \
-    int compactChol_##tn##_##N##_rowmajor(const T* a, T* f, void* work, int count);
-COMPACT_DECL(float, 32f, 4)
-COMPACT_DECL(double, 64f, 4)
-COMPACT_DECL(double, 64f, 6)
-#undef COMPACT_DECL
-}
-
-template <class T, int N>
-struct CompactPeer;
-#define COMPACT_PEER(T, tn, N)                                                                              \
-    template <>                                                                                              \
-    struct CompactPeer<T, N> {                                                                               \
-        static void pack(const T* a, void* p, int c) { compactPack_##tn##_##N(a, p, c); }                    \
-        static int packed(const void* s, void* w, int c) { return compactChol_##tn##_##N##_packed(s, w, c); } \
-        static int rowMajor(const T* a, T* f, void* w, int c) {                                              \
-            return compactChol_##tn##_##N##_rowmajor(a, f, w, c);                                           \
-        }                                                                                                    \
-    };
-COMPACT_PEER(float, 32f, 4)
-COMPACT_PEER(double, 64f, 4)
-COMPACT_PEER(double, 64f, 6)
-#undef COMPACT_PEER
-
-// Packs of 32 bytes, aligned for the peer's register type.
-template <class T>
-struct PackBuffer {
-    std::vector<T> raw;
-    void* p;
-    explicit PackBuffer(std::size_t elems) : raw(elems + 64 / sizeof(T)) {
-        p = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw.data()) + 63) & ~std::uintptr_t(63));
-    }
-};
-
 // withPacking: from row-major matrices to row-major factors, packing counted.
 template <class T, int N, bool WithPacking>
 void BM_choldecomp_compact(benchmark::State& st) {
-    const int count = int(st.range(0));
-    const std::vector<T> a = spdMatrices<T>(N, count);
-    std::vector<T> f(a.size());
-    PackBuffer<T> src(a.size()), work(a.size());
-    CompactPeer<T, N>::pack(a.data(), src.p, count);
-    for (auto _ : st) {
-        const int r = WithPacking ? CompactPeer<T, N>::rowMajor(a.data(), f.data(), work.p, count)
-                                  : CompactPeer<T, N>::packed(src.p, work.p, count);
-        if (r != 0) st.SkipWithError("failed");
-        benchmark::ClobberMemory();
-    }
-    report(st, count);
+    qb::compactRun<qb::Compact::Chol, T, N, WithPacking>(st, qb::symmetricMatrices<T>(N, int(st.range(0))));
 }
 #endif
 
-void argsDecomp(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kDecompCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
-}
+void argsDecomp(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kDecompCounts); }
 #define DECOMP_LIBRARY(T, N)                                                \
     BENCHMARK_TEMPLATE(BM_choldecomp_library, T, N)->Apply(argsDecomp); \
     BENCHMARK_TEMPLATE(BM_choldecomp_memcpy, T, N)->Apply(argsDecomp);
@@ -314,33 +241,16 @@ QelResult qrSolve(const T* a, T* buf, T* f, const T* b, T* x, int n, int count) 
 
 template <class T, int N>
 void BM_qr_library(benchmark::State& st) {
-    const int count = int(st.range(0));
-    Threads t(st);
-    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
-    std::vector<T> f(a.size()), x(b.size()), buf(N);
-    for (auto _ : st) {
-        if (qrSolve(a.data(), buf.data(), f.data(), b.data(), x.data(), N, count) != qelOk) st.SkipWithError("failed");
-        benchmark::ClobberMemory();
-    }
-    report(st, count);
+    std::vector<T> buf(N);
+    librarySolves<T, N>(st, [&buf](const T* a, T* f, const T* b, T* x, int count) {
+        return qrSolve(a, buf.data(), f, b, x, N, count);
+    });
 }
 
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_qr_eigen(benchmark::State& st) {
-    const int count = int(st.range(0));
-    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    using V = Eigen::Matrix<T, N, 1>;
-    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
-    std::vector<T> x(b.size());
-    for (auto _ : st) {
-        for (int k = 0; k < count; ++k) {
-            Eigen::HouseholderQR<M> qr(Eigen::Map<const M>(a.data() + k * N * N));
-            Eigen::Map<V>(x.data() + k * N) = qr.solve(Eigen::Map<const V>(b.data() + k * N));
-        }
-        benchmark::ClobberMemory();
-    }
-    report(st, count);
+    eigenSolves<T, N, Eigen::HouseholderQR<Eigen::Matrix<T, N, N, Eigen::RowMajor>>>(st);
 }
 #endif
 
@@ -349,7 +259,7 @@ void BM_qr_eigen(benchmark::State& st) {
 template <class T, int N>
 void BM_qr_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = spdMatrices<T>(N, count), b = vectors<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count), b = vectors<T>(N, count);
     std::vector<T> f(a.size()), x(b.size()), work(64 * N);
     T tau[N];
     int info, n = N, one = 1, lwork = int(work.size());
@@ -376,12 +286,8 @@ void BM_qr_lapack(benchmark::State& st) {
 }
 #endif
 
-void args(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
-}
-void argsOne(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
-}
+void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
+void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 // Each family with its peers, side by side.
 #define LIBRARY(fam, T, N) BENCHMARK_TEMPLATE(BM_##fam##_library, T, N)->Apply(args);

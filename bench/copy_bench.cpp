@@ -1,10 +1,9 @@
 // Copy of 3x3 32f matrix arrays between forms, against memcpy of the same bytes.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 namespace {
@@ -14,8 +13,7 @@ constexpr int kDense = kN * kN;  // floats per dense matrix
 constexpr int kSlot = kN * 4;    // floats per matrix in 16-byte row slots
 
 void setBytes(benchmark::State& st, std::size_t bytesPerIter) {
-    st.SetItemsProcessed(st.iterations() * st.range(0));
-    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(bytesPerIter));
+    qb::report(st, st.range(0), static_cast<int64_t>(bytesPerIter));
 }
 
 void BM_memcpy(benchmark::State& st) {

@@ -1,10 +1,9 @@
 // Transposition of large single matrices and of arrays of small ones, and the
 // identity fill, beside memcpy of the same bytes, a plain loop and Eigen.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -15,8 +14,7 @@ namespace {
 
 template <class T>
 void account(benchmark::State& st, std::size_t elems, std::int64_t items) {
-    st.SetItemsProcessed(st.iterations() * items);
-    st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(2 * elems * sizeof(T)));  // read + write
+    qb::report(st, items, static_cast<std::int64_t>(2 * elems * sizeof(T)));  // read + write
 }
 
 template <class T>
@@ -166,7 +164,7 @@ void BM_identity_memset(benchmark::State& st) {
             for (int i = 0; i < N; ++i) d[std::size_t(k) * N * N + i * N + i] = 1.0f;
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(d.size() * sizeof(float)));
 }
 
@@ -181,7 +179,7 @@ void BM_identity_qelm(benchmark::State& st) {
         qelmLoadIdentity_ma_32f(d.data(), N * rowWords * 4, rowWords * 4, 4, N, N, count);
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(d.size() * sizeof(float)));
 }
 

@@ -2,14 +2,11 @@
 // (N = 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
 // threads, beside LAPACK geev per matrix (no vectors / both sets) and
 // Eigen's EigenSolver on fixed-size types in a loop (values / with vectors).
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "eigen_general_peers.h"
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -19,16 +16,17 @@
 
 namespace {
 
-using gebench::args;
-using gebench::argsOne;
-using gebench::matrices;
-using gebench::Threads;
+const std::vector<int64_t> kCounts = {1000, 100000};
+void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
+void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
+
+using qb::Threads;
 
 template <class T, int N>
 void BM_library_values(benchmark::State& st) {
     const int count = int(st.range(0));
     Threads t(st);
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count), im(re.size()), buf(std::size_t(N) * (3 * N + 5));
     const int e = sizeof(T), row = N * e, obj = N * row;
     for (auto _ : st) {
@@ -40,14 +38,14 @@ void BM_library_values(benchmark::State& st) {
         if (s != qelOk) st.SkipWithError("failed");
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 
 template <class T, int N>
 void BM_library_vectors(benchmark::State& st) {
     const int count = int(st.range(0));
     Threads t(st);
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count), im(re.size()), vr(a.size()), vl(a.size()),
         buf(std::size_t(N) * (3 * N + 5));
     const int e = sizeof(T), row = N * e, obj = N * row;
@@ -62,7 +60,7 @@ void BM_library_vectors(benchmark::State& st) {
         if (s != qelOk) st.SkipWithError("failed");
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_EIGEN
@@ -70,7 +68,7 @@ template <class T, int N>
 void BM_eigen_vectors(benchmark::State& st) {
     const int count = int(st.range(0));
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count);
     Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
     for (auto _ : st) {
@@ -80,14 +78,14 @@ void BM_eigen_vectors(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 
 template <class T, int N>
 void BM_eigen_values(benchmark::State& st) {
     const int count = int(st.range(0));
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count);
     Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
     for (auto _ : st) {
@@ -97,7 +95,7 @@ void BM_eigen_values(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 #endif
 
@@ -105,13 +103,13 @@ void BM_eigen_values(benchmark::State& st) {
 template <class T, int N, char Job>
 void BM_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> m(a.size()), vl(N * N), vr(N * N);
     for (auto _ : st) {
-        gebench::geevAll<T, N>(m, a, count, Job, Job, vl, vr);
+        qb::geevAll<T, N>(m, a, count, Job, Job, vl, vr);
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 template <class T, int N>
 void BM_lapack_values(benchmark::State& st) { BM_lapack<T, N, 'N'>(st); }

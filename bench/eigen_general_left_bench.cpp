@@ -3,22 +3,23 @@
 // LAPACK geev per matrix with only the matching set (u with A u = lambda u:
 // for the row-major matrices LAPACK sees transpose(A), so jobvl = 'V',
 // jobvr = 'N').
-#include <benchmark/benchmark.h>
-
 #include <vector>
 
-#include "eigen_general_peers.h"
+#include "peers.h"
 #include "qelm.h"
 
 namespace {
 
-using gebench::matrices;
+const std::vector<int64_t> kCounts = {1000, 100000};
+void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
+void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
+
 
 template <class T, int N>
 void BM_library_left(benchmark::State& st) {
     const int count = int(st.range(0));
-    gebench::Threads t(st);
-    const std::vector<T> a = matrices<T>(N, count);
+    qb::Threads t(st);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count), im(re.size()), vl(a.size()), buf(std::size_t(N) * (3 * N + 5));
     const int e = sizeof(T), row = N * e, obj = N * row;
     for (auto _ : st) {
@@ -32,20 +33,20 @@ void BM_library_left(benchmark::State& st) {
         if (s != qelOk) st.SkipWithError("failed");
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_LAPACK
 template <class T, int N>
 void BM_lapack_left(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> m(a.size()), vl(N * N), vr(1);
     for (auto _ : st) {
-        gebench::geevAll<T, N>(m, a, count, 'V', 'N', vl, vr);
+        qb::geevAll<T, N>(m, a, count, 'V', 'N', vl, vr);
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 #endif
 
@@ -54,9 +55,9 @@ void BM_lapack_left(benchmark::State& st) {
     BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
-LEFT_ALL_OF(BM_library_left, gebench::args)
+LEFT_ALL_OF(BM_library_left, args)
 #ifdef QELM_HAVE_LAPACK
-LEFT_ALL_OF(BM_lapack_left, gebench::argsOne)
+LEFT_ALL_OF(BM_lapack_left, argsOne)
 #endif
 
 }  // namespace

@@ -2,12 +2,10 @@
 // matrices (N = 3, 4, 6), 32f and 64f, one thread and all threads, beside
 // Eigen's SelfAdjointEigenSolver on fixed-size types (same flags) and LAPACK
 // syev per matrix.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <cmath>
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -15,50 +13,17 @@
 #include <Eigen/Eigenvalues>
 #endif
 
-#ifdef QELM_HAVE_LAPACK
-extern "C" {
-void ssyev_(const char* jobz, const char* uplo, const int* n, float* a, const int* lda, float* w, float* work,
-            const int* lwork, int* info);
-void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
-            const int* lwork, int* info);
-}
-#endif
-
 namespace {
 
 const std::vector<int64_t> kCounts = {1000, 100000};
 
-template <class T>
-std::vector<T> matrices(int n, int count) {
-    std::vector<T> a(std::size_t(n) * n * count);
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j <= i; ++j) {
-                const T v = T(std::sin(double(k * 31 + i * 7 + j)) + (i == j ? 2 * n + i : 0));
-                a[std::size_t(k) * n * n + i * n + j] = a[std::size_t(k) * n * n + j * n + i] = v;
-            }
-    return a;
-}
-
-struct Threads {
-    using Get = int (*)();
-    using Set = void (*)(int);
-    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    int saved = get ? get() : 1;
-    explicit Threads(const benchmark::State& st) {
-        if (st.range(1) == 0 && set) set(1);
-    }
-    ~Threads() {
-        if (set) set(saved);
-    }
-};
+using qb::Threads;
 
 template <class T, int N, bool Vectors>
 void BM_library(benchmark::State& st) {
     const int count = int(st.range(0));
     Threads t(st);
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> vec(a.size()), val(std::size_t(N) * count), buf(N * N);
     const int e = sizeof(T), row = N * e, obj = N * row;
     for (auto _ : st) {
@@ -79,7 +44,7 @@ void BM_library(benchmark::State& st) {
         if (s != qelOk) st.SkipWithError("failed");
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_EIGEN
@@ -87,7 +52,7 @@ template <class T, int N, bool Vectors>
 void BM_eigen(benchmark::State& st) {
     const int count = int(st.range(0));
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> val(std::size_t(N) * count);
     Eigen::SelfAdjointEigenSolver<Eigen::Matrix<T, N, N>> solver;
     for (auto _ : st) {
@@ -98,7 +63,7 @@ void BM_eigen(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 #endif
 
@@ -106,7 +71,7 @@ void BM_eigen(benchmark::State& st) {
 template <class T, int N, bool Vectors>
 void BM_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
-    const std::vector<T> a = matrices<T>(N, count);
+    const std::vector<T> a = qb::symmetricMatrices<T>(N, count);
     std::vector<T> m(a.size()), w(N), work(64 * N);
     const int n = N, lwork = int(work.size());
     int info;
@@ -120,16 +85,12 @@ void BM_lapack(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 #endif
 
-void args(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
-}
-void argsOne(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
-}
+void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
+void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 #define OURS(T, N)                                                   \
     BENCHMARK_TEMPLATE(BM_library, T, N, false)->Apply(args);        \

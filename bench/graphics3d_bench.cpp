@@ -243,7 +243,7 @@ struct Cloud {
     }
 };
 void report3DH(benchmark::State& st, int count) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(count) * 24);  // 12 read, 12 written
 }
 

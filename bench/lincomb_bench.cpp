@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "peers.h"
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int kE = sizeof(float);
 constexpr int kLen = 4;
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 enum class Op { Saxpy, LComb, Gaxpy };
 
@@ -29,7 +27,7 @@ constexpr int kArraysMoved = 3;
 std::int64_t bytesPerCall(int count) { return static_cast<std::int64_t>(count) * kLen * kE * kArraysMoved; }
 
 void report(benchmark::State& st, int count) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * bytesPerCall(count));
 }
 
@@ -116,30 +114,7 @@ void BM_eigen(benchmark::State& st) {
 // all threads each copies its own part.
 void BM_memcpy(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    const int threads = st.range(1) ? kAll : 1;
-    const std::size_t bytes = static_cast<std::size_t>(bytesPerCall(count)) / 2;
-    // The destination starts 64 bytes into its page: the C library's copy of
-    // mid-sized blocks whose source and destination share their page offset
-    // runs several times slower on some processors.
-    std::vector<char> s(bytes, 1), d(bytes + 64);
-    benchmark::DoNotOptimize(d.data());
-    benchmark::DoNotOptimize(s.data());
-    for (auto _ : st) {
-        if (threads == 1) {
-            std::memcpy(d.data() + 64, s.data(), bytes);
-        } else {
-            std::vector<std::thread> team;
-            const std::size_t part = (bytes / threads + 63) / 64 * 64;
-            for (int t = 0; t < threads; ++t) {
-                const std::size_t from = part * t;
-                if (from >= bytes) break;
-                const std::size_t n = std::min(part, bytes - from);
-                team.emplace_back([&, from, n] { std::memcpy(d.data() + 64 + from, s.data() + from, n); });
-            }
-            for (auto& th : team) th.join();
-        }
-        benchmark::ClobberMemory();
-    }
+    qb::CopyBound(static_cast<std::size_t>(bytesPerCall(count)) / 2).time(st, true);
     report(st, count);
 }
 

@@ -6,17 +6,11 @@
 // matrices on one thread, also beside KokkosBatched's compact kernels (packs
 // of 4 or 8 interleaved matrices; with and without the packing from and to
 // row-major arrays) where KokkosKernels is installed.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <cstring>
 #include <vector>
 
-#include "lapack_loader.h"
+#include "peers.h"
 #include "qelm.h"
-#ifdef QELM_HAVE_KOKKOS
-#include "lu_bench_kokkos.h"
-#endif
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -24,23 +18,6 @@
 #endif
 
 namespace {
-
-void setThreads(int n) {
-    static auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    static auto procs = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
-    if (set != nullptr) set(n > 0 ? n : (procs != nullptr ? procs() : 1));
-}
-
-// Diagonally dominant matrices, row-major, one after the other.
-template <class T>
-std::vector<T> matrices(int n, int count) {
-    std::vector<T> m(static_cast<std::size_t>(n) * n * count);
-    for (std::size_t i = 0; i < m.size(); ++i) {
-        const std::size_t r = (i / n) % n, c = i % n;
-        m[i] = T((i % 13) * 0.05 - (i % 7) * 0.1) + (r == c ? T(n) : T(0));
-    }
-    return m;
-}
 
 template <class T>
 QelResult decomp(const T* s, int* p, T* d, int n, int count) {
@@ -56,38 +33,36 @@ QelResult solve(const T* f, const int* p, const T* b, T* x, int n, int count) {
     else return qelmLUBackSubst_mava_64f(f, n * n * e, n * e, e, p, b, n * e, e, x, n * e, e, n, count);
 }
 
-void finish(benchmark::State& st, int count) { st.SetItemsProcessed(st.iterations() * count); }
-
 // range(0): systems; range(1): threads (0: all).
 template <class T, int N>
 void BM_qelmDecomp(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    setThreads(static_cast<int>(st.range(1)));
-    const auto a = matrices<T>(N, count);
+    qb::setThreads(static_cast<int>(st.range(1)));
+    const auto a = qb::dominantMatrices<T>(N, count);
     std::vector<T> d(a.size());
     std::vector<int> p(static_cast<std::size_t>(N) * count);
     for (auto _ : st) {
         decomp(a.data(), p.data(), d.data(), N, count);
         benchmark::ClobberMemory();
     }
-    setThreads(0);
-    finish(st, count);
+    qb::setThreads(0);
+    qb::report(st, count);
 }
 
 template <class T, int N>
 void BM_qelmSolve(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    const auto a = matrices<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
     std::vector<T> d(a.size()), b(static_cast<std::size_t>(N) * count, T(1)), x(b.size());
     std::vector<int> p(b.size());
     decomp(a.data(), p.data(), d.data(), N, count);
-    setThreads(static_cast<int>(st.range(1)));
+    qb::setThreads(static_cast<int>(st.range(1)));
     for (auto _ : st) {
         solve(d.data(), p.data(), b.data(), x.data(), N, count);
         benchmark::ClobberMemory();
     }
-    setThreads(0);
-    finish(st, count);
+    qb::setThreads(0);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_EIGEN
@@ -95,7 +70,7 @@ template <class T, int N>
 void BM_eigenDecomp(benchmark::State& st) {
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     const int count = static_cast<int>(st.range(0));
-    const auto a = matrices<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
     std::vector<T> d(a.size());
     for (auto _ : st) {
         for (int k = 0; k < count; ++k) {
@@ -104,14 +79,14 @@ void BM_eigenDecomp(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    finish(st, count);
+    qb::report(st, count);
 }
 template <class T, int N>
 void BM_eigenSolve(benchmark::State& st) {
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     using V = Eigen::Matrix<T, N, 1>;
     const int count = static_cast<int>(st.range(0));
-    const auto a = matrices<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
     std::vector<Eigen::PartialPivLU<M>> lus;
     lus.reserve(count);
     for (int k = 0; k < count; ++k) lus.emplace_back(Eigen::Map<const M>(a.data() + static_cast<std::size_t>(k) * N * N));
@@ -122,7 +97,7 @@ void BM_eigenSolve(benchmark::State& st) {
                 lus[k].solve(Eigen::Map<const V>(b.data() + static_cast<std::size_t>(k) * N));
         benchmark::ClobberMemory();
     }
-    finish(st, count);
+    qb::report(st, count);
 }
 #endif
 
@@ -130,10 +105,10 @@ void BM_eigenSolve(benchmark::State& st) {
 // is the transpose in LAPACK's column order, which costs the same.
 template <class T, int N>
 void BM_lapackDecomp(benchmark::State& st) {
-    static const Lapack<T> lp;
+    static const qb::Lapack<T> lp;
     if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
     const int count = static_cast<int>(st.range(0)), n = N;
-    const auto a = matrices<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
     std::vector<T> d(a.size());
     std::vector<int> p(static_cast<std::size_t>(N) * count);
     for (auto _ : st) {
@@ -143,14 +118,14 @@ void BM_lapackDecomp(benchmark::State& st) {
             lp.getrf(&n, &n, d.data() + static_cast<std::size_t>(k) * N * N, &n, p.data() + k * N, &info);
         benchmark::ClobberMemory();
     }
-    finish(st, count);
+    qb::report(st, count);
 }
 template <class T, int N>
 void BM_lapackSolve(benchmark::State& st) {
-    static const Lapack<T> lp;
+    static const qb::Lapack<T> lp;
     if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
     const int count = static_cast<int>(st.range(0)), n = N, one = 1;
-    auto d = matrices<T>(N, count);
+    auto d = qb::dominantMatrices<T>(N, count);
     std::vector<int> p(static_cast<std::size_t>(N) * count);
     int info = 0;
     for (int k = 0; k < count; ++k)
@@ -163,24 +138,17 @@ void BM_lapackSolve(benchmark::State& st) {
                      x.data() + static_cast<std::size_t>(k) * N, &n, &info);
         benchmark::ClobberMemory();
     }
-    finish(st, count);
+    qb::report(st, count);
 }
 
 // ---- one decomposition and one solve per matrix, one thread --------------------
 
-template <class T>
-std::vector<T> rhsOf(int n, int count) {
-    std::vector<T> b(static_cast<std::size_t>(n) * count);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(1) + T(i % 5) * T(0.25);
-    return b;
-}
-
 template <class T, int N>
 void BM_qelmLuSolve(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    setThreads(1);
-    const auto a = matrices<T>(N, count);
-    const auto b = rhsOf<T>(N, count);
+    qb::setThreads(1);
+    const auto a = qb::dominantMatrices<T>(N, count);
+    const auto b = qb::vectors<T>(N, count);
     std::vector<T> d(a.size()), x(b.size());
     std::vector<int> p(b.size());
     for (auto _ : st) {
@@ -188,8 +156,8 @@ void BM_qelmLuSolve(benchmark::State& st) {
         solve(d.data(), p.data(), b.data(), x.data(), N, count);
         benchmark::ClobberMemory();
     }
-    setThreads(0);
-    finish(st, count);
+    qb::setThreads(0);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_EIGEN
@@ -198,8 +166,8 @@ void BM_eigenLuSolve(benchmark::State& st) {
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     using V = Eigen::Matrix<T, N, 1>;
     const int count = static_cast<int>(st.range(0));
-    const auto a = matrices<T>(N, count);
-    const auto b = rhsOf<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
+    const auto b = qb::vectors<T>(N, count);
     std::vector<T> d(a.size()), x(b.size());
     for (auto _ : st) {
         for (int k = 0; k < count; ++k) {
@@ -210,7 +178,7 @@ void BM_eigenLuSolve(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    finish(st, count);
+    qb::report(st, count);
 }
 #define EIGEN_LUSOLVE(T, N) BENCHMARK(BM_eigenLuSolve<T, N>)->Apply(luSolveSizes)->UseRealTime();
 #else
@@ -219,11 +187,11 @@ void BM_eigenLuSolve(benchmark::State& st) {
 
 template <class T, int N>
 void BM_lapackLuSolve(benchmark::State& st) {
-    static const Lapack<T> lp;
+    static const qb::Lapack<T> lp;
     if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
     const int count = static_cast<int>(st.range(0)), n = N, one = 1;
-    const auto a = matrices<T>(N, count);
-    const auto b = rhsOf<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
+    const auto b = qb::vectors<T>(N, count);
     std::vector<T> d(a.size()), x(b.size());
     std::vector<int> p(b.size());
     for (auto _ : st) {
@@ -237,7 +205,7 @@ void BM_lapackLuSolve(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    finish(st, count);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_KOKKOS
@@ -246,8 +214,8 @@ template <class T, int N>
 void BM_compactLuSolve(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     const bool packed = st.range(1) != 0;
-    const auto a = matrices<T>(N, count);
-    const auto b = rhsOf<T>(N, count);
+    const auto a = qb::dominantMatrices<T>(N, count);
+    const auto b = qb::vectors<T>(N, count);
     std::vector<T> d(a.size()), x(b.size());
     PeerLu<T>* peer = makePeerLu<T>(N, a.data(), b.data(), count);
     for (auto _ : st) {
@@ -255,32 +223,17 @@ void BM_compactLuSolve(benchmark::State& st) {
         benchmark::ClobberMemory();
     }
     delete peer;
-    finish(st, count);
+    qb::report(st, count);
 }
 #define COMPACT_LUSOLVE(T, N) BENCHMARK(BM_compactLuSolve<T, N>)->Apply(packedSizes)->UseRealTime();
 #else
 #define COMPACT_LUSOLVE(T, N)
 #endif
 
-void luSolveSizes(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 100000}) b->Args({count});
-    b->ArgNames({"count"});
-}
-void packedSizes(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 100000})
-        for (int packed : {0, 1}) b->Args({count, packed});
-    b->ArgNames({"count", "packed"});
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 1000000})
-        for (int threads : {1, 0}) b->Args({count, threads});
-    b->ArgNames({"count", "threads"});
-}
-void sizesOne(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 1000000}) b->Args({count});
-    b->ArgNames({"count"});
-}
+void luSolveSizes(benchmark::internal::Benchmark* b) { qb::countsAlone(b, {1000, 100000}); }
+void packedSizes(benchmark::internal::Benchmark* b) { qb::countsPackedOrNot(b, {1000, 100000}); }
+void sizes(benchmark::internal::Benchmark* b) { qb::countsAndThreadCounts(b, {1000, 1000000}); }
+void sizesOne(benchmark::internal::Benchmark* b) { qb::countsAlone(b, {1000, 1000000}); }
 
 #ifdef QELM_HAVE_EIGEN
 #define EIGEN_PEER(what, T, N) BENCHMARK(BM_eigen##what<T, N>)->Apply(sizesOne)->UseRealTime();

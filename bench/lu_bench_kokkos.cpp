@@ -3,34 +3,24 @@
 // one register holds the same element of V matrices (matrix index fastest),
 // built for this machine's own instruction set in a library of its own.
 // Packing from and unpacking to row-major arrays is timed or not by flag.
-#include <Kokkos_Core.hpp>
 #include <KokkosBatched_LU_Decl.hpp>
 #include <KokkosBatched_LU_Serial_Impl.hpp>
 #include <KokkosBatched_Trsv_Decl.hpp>
 #include <KokkosBatched_Trsv_Serial_Impl.hpp>
-#include <KokkosBatched_Vector.hpp>
 
 #include <cstring>
 #include <vector>
 
-#include "lu_bench_kokkos.h"
+#include "compact_kokkos.h"
 
 namespace {
 
 using namespace KokkosBatched;
 
 template <class T>
-constexpr int kPack = 32 / int(sizeof(T));  // one AVX register
-template <class T>
-using Pack = Vector<SIMD<T>, kPack<T>>;
-template <class P, int R>
-using Unmanaged = Kokkos::View<P*, Kokkos::LayoutRight, Kokkos::HostSpace, Kokkos::MemoryTraits<Kokkos::Unmanaged>>;
-
-struct Runtime {
-    Runtime() {
-        if (!Kokkos::is_initialized()) Kokkos::initialize();
-    }
-};
+constexpr int kPack = compact::kLanes<T>;
+using compact::Pack;
+using compact::Runtime;
 
 template <class T, int N>
 struct Work {
@@ -59,12 +49,10 @@ struct Work {
     }
     void factorSolve(bool solve) {
         for (int g = 0; g < groups; ++g) {
-            Kokkos::View<Pack<T>**, Kokkos::LayoutRight, Kokkos::HostSpace, Kokkos::MemoryTraits<Kokkos::Unmanaged>>
-                A(a.data() + std::size_t(g) * N * N, N, N);
+            compact::MatrixView<T> A(a.data() + std::size_t(g) * N * N, N, N);
             SerialLU<Algo::LU::Unblocked>::invoke(A);
             if (!solve) continue;
-            Kokkos::View<Pack<T>*, Kokkos::LayoutRight, Kokkos::HostSpace, Kokkos::MemoryTraits<Kokkos::Unmanaged>> x(
-                b.data() + std::size_t(g) * N, N);
+            compact::VectorView<T> x(b.data() + std::size_t(g) * N, N);
             SerialTrsv<Uplo::Lower, Trans::NoTranspose, Diag::Unit, Algo::Trsv::Unblocked>::invoke(T(1), A, x);
             SerialTrsv<Uplo::Upper, Trans::NoTranspose, Diag::NonUnit, Algo::Trsv::Unblocked>::invoke(T(1), A, x);
         }

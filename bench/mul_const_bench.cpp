@@ -1,12 +1,12 @@
 // Products by a constant over dense arrays: vac (4-element vectors) and mac
 // (4x4 matrices), 32f and 64f, on one thread and on all, beside a plain loop,
 // Eigen and memcpy of the same bytes (the bound for element-wise work).
-#include <benchmark/benchmark.h>
-
 #include <cstring>
-#include <thread>
 #include <vector>
 
+// The library asks the program for its thread count (qb::OwnThreads).
+#define QB_OWN_THREAD_COUNT 1
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -14,15 +14,6 @@
 #endif
 
 namespace {
-int g_threads = 1;
-}
-// The library asks this for its thread count; the program's own definition
-// takes the place of the core library's.
-extern "C" int ownGetNumThreads(void) { return g_threads; }
-
-namespace {
-
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 enum class Op { Vac, Mac };
 template <Op op>
@@ -31,7 +22,7 @@ constexpr int kElems = op == Op::Vac ? 4 : 16;  // elements per object
 // Bytes read and written per call.
 template <class T, Op op>
 void report(benchmark::State& st, int count) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(count) * kElems<op> * sizeof(T) * 2);
 }
 
@@ -47,7 +38,7 @@ struct Arrays {
 template <class T, Op op>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::OwnThreads threads(st);
     Arrays<T, op> a(count);
     constexpr int e = sizeof(T), o = kElems<op> * e;
     const T val = T(1.5);
@@ -60,7 +51,6 @@ void BM_qelm(benchmark::State& st) {
             qelmMul_mac_64f(a.s.data(), o, 4 * e, e, val, a.d.data(), o, 4 * e, e, 4, 4, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report<T, op>(st, count);
 }
 

@@ -4,19 +4,13 @@
 // Eigen fixed-size products in a loop (built with the library's flags, SSE3
 // without FMA, and for this machine's own instruction set) and memcpy of the
 // same bytes, the memory bound of a large array.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "peers.h"  // and, with Eigen, its product loop (peers_eigen.h)
 #include "qelm.h"
-
-#ifdef QELM_HAVE_EIGEN
-#include "mul_matarrays_eigen.h"
-#endif
 
 #ifdef QELM_HAVE_NATIVE
 extern "C" {
@@ -34,20 +28,7 @@ namespace {
 enum Op { kMama = 0, kMam = 1, kMma = 2 };
 const char* kOpNames[] = {"mama", "mam", "mma"};
 
-// The library's thread count is the OpenMP runtime's: one thread is set there.
-struct Threads {
-    using Get = int (*)();
-    using Set = void (*)(int);
-    Get get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    Set set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    int saved = get ? get() : 1;
-    explicit Threads(bool all) {
-        if (!all && set) set(1);
-    }
-    ~Threads() {
-        if (set) set(saved);
-    }
-};
+using qb::Threads;
 
 // Packed operands: the array sources and the destination of `count` objects,
 // a single source of one. The three start at different offsets within a
@@ -115,7 +96,7 @@ void native(int op, const void* a, const void* b, void* d, int lo, int hi) {
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void eigenSse3(int op, const void* a, const void* b, void* d, int lo, int hi) {
-    peer::eigenLoop<T, N>(op, static_cast<const T*>(a), static_cast<const T*>(b), static_cast<T*>(d), lo, hi);
+    qb::eigenLoop<T, N>(op, static_cast<const T*>(a), static_cast<const T*>(b), static_cast<T*>(d), lo, hi);
 }
 #endif
 
@@ -137,7 +118,7 @@ void run(benchmark::State& st, Op op, int n, int count, bool all, PeerFn peer, b
         }
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * x.bytes());
 }
 

@@ -2,10 +2,9 @@
 // that stay in cache: the library's mm products and the packed 4x4 product
 // against Eigen's fixed-size products and a plain loop, all compiled with
 // the library's flags (no FMA, SSE3).
-#include <benchmark/benchmark.h>
-
 #include <vector>
 
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -33,7 +32,7 @@ struct Batch {
     T* pd(int k) { return at(2, k); }
 };
 
-void finish(benchmark::State& st) { st.SetItemsProcessed(st.iterations() * kPairs); }
+void finish(benchmark::State& st) { qb::report(st, kPairs); }
 
 template <class T>
 QelResult mulMM(const T* a, int rs, int n, const T* b, T* d) {

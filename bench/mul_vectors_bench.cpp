@@ -2,12 +2,12 @@
 // mva (one matrix for all vectors), orders 4 and 6, 32f and 64f, on one
 // thread and on all, beside a plain loop, Eigen's fixed-size products in a
 // loop (same flags: SSE3, no FMA) and memcpy of the bytes moved.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
-#include <thread>
 #include <vector>
 
+// The library asks the program for its thread count (qb::OwnThreads).
+#define QB_OWN_THREAD_COUNT 1
+#include "peers.h"
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
@@ -15,15 +15,6 @@
 #endif
 
 namespace {
-int g_threads = 1;
-}
-// The library asks this for its thread count; the program's own definition
-// takes the place of the core library's.
-extern "C" int ownGetNumThreads(void) { return g_threads; }
-
-namespace {
-
-const int kAll = static_cast<int>(std::thread::hardware_concurrency());
 
 enum class Op { Mava, Mva };
 
@@ -45,14 +36,14 @@ struct Arrays {
 
 template <class T, int N>
 void report(benchmark::State& st, Op op, int count) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * count * bytesPerObject<T, N>(op));
 }
 
 template <class T, Op op, int N>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    g_threads = st.range(1) ? kAll : 1;
+    qb::OwnThreads threads(st);
     Arrays<T, N> m(op, count);
     constexpr int e = sizeof(T), rs = N * e, os = N * N * e, vs = N * e;
     for (auto _ : st) {
@@ -66,7 +57,6 @@ void BM_qelm(benchmark::State& st) {
             qelmMul_mva_64f(m.a.data(), rs, e, N, N, m.x.data(), vs, e, N, m.d.data(), vs, e, count);
         benchmark::ClobberMemory();
     }
-    g_threads = 1;
     report<T, N>(st, op, count);
 }
 
@@ -116,13 +106,7 @@ template <class T, Op op, int N>
 void BM_memcpy(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     const std::size_t bytes = static_cast<std::size_t>(count) * bytesPerObject<T, N>(op) / 2;
-    std::vector<char> s(bytes, 1), d(bytes + 64);
-    benchmark::DoNotOptimize(d.data());
-    benchmark::DoNotOptimize(s.data());
-    for (auto _ : st) {
-        std::memcpy(d.data() + 64, s.data(), bytes);
-        benchmark::ClobberMemory();
-    }
+    qb::CopyBound(bytes).time(st);
     report<T, N>(st, op, count);
 }
 

@@ -1,14 +1,27 @@
-// Pieces every benchmark shares: the thread count of the library's calls,
-// the LAPACK routines some peers call, and operand generators.
+// What every benchmark shares: the thread count of the library's calls, the
+// argument sets, the reports, the operand generators and the LAPACK routines
+// the peers call; the compact peers' interfaces (peers_compact.h) and, where
+// Eigen is installed, its fixed-size loops (peers_eigen.h).
 #pragma once
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
+#include "peers_compact.h"
+#ifdef QELM_HAVE_EIGEN
+#include "peers_eigen.h"
+#endif
+
 namespace qb {
+
+// ---- threads ------------------------------------------------------------------
 
 // The library takes its thread count from the OpenMP runtime it loads; the
 // benchmark sets that runtime's count without linking it. n = 0: every
@@ -22,25 +35,109 @@ inline void setThreads(int n) {
     if (set != nullptr) set(n > 0 ? n : all);
 }
 
-// For one benchmark: range(1) = 0 runs the library on one thread, anything
-// else on all of them; the count is back to all threads afterwards.
+// The runtime's count now.
+inline int currentThreads() {
+    static const auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    return get != nullptr ? get() : 1;
+}
+
+// For one benchmark: one thread or all of them (for a state: range(1) = 0
+// is one thread, anything else all); the count the runtime had is back
+// afterwards.
 class Threads {
 public:
-    explicit Threads(const benchmark::State& st) { setThreads(st.range(1) == 0 ? 1 : 0); }
-    ~Threads() { setThreads(0); }
+    explicit Threads(bool all) : saved_(currentThreads()) { setThreads(all ? 0 : 1); }
+    explicit Threads(const benchmark::State& st) : Threads(st.range(1) != 0) {}
+    ~Threads() { setThreads(saved_); }
     Threads(const Threads&) = delete;
     Threads& operator=(const Threads&) = delete;
+
+private:
+    int saved_;
 };
+
+// ---- arguments and reports ------------------------------------------------------
+
+// range(0): the object counts; range(1): 0 one thread, 1 all threads (or
+// one thread only, for the peers that run on the calling thread).
+inline void countsAndThreads(benchmark::internal::Benchmark* b, const std::vector<int64_t>& counts) {
+    b->ArgsProduct({counts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
+}
+inline void countsOneThread(benchmark::internal::Benchmark* b, const std::vector<int64_t>& counts) {
+    b->ArgsProduct({counts, {0}})->ArgNames({"count", "all"})->UseRealTime();
+}
+// The same where range(1) is the thread count itself (1, or 0 for every
+// processor); the counts alone; and the counts with range(1) saying whether
+// a compact peer's data is already packed.
+inline void countsAndThreadCounts(benchmark::internal::Benchmark* b, const std::vector<int64_t>& counts) {
+    for (int64_t count : counts)
+        for (int64_t threads : {1, 0}) b->Args({count, threads});
+    b->ArgNames({"count", "threads"});
+}
+inline void countsAlone(benchmark::internal::Benchmark* b, const std::vector<int64_t>& counts) {
+    for (int64_t count : counts) b->Args({count});
+    b->ArgNames({"count"});
+}
+inline void countsPackedOrNot(benchmark::internal::Benchmark* b, const std::vector<int64_t>& counts) {
+    for (int64_t count : counts)
+        for (int64_t packed : {0, 1}) b->Args({count, packed});
+    b->ArgNames({"count", "packed"});
+}
 
 // Items per second are objects; bytes per second count every array read or
 // written once.
+inline void report(benchmark::State& st, std::int64_t objects) { st.SetItemsProcessed(st.iterations() * objects); }
 inline void report(benchmark::State& st, std::int64_t objects, std::int64_t bytesPerCall) {
-    st.SetItemsProcessed(st.iterations() * objects);
+    report(st, objects);
     st.SetBytesProcessed(st.iterations() * bytesPerCall);
 }
 
+// ---- the memory bound -------------------------------------------------------------
+
+// A copy of `bytes` bytes, the bound of an element-wise call that reads and
+// writes as many: on the calling thread, or split over every hardware thread
+// (each its own part). The destination may start `offset` bytes into its
+// page: the C library's copy of mid-sized blocks whose source and
+// destination share their page offset runs several times slower on some
+// processors.
+class CopyBound {
+public:
+    explicit CopyBound(std::size_t bytes, std::size_t offset = 64)
+        : bytes_(bytes), offset_(offset), s_(bytes, 1), d_(bytes + offset) {
+        benchmark::DoNotOptimize(d_.data());
+        benchmark::DoNotOptimize(s_.data());
+    }
+    void run(bool allThreads) {
+        if (!allThreads) {
+            std::memcpy(d_.data() + offset_, s_.data(), bytes_);
+            return;
+        }
+        const std::size_t parts = std::thread::hardware_concurrency();
+        const std::size_t part = (bytes_ / parts + 63) / 64 * 64;  // whole cache lines
+        std::vector<std::thread> team;
+        for (std::size_t from = 0; from < bytes_; from += part) {
+            const std::size_t n = std::min(part, bytes_ - from);
+            team.emplace_back([this, from, n] { std::memcpy(d_.data() + offset_ + from, s_.data() + from, n); });
+        }
+        for (auto& th : team) th.join();
+    }
+    // One copy per iteration; range(1) = 0: on the calling thread.
+    void time(benchmark::State& st, bool threadsByRange = false) {
+        for (auto _ : st) {
+            run(threadsByRange && st.range(1) != 0);
+            benchmark::ClobberMemory();
+        }
+    }
+
+private:
+    std::size_t bytes_, offset_;
+    std::vector<char> s_, d_;
+};
+
+// ---- operands -------------------------------------------------------------------
+
 // `count` row-major n x n matrices one after the other, diagonally dominant
-// so that no factorisation or inversion fails.
+// so that no factorisation or inversion fails or pivots.
 template <class T>
 std::vector<T> dominantMatrices(int n, int count) {
     std::vector<T> m(static_cast<std::size_t>(n) * n * count);
@@ -52,6 +149,52 @@ std::vector<T> dominantMatrices(int n, int count) {
     return m;
 }
 
+// Symmetric and diagonally dominant with a positive, spread diagonal:
+// positive definite, with well separated eigenvalues.
+template <class T>
+std::vector<T> symmetricMatrices(int n, int count) {
+    std::vector<T> a(std::size_t(n) * n * count);
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                const T v = T(std::sin(double(k * 31 + i * 7 + j)) + (i == j ? 2 * n + i : 0));
+                a[std::size_t(k) * n * n + i * n + j] = a[std::size_t(k) * n * n + j * n + i] = v;
+            }
+    return a;
+}
+
+// Matrices without structure (complex eigenvalues among them).
+template <class T>
+std::vector<T> generalMatrices(int n, int count) {
+    std::vector<T> a(std::size_t(n) * n * count);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = T(std::sin(double(i) * 0.7137 + 0.3));
+    return a;
+}
+
+// `count` right-hand sides of n elements.
+template <class T>
+std::vector<T> vectors(int n, int count) {
+    std::vector<T> b(std::size_t(n) * count);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = T(std::cos(double(i)));
+    return b;
+}
+
+// Two source arrays and a destination of count vectors of len floats, and
+// one vector of len.
+struct VectorArrays {
+    std::vector<float> a, b, d, v;
+    VectorArrays(int count, int len) : a(std::size_t(count) * len), b(a.size()), d(a.size()), v(len) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<float>(i % 97) * 0.5f;
+            b[i] = static_cast<float>(i % 89) * 0.25f;
+        }
+        for (int i = 0; i < len; ++i) v[i] = static_cast<float>(i) + 0.5f;
+        // The baselines' results must be kept.
+        benchmark::DoNotOptimize(d.data());
+        benchmark::DoNotOptimize(v.data());
+    }
+};
+
 // Values that cycle through a short pattern, never all equal.
 template <class T>
 std::vector<T> patterned(std::size_t size, int period = 97, T step = T(0.5)) {
@@ -61,6 +204,35 @@ std::vector<T> patterned(std::size_t size, int period = 97, T step = T(0.5)) {
 }
 
 }  // namespace qb
+
+namespace qb {
+
+// ---- the compact peers ---------------------------------------------------------------
+
+#ifdef QELM_HAVE_KOKKOS
+// The compact peer `op` over the row-major matrices a (count = range(0), a
+// multiple of the pack width). WithPacking: from row-major matrices to
+// row-major results, the packing counted; otherwise on packs made once.
+template <Compact op, class T, int N, bool WithPacking>
+void compactRun(benchmark::State& st, const std::vector<T>& a) {
+    using Peer = CompactPeer<op, T, N>;
+    const int count = int(st.range(0));
+    std::vector<T> f(a.size());
+    PackBuffer<T> src(a.size()), work(a.size()), out(a.size());
+    Peer::pack(a.data(), src.p, count);
+    for (auto _ : st) {
+        const int r = WithPacking ? Peer::rowMajor(a.data(), f.data(), work.p, out.p, count)
+                                  : Peer::packed(src.p, work.p, out.p, count);
+        if (r != 0) st.SkipWithError("failed");
+        benchmark::ClobberMemory();
+    }
+    report(st, count);
+}
+#endif
+
+}  // namespace qb
+
+// ---- LAPACK -----------------------------------------------------------------------
 
 #ifdef QELM_HAVE_LAPACK
 // The LAPACK routines of the peers (column-major; every argument by address).
@@ -96,5 +268,84 @@ void ssyev_(const char* jobz, const char* uplo, const int* n, float* a, const in
             const int* lwork, int* info);
 void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
             const int* lwork, int* info);
+void sgeev_(const char* jobvl, const char* jobvr, const int* n, float* a, const int* lda, float* wr, float* wi,
+            float* vl, const int* ldvl, float* vr, const int* ldvr, float* work, const int* lwork, int* info);
+void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr, double* wi,
+            double* vl, const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info);
 }
+#endif
+
+namespace qb {
+
+// getrf and getrs of the element type: the linked routines, or where the
+// build found no LAPACK, the installed library's loaded at run time (null
+// where there is none).
+template <class T>
+struct Lapack {
+    using Getrf = void (*)(const int*, const int*, T*, const int*, int*, int*);
+    using Getrs = void (*)(const char*, const int*, const int*, const T*, const int*, const int*, T*, const int*, int*);
+    Getrf getrf = nullptr;
+    Getrs getrs = nullptr;
+    Lapack() {
+#ifdef QELM_HAVE_LAPACK
+        if constexpr (sizeof(T) == 4) getrf = sgetrf_, getrs = sgetrs_;
+        else getrf = dgetrf_, getrs = dgetrs_;
+#else
+        void* h = dlopen("liblapack.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr) return;
+        getrf = reinterpret_cast<Getrf>(dlsym(h, sizeof(T) == 4 ? "sgetrf_" : "dgetrf_"));
+        getrs = reinterpret_cast<Getrs>(dlsym(h, sizeof(T) == 4 ? "sgetrs_" : "dgetrs_"));
+#endif
+    }
+};
+
+#ifdef QELM_HAVE_LAPACK
+// geev on a copy of every N x N matrix of a, with the vector jobs given. The
+// matrices are row-major, so LAPACK works on transpose(A): its left vectors
+// are (conjugates of) u with A u = lambda u, its right ones v with
+// transpose(A) v = lambda v.
+template <class T, int N>
+void geevAll(std::vector<T>& m, const std::vector<T>& a, int count, char jobvl, char jobvr, std::vector<T>& vl,
+             std::vector<T>& vr) {
+    T wr[N], wi[N], work[64 * N];
+    const int n = N, lwork = 64 * N, ldl = jobvl == 'V' ? N : 1, ldr = jobvr == 'V' ? N : 1;
+    int info;
+    std::copy(a.begin(), a.end(), m.begin());
+    for (int k = 0; k < count; ++k) {
+        T* p = m.data() + std::size_t(k) * N * N;
+        if constexpr (sizeof(T) == 4)
+            sgeev_(&jobvl, &jobvr, &n, p, &n, wr, wi, vl.data(), &ldl, vr.data(), &ldr, work, &lwork, &info);
+        else
+            dgeev_(&jobvl, &jobvr, &n, p, &n, wr, wi, vl.data(), &ldl, vr.data(), &ldr, work, &lwork, &info);
+    }
+}
+#endif
+
+}  // namespace qb
+
+// ---- a thread count of the program's own ------------------------------------------
+
+// A benchmark that defines QB_OWN_THREAD_COUNT before this header answers the
+// library's thread-count question itself, in place of the core library's
+// definition, with qb::ownThreads.
+#ifdef QB_OWN_THREAD_COUNT
+namespace qb {
+
+inline int ownThreads = 1;
+
+// For one benchmark: range(1) = 0 one thread, anything else every hardware
+// thread; one thread afterwards.
+class OwnThreads {
+public:
+    explicit OwnThreads(const benchmark::State& st) {
+        ownThreads = st.range(1) != 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+    }
+    ~OwnThreads() { ownThreads = 1; }
+    OwnThreads(const OwnThreads&) = delete;
+    OwnThreads& operator=(const OwnThreads&) = delete;
+};
+
+}  // namespace qb
+
+extern "C" int ownGetNumThreads(void) { return qb::ownThreads; }
 #endif

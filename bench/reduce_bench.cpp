@@ -4,17 +4,11 @@
 // matrices. DetCases: 32f 4x4 and 64f 6x6, 1000 and 100,000 matrices on one
 // thread, also beside LAPACK's getrf per matrix and KokkosBatched's compact
 // LU (with and without its packing) where installed.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "lapack_loader.h"
+#include "peers.h"
 #include "qelm.h"
-#ifdef QELM_HAVE_KOKKOS
-#include "lu_bench_kokkos.h"
-#endif
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -22,21 +16,6 @@
 #endif
 
 namespace {
-
-// The thread count the library asks for follows the OpenMP setting of the
-// calling thread; the runtime is already loaded with the library.
-void setThreads(int n) {
-    static auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    static auto max = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
-    if (set != nullptr) set(n > 0 ? n : (max != nullptr ? max() : 1));
-}
-
-template <class T>
-std::vector<T> matrices(int n, int count) {
-    std::vector<T> m(static_cast<std::size_t>(n) * n * count);
-    for (std::size_t i = 0; i < m.size(); ++i) m[i] = T(0.5 + (i % 13) * 0.25 - (i % 7) * 0.5 + (i % 5 == 0));
-    return m;
-}
 
 template <class T>
 QelResult det(const T* src, int n, T* buf, T* dst, int count) {
@@ -55,16 +34,16 @@ QelResult frob(const T* src, int n, T*, T* dst, int count) {
 template <class T, int N, bool Det>
 void BM_qelm(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    setThreads(static_cast<int>(st.range(1)));
-    const auto m = matrices<T>(N, count);
+    qb::setThreads(static_cast<int>(st.range(1)));
+    const auto m = qb::generalMatrices<T>(N, count);
     std::vector<T> out(count), buf(N * N + N);
     for (auto _ : st) {
         (Det ? det<T> : frob<T>)(m.data(), N, buf.data(), out.data(), count);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    setThreads(0);
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::setThreads(0);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * count * N * N * static_cast<int64_t>(sizeof(T)));
 }
 
@@ -73,7 +52,7 @@ template <class T, int N, bool Det>
 void BM_eigen(benchmark::State& st) {
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     const int count = static_cast<int>(st.range(0));
-    const auto m = matrices<T>(N, count);
+    const auto m = qb::generalMatrices<T>(N, count);
     std::vector<T> out(count);
     for (auto _ : st) {
         for (int k = 0; k < count; ++k) {
@@ -83,7 +62,7 @@ void BM_eigen(benchmark::State& st) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * count * N * N * static_cast<int64_t>(sizeof(T)));
 }
 #endif
@@ -93,24 +72,24 @@ void BM_eigen(benchmark::State& st) {
 template <class T, int N>
 void BM_qelmDetCase(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    setThreads(1);
-    const auto m = matrices<T>(N, count);
+    qb::setThreads(1);
+    const auto m = qb::generalMatrices<T>(N, count);
     std::vector<T> out(count), buf(N * N + N);
     for (auto _ : st) {
         det<T>(m.data(), N, buf.data(), out.data(), count);
         benchmark::ClobberMemory();
     }
-    setThreads(0);
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::setThreads(0);
+    qb::report(st, count);
 }
 
 // getrf on a copy, then the product of the diagonal with the exchanges' sign.
 template <class T, int N>
 void BM_lapackDetCase(benchmark::State& st) {
-    static const Lapack<T> lp;
+    static const qb::Lapack<T> lp;
     if (lp.getrf == nullptr) return st.SkipWithError("LAPACK is not installed");
     const int count = static_cast<int>(st.range(0)), n = N;
-    const auto m = matrices<T>(N, count);
+    const auto m = qb::generalMatrices<T>(N, count);
     std::vector<T> out(count), w(N * N);
     int piv[N], info = 0;
     for (auto _ : st) {
@@ -123,7 +102,7 @@ void BM_lapackDetCase(benchmark::State& st) {
         }
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
 
 #ifdef QELM_HAVE_KOKKOS
@@ -131,7 +110,7 @@ template <class T, int N>
 void BM_compactDetCase(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     const bool packed = st.range(1) != 0;
-    const auto m = matrices<T>(N, count);
+    const auto m = qb::generalMatrices<T>(N, count);
     std::vector<T> out(count);
     PeerLu<T>* peer = makePeerLu<T>(N, m.data(), nullptr, count);
     for (auto _ : st) {
@@ -139,32 +118,17 @@ void BM_compactDetCase(benchmark::State& st) {
         benchmark::ClobberMemory();
     }
     delete peer;
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
 }
-void packedCases(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 100000})
-        for (int packed : {0, 1}) b->Args({count, packed});
-    b->ArgNames({"count", "packed"});
-}
+void packedCases(benchmark::internal::Benchmark* b) { qb::countsPackedOrNot(b, {1000, 100000}); }
 #define COMPACT_DET(T, N) BENCHMARK(BM_compactDetCase<T, N>)->Apply(packedCases)->UseRealTime();
 #else
 #define COMPACT_DET(T, N)
 #endif
 
-void cases(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 100000}) b->Args({count});
-    b->ArgNames({"count"});
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 1000000})
-        for (int threads : {1, 0}) b->Args({count, threads});
-    b->ArgNames({"count", "threads"});
-}
-void sizesOne(benchmark::internal::Benchmark* b) {
-    for (int count : {1000, 1000000}) b->Args({count});
-    b->ArgNames({"count"});
-}
+void cases(benchmark::internal::Benchmark* b) { qb::countsAlone(b, {1000, 100000}); }
+void sizes(benchmark::internal::Benchmark* b) { qb::countsAndThreadCounts(b, {1000, 1000000}); }
+void sizesOne(benchmark::internal::Benchmark* b) { qb::countsAlone(b, {1000, 1000000}); }
 
 #ifdef QELM_HAVE_EIGEN
 #define PEER(T, N, D) BENCHMARK(BM_eigen<T, N, D>)->Apply(sizesOne)->UseRealTime();

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "peers.h"
@@ -37,7 +36,7 @@ struct Arrays {
 // Bytes moved per call: mama reads two arrays and writes one; mam reads one
 // array (the single matrix stays in cache) and writes one.
 void report(benchmark::State& st, int count, std::size_t arrayBytes, int arrays) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(arrays * arrayBytes));
 }
 
@@ -128,33 +127,13 @@ template <int Arrays2>
 void BM_memcpy(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     Arrays x(count);
-    const std::size_t n = x.bytes() * Arrays2 / 2;
-    std::vector<char> from(n, 1), to(n);
-    for (auto _ : st) {
-        if (st.range(1) == 0) {
-            std::memcpy(to.data(), from.data(), n);
-        } else {
-            const std::size_t T = std::thread::hardware_concurrency();
-            std::vector<std::thread> team;
-            for (std::size_t t = 0; t < T; ++t)
-                team.emplace_back([&, t] {
-                    const std::size_t lo = n * t / T, hi = n * (t + 1) / T;
-                    std::memcpy(to.data() + lo, from.data() + lo, hi - lo);
-                });
-            for (auto& th : team) th.join();
-        }
-        benchmark::ClobberMemory();
-    }
+    qb::CopyBound(x.bytes() * Arrays2 / 2, 0).time(st, true);
     report(st, count, x.bytes(), Arrays2);
 }
 
 // Wall time: the threads of a parallel call are not the benchmark's own.
-void args(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0, 1}})->ArgNames({"count", "all"})->UseRealTime();
-}
-void argsOne(benchmark::internal::Benchmark* b) {
-    b->ArgsProduct({kCounts, {0}})->ArgNames({"count", "all"})->UseRealTime();
-}
+void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
+void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 BENCHMARK(BM_Sub_mama_S)->Apply(args);
 BENCHMARK(BM_Add_mama_S)->Apply(args);

@@ -25,7 +25,7 @@ constexpr int sources(Op op) { return op == Op::Norm ? 1 : 2; }
 
 // Items are objects; bytes are those read from the sources.
 void report(benchmark::State& st, Op op, int count, int len) {
-    st.SetItemsProcessed(st.iterations() * count);
+    qb::report(st, count);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(count) * len * kE * sources(op));
 }
 
@@ -117,15 +117,7 @@ template <Op op, int len>
 void BM_memcpy(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
     const std::size_t bytes = static_cast<std::size_t>(count) * len * kE * sources(op);
-    // The destination starts 64 bytes into its page (same page offsets copy
-    // slowly on some processors).
-    std::vector<char> s(bytes, 1), d(bytes + 64);
-    benchmark::DoNotOptimize(d.data());
-    benchmark::DoNotOptimize(s.data());
-    for (auto _ : st) {
-        std::memcpy(d.data() + 64, s.data(), bytes);
-        benchmark::ClobberMemory();
-    }
+    qb::CopyBound(bytes).time(st);
     report(st, op, count, len);
 }
 

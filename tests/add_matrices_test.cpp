@@ -1,81 +1,34 @@
 // Sums of two single matrices (mm, tm, tt) and of a matrix array with one
-// matrix (mam, mat, tam, tat), every type and form, through the exports.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "operand.h"
-#include "qelm.h"
-#include "scripted_core.h"
+// matrix (mam, mat, tam, tat), every type and form, through the exports: the
+// sum rows of the table the differences of the same shapes share, under the
+// shared checks and under cases of their own (derived gaps, destinations on
+// stored sources, page ends with padding, check precedence, strict limits and
+// the parallel split).
+#include "matrix_ops.h"
 
 namespace {
 
 using qt::Form;
 using qt::Operand;
-
-// ---- the exports as one table ---------------------------------------------
-
-// One operand description as raw arguments, whatever its form.
-struct Raw {
-    const void* p;
-    int obj, row, elem, shift;
-};
-struct Args {
-    Raw s1, s2, d;
-    int w, h, count;
-};
-
-using AddFn = std::function<QelResult(const Args&)>;
-
-struct Export {
-    std::string name;
-    bool t1, t2;   // src1, src2 used transposed
-    bool array;    // src1 and dst are arrays
-    Form form;     // of the array operands (single: S or P)
-    int bytes;
-    AddFn fn;
-};
-
-#define MS(T, r) static_cast<const T*>(r.p), r.row, r.elem
-#define MD(T, r) static_cast<T*>(const_cast<void*>(r.p)), r.row, r.elem
-#define PS(T, r) static_cast<const T* const*>(r.p), r.shift
-#define PD(T, r) static_cast<T* const*>(r.p), r.shift
-#define AS_S(T, r) static_cast<const T*>(r.p), r.obj, r.row, r.elem
-#define AD_S(T, r) static_cast<T*>(const_cast<void*>(r.p)), r.obj, r.row, r.elem
-#define AS_L(T, r) static_cast<const T* const*>(r.p), r.shift, r.row, r.elem
-#define AD_L(T, r) static_cast<T* const*>(r.p), r.shift, r.row, r.elem
-#define AS_P(T, r) static_cast<const T* const*>(r.p), r.shift, r.obj
-#define AD_P(T, r) static_cast<T* const*>(r.p), r.shift, r.obj
-
-#define SINGLE(T, tn, grp, t1, t2)                                                                            \
-    {"qelmAdd_" #grp "_" #tn, t1, t2, false, Form::S, sizeof(T),                                             \
-     [](const Args& a) { return qelmAdd_##grp##_##tn(MS(T, a.s1), MS(T, a.s2), MD(T, a.d), a.w, a.h); }},     \
-    {"qelmAdd_" #grp "_" #tn "_P", t1, t2, false, Form::P, sizeof(T),                                        \
-     [](const Args& a) { return qelmAdd_##grp##_##tn##_P(PS(T, a.s1), PS(T, a.s2), PD(T, a.d), a.w, a.h); }},
-#define SINGLES(grp, t1, t2) SINGLE(float, 32f, grp, t1, t2) SINGLE(double, 64f, grp, t1, t2)
-#define ARRAY(T, tn, grp, t1, t2)                                                                            \
-    {"qelmAdd_" #grp "_" #tn, t1, t2, true, Form::S, sizeof(T),                                              \
-     [](const Args& a) {                                                                                     \
-         return qelmAdd_##grp##_##tn(AS_S(T, a.s1), MS(T, a.s2), AD_S(T, a.d), a.w, a.h, a.count);           \
-     }},                                                                                                     \
-        {"qelmAdd_" #grp "_" #tn "_L", t1, t2, true, Form::L, sizeof(T),                                     \
-         [](const Args& a) {                                                                                 \
-             return qelmAdd_##grp##_##tn##_L(AS_L(T, a.s1), MS(T, a.s2), AD_L(T, a.d), a.w, a.h, a.count);   \
-         }},                                                                                                 \
-        {"qelmAdd_" #grp "_" #tn "_P", t1, t2, true, Form::P, sizeof(T), [](const Args& a) {                 \
-             return qelmAdd_##grp##_##tn##_P(AS_P(T, a.s1), PS(T, a.s2), AD_P(T, a.d), a.w, a.h, a.count);   \
-         }},
-#define ARRAYS(grp, t1, t2) ARRAY(float, 32f, grp, t1, t2) ARRAY(double, 64f, grp, t1, t2)
+using qt::Desc;
+using qt::matops::Args;
+using qt::matops::Export;
 
 const std::vector<Export>& exports() {
-    static const std::vector<Export> list = {
-        SINGLES(mm, false, false) SINGLES(tm, true, false) SINGLES(tt, true, true)
-        ARRAYS(mam, false, false) ARRAYS(mat, false, true) ARRAYS(tam, true, false) ARRAYS(tat, true, true)};
+    static const std::vector<Export> list = qt::matops::only(qt::matops::Op::Add, qt::matops::oneMatrixExports());
     return list;
 }
+
+// ---- the checks the differences share ------------------------------------------
+
+TEST(AddMatrices, EveryExportLayoutAndShape) { qt::matops::checkEveryLayoutAndShape(exports()); }
+TEST(AddMatrices, InPlace) { qt::matops::checkInPlace(exports()); }
+TEST(AddMatrices, NothingReadOrWrittenPastTheLastObject) { qt::matops::checkNothingPastTheLastObject(exports()); }
+TEST(AddMatrices, CheckPrecedenceOfEveryStrideAndShift) { qt::matops::checkPrecedence(exports()); }
+TEST(AddMatrices, LimitsOfTheSingleThreadKernel) { qt::matops::checkLimits(exports()); }
+TEST(AddMatrices, ParallelEqualsOneThread) { qt::matops::checkParallelEqualsOneThread(exports()); }
+
+// ---- their own cases ------------------------------------------------------------
 
 // ---- operands ----------------------------------------------------------------
 
@@ -88,7 +41,7 @@ enum GapOn : unsigned { kGapSrc1 = 1, kGapSrc2 = 2, kGapDst = 4, kGapAll = 7 };
 enum class Dst { Own, Src1, Src2 };
 
 // The three operands of one call, laid out for an export, with the
-// reference sums computed before the call.
+// reference results computed before the call.
 template <class T>
 struct Call {
     const Export& x;
@@ -98,10 +51,10 @@ struct Call {
     std::vector<T> expected;
 
     Call(const Export& ex, int width, int height, int n, qt::Gaps g, Dst at = Dst::Own, unsigned gapOn = kGapAll)
-        : x(ex), w(width), h(height), count(ex.array ? n : 1), where(at) {
+        : x(ex), w(width), h(height), count(ex.array() ? n : 1), where(at) {
         const Form arr = x.form;
         const Form single = x.form == Form::P ? Form::P : Form::S;
-        const Form fa = x.array ? arr : single;
+        const Form fa = x.array() ? arr : single;
         qt::Gaps ga = g, gb = g, gd = g;
         gb.seed = g.seed + 1;
         gb.shift = g.shift + 1;
@@ -119,19 +72,13 @@ struct Call {
         for (int k = 0; k < count; ++k)
             for (int r = 0; r < h; ++r)
                 for (int c = 0; c < w; ++c)
-                    expected.push_back((x.t1 ? a->at(k, c, r) : a->at(k, r, c)) +
-                                       (x.t2 ? b->at(0, c, r) : b->at(0, r, c)));
+                    expected.push_back(qt::matops::apply(x.op, x.t1 ? a->at(k, c, r) : a->at(k, r, c),
+                                                         x.t2 ? b->at(0, c, r) : b->at(0, r, c)));
     }
     Operand<T>& dst() { return where == Dst::Own ? *d : where == Dst::Src1 ? *a : *b; }
-    Args args() {
-        auto raw = [](Operand<T>& o) {
-            const void* p = o.form == Form::S ? static_cast<const void*>(o.base) : static_cast<const void*>(o.ptrs.data());
-            return Raw{p, o.objStride, o.rowStride, o.elemStride, o.shift};
-        };
-        return {raw(*a), raw(*b), raw(dst()), w, h, count};
-    }
+    Args args() { return {qt::desc(*a), qt::desc(*b), qt::desc(dst()), w, h, count}; }
     QelResult run() { return x.fn(args()); }
-    void expectSums() {
+    void expectResults() {
         EXPECT_EQ(qt::firstBitMismatch(dst().values(), expected), -1);
         EXPECT_TRUE(a->guardsIntact()) << "src1 byte " << a->firstDamage();
         EXPECT_TRUE(b->guardsIntact()) << "src2 byte " << b->firstDamage();
@@ -148,11 +95,8 @@ void withType(const Export& x, F&& body) {
         body(double{});
 }
 
-struct Shape {
-    int w, h;
-};
-const Shape kShapes[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7},
-                         {3, 4}, {4, 3}, {5, 6}, {6, 5}, {2, 3}, {7, 2}};
+using qt::matops::Size;
+using qt::matops::sizes;
 
 qt::Gaps gapped() {
     qt::Gaps g;
@@ -190,13 +134,13 @@ const Layout kLayouts[] = {
 TEST(AddMatrices, EveryExportMatchesTheReference) {
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
-        for (const Shape& s : kShapes) {
+        for (Size s : sizes()) {
             for (const Layout& l : kLayouts) {
                 SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) + " " + l.name);
                 withType(x, [&](auto t) {
                     Call<decltype(t)> c(x, s.w, s.h, 5, l.g, Dst::Own, l.gapOn);
                     ASSERT_EQ(c.run(), qelOk);
-                    c.expectSums();
+                    c.expectResults();
                 });
             }
         }
@@ -209,15 +153,15 @@ TEST(AddMatrices, DestinationMayBeAStoredSource) {
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
         for (const Dst at : {Dst::Src1, Dst::Src2}) {
-            if (at == Dst::Src1 ? x.t1 : x.t2 || x.array) continue;
-            for (const Shape& s : kShapes) {
+            if (at == Dst::Src1 ? x.t1 : x.t2 || x.array()) continue;
+            for (Size s : sizes()) {
                 for (const qt::Gaps& g : {qt::dense(), gapped()}) {
                     SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
                                  (at == Dst::Src1 ? " into src1" : " into src2"));
                     withType(x, [&](auto t) {
                         Call<decltype(t)> c(x, s.w, s.h, 4, g, at);
                         ASSERT_EQ(c.run(), qelOk);
-                        c.expectSums();
+                        c.expectResults();
                     });
                 }
             }
@@ -263,22 +207,22 @@ struct Tail {
         if (form == Form::P) return *reinterpret_cast<T*>(b + k * obj + (r * cols + c) * int(sizeof(T)));
         return *reinterpret_cast<T*>(b + k * obj + r * row + c * elem);
     }
-    Raw raw() const { return {form == Form::S ? static_cast<const void*>(base) : ptrs, obj, row, elem, 0}; }
+    Desc desc() const { return {form == Form::S ? static_cast<void*>(base) : static_cast<void*>(ptrs), obj, row, elem, 0}; }
 };
 
 TEST(AddMatrices, ReadsAndWritesNothingPastTheLastObject) {
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
-        for (const Shape& s : kShapes) {
+        for (Size s : sizes()) {
             for (int pad : {0, 1, 3}) {
                 for (int gap : {0, 1}) {
                     SCOPED_TRACE(x.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) + " pad " +
                                  std::to_string(pad) + " gap " + std::to_string(gap));
                     withType(x, [&](auto t) {
                         using T = decltype(t);
-                        const int count = x.array ? 3 : 1;
+                        const int count = x.array() ? 3 : 1;
                         const Form single = x.form == Form::P ? Form::P : Form::S;
-                        const Form fa = x.array ? x.form : single;
+                        const Form fa = x.array() ? x.form : single;
                         Tail<T> a(fa, count, x.t1 ? s.w : s.h, x.t1 ? s.h : s.w, pad, gap);
                         Tail<T> b(single, 1, x.t2 ? s.w : s.h, x.t2 ? s.h : s.w, pad + 1, gap);
                         Tail<T> d(fa, count, s.h, s.w, pad + 2, gap);
@@ -290,9 +234,9 @@ TEST(AddMatrices, ReadsAndWritesNothingPastTheLastObject) {
                                     T& bv = x.t2 ? b.at(0, c, r) : b.at(0, r, c);
                                     av = T(k * 100 + r * 10 + c) + T(0.25);
                                     bv = T(r - 2 * c) - T(0.5);
-                                    expected.push_back(av + bv);
+                                    expected.push_back(qt::matops::apply(x.op, av, bv));
                                 }
-                        ASSERT_EQ(x.fn({a.raw(), b.raw(), d.raw(), s.w, s.h, count}), qelOk);
+                        ASSERT_EQ(x.fn({a.desc(), b.desc(), d.desc(), s.w, s.h, count}), qelOk);
                         std::vector<T> got;
                         for (int k = 0; k < count; ++k)
                             for (int r = 0; r < s.h; ++r)
@@ -315,20 +259,20 @@ struct BadCase {
     std::function<QelResult(const Export&)> expect;
 };
 
-bool stridedMam(const Export& x) { return x.array && x.form == Form::S && !x.t1 && !x.t2; }
+bool stridedMam(const Export& x) { return x.array() && x.form == Form::S && !x.t1 && !x.t2; }
 bool hasElemStrides(const Export& x) { return x.form != Form::P; }
 
 TEST(AddMatrices, CheckPrecedence) {
     auto all = [](QelResult r) { return [r](const Export&) { return r; }; };
     const std::vector<BadCase> cases = {
-        {"null dst, count 0", [](Args& a, int) { a.d.p = nullptr; a.count = 0; }, all(qelErrNullPointer)},
-        {"null src2, width 0", [](Args& a, int) { a.s2.p = nullptr; a.w = 0; }, all(qelErrNullPointer)},
-        {"null src1", [](Args& a, int) { a.s1.p = nullptr; }, all(qelErrNullPointer)},
+        {"null dst, count 0", [](Args& a, int) { a.d.ptr = nullptr; a.count = 0; }, all(qelErrNullPointer)},
+        {"null src2, width 0", [](Args& a, int) { a.s2.ptr = nullptr; a.w = 0; }, all(qelErrNullPointer)},
+        {"null src1", [](Args& a, int) { a.s1.ptr = nullptr; }, all(qelErrNullPointer)},
         {"count 0, width 0, bad row stride",
          [](Args& a, int e) { a.count = 0; a.w = 0; a.s1.row = e + 2; a.s1.shift = -e; },
-         [](const Export& x) { return x.array ? qelErrBadCount : qelErrBadSize; }},
+         [](const Export& x) { return x.array() ? qelErrBadCount : qelErrBadSize; }},
         {"count -1", [](Args& a, int) { a.count = -1; },
-         [](const Export& x) { return x.array ? qelErrBadCount : qelOk; }},
+         [](const Export& x) { return x.array() ? qelErrBadCount : qelOk; }},
         {"width 0, src1 row stride not a multiple", [](Args& a, int e) { a.w = 0; a.s1.row = e + 2; },
          [](const Export& x) { return stridedMam(x) ? qelErrBadStride : qelErrBadSize; }},
         {"height -1, dst element stride 0", [](Args& a, int) { a.h = -1; a.d.elem = 0; },
@@ -338,9 +282,9 @@ TEST(AddMatrices, CheckPrecedence) {
         {"dst row stride negative", [](Args& a, int e) { a.d.row = -a.d.row - e; },
          [](const Export& x) { return hasElemStrides(x) ? qelErrBadStride : qelOk; }},
         {"src1 object stride 0", [](Args& a, int) { a.s1.obj = 0; },
-         [](const Export& x) { return x.array && x.form != Form::L ? qelErrBadStride : qelOk; }},
+         [](const Export& x) { return x.array() && x.form != Form::L ? qelErrBadStride : qelOk; }},
         {"dst object stride not a multiple", [](Args& a, int e) { a.d.obj += e / 2; },
-         [](const Export& x) { return x.array && x.form != Form::L ? qelErrBadStride : qelOk; }},
+         [](const Export& x) { return x.array() && x.form != Form::L ? qelErrBadStride : qelOk; }},
         {"src1 shift -e, dst element stride 0", [](Args& a, int e) { a.s1.shift = -e; a.d.elem = 0; },
          [](const Export& x) { return x.form == Form::P ? qelErrBadShift : qelErrBadStride; }},
         {"dst shift -e", [](Args& a, int e) { a.d.shift = -e; },
@@ -352,7 +296,7 @@ TEST(AddMatrices, CheckPrecedence) {
          [](const Export& x) { return stridedMam(x) ? qelErrBadStride : qelErrBadSize; }},
         {"dst object stride 0, src2 shift -e", [](Args& a, int e) { a.d.obj = 0; a.s2.shift = -e; },
          [](const Export& x) {
-             if (!x.array) return x.form == Form::P ? qelErrBadShift : qelOk;
+             if (!x.array()) return x.form == Form::P ? qelErrBadShift : qelOk;
              return x.form == Form::L ? qelOk : qelErrBadStride;
          }},
         {"64f: element stride 4, shift 4",
@@ -412,7 +356,7 @@ TEST(AddMatrices, WorkMeasureLimitsAreStrict) {
     qt::core::ScopedThreads one(1);
     for (const Export& x : exports()) {
         for (const Limit& l : limits) {
-            if (x.array ? l.form != x.form : l.gapOn != 0 || l.form == Form::L) continue;
+            if (x.array() ? l.form != x.form : l.gapOn != 0 || l.form == Form::L) continue;
             SCOPED_TRACE(x.name + " " + std::to_string(l.w) + "x" + std::to_string(l.h) + " count " +
                          std::to_string(l.count) + " gaps on " + std::to_string(l.gapOn));
             withType(x, [&](auto t) {
@@ -421,8 +365,8 @@ TEST(AddMatrices, WorkMeasureLimitsAreStrict) {
                 Call<decltype(t)> c(x, l.w, l.h, l.count, g, Dst::Own, l.gapOn);
                 qt::core::resetCounts();
                 ASSERT_EQ(c.run(), qelOk);
-                EXPECT_EQ(qt::core::threadQueries(), x.array && l.driver ? 1 : 0);
-                c.expectSums();
+                EXPECT_EQ(qt::core::threadQueries(), x.array() && l.driver ? 1 : 0);
+                c.expectResults();
             });
         }
     }
@@ -435,7 +379,7 @@ TEST(AddMatrices, ParallelSlicesGiveTheSingleThreadSums) {
     // Counts that no thread number divides, with measures above every limit.
     const Split splits[] = {{4, 3, 3, 2051}, {3, 5, 2, 1847}, {4, 6, 6, 515}};
     for (const Export& x : exports()) {
-        if (!x.array) continue;
+        if (!x.array()) continue;
         for (const Split& sp : splits) {
             for (const Layout& l : kLayouts) {
                 SCOPED_TRACE(x.name + " " + std::to_string(sp.w) + "x" + std::to_string(sp.h) + " count " +
@@ -446,7 +390,7 @@ TEST(AddMatrices, ParallelSlicesGiveTheSingleThreadSums) {
                     qt::core::resetCounts();
                     ASSERT_EQ(c.run(), qelOk);
                     EXPECT_EQ(qt::core::threadQueries(), 1);
-                    c.expectSums();
+                    c.expectResults();
                 });
             }
         }

@@ -18,6 +18,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -41,25 +42,24 @@ struct Decomp {
 
 #define DEC_M(T, tn)                                                                                        \
     Decomp{"m_" #tn, false, Form::S, [](const Desc& s, const Desc& d, int n, int) {                         \
-               return qelmCholeskyDecomp_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem,               \
-                                                static_cast<T*>(d.ptr), d.row, d.elem, n);                 \
+               return qelmCholeskyDecomp_m_##tn(QT_ARG_MAT_S(const T, s),                                   \
+                                                QT_ARG_MAT_S(T, d), n);                                     \
            }},                                                                                              \
         Decomp{"m_" #tn "_P", false, Form::P, [](const Desc& s, const Desc& d, int n, int) {                \
-                   return qelmCholeskyDecomp_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,       \
-                                                        static_cast<T* const*>(d.ptr), d.shift, n);         \
+                   return qelmCholeskyDecomp_m_##tn##_P(QT_ARG_MAT_P(const T, s),                           \
+                                                        QT_ARG_MAT_P(T, d), n);                             \
                }},                                                                                          \
         Decomp{"ma_" #tn, true, Form::S, [](const Desc& s, const Desc& d, int n, int c) {                   \
-                   return qelmCholeskyDecomp_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,    \
-                                                     static_cast<T*>(d.ptr), d.obj, d.row, d.elem, n, c);   \
+                   return qelmCholeskyDecomp_ma_##tn(QT_ARG_MARR_S(const T, s),                             \
+                                                     QT_ARG_MARR_S(T, d), n, c);                            \
                }},                                                                                          \
         Decomp{"ma_" #tn "_L", true, Form::L, [](const Desc& s, const Desc& d, int n, int c) {              \
-                   return qelmCholeskyDecomp_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, \
-                                                         s.elem, static_cast<T* const*>(d.ptr), d.shift,    \
-                                                         d.row, d.elem, n, c);                              \
+                   return qelmCholeskyDecomp_ma_##tn##_L(QT_ARG_MARR_L(const T, s), QT_ARG_MARR_L(T, d),    \
+                   n, c);                                                                                   \
                }},                                                                                          \
         Decomp{"ma_" #tn "_P", true, Form::P, [](const Desc& s, const Desc& d, int n, int c) {              \
-            return qelmCholeskyDecomp_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,      \
-                                                  static_cast<T* const*>(d.ptr), d.shift, d.obj, n, c);     \
+            return qelmCholeskyDecomp_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                \
+                                                  QT_ARG_MARR_P(T, d), n, c);                               \
         }}
 
 // ---- the solve exports ----------------------------------------------------------------
@@ -80,91 +80,60 @@ struct Solve {
 #define SOL(T, tn)                                                                                              \
     Solve{"mv_" #tn, Group::Mv, Form::S,                                                                        \
           [](const Desc& f, const Desc& b, const Desc& x, int n, int, QelResult& r) {                           \
-              r = qelmCholeskyBackSubst_mv_##tn(static_cast<const T*>(f.ptr), f.row, f.elem,                   \
-                                                static_cast<const T*>(b.ptr), b.elem, static_cast<T*>(x.ptr),  \
-                                                x.elem, n);                                                    \
+              r = qelmCholeskyBackSubst_mv_##tn(QT_ARG_MAT_S(const T, f),                                       \
+                                                QT_ARG_VEC_S(const T, b), QT_ARG_VEC_S(T, x), n);               \
           }},                                                                                                   \
         Solve{"mv_" #tn "_P", Group::Mv, Form::P,                                                               \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int, QelResult& r) {                       \
                   r = qelmCholeskyBackSubst_mv_##tn##_P(                                                        \
-                      static_cast<const T* const*>(f.ptr), f.shift, static_cast<const T* const*>(b.ptr),        \
-                      b.shift, static_cast<T* const*>(x.ptr), x.shift, n);                                      \
+                      QT_ARG_MAT_P(const T, f), QT_ARG_VEC_P(const T, b), QT_ARG_VEC_P(T, x), n);               \
               }},                                                                                               \
         Solve{"mva_" #tn, Group::Mva, Form::S,                                                                  \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int c, QelResult& r) {                     \
-                  r = qelmCholeskyBackSubst_mva_##tn(static_cast<const T*>(f.ptr), f.row, f.elem,              \
-                                                     static_cast<const T*>(b.ptr), b.obj, b.elem,               \
-                                                     static_cast<T*>(x.ptr), x.obj, x.elem, n, c);              \
+                  r = qelmCholeskyBackSubst_mva_##tn(QT_ARG_MAT_S(const T, f),                                  \
+                                                     QT_ARG_ARR_S(const T, b),                                  \
+                                                     QT_ARG_ARR_S(T, x), n, c);                                 \
               }},                                                                                               \
         Solve{"mva_" #tn "_L", Group::Mva, Form::L,                                                             \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int c, QelResult& r) {                     \
-                  r = qelmCholeskyBackSubst_mva_##tn##_L(static_cast<const T*>(f.ptr), f.row, f.elem,          \
-                                                         static_cast<const T* const*>(b.ptr), b.shift, b.elem,  \
-                                                         static_cast<T* const*>(x.ptr), x.shift, x.elem, n, c); \
+                  r = qelmCholeskyBackSubst_mva_##tn##_L(QT_ARG_MAT_S(const T, f),                              \
+                                                         QT_ARG_ARR_L(const T, b),                              \
+                                                         QT_ARG_ARR_L(T, x), n, c);                             \
               }},                                                                                               \
         Solve{"mva_" #tn "_P", Group::Mva, Form::P,                                                             \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int c, QelResult& r) {                     \
                   r = qelmCholeskyBackSubst_mva_##tn##_P(                                                       \
-                      static_cast<const T* const*>(f.ptr), f.shift, static_cast<const T* const*>(b.ptr),        \
-                      b.shift, b.obj, static_cast<T* const*>(x.ptr), x.shift, x.obj, n, c);                     \
+                      QT_ARG_MAT_P(const T, f), QT_ARG_ARR_P(const T, b), QT_ARG_ARR_P(T, x), n, c);            \
               }},                                                                                               \
         Solve{"mava_" #tn, Group::Mava, Form::S,                                                                \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int c, QelResult& r) {                     \
-                  r = qelmCholeskyBackSubst_mava_##tn(static_cast<const T*>(f.ptr), f.obj, f.row, f.elem,      \
-                                                      static_cast<const T*>(b.ptr), b.obj, b.elem,              \
-                                                      static_cast<T*>(x.ptr), x.obj, x.elem, n, c);             \
+                  r = qelmCholeskyBackSubst_mava_##tn(QT_ARG_MARR_S(const T, f),                                \
+                                                      QT_ARG_ARR_S(const T, b),                                 \
+                                                      QT_ARG_ARR_S(T, x), n, c);                                \
               }},                                                                                               \
         Solve{"mava_" #tn "_L", Group::Mava, Form::L,                                                           \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int c, QelResult& r) {                     \
                   r = qelmCholeskyBackSubst_mava_##tn##_L(                                                      \
-                      static_cast<const T* const*>(f.ptr), f.shift, f.row, f.elem,                              \
-                      static_cast<const T* const*>(b.ptr), b.shift, b.elem, static_cast<T* const*>(x.ptr),      \
-                      x.shift, x.elem, n, c);                                                                   \
+                      QT_ARG_MARR_L(const T, f),                                                                \
+                      QT_ARG_ARR_L(const T, b), QT_ARG_ARR_L(T, x), n, c);                                      \
               }},                                                                                               \
         Solve{"mava_" #tn "_P", Group::Mava, Form::P,                                                           \
               [](const Desc& f, const Desc& b, const Desc& x, int n, int c, QelResult& r) {                     \
                   r = qelmCholeskyBackSubst_mava_##tn##_P(                                                      \
-                      static_cast<const T* const*>(f.ptr), f.shift, f.obj, static_cast<const T* const*>(b.ptr), \
-                      b.shift, b.obj, static_cast<T* const*>(x.ptr), x.shift, x.obj, n, c);                     \
+                      QT_ARG_MARR_P(const T, f), QT_ARG_ARR_P(const T, b), QT_ARG_ARR_P(T, x), n, c);           \
               }}
 
-template <class T>
-const std::vector<Decomp>& decomps();
-template <>
-const std::vector<Decomp>& decomps<float>() {
-    static const std::vector<Decomp> v = {DEC_M(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Decomp>& decomps<double>() {
-    static const std::vector<Decomp> v = {DEC_M(double, 64f)};
-    return v;
-}
-template <class T>
-const std::vector<Solve>& solves();
-template <>
-const std::vector<Solve>& solves<float>() {
-    static const std::vector<Solve> v = {SOL(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Solve>& solves<double>() {
-    static const std::vector<Solve> v = {SOL(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(decomps, Decomp, DEC_M)
+QT_TYPED_TABLE(solves, Solve, SOL)
 template <class T>
 std::string tn() { return sizeof(T) == 4 ? "32f" : "64f"; }
 template <class T>
 const Decomp& decompNamed(const std::string& suffix) {
-    for (const Decomp& x : decomps<T>())
-        if (x.name == suffix) return x;
-    throw std::runtime_error(suffix);
+    return qt::rowNamed(decomps<T>(), suffix);
 }
 template <class T>
 const Solve& solveNamed(const std::string& suffix) {
-    for (const Solve& x : solves<T>())
-        if (x.name == suffix) return x;
-    throw std::runtime_error(suffix);
+    return qt::rowNamed(solves<T>(), suffix);
 }
 
 // ---- data -----------------------------------------------------------------------------

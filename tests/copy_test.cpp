@@ -22,26 +22,12 @@ using qt::desc;
 
 using CopyFn = std::function<QelResult(const Desc& s, const Desc& d, int w, int h, int count)>;
 
-// Argument lists of each form.
-#define VA_SRC_S(T, d) static_cast<const T*>(d.ptr), d.obj, d.elem
-#define VA_SRC_L(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.elem
-#define VA_SRC_P(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.obj
-#define VA_DST_S(T, d) static_cast<T*>(d.ptr), d.obj, d.elem
-#define VA_DST_L(T, d) static_cast<T* const*>(d.ptr), d.shift, d.elem
-#define VA_DST_P(T, d) static_cast<T* const*>(d.ptr), d.shift, d.obj
-#define MA_SRC_S(T, d) static_cast<const T*>(d.ptr), d.obj, d.row, d.elem
-#define MA_SRC_L(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.row, d.elem
-#define MA_SRC_P(T, d) static_cast<const T* const*>(d.ptr), d.shift, d.obj
-#define MA_DST_S(T, d) static_cast<T*>(d.ptr), d.obj, d.row, d.elem
-#define MA_DST_L(T, d) static_cast<T* const*>(d.ptr), d.shift, d.row, d.elem
-#define MA_DST_P(T, d) static_cast<T* const*>(d.ptr), d.shift, d.obj
-
-#define ENTRY(T, tn, SF, DF)                                                                        \
-    {"va_" #tn "_" #SF #DF, [](const Desc& s, const Desc& d, int w, int, int n) {                   \
-         return qelmCopy_va_##tn##_##SF##DF(VA_SRC_##SF(T, s), VA_DST_##DF(T, d), w, n);            \
-     }},                                                                                            \
-    {"ma_" #tn "_" #SF #DF, [](const Desc& s, const Desc& d, int w, int h, int n) {                 \
-         return qelmCopy_ma_##tn##_##SF##DF(MA_SRC_##SF(T, s), MA_DST_##DF(T, d), w, h, n);         \
+#define ENTRY(T, tn, SF, DF)                                                                                 \
+    {"va_" #tn "_" #SF #DF, [](const Desc& s, const Desc& d, int w, int, int n) {                            \
+         return qelmCopy_va_##tn##_##SF##DF(QT_ARG(const T, ARR, SF, s), QT_ARG(T, ARR, DF, d), w, n);       \
+     }},                                                                                                     \
+    {"ma_" #tn "_" #SF #DF, [](const Desc& s, const Desc& d, int w, int h, int n) {                          \
+         return qelmCopy_ma_##tn##_##SF##DF(QT_ARG(const T, MARR, SF, s), QT_ARG(T, MARR, DF, d), w, h, n);  \
      }},
 #define PAIR(SF, DF) ENTRY(float, 32f, SF, DF) ENTRY(double, 64f, SF, DF)
 

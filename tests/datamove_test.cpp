@@ -45,41 +45,36 @@ struct Entry {
     std::function<QelResult(const Args&)> call;
 };
 
-#define SRC(T) static_cast<const T*>(a.s.ptr)
-#define SRCP(T) static_cast<const T* const*>(a.s.ptr)
-#define DST(T) static_cast<T*>(a.d.ptr)
-#define DSTP(T) static_cast<T* const*>(a.d.ptr)
 #define DENSE(T) static_cast<T*>(a.dense)
 #define FN(name, fam, grp, form, T, ...) \
     {#name, Fam::fam, Grp::grp, Form::form, sizeof(T), [](const Args& a) { return qelm##name(__VA_ARGS__); }}
 
 #define ENTRIES(T, tn)                                                                                              \
-    FN(LoadIdentity_ma_##tn, Identity, MA, S, T, DST(T), a.d.obj, a.d.row, a.d.elem, a.w, a.h, a.n),                \
-        FN(LoadIdentity_ma_##tn##_L, Identity, MA, L, T, DSTP(T), a.d.shift, a.d.row, a.d.elem, a.w, a.h, a.n),     \
-        FN(LoadIdentity_ma_##tn##_P, Identity, MA, P, T, DSTP(T), a.d.shift, a.d.obj, a.w, a.h, a.n),               \
-        FN(Extract_v_##tn, Extract, V, S, T, SRC(T), a.s.elem, DENSE(T), a.w),                                      \
-        FN(Extract_v_##tn##_P, Extract, V, P, T, SRCP(T), a.s.shift, DENSE(T), a.w),                                \
-        FN(Extract_m_##tn, Extract, M, S, T, SRC(T), a.s.row, a.s.elem, DENSE(T), a.w, a.h),                        \
-        FN(Extract_m_##tn##_P, Extract, M, P, T, SRCP(T), a.s.shift, DENSE(T), a.w, a.h),                           \
-        FN(Extract_t_##tn, Extract, Tr, S, T, SRC(T), a.s.row, a.s.elem, DENSE(T), a.w, a.h),                        \
-        FN(Extract_t_##tn##_P, Extract, Tr, P, T, SRCP(T), a.s.shift, DENSE(T), a.w, a.h),                           \
-        FN(Extract_va_##tn, Extract, VA, S, T, SRC(T), a.s.obj, a.s.elem, DENSE(T), a.w, a.n),                      \
-        FN(Extract_va_##tn##_L, Extract, VA, L, T, SRCP(T), a.s.shift, a.s.elem, DENSE(T), a.w, a.n),               \
-        FN(Extract_va_##tn##_P, Extract, VA, P, T, SRCP(T), a.s.shift, a.s.obj, DENSE(T), a.w, a.n),                \
-        FN(Extract_ma_##tn, Extract, MA, S, T, SRC(T), a.s.obj, a.s.row, a.s.elem, DENSE(T), a.w, a.h, a.n),        \
-        FN(Extract_ma_##tn##_L, Extract, MA, L, T, SRCP(T), a.s.shift, a.s.row, a.s.elem, DENSE(T), a.w, a.h, a.n), \
-        FN(Extract_ma_##tn##_P, Extract, MA, P, T, SRCP(T), a.s.shift, a.s.obj, DENSE(T), a.w, a.h, a.n),           \
-        FN(Extract_ta_##tn, Extract, TrA, S, T, SRC(T), a.s.obj, a.s.row, a.s.elem, DENSE(T), a.w, a.h, a.n),        \
-        FN(Extract_ta_##tn##_L, Extract, TrA, L, T, SRCP(T), a.s.shift, a.s.row, a.s.elem, DENSE(T), a.w, a.h, a.n), \
-        FN(Extract_ta_##tn##_P, Extract, TrA, P, T, SRCP(T), a.s.shift, a.s.obj, DENSE(T), a.w, a.h, a.n),           \
-        FN(Transpose_m_##tn, Transpose, M, S, T, SRC(T), a.s.row, a.s.elem, a.w, a.h, DST(T), a.d.row, a.d.elem),   \
-        FN(Transpose_m_##tn##_P, Transpose, M, P, T, SRCP(T), a.s.shift, a.w, a.h, DSTP(T), a.d.shift),             \
-        FN(Transpose_ma_##tn, Transpose, MA, S, T, SRC(T), a.s.obj, a.s.row, a.s.elem, a.w, a.h, DST(T), a.d.obj,   \
-           a.d.row, a.d.elem, a.n),                                                                                 \
-        FN(Transpose_ma_##tn##_L, Transpose, MA, L, T, SRCP(T), a.s.shift, a.s.row, a.s.elem, a.w, a.h, DSTP(T),    \
-           a.d.shift, a.d.row, a.d.elem, a.n),                                                                      \
-        FN(Transpose_ma_##tn##_P, Transpose, MA, P, T, SRCP(T), a.s.shift, a.s.obj, a.w, a.h, DSTP(T), a.d.shift,   \
-           a.d.obj, a.n)
+    FN(LoadIdentity_ma_##tn, Identity, MA, S, T, QT_ARG_MARR_S(T, a.d), a.w, a.h, a.n),                             \
+        FN(LoadIdentity_ma_##tn##_L, Identity, MA, L, T, QT_ARG_MARR_L(T, a.d), a.w, a.h, a.n),                     \
+        FN(LoadIdentity_ma_##tn##_P, Identity, MA, P, T, QT_ARG_MARR_P(T, a.d), a.w, a.h, a.n),                     \
+        FN(Extract_v_##tn, Extract, V, S, T, QT_ARG_VEC_S(const T, a.s), DENSE(T), a.w),                            \
+        FN(Extract_v_##tn##_P, Extract, V, P, T, QT_ARG_VEC_P(const T, a.s), DENSE(T), a.w),                        \
+        FN(Extract_m_##tn, Extract, M, S, T, QT_ARG_MAT_S(const T, a.s), DENSE(T), a.w, a.h),                       \
+        FN(Extract_m_##tn##_P, Extract, M, P, T, QT_ARG_MAT_P(const T, a.s), DENSE(T), a.w, a.h),                   \
+        FN(Extract_t_##tn, Extract, Tr, S, T, QT_ARG_MAT_S(const T, a.s), DENSE(T), a.w, a.h),                      \
+        FN(Extract_t_##tn##_P, Extract, Tr, P, T, QT_ARG_MAT_P(const T, a.s), DENSE(T), a.w, a.h),                  \
+        FN(Extract_va_##tn, Extract, VA, S, T, QT_ARG_ARR_S(const T, a.s), DENSE(T), a.w, a.n),                     \
+        FN(Extract_va_##tn##_L, Extract, VA, L, T, QT_ARG_ARR_L(const T, a.s), DENSE(T), a.w, a.n),                 \
+        FN(Extract_va_##tn##_P, Extract, VA, P, T, QT_ARG_ARR_P(const T, a.s), DENSE(T), a.w, a.n),                 \
+        FN(Extract_ma_##tn, Extract, MA, S, T, QT_ARG_MARR_S(const T, a.s), DENSE(T), a.w, a.h, a.n),               \
+        FN(Extract_ma_##tn##_L, Extract, MA, L, T, QT_ARG_MARR_L(const T, a.s), DENSE(T), a.w, a.h, a.n),           \
+        FN(Extract_ma_##tn##_P, Extract, MA, P, T, QT_ARG_MARR_P(const T, a.s), DENSE(T), a.w, a.h, a.n),           \
+        FN(Extract_ta_##tn, Extract, TrA, S, T, QT_ARG_MARR_S(const T, a.s), DENSE(T), a.w, a.h, a.n),              \
+        FN(Extract_ta_##tn##_L, Extract, TrA, L, T, QT_ARG_MARR_L(const T, a.s), DENSE(T), a.w, a.h, a.n),          \
+        FN(Extract_ta_##tn##_P, Extract, TrA, P, T, QT_ARG_MARR_P(const T, a.s), DENSE(T), a.w, a.h, a.n),          \
+        FN(Transpose_m_##tn, Transpose, M, S, T, QT_ARG_MAT_S(const T, a.s), a.w, a.h, QT_ARG_MAT_S(T, a.d)),       \
+        FN(Transpose_m_##tn##_P, Transpose, M, P, T, QT_ARG_MAT_P(const T, a.s), a.w, a.h, QT_ARG_MAT_P(T, a.d)),   \
+        FN(Transpose_ma_##tn, Transpose, MA, S, T, QT_ARG_MARR_S(const T, a.s), a.w, a.h, QT_ARG_MARR_S(T, a.d), a.n), \
+        FN(Transpose_ma_##tn##_L, Transpose, MA, L, T, QT_ARG_MARR_L(const T, a.s), a.w, a.h, QT_ARG_MARR_L(T, a.d),  \
+           a.n),                                                                                                    \
+        FN(Transpose_ma_##tn##_P, Transpose, MA, P, T, QT_ARG_MARR_P(const T, a.s), a.w, a.h, QT_ARG_MARR_P(T, a.d),  \
+           a.n)
 
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = {ENTRIES(float, 32f), ENTRIES(double, 64f)};

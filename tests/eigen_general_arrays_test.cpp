@@ -18,6 +18,7 @@
 #include "qelm.h"
 #include "route_cases.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ struct Export {
 #define AS(T, tn)                                                                                            \
     Export{"EigenValuesVectors_ma_" #tn, Form::S,                                                            \
            [](const Desc& s, const Desc& r, const Desc& l, void* re, void* im, int n, int c, void* b) {      \
-               return qelmEigenValuesVectors_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,     \
-                                                     static_cast<T*>(r.ptr), r.obj, r.row, r.elem,           \
-                                                     static_cast<T*>(l.ptr), l.obj, l.row, l.elem,           \
+               return qelmEigenValuesVectors_ma_##tn(QT_ARG_MARR_S(const T, s),                              \
+                                                     QT_ARG_MARR_S(T, r),                                    \
+                                                     QT_ARG_MARR_S(T, l),                                    \
                                                      static_cast<T*>(re), static_cast<T*>(im), n, c,         \
                                                      static_cast<T*>(b));                                    \
            }}
@@ -52,31 +53,19 @@ struct Export {
     Export{"EigenValuesVectors_ma_" #tn "_L", Form::L,                                                       \
            [](const Desc& s, const Desc& r, const Desc& l, void* re, void* im, int n, int c, void* b) {      \
                return qelmEigenValuesVectors_ma_##tn##_L(                                                    \
-                   static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem, static_cast<T* const*>(r.ptr), \
-                   r.shift, r.row, r.elem, static_cast<T* const*>(l.ptr), l.shift, l.row, l.elem,            \
+                   QT_ARG_MARR_L(const T, s), QT_ARG_MARR_L(T, r), QT_ARG_MARR_L(T, l),                      \
                    static_cast<T*>(re), static_cast<T*>(im), n, c, static_cast<T*>(b));                      \
            }}
 #define AP(T, tn)                                                                                            \
     Export{"EigenValuesVectors_ma_" #tn "_P", Form::P,                                                       \
            [](const Desc& s, const Desc& r, const Desc& l, void* re, void* im, int n, int c, void* b) {      \
                return qelmEigenValuesVectors_ma_##tn##_P(                                                    \
-                   static_cast<const T* const*>(s.ptr), s.shift, s.obj, static_cast<T* const*>(r.ptr),       \
-                   r.shift, r.obj, static_cast<T* const*>(l.ptr), l.shift, l.obj, static_cast<T*>(re),       \
+                   QT_ARG_MARR_P(const T, s), QT_ARG_MARR_P(T, r), QT_ARG_MARR_P(T, l), static_cast<T*>(re), \
                    static_cast<T*>(im), n, c, static_cast<T*>(b));                                           \
            }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {AS(float, 32f), AL(float, 32f), AP(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {AS(double, 64f), AL(double, 64f), AP(double, 64f)};
-    return v;
-}
+#define EXPORTS(T, tn) AS(T, tn), AL(T, tn), AP(T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 
 constexpr double kUntouched = -77.0;
 

@@ -18,6 +18,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -31,18 +32,8 @@ using qt::oneset::Export;
 using qt::oneset::Mat;
 using qt::oneset::randomMat;
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = QT_ONESET_EXPORTS(EigenValuesVectorsRight, float, 32f);
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = QT_ONESET_EXPORTS(EigenValuesVectorsRight, double, 64f);
-    return v;
-}
+#define EXPORTS(T, tn) QT_ONESET_EXPORTS(EigenValuesVectorsRight, T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 
 constexpr double kUntouched = -77.0;
 

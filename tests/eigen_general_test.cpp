@@ -20,6 +20,7 @@
 #include "qelm.h"
 #include "route_cases.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -43,50 +44,39 @@ struct Export {
 
 #define GS(T, tn)                                                                                         \
     Export{"EigenValues_m_" #tn, false, Form::S, [](const Desc& s, void* re, void* im, int n, int, void* b) { \
-               return qelmEigenValues_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(re), \
+               return qelmEigenValues_m_##tn(QT_ARG_MAT_S(const T, s), static_cast<T*>(re),               \
                                              static_cast<T*>(im), n, static_cast<T*>(b));                     \
            }}
 #define GP(T, tn)                                                                                           \
     Export{"EigenValues_m_" #tn "_P", false, Form::P,                                                       \
            [](const Desc& s, void* re, void* im, int n, int, void* b) {                                     \
-               return qelmEigenValues_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,              \
+               return qelmEigenValues_m_##tn##_P(QT_ARG_MAT_P(const T, s),                                  \
                                                  static_cast<T*>(re), static_cast<T*>(im), n,               \
                                                  static_cast<T*>(b));                                       \
            }}
 #define GAS(T, tn)                                                                                          \
     Export{"EigenValues_ma_" #tn, true, Form::S, [](const Desc& s, void* re, void* im, int n, int c, void* b) { \
-               return qelmEigenValues_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,          \
+               return qelmEigenValues_ma_##tn(QT_ARG_MARR_S(const T, s),                                    \
                                               static_cast<T*>(re), static_cast<T*>(im), n, c,              \
                                               static_cast<T*>(b));                                          \
            }}
 #define GAL(T, tn)                                                                                          \
     Export{"EigenValues_ma_" #tn "_L", true, Form::L,                                                       \
            [](const Desc& s, void* re, void* im, int n, int c, void* b) {                                   \
-               return qelmEigenValues_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem, \
+               return qelmEigenValues_ma_##tn##_L(QT_ARG_MARR_L(const T, s),                                \
                                                   static_cast<T*>(re), static_cast<T*>(im), n, c,          \
                                                   static_cast<T*>(b));                                      \
            }}
 #define GAP(T, tn)                                                                                          \
     Export{"EigenValues_ma_" #tn "_P", true, Form::P,                                                       \
            [](const Desc& s, void* re, void* im, int n, int c, void* b) {                                   \
-               return qelmEigenValues_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,      \
+               return qelmEigenValues_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                \
                                                   static_cast<T*>(re), static_cast<T*>(im), n, c,          \
                                                   static_cast<T*>(b));                                      \
            }}
 #define ALL(T, tn) GS(T, tn), GP(T, tn), GAS(T, tn), GAL(T, tn), GAP(T, tn)
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {ALL(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {ALL(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(exportsOf, Export, ALL)
 
 template <class T>
 int valuesBufBytes(int n) {

@@ -17,6 +17,7 @@
 #include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ struct Export {
 #define VS(T, tn)                                                                                           \
     Export{"EigenValuesVectors_m_" #tn, Form::S,                                                            \
            [](const Desc& s, const Desc& r, const Desc& l, void* re, void* im, int n, void* b) {            \
-               return qelmEigenValuesVectors_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem,            \
-                                                    static_cast<T*>(r.ptr), r.row, r.elem,                  \
-                                                    static_cast<T*>(l.ptr), l.row, l.elem,                  \
+               return qelmEigenValuesVectors_m_##tn(QT_ARG_MAT_S(const T, s),                               \
+                                                    QT_ARG_MAT_S(T, r),                                     \
+                                                    QT_ARG_MAT_S(T, l),                                     \
                                                     static_cast<T*>(re), static_cast<T*>(im), n,            \
                                                     static_cast<T*>(b));                                    \
            }}
@@ -50,23 +51,13 @@ struct Export {
     Export{"EigenValuesVectors_m_" #tn "_P", Form::P,                                                       \
            [](const Desc& s, const Desc& r, const Desc& l, void* re, void* im, int n, void* b) {            \
                return qelmEigenValuesVectors_m_##tn##_P(                                                    \
-                   static_cast<const T* const*>(s.ptr), s.shift, static_cast<T* const*>(r.ptr), r.shift,     \
-                   static_cast<T* const*>(l.ptr), l.shift, static_cast<T*>(re), static_cast<T*>(im), n,      \
+                   QT_ARG_MAT_P(const T, s), QT_ARG_MAT_P(T, r),                                            \
+                   QT_ARG_MAT_P(T, l), static_cast<T*>(re), static_cast<T*>(im), n,                         \
                    static_cast<T*>(b));                                                                     \
            }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {VS(float, 32f), VP(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {VS(double, 64f), VP(double, 64f)};
-    return v;
-}
+#define EXPORTS(T, tn) VS(T, tn), VP(T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 
 constexpr double kUntouched = -77.0;
 

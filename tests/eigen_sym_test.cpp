@@ -17,6 +17,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -41,89 +42,75 @@ struct Export {
 #define VS(T, tn)                                                                                              \
     Export{"EigenValuesSym_m_" #tn, false, false, Form::S,                                                     \
            [](const Desc& s, void* b, const Desc&, void* v, int n, int) {                                     \
-               return qelmEigenValuesSym_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(b), \
+               return qelmEigenValuesSym_m_##tn(QT_ARG_MAT_S(const T, s), static_cast<T*>(b),                  \
                                                 static_cast<T*>(v), n);                                        \
            }}
 #define VP(T, tn)                                                                                              \
     Export{"EigenValuesSym_m_" #tn "_P", false, false, Form::P,                                                \
            [](const Desc& s, void* b, const Desc&, void* v, int n, int) {                                     \
-               return qelmEigenValuesSym_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,             \
+               return qelmEigenValuesSym_m_##tn##_P(QT_ARG_MAT_P(const T, s),                                  \
                                                     static_cast<T*>(b), static_cast<T*>(v), n);                \
            }}
 #define VVS(T, tn)                                                                                             \
     Export{"EigenValuesVectorsSym_m_" #tn, true, false, Form::S,                                               \
            [](const Desc& s, void* b, const Desc& d, void* v, int n, int) {                                   \
-               return qelmEigenValuesVectorsSym_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem,           \
-                                                       static_cast<T*>(b), static_cast<T*>(d.ptr), d.row,      \
-                                                       d.elem, static_cast<T*>(v), n);                         \
+               return qelmEigenValuesVectorsSym_m_##tn(QT_ARG_MAT_S(const T, s),                               \
+                                                       static_cast<T*>(b), QT_ARG_MAT_S(T, d),                 \
+                                                       static_cast<T*>(v), n);                                 \
            }}
 #define VVP(T, tn)                                                                                             \
     Export{"EigenValuesVectorsSym_m_" #tn "_P", true, false, Form::P,                                          \
            [](const Desc& s, void* b, const Desc& d, void* v, int n, int) {                                   \
-               return qelmEigenValuesVectorsSym_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,      \
-                                                           static_cast<T*>(b), static_cast<T* const*>(d.ptr), \
-                                                           d.shift, static_cast<T*>(v), n);                    \
+               return qelmEigenValuesVectorsSym_m_##tn##_P(QT_ARG_MAT_P(const T, s),                           \
+                                                           static_cast<T*>(b), QT_ARG_MAT_P(T, d),             \
+                                                           static_cast<T*>(v), n);                             \
            }}
 #define VAS(T, tn)                                                                                             \
     Export{"EigenValuesSym_ma_" #tn, false, true, Form::S,                                                     \
            [](const Desc& s, void* b, const Desc&, void* v, int n, int c) {                                   \
-               return qelmEigenValuesSym_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,          \
+               return qelmEigenValuesSym_ma_##tn(QT_ARG_MARR_S(const T, s),                                    \
                                                  static_cast<T*>(b), static_cast<T*>(v), n, c);                \
            }}
 #define VAL(T, tn)                                                                                             \
     Export{"EigenValuesSym_ma_" #tn "_L", false, true, Form::L,                                                \
            [](const Desc& s, void* b, const Desc&, void* v, int n, int c) {                                   \
-               return qelmEigenValuesSym_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row,     \
-                                                     s.elem, static_cast<T*>(b), static_cast<T*>(v), n, c);    \
+               return qelmEigenValuesSym_ma_##tn##_L(QT_ARG_MARR_L(const T, s), static_cast<T*>(b),            \
+               static_cast<T*>(v), n, c);                                                                      \
            }}
 #define VAP(T, tn)                                                                                             \
     Export{"EigenValuesSym_ma_" #tn "_P", false, true, Form::P,                                                \
            [](const Desc& s, void* b, const Desc&, void* v, int n, int c) {                                   \
-               return qelmEigenValuesSym_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,     \
+               return qelmEigenValuesSym_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                \
                                                      static_cast<T*>(b), static_cast<T*>(v), n, c);            \
            }}
 #define VVAS(T, tn)                                                                                            \
     Export{"EigenValuesVectorsSym_ma_" #tn, true, true, Form::S,                                               \
            [](const Desc& s, void* b, const Desc& d, void* v, int n, int c) {                                 \
-               return qelmEigenValuesVectorsSym_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,   \
-                                                        static_cast<T*>(b), static_cast<T*>(d.ptr), d.obj,     \
-                                                        d.row, d.elem, static_cast<T*>(v), n, c);              \
+               return qelmEigenValuesVectorsSym_ma_##tn(QT_ARG_MARR_S(const T, s),                             \
+                                                        static_cast<T*>(b), QT_ARG_MARR_S(T, d),               \
+                                                        static_cast<T*>(v), n, c);                             \
            }}
 #define VVAL(T, tn)                                                                                            \
     Export{"EigenValuesVectorsSym_ma_" #tn "_L", true, true, Form::L,                                          \
            [](const Desc& s, void* b, const Desc& d, void* v, int n, int c) {                                 \
                return qelmEigenValuesVectorsSym_ma_##tn##_L(                                                  \
-                   static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem, static_cast<T*>(b),           \
-                   static_cast<T* const*>(d.ptr), d.shift, d.row, d.elem, static_cast<T*>(v), n, c);          \
+                   QT_ARG_MARR_L(const T, s), static_cast<T*>(b),                                              \
+                   QT_ARG_MARR_L(T, d), static_cast<T*>(v), n, c);                                             \
            }}
 #define VVAP(T, tn)                                                                                            \
     Export{"EigenValuesVectorsSym_ma_" #tn "_P", true, true, Form::P,                                          \
            [](const Desc& s, void* b, const Desc& d, void* v, int n, int c) {                                 \
-               return qelmEigenValuesVectorsSym_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,     \
-                                                            s.obj, static_cast<T*>(b),                         \
-                                                            static_cast<T* const*>(d.ptr), d.shift, d.obj,     \
+               return qelmEigenValuesVectorsSym_ma_##tn##_P(QT_ARG_MARR_P(const T, s), static_cast<T*>(b),     \
+                                                            QT_ARG_MARR_P(T, d),                               \
                                                             static_cast<T*>(v), n, c);                         \
            }}
 #define ALL(T, tn) VS(T, tn), VP(T, tn), VVS(T, tn), VVP(T, tn), VAS(T, tn), VAL(T, tn), VAP(T, tn), \
                    VVAS(T, tn), VVAL(T, tn), VVAP(T, tn)
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {ALL(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {ALL(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(exportsOf, Export, ALL)
 template <class T>
 const Export& named(const std::string& n) {
-    for (const Export& x : exportsOf<T>())
-        if (x.name == n) return x;
-    throw std::runtime_error(n);
+    return qt::rowNamed(exportsOf<T>(), n);
 }
 
 template <class T>

@@ -201,14 +201,13 @@ TEST(Graphics3DAffine3DH, ChecksInOrderWriteNothing) {
     src.fillRandom(2);
     dst.fill([](int, int, int) { return 99.0f; });
     struct Args {
-        const float* m;
-        int mr, me;
-        const float* s;
-        int so, se;
-        float* d;
-        int d0, de, count;
+        qt::Desc m, s, d;
+        int count;
     };
-    const Args good{mat.base, 16, 4, src.base, 12, 4, dst.base, 12, 4, 4};
+    const Args good{{.ptr = mat.base, .row = 16, .elem = 4},
+                    {.ptr = src.base, .obj = 12, .elem = 4},
+                    {.ptr = dst.base, .obj = 12, .elem = 4},
+                    4};
     struct Case {
         const char* name;
         Args a;
@@ -220,29 +219,32 @@ TEST(Graphics3DAffine3DH, ChecksInOrderWriteNothing) {
         return a;
     };
     const Case cases[] = {
-        {"null matrix", with([](Args& a) { a.m = nullptr; }), qelErrNullPointer},
-        {"null source", with([](Args& a) { a.s = nullptr; }), qelErrNullPointer},
-        {"null destination, count 0", with([](Args& a) { a.d = nullptr; a.count = 0; }), qelErrNullPointer},
-        {"null before bad stride", with([](Args& a) { a.d = nullptr; a.mr = 3; }), qelErrNullPointer},
+        {"null matrix", with([](Args& a) { a.m.ptr = nullptr; }), qelErrNullPointer},
+        {"null source", with([](Args& a) { a.s.ptr = nullptr; }), qelErrNullPointer},
+        {"null destination, count 0", with([](Args& a) { a.d.ptr = nullptr; a.count = 0; }), qelErrNullPointer},
+        {"null before bad stride", with([](Args& a) { a.d.ptr = nullptr; a.m.row = 3; }), qelErrNullPointer},
         {"count 0", with([](Args& a) { a.count = 0; }), qelErrBadCount},
         {"count -1", with([](Args& a) { a.count = -1; }), qelErrBadCount},
-        {"count before stride", with([](Args& a) { a.count = 0; a.de = 2; }), qelErrBadCount},
-        {"row stride 0", with([](Args& a) { a.mr = 0; }), qelErrBadStride},
-        {"row stride -16", with([](Args& a) { a.mr = -16; }), qelErrBadStride},
-        {"matrix element stride 6", with([](Args& a) { a.me = 6; }), qelErrBadStride},
-        {"source object stride 13", with([](Args& a) { a.so = 13; }), qelErrBadStride},
-        {"source element stride 0", with([](Args& a) { a.se = 0; }), qelErrBadStride},
-        {"destination object stride -12", with([](Args& a) { a.d0 = -12; }), qelErrBadStride},
-        {"destination element stride 2", with([](Args& a) { a.de = 2; }), qelErrBadStride},
+        {"count before stride", with([](Args& a) { a.count = 0; a.d.elem = 2; }), qelErrBadCount},
+        {"row stride 0", with([](Args& a) { a.m.row = 0; }), qelErrBadStride},
+        {"row stride -16", with([](Args& a) { a.m.row = -16; }), qelErrBadStride},
+        {"matrix element stride 6", with([](Args& a) { a.m.elem = 6; }), qelErrBadStride},
+        {"source object stride 13", with([](Args& a) { a.s.obj = 13; }), qelErrBadStride},
+        {"source element stride 0", with([](Args& a) { a.s.elem = 0; }), qelErrBadStride},
+        {"destination object stride -12", with([](Args& a) { a.d.obj = -12; }), qelErrBadStride},
+        {"destination element stride 2", with([](Args& a) { a.d.elem = 2; }), qelErrBadStride},
     };
     for (const Case& c : cases) {
         const Args& a = c.a;
-        EXPECT_EQ(qelmAffineTransform3DH_mva_32f(a.m, a.mr, a.me, a.s, a.so, a.se, a.d, a.d0, a.de, a.count), c.want)
+        EXPECT_EQ(qelmAffineTransform3DH_mva_32f(QT_ARG_MAT_S(const float, a.m), QT_ARG_ARR_S(const float, a.s),
+                                                 QT_ARG_ARR_S(float, a.d), a.count),
+                  c.want)
             << c.name;
         for (float v : dst.values()) ASSERT_EQ(v, 99.0f) << c.name;
     }
     const Args& a = good;
-    EXPECT_EQ(qelmAffineTransform3DH_mva_32f(a.m, a.mr, a.me, a.s, a.so, a.se, a.d, a.d0, a.de, a.count), qelOk);
+    EXPECT_EQ(qelmAffineTransform3DH_mva_32f(QT_ARG_MAT_S(const float, a.m), QT_ARG_ARR_S(const float, a.s),
+                                             QT_ARG_ARR_S(float, a.d), a.count), qelOk);
 }
 
 // The last point ends where an inaccessible page begins, as source and as

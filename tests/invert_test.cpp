@@ -17,6 +17,7 @@
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -39,51 +40,37 @@ struct Export {
 
 #define SINGLE_S(T, tn)                                                                                 \
     Export{"m_" #tn, sizeof(T), false, Form::S, [](const Desc& s, void* b, const Desc& d, int n, int) { \
-               return qelmInvert_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(b),  \
-                                        static_cast<T*>(d.ptr), d.row, d.elem, n);                       \
+               return qelmInvert_m_##tn(QT_ARG_MAT_S(const T, s), static_cast<T*>(b),                   \
+                                        QT_ARG_MAT_S(T, d), n);                                         \
            }}
 #define SINGLE_P(T, tn)                                                                                    \
     Export{"m_" #tn "_P", sizeof(T), false, Form::P, [](const Desc& s, void* b, const Desc& d, int n, int) { \
-               return qelmInvert_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, static_cast<T*>(b), \
-                                            static_cast<T* const*>(d.ptr), d.shift, n);                     \
+               return qelmInvert_m_##tn##_P(QT_ARG_MAT_P(const T, s), static_cast<T*>(b),                  \
+                                            QT_ARG_MAT_P(T, d), n);                                        \
            }}
 #define ARRAY_S(T, tn)                                                                                       \
     Export{"ma_" #tn, sizeof(T), true, Form::S, [](const Desc& s, void* b, const Desc& d, int n, int c) {    \
-               return qelmInvert_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem, static_cast<T*>(b), \
-                                         static_cast<T*>(d.ptr), d.obj, d.row, d.elem, n, c);                \
+               return qelmInvert_ma_##tn(QT_ARG_MARR_S(const T, s), static_cast<T*>(b),                      \
+                                         QT_ARG_MARR_S(T, d), n, c);                                         \
            }}
 #define ARRAY_L(T, tn)                                                                                         \
     Export{"ma_" #tn "_L", sizeof(T), true, Form::L, [](const Desc& s, void* b, const Desc& d, int n, int c) { \
-               return qelmInvert_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem,      \
-                                             static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift, d.row, \
-                                             d.elem, n, c);                                                    \
+               return qelmInvert_ma_##tn##_L(QT_ARG_MARR_L(const T, s),                                        \
+                                             static_cast<T*>(b), QT_ARG_MARR_L(T, d), n, c);                   \
            }}
 #define ARRAY_P(T, tn)                                                                                         \
     Export{"ma_" #tn "_P", sizeof(T), true, Form::P, [](const Desc& s, void* b, const Desc& d, int n, int c) { \
-               return qelmInvert_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,              \
-                                             static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift, d.obj, \
+               return qelmInvert_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                        \
+                                             static_cast<T*>(b), QT_ARG_MARR_P(T, d),                          \
                                              n, c);                                                            \
            }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {SINGLE_S(float, 32f), SINGLE_P(float, 32f), ARRAY_S(float, 32f),
-                                          ARRAY_L(float, 32f), ARRAY_P(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {SINGLE_S(double, 64f), SINGLE_P(double, 64f), ARRAY_S(double, 64f),
-                                          ARRAY_L(double, 64f), ARRAY_P(double, 64f)};
-    return v;
-}
+#define EXPORTS(T, tn) \
+    SINGLE_S(T, tn), SINGLE_P(T, tn), ARRAY_S(T, tn), ARRAY_L(T, tn), ARRAY_P(T, tn)
+QT_TYPED_TABLE(exportsOf, Export, EXPORTS)
 template <class T>
 const Export& exportNamed(const std::string& name) {
-    for (const Export& x : exportsOf<T>())
-        if (x.name == name) return x;
-    throw std::runtime_error(name);
+    return qt::rowNamed(exportsOf<T>(), name);
 }
 
 // Diagonally dominant, so every route inverts it well.

@@ -23,7 +23,7 @@ using qt::Gaps;
 using qt::Operand;
 using qt::core::ScopedThreads;
 
-using qt::lincomb::Desc;
+using qt::Desc;
 using qt::lincomb::Kind;
 using qt::lincomb::Placed;
 using qt::lincomb::forElementType;
@@ -34,13 +34,6 @@ struct Args {
     double s1 = 0, s2 = 0;
     int len = 0, count = 0;
 };
-
-#define A_ARR_S(C, x) static_cast<C*>(x.ptr), x.obj, x.elem
-#define A_ARR_L(C, x) static_cast<C* const*>(x.ptr), x.shift, x.elem
-#define A_ARR_P(C, x) static_cast<C* const*>(x.ptr), x.shift, x.obj
-#define A_VEC_S(C, x) static_cast<C*>(x.ptr), x.elem
-#define A_VEC_L(C, x) static_cast<C*>(x.ptr), x.elem
-#define A_VEC_P(C, x) static_cast<C* const*>(x.ptr), x.shift
 
 struct Member {
     Op op;
@@ -63,9 +56,9 @@ struct Member {
 #define SCALE2_LComb(T) static_cast<T>(v.s2),
 #define MEMBER(O, g, tn, T, F, sfx, KA, KB, KD, tail)                                                    \
     Member{Op::O, #g, sizeof(T), Form::F, Kind::KA, Kind::KB, Kind::KD, [](const Args& v) {             \
-               return qelm##O##_##g##_##tn##sfx(A_##KA##_##F(const T, v.a), SCALE_##O(T)                \
-                                                    A_##KB##_##F(const T, v.b), SCALE2_##O(T)           \
-                                                        A_##KD##_##F(T, v.d), v.len tail);              \
+               return qelm##O##_##g##_##tn##sfx(QT_ARG(const T, KA, F, v.a), SCALE_##O(T)                \
+                                                    QT_ARG(const T, KB, F, v.b), SCALE2_##O(T)           \
+                                                        QT_ARG(T, KD, F, v.d), v.len tail);              \
            }},
 #define ARRAY_TYPE(O, g, tn, T, KA, KB)                  \
     MEMBER(O, g, tn, T, S, , KA, KB, ARR, WITH_COUNT)    \

@@ -24,7 +24,7 @@ using qt::Gaps;
 using qt::Operand;
 using qt::core::ScopedThreads;
 
-using qt::lincomb::Desc;
+using qt::Desc;
 using qt::lincomb::Kind;
 using qt::lincomb::Placed;
 using qt::lincomb::forElementType;
@@ -32,16 +32,6 @@ struct Args {
     Desc a, x, y, d;
     int width = 0, height = 0, src2Len = 0, src3Len = 0, count = 0;
 };
-
-#define A_MAT_S(C, v) static_cast<C*>(v.ptr), v.row, v.elem
-#define A_MAT_L A_MAT_S
-#define A_MAT_P(C, v) static_cast<C* const*>(v.ptr), v.shift
-#define A_ARR_S(C, v) static_cast<C*>(v.ptr), v.obj, v.elem
-#define A_ARR_L(C, v) static_cast<C* const*>(v.ptr), v.shift, v.elem
-#define A_ARR_P(C, v) static_cast<C* const*>(v.ptr), v.shift, v.obj
-#define A_VEC_S(C, v) static_cast<C*>(v.ptr), v.elem
-#define A_VEC_L A_VEC_S
-#define A_VEC_P(C, v) static_cast<C* const*>(v.ptr), v.shift
 
 enum class Group { mv, mvav, mva };
 
@@ -62,10 +52,10 @@ struct Member {
 #define WITH_COUNT , v.count
 #define MEMBER(g, tn, T, F, sfx, KX, KY, KD, tail)                                                         \
     Member{Group::g, sizeof(T), Form::F, Kind::KX, Kind::KY, Kind::KD, [](const Args& v) {                \
-               return qelmGaxpy_##g##_##tn##sfx(A_MAT_##F(const T, v.a), v.width, v.height,                \
-                                                A_##KX##_##F(const T, v.x), v.src2Len,                     \
-                                                A_##KY##_##F(const T, v.y), v.src3Len,                     \
-                                                A_##KD##_##F(T, v.d) tail);                                \
+               return qelmGaxpy_##g##_##tn##sfx(QT_ARG(const T, MAT, F, v.a), v.width, v.height,                \
+                                                QT_ARG(const T, KX, F, v.x), v.src2Len,                     \
+                                                QT_ARG(const T, KY, F, v.y), v.src3Len,                     \
+                                                QT_ARG(T, KD, F, v.d) tail);                                \
            }},
 #define ARRAY_TYPE(g, tn, T, KY)                       \
     MEMBER(g, tn, T, S, , ARR, KY, ARR, WITH_COUNT)    \

@@ -34,10 +34,6 @@ struct Dec {
     std::function<QelResult(const Desc& s, int* piv, const Desc& d, int n, int count)> call;
 };
 
-#define SP(T, x) static_cast<const T*>(x.ptr)
-#define SPP(T, x) static_cast<const T* const*>(x.ptr)
-#define DP(T, x) static_cast<T*>(x.ptr)
-#define DPP(T, x) static_cast<T* const*>(x.ptr)
 #define DEC(T, tn, grp, sfx, F, single, ...)                                                               \
     Dec{"LUDecomp_" #grp "_" #tn #sfx, sizeof(T), Form::F, single,                                          \
         [](const Desc& s, int* piv, const Desc& d, int n, int count) {                                      \
@@ -45,12 +41,11 @@ struct Dec {
             return qelmLUDecomp_##grp##_##tn##sfx(__VA_ARGS__);                                             \
         }}
 #define DECS(T, tn)                                                                                         \
-    DEC(T, tn, m, , S, true, SP(T, s), s.row, s.elem, piv, DP(T, d), d.row, d.elem, n),                     \
-        DEC(T, tn, m, _P, P, true, SPP(T, s), s.shift, piv, DPP(T, d), d.shift, n),                         \
-        DEC(T, tn, ma, , S, false, SP(T, s), s.obj, s.row, s.elem, piv, DP(T, d), d.obj, d.row, d.elem, n, count), \
-        DEC(T, tn, ma, _L, L, false, SPP(T, s), s.shift, s.row, s.elem, piv, DPP(T, d), d.shift, d.row, d.elem, n, \
-            count),                                                                                         \
-        DEC(T, tn, ma, _P, P, false, SPP(T, s), s.shift, s.obj, piv, DPP(T, d), d.shift, d.obj, n, count)
+    DEC(T, tn, m, , S, true, QT_ARG_MAT_S(const T, s), piv, QT_ARG_MAT_S(T, d), n),                         \
+        DEC(T, tn, m, _P, P, true, QT_ARG_MAT_P(const T, s), piv, QT_ARG_MAT_P(T, d), n),                   \
+        DEC(T, tn, ma, , S, false, QT_ARG_MARR_S(const T, s), piv, QT_ARG_MARR_S(T, d), n, count),          \
+        DEC(T, tn, ma, _L, L, false, QT_ARG_MARR_L(const T, s), piv, QT_ARG_MARR_L(T, d), n, count),        \
+        DEC(T, tn, ma, _P, P, false, QT_ARG_MARR_P(const T, s), piv, QT_ARG_MARR_P(T, d), n, count)
 
 const std::vector<Dec>& decs() {
     static const std::vector<Dec> all = {DECS(float, 32f), DECS(double, 64f)};
@@ -71,21 +66,22 @@ struct Sol {
             (void)count;                                                                                    \
             return qelmLUBackSubst_##grp##_##tn##sfx(__VA_ARGS__);                                          \
         }}
-#define SOLS(T, tn)                                                                                                 \
-    SOL(T, tn, mv, , S, SP(T, f), f.row, f.elem, piv, SP(T, b), b.elem, DP(T, x), x.elem, n),                       \
-        SOL(T, tn, mv, _P, P, SPP(T, f), f.shift, piv, SPP(T, b), b.shift, DPP(T, x), x.shift, n),                  \
-        SOL(T, tn, mva, , S, SP(T, f), f.row, f.elem, piv, SP(T, b), b.obj, b.elem, DP(T, x), x.obj, x.elem, n,     \
-            count),                                                                                                 \
-        SOL(T, tn, mva, _L, L, SP(T, f), f.row, f.elem, piv, SPP(T, b), b.shift, b.elem, DPP(T, x), x.shift,        \
-            x.elem, n, count),                                                                                      \
-        SOL(T, tn, mva, _P, P, SPP(T, f), f.shift, piv, SPP(T, b), b.shift, b.obj, DPP(T, x), x.shift, x.obj, n,    \
-            count),                                                                                                 \
-        SOL(T, tn, mava, , S, SP(T, f), f.obj, f.row, f.elem, piv, SP(T, b), b.obj, b.elem, DP(T, x), x.obj,        \
-            x.elem, n, count),                                                                                      \
-        SOL(T, tn, mava, _L, L, SPP(T, f), f.shift, f.row, f.elem, piv, SPP(T, b), b.shift, b.elem, DPP(T, x),      \
-            x.shift, x.elem, n, count),                                                                             \
-        SOL(T, tn, mava, _P, P, SPP(T, f), f.shift, f.obj, piv, SPP(T, b), b.shift, b.obj, DPP(T, x), x.shift,      \
-            x.obj, n, count)
+#define SOLS(T, tn)                                                                                         \
+    SOL(T, tn, mv, , S, QT_ARG_MAT_S(const T, f), piv, QT_ARG_VEC_S(const T, b), QT_ARG_VEC_S(T, x), n),    \
+        SOL(T, tn, mv, _P, P, QT_ARG_MAT_P(const T, f), piv, QT_ARG_VEC_P(const T, b), QT_ARG_VEC_P(T, x),  \
+            n),                                                                                             \
+        SOL(T, tn, mva, , S, QT_ARG_MAT_S(const T, f), piv, QT_ARG_ARR_S(const T, b), QT_ARG_ARR_S(T, x),   \
+            n, count),                                                                                      \
+        SOL(T, tn, mva, _L, L, QT_ARG_MAT_S(const T, f), piv, QT_ARG_ARR_L(const T, b),                     \
+            QT_ARG_ARR_L(T, x), n, count),                                                                  \
+        SOL(T, tn, mva, _P, P, QT_ARG_MAT_P(const T, f), piv, QT_ARG_ARR_P(const T, b),                     \
+            QT_ARG_ARR_P(T, x), n, count),                                                                  \
+        SOL(T, tn, mava, , S, QT_ARG_MARR_S(const T, f), piv, QT_ARG_ARR_S(const T, b),                     \
+            QT_ARG_ARR_S(T, x), n, count),                                                                  \
+        SOL(T, tn, mava, _L, L, QT_ARG_MARR_L(const T, f), piv, QT_ARG_ARR_L(const T, b),                   \
+            QT_ARG_ARR_L(T, x), n, count),                                                                  \
+        SOL(T, tn, mava, _P, P, QT_ARG_MARR_P(const T, f), piv, QT_ARG_ARR_P(const T, b),                   \
+            QT_ARG_ARR_P(T, x), n, count)
 
 const std::vector<Sol>& sols() {
     static const std::vector<Sol> all = {SOLS(float, 32f), SOLS(double, 64f)};

@@ -193,11 +193,10 @@ TYPED_TEST(MulConst, InPlaceGivesTheScaledSource) {
                     fillSources(c);
                     const auto want = qt::mc::expected(c, val, [](int) { return false; });
                     auto a = c.args();
-                    a.d = const_cast<void*>(a.s1);
-                    a.dObj = a.s1Obj, a.dRow = a.s1Row, a.dElem = a.s1Elem, a.dShift = a.s1Shift;
+                    a.d = a.s1;
                     if (g == G::vca && l.form == Form::L) {  // dst pointer array onto the one vector
                         std::vector<T*> one{c.s.base};
-                        a.d = one.data(), a.dShift = 0;
+                        a.d.ptr = one.data(), a.d.shift = 0;
                         ASSERT_EQ(qt::mc::call<T>(g, l.form, a, val), qelOk);
                     } else {
                         ASSERT_EQ(qt::mc::call<T>(g, l.form, a, val), qelOk);
@@ -218,8 +217,8 @@ TYPED_TEST(MulConst, OverlappingVectorFollowsItsReadOrder) {
         for (int i = 0; i <= len; ++i) buf[i] = T(i + 2);
         const std::vector<T> src(buf.begin(), buf.end() - 1);
         ASSERT_EQ(qt::mc::call<T>(G::vc, Form::S,
-                                  qt::mc::Args{.s1 = buf.data(), .s1Elem = sizeof(T), .d = buf.data() + 1,
-                                               .dElem = sizeof(T), .len = len},
+                                  qt::mc::Args{.s1 = {.ptr = buf.data(), .elem = sizeof(T)},
+                                               .d = {.ptr = buf.data() + 1, .elem = sizeof(T)}, .len = len},
                                   val),
                   qelOk);
         const bool readFirst = len >= 3 && len <= 6 && (sizeof(T) == 4 || len == 6);
@@ -244,9 +243,9 @@ TYPED_TEST(MulConst, VcaReadsTheVectorAgainForEveryObject) {
         const auto off = reinterpret_cast<char*>(d.data()) - reinterpret_cast<char*>(v.data());
         if (off <= 0 || off % e != 0 || off > INT32_MAX) continue;
         ASSERT_EQ(qelOk, qt::mc::call<T>(G::vca, Form::S,
-                                         qt::mc::Args{.s1 = v.data(), .s1Elem = e, .s2 = c.data(), .s2Obj = e,
-                                                      .d = v.data(), .dObj = int(off), .dElem = e, .len = len,
-                                                      .count = 2},
+                                         qt::mc::Args{.s1 = {.ptr = v.data(), .elem = e}, .s2 = {.ptr = c.data(), .obj = e},
+                                                      .d = {.ptr = v.data(), .obj = int(off), .elem = e},
+                                                      .len = len, .count = 2},
                                          T(0)));
         for (int i = 0; i < len; ++i) ASSERT_EQ(d[i], T(i + 1) * T(2) * T(3)) << i;
     }
@@ -261,9 +260,9 @@ TYPED_TEST(MulConst, ElementPointerKernelsRereadTheConstant) {
         std::vector<const T*> sp{&s[0], &s[1], &s[2]};
         std::vector<T*> dp{&k[0], &rest[0], &rest[1]};
         ASSERT_EQ(qelOk, qt::mc::call<T>(g, Form::P,
-                                         qt::mc::Args{.s1 = sp.data(), .s1Obj = sizeof(T), .s2 = k.data(),
-                                                      .s2Obj = sizeof(T), .d = dp.data(), .dObj = sizeof(T), .len = 3,
-                                                      .count = 1},
+                                         qt::mc::Args{.s1 = {.ptr = sp.data(), .obj = sizeof(T)},
+                                                      .s2 = {.ptr = k.data(), .obj = sizeof(T)},
+                                                      .d = {.ptr = dp.data(), .obj = sizeof(T)}, .len = 3, .count = 1},
                                          T(0)));
         EXPECT_EQ(k[0], T(14));
         EXPECT_EQ(rest[0], T(42));
@@ -340,26 +339,26 @@ struct Bad {
     bool s, l, p;
 };
 const Bad kBad[] = {
-    {"null dst with count 0", [](auto& a, int) { a.d = nullptr, a.count = 0; }, qelErrNullPointer, 1, 1, 1},
-    {"null src with width 0", [](auto& a, int) { a.s1 = nullptr, a.w = a.len = 0; }, qelErrNullPointer, 1, 1, 1},
-    {"null constants with count 0", [](auto& a, int) { a.s2 = nullptr, a.count = 0; }, qelErrNullPointer, 1, 1, 1},
+    {"null dst with count 0", [](auto& a, int) { a.d.ptr = nullptr, a.count = 0; }, qelErrNullPointer, 1, 1, 1},
+    {"null src with width 0", [](auto& a, int) { a.s1.ptr = nullptr, a.w = a.len = 0; }, qelErrNullPointer, 1, 1, 1},
+    {"null constants with count 0", [](auto& a, int) { a.s2.ptr = nullptr, a.count = 0; }, qelErrNullPointer, 1, 1, 1},
     {"count 0 with width 0", [](auto& a, int) { a.count = 0, a.w = a.len = 0; }, qelErrBadCount, 1, 1, 1},
-    {"size 0 with a zero stride", [](auto& a, int) { a.h = 0, a.len = 0, a.w = 0, a.s1Elem = a.dObj = 0; },
+    {"size 0 with a zero stride", [](auto& a, int) { a.h = 0, a.len = 0, a.w = 0, a.s1.elem = a.d.obj = 0; },
      qelErrBadSize, 1, 1, 1},
     {"negative width", [](auto& a, int) { a.w = a.len = -1; }, qelErrBadSize, 1, 1, 1},
-    {"source element stride 0 with a negative shift", [](auto& a, int) { a.s1Elem = 0, a.dShift = -4; },
+    {"source element stride 0 with a negative shift", [](auto& a, int) { a.s1.elem = 0, a.d.shift = -4; },
      qelErrBadStride, 1, 1, 0},
-    {"destination element stride 1.5 elements", [](auto& a, int e) { a.dElem = e + e / 2; }, qelErrBadStride, 1, 1,
+    {"destination element stride 1.5 elements", [](auto& a, int e) { a.d.elem = e + e / 2; }, qelErrBadStride, 1, 1,
      0},
-    {"source row stride 6 bytes", [](auto& a, int) { a.s1Row = 6; }, qelErrBadStride, 1, 1, 0},
-    {"destination row stride 0", [](auto& a, int) { a.dRow = 0; }, qelErrBadStride, 1, 1, 0},
-    {"source object stride 0 with a negative shift", [](auto& a, int) { a.s1Obj = 0, a.dShift = -4; },
+    {"source row stride 6 bytes", [](auto& a, int) { a.s1.row = 6; }, qelErrBadStride, 1, 1, 0},
+    {"destination row stride 0", [](auto& a, int) { a.d.row = 0; }, qelErrBadStride, 1, 1, 0},
+    {"source object stride 0 with a negative shift", [](auto& a, int) { a.s1.obj = 0, a.d.shift = -4; },
      qelErrBadStride, 1, 0, 1},
-    {"destination object stride 1.5 elements", [](auto& a, int e) { a.dObj = e + e / 2; }, qelErrBadStride, 1, 0, 1},
-    {"constant object stride 0", [](auto& a, int) { a.s2Obj = 0; }, qelErrBadStride, 1, 0, 1},
-    {"source shift half an element", [](auto& a, int e) { a.s1Shift = e / 2; }, qelErrBadShift, 0, 1, 1},
-    {"destination shift -4", [](auto& a, int) { a.dShift = -4; }, qelErrBadShift, 0, 1, 1},
-    {"constant shift -4", [](auto& a, int) { a.s2Shift = -4; }, qelErrBadShift, 0, 1, 0},
+    {"destination object stride 1.5 elements", [](auto& a, int e) { a.d.obj = e + e / 2; }, qelErrBadStride, 1, 0, 1},
+    {"constant object stride 0", [](auto& a, int) { a.s2.obj = 0; }, qelErrBadStride, 1, 0, 1},
+    {"source shift half an element", [](auto& a, int e) { a.s1.shift = e / 2; }, qelErrBadShift, 0, 1, 1},
+    {"destination shift -4", [](auto& a, int) { a.d.shift = -4; }, qelErrBadShift, 0, 1, 1},
+    {"constant shift -4", [](auto& a, int) { a.s2.shift = -4; }, qelErrBadShift, 0, 1, 0},
 };
 
 // Whether the function of group g and form f takes the arguments a row changes.
@@ -425,9 +424,9 @@ TYPED_TEST(MulConst, NothingIsTouchedPastTheLastElement) {
                 for (int i = 0; i < per * srcObjs; ++i) s.as<T>()[i] = T(i % 9 + 1);
                 for (int i = 0; i < count; ++i) c.as<T>()[i] = T(i % 3 + 2);
                 qt::mc::Args a;
-                a.s1 = s.data(), a.s1Obj = per * e, a.s1Row = n * e, a.s1Elem = e;
-                a.s2 = c.data(), a.s2Obj = e;
-                a.d = d.data(), a.dObj = per * e, a.dRow = n * e, a.dElem = e;
+                a.s1.ptr = s.data(), a.s1.obj = per * e, a.s1.row = n * e, a.s1.elem = e;
+                a.s2.ptr = c.data(), a.s2.obj = e;
+                a.d.ptr = d.data(), a.d.obj = per * e, a.d.row = n * e, a.d.elem = e;
                 a.w = a.len = n, a.h = mat ? n : 1, a.count = count;
                 qt::core::ScopedThreads threads(count > 3 ? 3 : 1);
                 ASSERT_EQ(qt::mc::call<T>(g, Form::S, a, T(0.5)), qelOk);

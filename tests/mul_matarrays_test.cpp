@@ -51,25 +51,16 @@ struct Export {
     bool bArray() const { return kind != Kind::ArrayOne; }
 };
 
-#define ARR_S(C, T, x) static_cast<C T*>(x.ptr), x.obj, x.row, x.elem
-#define ARR_L(C, T, x) static_cast<C T* const*>(x.ptr), x.shift, x.row, x.elem
-#define ARR_P(C, T, x) static_cast<C T* const*>(x.ptr), x.shift, x.obj
-#define ONE_S(T, x) static_cast<const T*>(x.ptr), x.row, x.elem
-#define ONE_P(T, x) static_cast<const T* const*>(x.ptr), x.shift
-
-#define MAM_S(T, r) ARR_S(const, T, r.a), r.w1, r.h1, ONE_S(T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
-#define MAM_L(T, r) ARR_L(const, T, r.a), r.w1, r.h1, ONE_S(T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
-#define MAM_P(T, r) ARR_P(const, T, r.a), r.w1, r.h1, ONE_P(T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
-#define MAMA_S(T, r) ARR_S(const, T, r.a), r.w1, r.h1, ARR_S(const, T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
-#define MAMA_L(T, r) ARR_L(const, T, r.a), r.w1, r.h1, ARR_L(const, T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
-#define MAMA_P(T, r) ARR_P(const, T, r.a), r.w1, r.h1, ARR_P(const, T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
-#define MMA_S(T, r) ONE_S(T, r.a), r.w1, r.h1, ARR_S(const, T, r.b), r.w2, r.h2, ARR_S(, T, r.d), r.count
-#define MMA_L(T, r) ONE_S(T, r.a), r.w1, r.h1, ARR_L(const, T, r.b), r.w2, r.h2, ARR_L(, T, r.d), r.count
-#define MMA_P(T, r) ONE_P(T, r.a), r.w1, r.h1, ARR_P(const, T, r.b), r.w2, r.h2, ARR_P(, T, r.d), r.count
+// The argument list of a product with operands of kinds K1 and K2 (QT_ARG).
+#define MUL_ARGS(K1, K2, F, T, r) \
+    QT_ARG(const T, K1, F, r.a), r.w1, r.h1, QT_ARG(const T, K2, F, r.b), r.w2, r.h2, QT_ARG(T, MARR, F, r.d), r.count
+#define MUL_MAM(F, T, r) MUL_ARGS(MARR, MAT, F, T, r)
+#define MUL_MAMA(F, T, r) MUL_ARGS(MARR, MARR, F, T, r)
+#define MUL_MMA(F, T, r) MUL_ARGS(MAT, MARR, F, T, r)
 
 #define EXPORT(fam, kind, g, t1, t2, T, tn, F, suffix, dense, general)                                       \
     Export{#g "_" #tn #suffix, sizeof(T), Form::F, Kind::kind, Group{#g, t1, t2},                             \
-           [](const Raw& r) { return qelmMul_##g##_##tn##suffix(fam##_##F(T, r)); }, dense, general}
+           [](const Raw& r) { return qelmMul_##g##_##tn##suffix(MUL_##fam(F, T, r)); }, dense, general}
 // One group in both types and all forms: fixed orders of the 32f and 64f
 // strided general-stride (s2), object-pointer dense-row (l) and
 // general-stride (ls2) and element-pointer (p) kernels; the strided

@@ -309,9 +309,7 @@ TYPED_TEST(MulMatrices, InPlaceWithElementPointers) {
 // later checks; nothing is written on a rejected call.
 struct Args {
     int w1, h1, w2, h2;
-    int rs1, es1, rs2, es2, rsd, esd;
-    int sh1, sh2, shd;
-    bool null1 = false, null2 = false, nullD = false;
+    qt::Desc s1, s2, d;
     int& inner2(const Group& g) { return g.t2 ? w2 : h2; }
 };
 struct BadCase {
@@ -322,10 +320,10 @@ struct BadCase {
 };
 const std::vector<BadCase>& badCases() {
     static const std::vector<BadCase> c = {
-        {"src1 null", [](Args& a, const Group&, int) { a.null1 = true; }, qelErrNullPointer, true, true},
-        {"src2 null", [](Args& a, const Group&, int) { a.null2 = true; }, qelErrNullPointer, true, true},
+        {"src1 null", [](Args& a, const Group&, int) { a.s1.ptr = nullptr; }, qelErrNullPointer, true, true},
+        {"src2 null", [](Args& a, const Group&, int) { a.s2.ptr = nullptr; }, qelErrNullPointer, true, true},
         {"dst null, all sizes 0",
-         [](Args& a, const Group&, int) { a.nullD = true, a.w1 = a.h1 = a.w2 = a.h2 = 0; }, qelErrNullPointer,
+         [](Args& a, const Group&, int) { a.d.ptr = nullptr, a.w1 = a.h1 = a.w2 = a.h2 = 0; }, qelErrNullPointer,
          true, true},
         {"src1Width 0", [](Args& a, const Group&, int) { a.w1 = 0; }, qelErrBadSize, true, true},
         {"src1Height -1", [](Args& a, const Group&, int) { a.h1 = -1; }, qelErrBadSize, true, true},
@@ -336,23 +334,23 @@ const std::vector<BadCase>& badCases() {
          true},
         {"inner sizes differ", [](Args& a, const Group& g, int) { a.inner2(g) += 1; }, qelErrSizeMismatch, true,
          true},
-        {"inner sizes differ, row stride 0", [](Args& a, const Group& g, int) { a.inner2(g) += 1, a.rs1 = 0; },
+        {"inner sizes differ, row stride 0", [](Args& a, const Group& g, int) { a.inner2(g) += 1, a.s1.row = 0; },
          qelErrSizeMismatch, true, false},
-        {"inner sizes differ, shift -8", [](Args& a, const Group& g, int) { a.inner2(g) += 1, a.shd = -8; },
+        {"inner sizes differ, shift -8", [](Args& a, const Group& g, int) { a.inner2(g) += 1, a.d.shift = -8; },
          qelErrSizeMismatch, false, true},
-        {"src1RowStride 0", [](Args& a, const Group&, int) { a.rs1 = 0; }, qelErrBadStride, true, false},
-        {"src1ElemStride not a multiple", [](Args& a, const Group&, int e) { a.es1 = e + e / 2; }, qelErrBadStride,
+        {"src1RowStride 0", [](Args& a, const Group&, int) { a.s1.row = 0; }, qelErrBadStride, true, false},
+        {"src1ElemStride not a multiple", [](Args& a, const Group&, int e) { a.s1.elem = e + e / 2; }, qelErrBadStride,
          true, false},
-        {"src2RowStride negative", [](Args& a, const Group&, int e) { a.rs2 = -e * a.w2; }, qelErrBadStride, true,
+        {"src2RowStride negative", [](Args& a, const Group&, int e) { a.s2.row = -e * a.w2; }, qelErrBadStride, true,
          false},
-        {"src2ElemStride negative", [](Args& a, const Group&, int e) { a.es2 = -e; }, qelErrBadStride, true, false},
-        {"dstRowStride not a multiple", [](Args& a, const Group&, int e) { a.rsd = e + e / 2; }, qelErrBadStride,
+        {"src2ElemStride negative", [](Args& a, const Group&, int e) { a.s2.elem = -e; }, qelErrBadStride, true, false},
+        {"dstRowStride not a multiple", [](Args& a, const Group&, int e) { a.d.row = e + e / 2; }, qelErrBadStride,
          true, false},
-        {"dstElemStride 0", [](Args& a, const Group&, int) { a.esd = 0; }, qelErrBadStride, true, false},
-        {"src1Shift half an element", [](Args& a, const Group&, int e) { a.sh1 = e / 2; }, qelErrBadShift, false,
+        {"dstElemStride 0", [](Args& a, const Group&, int) { a.d.elem = 0; }, qelErrBadStride, true, false},
+        {"src1Shift half an element", [](Args& a, const Group&, int e) { a.s1.shift = e / 2; }, qelErrBadShift, false,
          true},
-        {"src2Shift negative", [](Args& a, const Group&, int e) { a.sh2 = -e; }, qelErrBadShift, false, true},
-        {"dstShift -8", [](Args& a, const Group&, int) { a.shd = -8; }, qelErrBadShift, false, true},
+        {"src2Shift negative", [](Args& a, const Group&, int e) { a.s2.shift = -e; }, qelErrBadShift, false, true},
+        {"dstShift -8", [](Args& a, const Group&, int) { a.d.shift = -8; }, qelErrBadShift, false, true},
     };
     return c;
 }
@@ -372,17 +370,17 @@ TYPED_TEST(MulMatrices, CheckPrecedenceAndNothingWritten) {
                 a.fillRandom(1);
                 b.fillRandom(2);
                 d.fill([](int, int, int) { return T(7); });
-                Args x{st.w1, st.h1, st.w2, st.h2, st.w1 * e, e, st.w2 * e, e, s.n * e, e, 0, 0, 0};
+                auto at = [f](Operand<T>& o) -> void* { return f == Form::S ? o.base : static_cast<void*>(o.ptrs.data()); };
+                Args x{st.w1, st.h1, st.w2, st.h2, {at(a), 0, st.w1 * e, e, 0}, {at(b), 0, st.w2 * e, e, 0},
+                       {at(d), 0, s.n * e, e, 0}};
                 c.change(x, g, e);
                 QelResult r;
                 if (f == Form::S)
-                    r = Fns<T>::s[groupIndex(g)](x.null1 ? nullptr : a.base, x.rs1, x.es1, x.w1, x.h1,
-                                            x.null2 ? nullptr : b.base, x.rs2, x.es2, x.w2, x.h2,
-                                            x.nullD ? nullptr : d.base, x.rsd, x.esd);
+                    r = Fns<T>::s[groupIndex(g)](QT_ARG_MAT_S(const T, x.s1), x.w1, x.h1, QT_ARG_MAT_S(const T, x.s2),
+                                                 x.w2, x.h2, QT_ARG_MAT_S(T, x.d));
                 else
-                    r = Fns<T>::p[groupIndex(g)](x.null1 ? nullptr : a.cpp(), x.sh1, x.w1, x.h1,
-                                            x.null2 ? nullptr : b.cpp(), x.sh2, x.w2, x.h2,
-                                            x.nullD ? nullptr : d.pp(), x.shd);
+                    r = Fns<T>::p[groupIndex(g)](QT_ARG_MAT_P(const T, x.s1), x.w1, x.h1, QT_ARG_MAT_P(const T, x.s2),
+                                                 x.w2, x.h2, QT_ARG_MAT_P(T, x.d));
                 EXPECT_EQ(r, c.want);
                 for (T v : d.values()) ASSERT_EQ(v, T(7));
                 EXPECT_TRUE(d.guardsIntact());

@@ -250,27 +250,27 @@ struct Bad {
     bool s, l, p;
 };
 const Bad kBad[] = {
-    {"null dst with count 0", [](auto& a, int) { a.d = nullptr, a.count = 0; }, qelErrNullPointer, 1, 1, 1},
-    {"null src1", [](auto& a, int) { a.s1 = nullptr; }, qelErrNullPointer, 1, 1, 1},
-    {"null src2 with width 0", [](auto& a, int) { a.s2 = nullptr, a.w = 0; }, qelErrNullPointer, 1, 1, 1},
+    {"null dst with count 0", [](auto& a, int) { a.d.ptr = nullptr, a.count = 0; }, qelErrNullPointer, 1, 1, 1},
+    {"null src1", [](auto& a, int) { a.s1.ptr = nullptr; }, qelErrNullPointer, 1, 1, 1},
+    {"null src2 with width 0", [](auto& a, int) { a.s2.ptr = nullptr, a.w = 0; }, qelErrNullPointer, 1, 1, 1},
     {"count 0 with width 0", [](auto& a, int) { a.count = 0, a.w = 0; }, qelErrBadCount, 1, 1, 1},
     {"negative count", [](auto& a, int) { a.count = -1; }, qelErrBadCount, 1, 1, 1},
     {"width 0 with a wrong length", [](auto& a, int) { a.w = 0, a.len = 7; }, qelErrBadSize, 1, 1, 1},
     {"height 0", [](auto& a, int) { a.h = 0; }, qelErrBadSize, 1, 1, 1},
     {"length 0", [](auto& a, int) { a.len = 0; }, qelErrBadSize, 1, 1, 1},
-    {"wrong length with a zero stride", [](auto& a, int) { a.len += 1, a.s1Row = 0, a.s2Obj = 0, a.dObj = 0; },
+    {"wrong length with a zero stride", [](auto& a, int) { a.len += 1, a.s1.row = 0, a.s2.obj = 0, a.d.obj = 0; },
      qelErrSizeMismatch, 1, 1, 1},
-    {"src1 row stride 0 with a negative shift", [](auto& a, int) { a.s1Row = 0, a.dShift = -4; }, qelErrBadStride,
+    {"src1 row stride 0 with a negative shift", [](auto& a, int) { a.s1.row = 0, a.d.shift = -4; }, qelErrBadStride,
      1, 1, 0},
-    {"src1 element stride 6 bytes", [](auto& a, int) { a.s1Elem = 6; }, qelErrBadStride, 1, 1, 0},
-    {"src2 element stride 1.5 elements", [](auto& a, int e) { a.s2Elem = e + e / 2; }, qelErrBadStride, 1, 1, 0},
-    {"dst element stride 0", [](auto& a, int) { a.dElem = 0; }, qelErrBadStride, 1, 1, 0},
-    {"dst object stride -e", [](auto& a, int e) { a.dObj = -e; }, qelErrBadStride, 1, 0, 1},
-    {"dst object stride 0 with a negative shift", [](auto& a, int) { a.dObj = 0, a.s1Shift = -4; },
+    {"src1 element stride 6 bytes", [](auto& a, int) { a.s1.elem = 6; }, qelErrBadStride, 1, 1, 0},
+    {"src2 element stride 1.5 elements", [](auto& a, int e) { a.s2.elem = e + e / 2; }, qelErrBadStride, 1, 1, 0},
+    {"dst element stride 0", [](auto& a, int) { a.d.elem = 0; }, qelErrBadStride, 1, 1, 0},
+    {"dst object stride -e", [](auto& a, int e) { a.d.obj = -e; }, qelErrBadStride, 1, 0, 1},
+    {"dst object stride 0 with a negative shift", [](auto& a, int) { a.d.obj = 0, a.s1.shift = -4; },
      qelErrBadStride, 1, 0, 1},
-    {"dst shift -4", [](auto& a, int) { a.dShift = -4; }, qelErrBadShift, 0, 1, 1},
-    {"src2 shift half an element", [](auto& a, int e) { a.s2Shift = e / 2; }, qelErrBadShift, 0, 0, 1},
-    {"dst shift half an element", [](auto& a, int e) { a.dShift = e / 2; }, qelErrBadShift, 0, 1, 1},
+    {"dst shift -4", [](auto& a, int) { a.d.shift = -4; }, qelErrBadShift, 0, 1, 1},
+    {"src2 shift half an element", [](auto& a, int e) { a.s2.shift = e / 2; }, qelErrBadShift, 0, 0, 1},
+    {"dst shift half an element", [](auto& a, int e) { a.d.shift = e / 2; }, qelErrBadShift, 0, 1, 1},
 };
 
 // Which arguments a group's function of a form takes, so that a row that
@@ -349,9 +349,9 @@ TYPED_TEST(MulVectors, NothingIsTouchedPastTheLastObject) {
                 for (int i = 0; i < n * n * ma; ++i) a.as<T>()[i] = T(i % 7 + 1);
                 for (int i = 0; i < n * va; ++i) x.as<T>()[i] = T(i % 5 - 2);
                 qt::mv::Args r;
-                r.s1 = a.data(), r.s1Obj = n * n * e, r.s1Row = n * e, r.s1Elem = e;
-                r.s2 = x.data(), r.s2Obj = n * e, r.s2Elem = e;
-                r.d = d.data(), r.dObj = n * e, r.dElem = e;
+                r.s1.ptr = a.data(), r.s1.obj = n * n * e, r.s1.row = n * e, r.s1.elem = e;
+                r.s2.ptr = x.data(), r.s2.obj = n * e, r.s2.elem = e;
+                r.d.ptr = d.data(), r.d.obj = n * e, r.d.elem = e;
                 r.w = r.h = r.len = n;
                 r.count = count;
                 qt::core::ScopedThreads threads(count > 3 ? 3 : 1);

@@ -19,6 +19,7 @@
 #include "qelm.h"
 #include "qr_reference.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 namespace {
 
@@ -47,74 +48,56 @@ struct Solve {
 #define QR_SOLVES(T, tn)                                                                                         \
     Solve{"mv_" #tn, Group::Mv, Form::S,                                                                         \
           [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int) {                          \
-              return qelmQRBackSubst_mv_##tn(static_cast<const T*>(f.ptr), f.row, f.elem, static_cast<T*>(u),   \
-                                             static_cast<const T*>(b.ptr), b.elem, static_cast<T*>(x.ptr),      \
-                                             x.elem, w, h);                                                     \
+              return qelmQRBackSubst_mv_##tn(QT_ARG_MAT_S(const T, f), static_cast<T*>(u),                       \
+                                             QT_ARG_VEC_S(const T, b), QT_ARG_VEC_S(T, x), w, h);                \
           }},                                                                                                    \
         Solve{"mv_" #tn "_P", Group::Mv, Form::P,                                                                \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int) {                      \
-                  return qelmQRBackSubst_mv_##tn##_P(static_cast<const T* const*>(f.ptr), f.shift,               \
-                                                     static_cast<T*>(u), static_cast<const T* const*>(b.ptr),    \
-                                                     b.shift, static_cast<T* const*>(x.ptr), x.shift, w, h);     \
+                  return qelmQRBackSubst_mv_##tn##_P(QT_ARG_MAT_P(const T, f),                                   \
+                                                     static_cast<T*>(u), QT_ARG_VEC_P(const T, b),               \
+                                                     QT_ARG_VEC_P(T, x), w, h);                                  \
               }},                                                                                                \
         Solve{"mva_" #tn, Group::Mva, Form::S,                                                                   \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int c) {                    \
-                  return qelmQRBackSubst_mva_##tn(static_cast<const T*>(f.ptr), f.row, f.elem,                  \
-                                                  static_cast<T*>(u), static_cast<const T*>(b.ptr), b.obj,      \
-                                                  b.elem, static_cast<T*>(x.ptr), x.obj, x.elem, w, h, c);      \
+                  return qelmQRBackSubst_mva_##tn(QT_ARG_MAT_S(const T, f),                                      \
+                                                  static_cast<T*>(u), QT_ARG_ARR_S(const T, b),                  \
+                                                  QT_ARG_ARR_S(T, x), w, h, c);                                  \
               }},                                                                                                \
         Solve{"mva_" #tn "_L", Group::Mva, Form::L,                                                              \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int c) {                    \
-                  return qelmQRBackSubst_mva_##tn##_L(static_cast<const T*>(f.ptr), f.row, f.elem,              \
-                                                      static_cast<T*>(u), static_cast<const T* const*>(b.ptr),  \
-                                                      b.shift, b.elem, static_cast<T* const*>(x.ptr), x.shift,  \
-                                                      x.elem, w, h, c);                                         \
+                  return qelmQRBackSubst_mva_##tn##_L(QT_ARG_MAT_S(const T, f),                                  \
+                                                      static_cast<T*>(u), QT_ARG_ARR_L(const T, b),              \
+                                                      QT_ARG_ARR_L(T, x), w, h, c);                              \
               }},                                                                                                \
         Solve{"mva_" #tn "_P", Group::Mva, Form::P,                                                              \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int c) {                    \
-                  return qelmQRBackSubst_mva_##tn##_P(static_cast<const T* const*>(f.ptr), f.shift,              \
-                                                      static_cast<T*>(u), static_cast<const T* const*>(b.ptr),  \
-                                                      b.shift, b.obj, static_cast<T* const*>(x.ptr), x.shift,   \
-                                                      x.obj, w, h, c);                                          \
+                  return qelmQRBackSubst_mva_##tn##_P(QT_ARG_MAT_P(const T, f),                                  \
+                                                      static_cast<T*>(u), QT_ARG_ARR_P(const T, b),              \
+                                                      QT_ARG_ARR_P(T, x), w, h, c);                              \
               }},                                                                                                \
         Solve{"mava_" #tn, Group::Mava, Form::S,                                                                 \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int c) {                    \
-                  return qelmQRBackSubst_mava_##tn(static_cast<const T*>(f.ptr), f.obj, f.row, f.elem,          \
-                                                   static_cast<T*>(u), static_cast<const T*>(b.ptr), b.obj,     \
-                                                   b.elem, static_cast<T*>(x.ptr), x.obj, x.elem, w, h, c);     \
+                  return qelmQRBackSubst_mava_##tn(QT_ARG_MARR_S(const T, f),                                    \
+                                                   static_cast<T*>(u), QT_ARG_ARR_S(const T, b),                 \
+                                                   QT_ARG_ARR_S(T, x), w, h, c);                                 \
               }},                                                                                                \
         Solve{"mava_" #tn "_L", Group::Mava, Form::L,                                                            \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int c) {                    \
                   return qelmQRBackSubst_mava_##tn##_L(                                                          \
-                      static_cast<const T* const*>(f.ptr), f.shift, f.row, f.elem, static_cast<T*>(u),           \
-                      static_cast<const T* const*>(b.ptr), b.shift, b.elem, static_cast<T* const*>(x.ptr),       \
-                      x.shift, x.elem, w, h, c);                                                                 \
+                      QT_ARG_MARR_L(const T, f), static_cast<T*>(u),                                             \
+                      QT_ARG_ARR_L(const T, b), QT_ARG_ARR_L(T, x), w, h, c);                                    \
               }},                                                                                                \
         Solve{"mava_" #tn "_P", Group::Mava, Form::P,                                                            \
               [](const Desc& f, void* u, const Desc& b, const Desc& x, int w, int h, int c) {                    \
                   return qelmQRBackSubst_mava_##tn##_P(                                                          \
-                      static_cast<const T* const*>(f.ptr), f.shift, f.obj, static_cast<T*>(u),                  \
-                      static_cast<const T* const*>(b.ptr), b.shift, b.obj, static_cast<T* const*>(x.ptr),        \
-                      x.shift, x.obj, w, h, c);                                                                  \
+                      QT_ARG_MARR_P(const T, f), static_cast<T*>(u),                                             \
+                      QT_ARG_ARR_P(const T, b), QT_ARG_ARR_P(T, x), w, h, c);                                    \
               }}
 
-template <class T>
-const std::vector<Solve>& solves();
-template <>
-const std::vector<Solve>& solves<float>() {
-    static const std::vector<Solve> v = {QR_SOLVES(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Solve>& solves<double>() {
-    static const std::vector<Solve> v = {QR_SOLVES(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(solves, Solve, QR_SOLVES)
 template <class T>
 const Solve& solveNamed(const std::string& name) {
-    for (const Solve& x : solves<T>())
-        if (x.name == name) return x;
-    throw std::runtime_error(name);
+    return qt::rowNamed(solves<T>(), name);
 }
 
 // The grouping of each kernel.

@@ -22,6 +22,7 @@
 #include "qelm.h"
 #include "qr_reference.h"
 #include "scripted_core.h"
+#include "typed_tables.h"
 
 // The runtime allocator as the library sees it: counted, and made to fail on
 // request. (Only built with LLVM's runtime; the other runtime's build uses the
@@ -60,46 +61,32 @@ struct Export {
 
 #define QR_EXPORTS(T, tn)                                                                                          \
     Export{"m_" #tn, false, Form::S, [](const Desc& s, void* b, const Desc& d, int w, int h, int) {                \
-               return qelmQRDecomp_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(b),        \
-                                          static_cast<T*>(d.ptr), d.row, d.elem, w, h);                           \
+               return qelmQRDecomp_m_##tn(QT_ARG_MAT_S(const T, s), static_cast<T*>(b),                            \
+                                          QT_ARG_MAT_S(T, d), w, h);                                               \
            }},                                                                                                     \
         Export{"m_" #tn "_P", false, Form::P, [](const Desc& s, void* b, const Desc& d, int w, int h, int) {       \
-                   return qelmQRDecomp_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, static_cast<T*>(b), \
-                                                  static_cast<T* const*>(d.ptr), d.shift, w, h);                  \
+                   return qelmQRDecomp_m_##tn##_P(QT_ARG_MAT_P(const T, s), static_cast<T*>(b),                    \
+                                                  QT_ARG_MAT_P(T, d), w, h);                                       \
                }},                                                                                                 \
         Export{"ma_" #tn, true, Form::S, [](const Desc& s, void* b, const Desc& d, int w, int h, int c) {          \
-                   return qelmQRDecomp_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,                \
-                                               static_cast<T*>(b), static_cast<T*>(d.ptr), d.obj, d.row, d.elem,   \
+                   return qelmQRDecomp_ma_##tn(QT_ARG_MARR_S(const T, s),                                          \
+                                               static_cast<T*>(b), QT_ARG_MARR_S(T, d),                            \
                                                w, h, c);                                                           \
                }},                                                                                                 \
         Export{"ma_" #tn "_L", true, Form::L, [](const Desc& s, void* b, const Desc& d, int w, int h, int c) {     \
-                   return qelmQRDecomp_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem,    \
-                                                   static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift,     \
-                                                   d.row, d.elem, w, h, c);                                        \
+                   return qelmQRDecomp_ma_##tn##_L(QT_ARG_MARR_L(const T, s),                                      \
+                                                   static_cast<T*>(b), QT_ARG_MARR_L(T, d), w, h, c);              \
                }},                                                                                                 \
         Export{"ma_" #tn "_P", true, Form::P, [](const Desc& s, void* b, const Desc& d, int w, int h, int c) {     \
-            return qelmQRDecomp_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,                   \
-                                            static_cast<T*>(b), static_cast<T* const*>(d.ptr), d.shift, d.obj, w,  \
+            return qelmQRDecomp_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                             \
+                                            static_cast<T*>(b), QT_ARG_MARR_P(T, d), w,                            \
                                             h, c);                                                                 \
         }}
 
-template <class T>
-const std::vector<Export>& exportsOf();
-template <>
-const std::vector<Export>& exportsOf<float>() {
-    static const std::vector<Export> v = {QR_EXPORTS(float, 32f)};
-    return v;
-}
-template <>
-const std::vector<Export>& exportsOf<double>() {
-    static const std::vector<Export> v = {QR_EXPORTS(double, 64f)};
-    return v;
-}
+QT_TYPED_TABLE(exportsOf, Export, QR_EXPORTS)
 template <class T>
 const Export& exportNamed(const std::string& name) {
-    for (const Export& x : exportsOf<T>())
-        if (x.name == name) return x;
-    throw std::runtime_error(name);
+    return qt::rowNamed(exportsOf<T>(), name);
 }
 
 template <class T>

@@ -61,16 +61,14 @@ struct Export {
                (void)h, (void)buf, (void)n;                                                               \
                return qelm##name##_##grp##_##tn##sfx(__VA_ARGS__);                                        \
            }}
-#define SRC_S(T) static_cast<const T*>(s.ptr)
-#define SRC_P(T) static_cast<const T* const*>(s.ptr)
 #define TYPE(op, name, T, tn)                                                                              \
-    ONE(op, name, T, tn, m, , S, true, SRC_S(T), s.row, s.elem, SZ_##op(T, w, h), static_cast<T*>(dst)),      \
-        ONE(op, name, T, tn, m, _P, P, true, SRC_P(T), s.shift, SZ_##op(T, w, h), static_cast<T*>(dst)),      \
-        ONE(op, name, T, tn, ma, , S, false, SRC_S(T), s.obj, s.row, s.elem, SZ_##op(T, w, h),                \
+    ONE(op, name, T, tn, m, , S, true, QT_ARG_MAT_S(const T, s), SZ_##op(T, w, h), static_cast<T*>(dst)),  \
+        ONE(op, name, T, tn, m, _P, P, true, QT_ARG_MAT_P(const T, s), SZ_##op(T, w, h), static_cast<T*>(dst)), \
+        ONE(op, name, T, tn, ma, , S, false, QT_ARG_MARR_S(const T, s), SZ_##op(T, w, h),                  \
             static_cast<T*>(dst), n),                                                                      \
-        ONE(op, name, T, tn, ma, _L, L, false, SRC_P(T), s.shift, s.row, s.elem, SZ_##op(T, w, h),            \
+        ONE(op, name, T, tn, ma, _L, L, false, QT_ARG_MARR_L(const T, s), SZ_##op(T, w, h),                \
             static_cast<T*>(dst), n),                                                                      \
-        ONE(op, name, T, tn, ma, _P, P, false, SRC_P(T), s.shift, s.obj, SZ_##op(T, w, h), static_cast<T*>(dst), n)
+        ONE(op, name, T, tn, ma, _P, P, false, QT_ARG_MARR_P(const T, s), SZ_##op(T, w, h), static_cast<T*>(dst), n)
 #define OPS(op, name) TYPE(op, name, float, 32f), TYPE(op, name, double, 64f)
 
 const std::vector<Export>& exports() {

@@ -187,16 +187,14 @@ struct RedExport {
                   (void)buf, (void)count;                                                                 \
                   return qelm##name##_##grp##_##tn##sfx(__VA_ARGS__);                                     \
               }}
-#define CS(T) static_cast<const T*>(s.ptr)
-#define CP(T) static_cast<const T* const*>(s.ptr)
 #define RTYPE(op, name, T, tn)                                                                               \
-    RONE(op, name, T, tn, m, , S, false, CS(T), s.row, s.elem, RSZ_##op(T), static_cast<T*>(dst)),            \
-        RONE(op, name, T, tn, m, _P, P, false, CP(T), s.shift, RSZ_##op(T), static_cast<T*>(dst)),            \
-        RONE(op, name, T, tn, ma, , S, true, CS(T), s.obj, s.row, s.elem, RSZ_##op(T), static_cast<T*>(dst),  \
+    RONE(op, name, T, tn, m, , S, false, QT_ARG_MAT_S(const T, s), RSZ_##op(T), static_cast<T*>(dst)),            \
+        RONE(op, name, T, tn, m, _P, P, false, QT_ARG_MAT_P(const T, s), RSZ_##op(T), static_cast<T*>(dst)),            \
+        RONE(op, name, T, tn, ma, , S, true, QT_ARG_MARR_S(const T, s), RSZ_##op(T), static_cast<T*>(dst),  \
              count),                                                                                         \
-        RONE(op, name, T, tn, ma, _L, L, true, CP(T), s.shift, s.row, s.elem, RSZ_##op(T),                    \
+        RONE(op, name, T, tn, ma, _L, L, true, QT_ARG_MARR_L(const T, s), RSZ_##op(T),                    \
              static_cast<T*>(dst), count),                                                                   \
-        RONE(op, name, T, tn, ma, _P, P, true, CP(T), s.shift, s.obj, RSZ_##op(T), static_cast<T*>(dst), count)
+        RONE(op, name, T, tn, ma, _P, P, true, QT_ARG_MARR_P(const T, s), RSZ_##op(T), static_cast<T*>(dst), count)
 
 template <class T>
 std::vector<RedExport> reductions();
@@ -360,22 +358,10 @@ struct VecExport {
     Kind ka, kb;
     QelResult (*call)(const VecArgs&);
 };
-#define V_ARR_S(x) QT_ARR_S(const T, x)
-#define V_ARR_L(x) QT_ARR_L(const T, x)
-#define V_ARR_P(x) QT_ARR_P(const T, x)
-#define V_VEC_S(x) QT_VEC_S(const T, x)
-#define V_VEC_L(x) QT_VEC_L(const T, x)
-#define V_VEC_P(x) QT_VEC_P(const T, x)
-#define V_NONE_S(x)
-#define V_NONE_L(x)
-#define V_NONE_P(x)
-#define V_COMMA_ARR ,
-#define V_COMMA_VEC ,
-#define V_COMMA_NONE
 #define VONE(dot, fn, g, tn, TT, F, sfx, KA, KB, tail)                                          \
     VecExport{#fn "_" #g "_" #tn #sfx, dot, Form::F, Kind::KA, Kind::KB, [](const VecArgs& v) {  \
                   using T = TT;                                                                \
-                  return qelm##fn##_##g##_##tn##sfx(V_##KA##_##F(v.a) V_COMMA_##KB V_##KB##_##F(v.b), \
+                  return qelm##fn##_##g##_##tn##sfx(QT_ARG(const T, KA, F, v.a) QT_COMMA_##KB QT_ARG(const T, KB, F, v.b), \
                                                     static_cast<T*>(v.dst), v.len tail);       \
               }}
 #define VCOUNT , v.count
@@ -466,16 +452,6 @@ TEST(ScaledInput, Vectors64f) { sweepVectors<double>(); }
 
 // ---- LU and Cholesky ----------------------------------------------------------
 
-#define D_M_S(C, x) static_cast<C T*>(x.ptr), x.row, x.elem
-#define D_M_P(C, x) static_cast<C T* const*>(x.ptr), x.shift
-#define D_MA_S(C, x) static_cast<C T*>(x.ptr), x.obj, x.row, x.elem
-#define D_MA_L(C, x) static_cast<C T* const*>(x.ptr), x.shift, x.row, x.elem
-#define D_MA_P(C, x) static_cast<C T* const*>(x.ptr), x.shift, x.obj
-#define D_V_S(C, x) static_cast<C T*>(x.ptr), x.elem
-#define D_V_P(C, x) static_cast<C T* const*>(x.ptr), x.shift
-#define D_VA_S(C, x) static_cast<C T*>(x.ptr), x.obj, x.elem
-#define D_VA_L(C, x) static_cast<C T* const*>(x.ptr), x.shift, x.elem
-#define D_VA_P(C, x) static_cast<C T* const*>(x.ptr), x.shift, x.obj
 #define PIV_lu() , v.piv
 #define PIV_chol()
 
@@ -496,37 +472,37 @@ struct FacExport {
 #define FDEC(fam, fn, tn, TT, grp, sfx, F, arr, MA, tail)                                                     \
     FacExport{#fn "_" #grp "_" #tn #sfx, Form::F, Form::F, arr, false, [](const FacArgs& v) {                \
                   using T = TT;                                                                              \
-                  return qelm##fn##_##grp##_##tn##sfx(D_##MA(const, v.a) PIV_##fam(), D_##MA(, v.d), v.n tail); \
+                  return qelm##fn##_##grp##_##tn##sfx(QT_ARG_##MA(const T, v.a) PIV_##fam(), QT_ARG_##MA(T, v.d), v.n tail); \
               }}
 #define FSOL(fam, fn, tn, TT, grp, sfx, FA, FB, arrA, MA, VA, tail)                                        \
     FacExport{#fn "_" #grp "_" #tn #sfx, Form::FA, Form::FB, arrA, true, [](const FacArgs& v) {            \
                   using T = TT;                                                                            \
-                  return qelm##fn##_##grp##_##tn##sfx(D_##MA(const, v.a) PIV_##fam(), D_##VA(const, v.b), \
-                                                      D_##VA(, v.d), v.n tail);                            \
+                  return qelm##fn##_##grp##_##tn##sfx(QT_ARG_##MA(const T, v.a) PIV_##fam(), QT_ARG_##VA(const T, v.b), \
+                                                      QT_ARG_##VA(T, v.d), v.n tail);                            \
               }}
 #define FCOUNT , v.count
 #define FFAMILY(fam, dec, sol, tn, TT)                                                                          \
-    FDEC(fam, dec, tn, TT, m, , S, false, M_S, ), FDEC(fam, dec, tn, TT, m, _P, P, false, M_P, ),                \
-        FDEC(fam, dec, tn, TT, ma, , S, true, MA_S, FCOUNT), FDEC(fam, dec, tn, TT, ma, _L, L, true, MA_L, FCOUNT), \
-        FDEC(fam, dec, tn, TT, ma, _P, P, true, MA_P, FCOUNT),                                                  \
+    FDEC(fam, dec, tn, TT, m, , S, false, MAT_S, ), FDEC(fam, dec, tn, TT, m, _P, P, false, MAT_P, ),                \
+        FDEC(fam, dec, tn, TT, ma, , S, true, MARR_S, FCOUNT), FDEC(fam, dec, tn, TT, ma, _L, L, true, MARR_L, FCOUNT), \
+        FDEC(fam, dec, tn, TT, ma, _P, P, true, MARR_P, FCOUNT),                                                  \
         FacExport{#sol "_mv_" #tn, Form::S, Form::S, false, false,                                             \
                   [](const FacArgs& v) {                                                                      \
                       using T = TT;                                                                           \
-                      return qelm##sol##_mv_##tn(D_M_S(const, v.a) PIV_##fam(), D_V_S(const, v.b),        \
-                                                 D_V_S(, v.d), v.n);                                          \
+                      return qelm##sol##_mv_##tn(QT_ARG_MAT_S(const T, v.a) PIV_##fam(), QT_ARG_VEC_S(const T, v.b),        \
+                                                 QT_ARG_VEC_S(T, v.d), v.n);                                          \
                   }},                                                                                         \
         FacExport{#sol "_mv_" #tn "_P", Form::P, Form::P, false, false,                                        \
                   [](const FacArgs& v) {                                                                      \
                       using T = TT;                                                                           \
-                      return qelm##sol##_mv_##tn##_P(D_M_P(const, v.a) PIV_##fam(), D_V_P(const, v.b),    \
-                                                     D_V_P(, v.d), v.n);                                      \
+                      return qelm##sol##_mv_##tn##_P(QT_ARG_MAT_P(const T, v.a) PIV_##fam(), QT_ARG_VEC_P(const T, v.b),    \
+                                                     QT_ARG_VEC_P(T, v.d), v.n);                                      \
                   }},                                                                                         \
-        FSOL(fam, sol, tn, TT, mva, , S, S, false, M_S, VA_S, FCOUNT),                                          \
-        FSOL(fam, sol, tn, TT, mva, _L, S, L, false, M_S, VA_L, FCOUNT),                                        \
-        FSOL(fam, sol, tn, TT, mva, _P, P, P, false, M_P, VA_P, FCOUNT),                                        \
-        FSOL(fam, sol, tn, TT, mava, , S, S, true, MA_S, VA_S, FCOUNT),                                         \
-        FSOL(fam, sol, tn, TT, mava, _L, L, L, true, MA_L, VA_L, FCOUNT),                                       \
-        FSOL(fam, sol, tn, TT, mava, _P, P, P, true, MA_P, VA_P, FCOUNT)
+        FSOL(fam, sol, tn, TT, mva, , S, S, false, MAT_S, ARR_S, FCOUNT),                                          \
+        FSOL(fam, sol, tn, TT, mva, _L, S, L, false, MAT_S, ARR_L, FCOUNT),                                        \
+        FSOL(fam, sol, tn, TT, mva, _P, P, P, false, MAT_P, ARR_P, FCOUNT),                                        \
+        FSOL(fam, sol, tn, TT, mava, , S, S, true, MARR_S, ARR_S, FCOUNT),                                         \
+        FSOL(fam, sol, tn, TT, mava, _L, L, L, true, MARR_L, ARR_L, FCOUNT),                                       \
+        FSOL(fam, sol, tn, TT, mava, _P, P, P, true, MARR_P, ARR_P, FCOUNT)
 
 enum class Fac { LU, Chol };
 template <class T>
@@ -680,34 +656,34 @@ struct EigExport {
 #define E_ONE(fam, tn, TT, grp, sfx, F, arr, sets, SRC, VEC, tail)                                  \
     EigExport{#fam "_" #grp "_" #tn #sfx, Form::F, arr, sets, [](const EigArgs& v) {                \
                   using T = TT;                                                                     \
-                  return qelm##fam##_##grp##_##tn##sfx(D_##SRC(const, v.s) VEC E_VAL tail, static_cast<T*>(v.buf)); \
+                  return qelm##fam##_##grp##_##tn##sfx(QT_ARG_##SRC(const T, v.s) VEC E_VAL tail, static_cast<T*>(v.buf)); \
               }}
 #define E_NOVEC(M)
-#define E_R_M_S , D_M_S(, v.r)
-#define E_R_M_P , D_M_P(, v.r)
-#define E_R_MA_S , D_MA_S(, v.r)
-#define E_R_MA_L , D_MA_L(, v.r)
-#define E_R_MA_P , D_MA_P(, v.r)
-#define E_L_M_S , D_M_S(, v.l)
-#define E_L_M_P , D_M_P(, v.l)
-#define E_L_MA_S , D_MA_S(, v.l)
-#define E_L_MA_L , D_MA_L(, v.l)
-#define E_L_MA_P , D_MA_P(, v.l)
+#define E_R_MAT_S , QT_ARG_MAT_S(T, v.r)
+#define E_R_MAT_P , QT_ARG_MAT_P(T, v.r)
+#define E_R_MARR_S , QT_ARG_MARR_S(T, v.r)
+#define E_R_MARR_L , QT_ARG_MARR_L(T, v.r)
+#define E_R_MARR_P , QT_ARG_MARR_P(T, v.r)
+#define E_L_MAT_S , QT_ARG_MAT_S(T, v.l)
+#define E_L_MAT_P , QT_ARG_MAT_P(T, v.l)
+#define E_L_MARR_S , QT_ARG_MARR_S(T, v.l)
+#define E_L_MARR_L , QT_ARG_MARR_L(T, v.l)
+#define E_L_MARR_P , QT_ARG_MARR_P(T, v.l)
 #define E_FAM(fam, tn, TT, sets, RV, LV)                                                                          \
-    E_ONE(fam, tn, TT, m, , S, false, sets, M_S, RV##M_S LV##M_S, ),                                              \
-        E_ONE(fam, tn, TT, m, _P, P, false, sets, M_P, RV##M_P LV##M_P, ),                                        \
-        E_ONE(fam, tn, TT, ma, , S, true, sets, MA_S, RV##MA_S LV##MA_S, FCOUNT),                                 \
-        E_ONE(fam, tn, TT, ma, _L, L, true, sets, MA_L, RV##MA_L LV##MA_L, FCOUNT),                               \
-        E_ONE(fam, tn, TT, ma, _P, P, true, sets, MA_P, RV##MA_P LV##MA_P, FCOUNT)
+    E_ONE(fam, tn, TT, m, , S, false, sets, MAT_S, RV##MAT_S LV##MAT_S, ),                                              \
+        E_ONE(fam, tn, TT, m, _P, P, false, sets, MAT_P, RV##MAT_P LV##MAT_P, ),                                        \
+        E_ONE(fam, tn, TT, ma, , S, true, sets, MARR_S, RV##MARR_S LV##MARR_S, FCOUNT),                                 \
+        E_ONE(fam, tn, TT, ma, _L, L, true, sets, MARR_L, RV##MARR_L LV##MARR_L, FCOUNT),                               \
+        E_ONE(fam, tn, TT, ma, _P, P, true, sets, MARR_P, RV##MARR_P LV##MARR_P, FCOUNT)
 #define E_ALL(tn, TT)                                                                                         \
     E_FAM(EigenValues, tn, TT, kNone, E_NO_, E_NO_), E_FAM(EigenValuesVectors, tn, TT, kRight | kLeft, E_R_, E_L_), \
         E_FAM(EigenValuesVectorsLeft, tn, TT, kLeft, E_NO_, E_L_),                                           \
         E_FAM(EigenValuesVectorsRight, tn, TT, kRight, E_R_, E_NO_)
-#define E_NO_M_S
-#define E_NO_M_P
-#define E_NO_MA_S
-#define E_NO_MA_L
-#define E_NO_MA_P
+#define E_NO_MAT_S
+#define E_NO_MAT_P
+#define E_NO_MARR_S
+#define E_NO_MARR_L
+#define E_NO_MARR_P
 
 template <class T>
 std::vector<EigExport> eigenExports();

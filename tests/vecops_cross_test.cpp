@@ -34,13 +34,6 @@ struct Args {
     int count = 0;
 };
 
-#define A_ARR_S QT_ARR_S
-#define A_ARR_L QT_ARR_L
-#define A_ARR_P QT_ARR_P
-#define A_VEC_S QT_VEC_S
-#define A_VEC_L QT_VEC_L
-#define A_VEC_P QT_VEC_P
-
 struct Member {
     std::string group;
     int bytes;
@@ -57,8 +50,8 @@ struct Member {
 #define WITH_COUNT , v.count
 #define MEMBER(g, tn, T, F, sfx, KA, KB, KD, tail)                                                           \
     Member{#g, sizeof(T), Form::F, Kind::KA, Kind::KB, Kind::KD, [](const Args& v) {                         \
-               return qelmCrossProduct_##g##_##tn##sfx(A_##KA##_##F(const T, v.a), A_##KB##_##F(const T, v.b), \
-                                                       A_##KD##_##F(T, v.d) tail);                           \
+               return qelmCrossProduct_##g##_##tn##sfx(QT_ARG(const T, KA, F, v.a), QT_ARG(const T, KB, F, v.b), \
+                                                       QT_ARG(T, KD, F, v.d) tail);                          \
            }},
 #define ARRAY_TYPE(g, tn, T, KA, KB)                 \
     MEMBER(g, tn, T, S, , KA, KB, ARR, WITH_COUNT)   \

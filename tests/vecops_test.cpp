@@ -44,19 +44,6 @@ struct Args {
     int len = 0, count = 0;
 };
 
-#define A_ARR_S(x) QT_ARR_S(const T, x)
-#define A_ARR_L(x) QT_ARR_L(const T, x)
-#define A_ARR_P(x) QT_ARR_P(const T, x)
-#define A_VEC_S(x) QT_VEC_S(const T, x)
-#define A_VEC_L(x) QT_VEC_L(const T, x)
-#define A_VEC_P(x) QT_VEC_P(const T, x)
-#define A_NONE_S(x)
-#define A_NONE_L(x)
-#define A_NONE_P(x)
-#define A_COMMA_ARR ,
-#define A_COMMA_VEC ,
-#define A_COMMA_NONE
-
 struct Member {
     std::string op;  // dot or norm
     std::string group;
@@ -81,7 +68,7 @@ struct Member {
 #define MEMBER(op, fn, g, tn, TT, F, sfx, KA, KB, tail)                                                 \
     Member{#op, #g, sizeof(TT), Form::F, Kind::KA, Kind::KB, [](const Args& v) {                        \
                using T = TT;                                                                            \
-               return fn##_##g##_##tn##sfx(A_##KA##_##F(v.a) A_COMMA_##KB A_##KB##_##F(v.b),            \
+               return fn##_##g##_##tn##sfx(QT_ARG(const T, KA, F, v.a) QT_COMMA_##KB QT_ARG(const T, KB, F, v.b),            \
                                            static_cast<T*>(v.dst), v.len tail);                         \
            }},
 #define WITH_COUNT , v.count

@@ -39,33 +39,33 @@ struct Export {
     std::vector<qt::oneset::Export> {                                                                          \
         {#Fam "_m_" #tn, qt::Form::S, false,                                                                   \
          [](const qt::Desc& s, const qt::Desc& d, void* re, void* im, int n, int, void* b) {                   \
-             return qelm##Fam##_m_##tn(static_cast<const T*>(s.ptr), s.row, s.elem, static_cast<T*>(d.ptr),    \
-                                       d.row, d.elem, static_cast<T*>(re), static_cast<T*>(im), n,             \
+             return qelm##Fam##_m_##tn(QT_ARG_MAT_S(const T, s), QT_ARG_MAT_S(T, d), static_cast<T*>(re),      \
+             static_cast<T*>(im), n,                                                                           \
                                        static_cast<T*>(b));                                                    \
          }},                                                                                                   \
             {#Fam "_m_" #tn "_P", qt::Form::P, false,                                                          \
              [](const qt::Desc& s, const qt::Desc& d, void* re, void* im, int n, int, void* b) {               \
-                 return qelm##Fam##_m_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift,                   \
-                                               static_cast<T* const*>(d.ptr), d.shift, static_cast<T*>(re),    \
+                 return qelm##Fam##_m_##tn##_P(QT_ARG_MAT_P(const T, s),                                       \
+                                               QT_ARG_MAT_P(T, d), static_cast<T*>(re),                        \
                                                static_cast<T*>(im), n, static_cast<T*>(b));                    \
              }},                                                                                               \
             {#Fam "_ma_" #tn, qt::Form::S, true,                                                               \
              [](const qt::Desc& s, const qt::Desc& d, void* re, void* im, int n, int c, void* b) {             \
-                 return qelm##Fam##_ma_##tn(static_cast<const T*>(s.ptr), s.obj, s.row, s.elem,                \
-                                            static_cast<T*>(d.ptr), d.obj, d.row, d.elem, static_cast<T*>(re), \
+                 return qelm##Fam##_ma_##tn(QT_ARG_MARR_S(const T, s),                                         \
+                                            QT_ARG_MARR_S(T, d), static_cast<T*>(re),                          \
                                             static_cast<T*>(im), n, c, static_cast<T*>(b));                    \
              }},                                                                                               \
             {#Fam "_ma_" #tn "_L", qt::Form::L, true,                                                          \
              [](const qt::Desc& s, const qt::Desc& d, void* re, void* im, int n, int c, void* b) {             \
-                 return qelm##Fam##_ma_##tn##_L(static_cast<const T* const*>(s.ptr), s.shift, s.row, s.elem,   \
-                                                static_cast<T* const*>(d.ptr), d.shift, d.row, d.elem,         \
+                 return qelm##Fam##_ma_##tn##_L(QT_ARG_MARR_L(const T, s),                                     \
+                                                QT_ARG_MARR_L(T, d),                                           \
                                                 static_cast<T*>(re), static_cast<T*>(im), n, c,                \
                                                 static_cast<T*>(b));                                           \
              }},                                                                                               \
             {#Fam "_ma_" #tn "_P", qt::Form::P, true,                                                          \
              [](const qt::Desc& s, const qt::Desc& d, void* re, void* im, int n, int c, void* b) {             \
-                 return qelm##Fam##_ma_##tn##_P(static_cast<const T* const*>(s.ptr), s.shift, s.obj,           \
-                                                static_cast<T* const*>(d.ptr), d.shift, d.obj,                 \
+                 return qelm##Fam##_ma_##tn##_P(QT_ARG_MARR_P(const T, s),                                     \
+                                                QT_ARG_MARR_P(T, d),                                           \
                                                 static_cast<T*>(re), static_cast<T*>(im), n, c,                \
                                                 static_cast<T*>(b));                                           \
              }},                                                                                               \

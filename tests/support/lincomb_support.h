@@ -7,31 +7,21 @@
 #include <memory>
 
 #include "operand.h"
+#include "vec_args.h"
 #include "qelm.h"
 
 namespace qt::lincomb {
 
-// An array operand, or one vector used for every object of the call.
-enum class Kind { ARR, VEC };
-
-// One operand description as raw arguments, whatever its form.
-struct Desc {
-    void* ptr = nullptr;
-    int obj = 0, row = 0, elem = 0, shift = 0;
-};
-
-// Single operands keep the strided description in object-pointer calls.
-inline Form formOf(Kind kind, Form f) { return kind == Kind::VEC && f == Form::L ? Form::S : f; }
+// Operands are arrays (ARR) or one vector used for every object (VEC).
+using vec::Kind;
+using vec::formOf;
 
 template <class T>
 struct Placed {
     Kind kind = Kind::VEC;
     std::shared_ptr<Operand<T>> op;
     T& at(int k, int i) const { return op->at(kind == Kind::VEC ? 0 : k, i); }
-    Desc desc() const {
-        void* p = op->form == Form::S ? static_cast<void*>(op->base) : static_cast<void*>(op->ptrs.data());
-        return {p, op->objStride, op->rowStride, op->elemStride, op->shift};
-    }
+    Desc desc() const { return qt::desc(*op); }
 };
 
 // A vector operand of `len` elements for a call of form f.

@@ -19,13 +19,8 @@ namespace qt::matops {
 
 enum class Op { Add, Sub };
 
-// One operand description as raw arguments, whatever its form.
-struct Raw {
-    void* p = nullptr;
-    int obj = 0, row = 0, elem = 0, shift = 0;
-};
 struct Args {
-    Raw s1, s2, d;
+    Desc s1, s2, d;
     int w = 2, h = 2, count = 2;
 };
 
@@ -54,16 +49,8 @@ struct Export {
 
 // ---- argument macros --------------------------------------------------------
 
-#define ME_ONE_S(C, T, r) static_cast<C T*>(r.p), r.row, r.elem
-#define ME_ONE_L(C, T, r) ME_ONE_S(C, T, r)
-#define ME_ONE_P(C, T, r) static_cast<C T* const*>(r.p), r.shift
-#define ME_ARR_S(C, T, r) static_cast<C T*>(r.p), r.obj, r.row, r.elem
-#define ME_ARR_L(C, T, r) static_cast<C T* const*>(r.p), r.shift, r.row, r.elem
-#define ME_ARR_P(C, T, r) static_cast<C T* const*>(r.p), r.shift, r.obj
-#define ME_OPND(C, T, r, F, K) ME_##K##_##F(C, T, r)
-
 // One export: op (Add/Sub), group, type, form F (S, L, P) with its name
-// suffix, kinds K1, K2, KD (ARR or ONE), transposition, the strides-first
+// suffix, kinds K1, K2, KD (MARR or MAT, as in QT_ARG), transposition, the strides-first
 // rule, the measure, the in-place bits, and a trailing count argument (or
 // nothing).
 #define ME_EXPORT(op, grp, T, tn, F, suffix, K1, K2, KD, t1, t2, sf, measure, inPlace, ...)                  \
@@ -71,41 +58,90 @@ struct Export {
         "qelm" #op "_" #grp "_" #tn #suffix, qt::matops::Op::op, t1, t2, qt::matops::isArr(#K1),             \
             qt::matops::isArr(#K2), qt::Form::F, sizeof(T), sf, qt::matops::Measure::measure, inPlace,       \
             [](const qt::matops::Args& a) {                                                                 \
-                return qelm##op##_##grp##_##tn##suffix(ME_OPND(const, T, a.s1, F, K1),                      \
-                                                       ME_OPND(const, T, a.s2, F, K2),                      \
-                                                       ME_OPND(, T, a.d, F, KD), a.w, a.h __VA_ARGS__);     \
+                return qelm##op##_##grp##_##tn##suffix(QT_ARG(const T, K1, F, a.s1),                        \
+                                                       QT_ARG(const T, K2, F, a.s2),                        \
+                                                       QT_ARG(T, KD, F, a.d), a.w, a.h __VA_ARGS__);        \
             }                                                                                               \
     }
 
 // Single matrices: strided and element-pointer forms of both types.
 #define ME_SINGLES(op, grp, t1, t2, inPlace)                                                                  \
-    ME_EXPORT(op, grp, float, 32f, S, , ONE, ONE, ONE, t1, t2, false, None, inPlace),                        \
-        ME_EXPORT(op, grp, float, 32f, P, _P, ONE, ONE, ONE, t1, t2, false, None, inPlace),                  \
-        ME_EXPORT(op, grp, double, 64f, S, , ONE, ONE, ONE, t1, t2, false, None, inPlace),                   \
-        ME_EXPORT(op, grp, double, 64f, P, _P, ONE, ONE, ONE, t1, t2, false, None, inPlace)
+    ME_EXPORT(op, grp, float, 32f, S, , MAT, MAT, MAT, t1, t2, false, None, inPlace),                        \
+        ME_EXPORT(op, grp, float, 32f, P, _P, MAT, MAT, MAT, t1, t2, false, None, inPlace),                  \
+        ME_EXPORT(op, grp, double, 64f, S, , MAT, MAT, MAT, t1, t2, false, None, inPlace),                   \
+        ME_EXPORT(op, grp, double, 64f, P, _P, MAT, MAT, MAT, t1, t2, false, None, inPlace)
 
 // Array groups: the three forms of both types.
 #define ME_ARRAYS_OF(op, grp, T, tn, K1, K2, t1, t2, sf, measure, inPlace)                                    \
-    ME_EXPORT(op, grp, T, tn, S, , K1, K2, ARR, t1, t2, sf, measure, inPlace, , a.count),                   \
-        ME_EXPORT(op, grp, T, tn, L, _L, K1, K2, ARR, t1, t2, false, measure, inPlace, , a.count),          \
-        ME_EXPORT(op, grp, T, tn, P, _P, K1, K2, ARR, t1, t2, false, measure, inPlace, , a.count)
+    ME_EXPORT(op, grp, T, tn, S, , K1, K2, MARR, t1, t2, sf, measure, inPlace, , a.count),                   \
+        ME_EXPORT(op, grp, T, tn, L, _L, K1, K2, MARR, t1, t2, false, measure, inPlace, , a.count),          \
+        ME_EXPORT(op, grp, T, tn, P, _P, K1, K2, MARR, t1, t2, false, measure, inPlace, , a.count)
 #define ME_ARRAYS(op, grp, K1, K2, t1, t2, sf, measure, inPlace)                                              \
     ME_ARRAYS_OF(op, grp, float, 32f, K1, K2, t1, t2, sf, measure, inPlace),                                 \
         ME_ARRAYS_OF(op, grp, double, 64f, K1, K2, t1, t2, sf, measure, inPlace)
 
-constexpr bool isArr(const char* k) { return k[0] == 'A'; }
+constexpr bool isArr(const char* k) { return k[0] == 'M' && k[1] == 'A' && k[2] == 'R'; }
+
+// ---- the tables ------------------------------------------------------------------
+
+// In-place bits: 1 = dst may be src1, 2 = dst may be src2 (a source used as
+// stored, described exactly like the destination).
+
+// Single matrices (mm, mt, tm, tt) and a matrix array with one matrix (mam,
+// mat, tam, tat); there is no sum of the mt shape.
+inline const std::vector<Export>& oneMatrixExports() {
+    static const std::vector<Export> all = {
+        ME_SINGLES(Sub, mm, false, false, 3),
+        ME_SINGLES(Sub, mt, false, true, 1),
+        ME_SINGLES(Sub, tm, true, false, 2),
+        ME_SINGLES(Sub, tt, true, true, 0),
+        ME_ARRAYS(Sub, mam, MARR, MAT, false, false, true, WH2C1, 1),
+        ME_ARRAYS(Sub, mat, MARR, MAT, false, true, false, WH2C1, 1),
+        ME_ARRAYS(Sub, tam, MARR, MAT, true, false, false, WH2C1, 0),
+        ME_ARRAYS(Sub, tat, MARR, MAT, true, true, false, WH2C1, 0),
+        ME_SINGLES(Add, mm, false, false, 3),
+        ME_SINGLES(Add, tm, true, false, 2),
+        ME_SINGLES(Add, tt, true, true, 0),
+        ME_ARRAYS(Add, mam, MARR, MAT, false, false, true, WH2C1, 1),
+        ME_ARRAYS(Add, mat, MARR, MAT, false, true, false, WH2C1, 1),
+        ME_ARRAYS(Add, tam, MARR, MAT, true, false, false, WH2C1, 0),
+        ME_ARRAYS(Add, tat, MARR, MAT, true, true, false, WH2C1, 0),
+    };
+    return all;
+}
+
+// Two matrix arrays (mama, mata, tama, tata) and one matrix with a matrix
+// array (mma, mta, tma, tta); sums exist of mama, tama and tata only.
+inline const std::vector<Export>& arrayExports() {
+    static const std::vector<Export> all = {
+        ME_ARRAYS(Sub, mama, MARR, MARR, false, false, false, ThreeWHC, 3),
+        ME_ARRAYS(Sub, mata, MARR, MARR, false, true, false, ThreeWHC, 1),
+        ME_ARRAYS(Sub, tama, MARR, MARR, true, false, false, ThreeWHC, 2),
+        ME_ARRAYS(Sub, tata, MARR, MARR, true, true, false, ThreeWHC, 0),
+        ME_ARRAYS(Sub, mma, MAT, MARR, false, false, true, WH2C1, 2),
+        ME_ARRAYS(Sub, mta, MAT, MARR, false, true, false, WH2C1, 0),
+        ME_ARRAYS(Sub, tma, MAT, MARR, true, false, false, WH2C1, 2),
+        ME_ARRAYS(Sub, tta, MAT, MARR, true, true, false, WH2C1, 0),
+        ME_ARRAYS(Add, mama, MARR, MARR, false, false, false, ThreeWHC, 3),
+        ME_ARRAYS(Add, tama, MARR, MARR, true, false, false, ThreeWHC, 2),
+        ME_ARRAYS(Add, tata, MARR, MARR, true, true, false, ThreeWHC, 0),
+    };
+    return all;
+}
+
+// The rows of one operation.
+inline std::vector<Export> only(Op op, const std::vector<Export>& table) {
+    std::vector<Export> v;
+    for (const Export& x : table)
+        if (x.op == op) v.push_back(x);
+    return v;
+}
 
 // ---- operands and the reference ----------------------------------------------
 
 template <class T>
 T apply(Op op, T a, T b) {
     return op == Op::Add ? a + b : a - b;
-}
-
-template <class T>
-Raw raw(Operand<T>& o) {
-    void* p = o.form == Form::S ? static_cast<void*>(o.base) : static_cast<void*>(o.ptrs.data());
-    return {p, o.objStride, o.rowStride, o.elemStride, o.shift};
 }
 
 // A source is stored as the result (height x width) or, transposed, as
@@ -202,8 +238,8 @@ struct Size {
     int w, h;
 };
 inline const std::vector<Size>& sizes() {
-    static const std::vector<Size> all = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {3, 4},
-                                          {4, 3}, {5, 6}, {6, 5}, {3, 2}, {2, 7}, {8, 1}};
+    static const std::vector<Size> all = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {3, 4}, {4, 3},
+                                          {5, 6}, {6, 5}, {3, 2}, {2, 3}, {2, 7}, {7, 2}, {8, 1}};
     return all;
 }
 
@@ -233,7 +269,7 @@ inline void checkEveryLayoutAndShape(const std::vector<Export>& table) {
                         b->fillRandom(2);
                         d.fillRandom(3);
                         const auto va = a->values(), vb = b->values();
-                        ASSERT_EQ(x.fn({raw(*a), raw(*b), raw(d), s.w, s.h, count}), qelOk);
+                        ASSERT_EQ(x.fn({desc(*a), desc(*b), desc(d), s.w, s.h, count}), qelOk);
                         EXPECT_EQ(firstBitMismatch(d.values(), reference(x, *a, *b, s.w, s.h, count)), -1);
                         EXPECT_EQ(a->values(), va);
                         EXPECT_EQ(b->values(), vb);
@@ -244,12 +280,19 @@ inline void checkEveryLayoutAndShape(const std::vector<Export>& table) {
 }
 
 // The destination described exactly like a source that the export lets it
-// be: the results of the values held at entry, on every path.
+// be: the results of the values held at entry, on every path. Also, for sums
+// of two arrays in the element-pointer form, the destination on a transposed
+// source (square objects): the fixed orders read the whole object first and
+// give the plain sums; the general loop goes row by row, so below the
+// diagonal the aliased term is result (c, r), already written.
 inline void checkInPlace(const std::vector<Export>& table) {
     for (const Export& x : table)
         for (int on : {1, 2}) {
-            if (!(x.inPlace & on)) continue;
-            for (Size s : sizes())
+            const bool transposed = on == 1 ? x.t1 : x.t2;
+            const bool through = x.op == Op::Add && transposed && x.arr1 && x.arr2 && x.form == Form::P;
+            if (!(x.inPlace & on) && !through) continue;
+            for (Size s : sizes()) {
+                if (through && s.w != s.h) continue;
                 for (const Layout& l : {layouts()[1], layouts()[3], layouts()[6]}) {
                     const int count = x.array() ? 4 : 1;
                     SCOPED_TRACE(label(x, l.name, s, count) + " dst = src" + std::to_string(on));
@@ -260,13 +303,24 @@ inline void checkInPlace(const std::vector<Export>& table) {
                         auto b = source<T>(x, x.arr2, x.t2, count, s.w, s.h, l.b(x.t2 ? s.h : s.w, e));
                         a->fillRandom(4);
                         b->fillRandom(5);
-                        const auto want = reference(x, *a, *b, s.w, s.h, count);
+                        auto want = reference(x, *a, *b, s.w, s.h, count);
+                        const int n = s.w;
+                        if (through && (n < 3 || n > 6))
+                            for (int k = 0; k < count; ++k)
+                                for (int r = 1; r < n; ++r)
+                                    for (int c = 0; c < r; ++c) {
+                                        const T above = want[(k * n + c) * n + r];
+                                        want[(k * n + r) * n + c] =
+                                            apply(x.op, on == 1 ? above : term(*a, true, x.t1, k, r, c),
+                                                  on == 2 ? above : term(*b, true, x.t2, k, r, c));
+                                    }
                         Operand<T>& d = on == 1 ? *a : *b;
-                        ASSERT_EQ(x.fn({raw(*a), raw(*b), raw(d), s.w, s.h, count}), qelOk);
+                        ASSERT_EQ(x.fn({desc(*a), desc(*b), desc(d), s.w, s.h, count}), qelOk);
                         EXPECT_EQ(firstBitMismatch(resultOf(d, s.w, s.h, count), want), -1);
                         EXPECT_TRUE(d.guardsIntact());
                     });
                 }
+            }
         }
 }
 
@@ -302,7 +356,7 @@ struct Tight {
             return *reinterpret_cast<T*>(reinterpret_cast<char*>(ptrArr->as<T*>()[r * width + c]) + k * obj);
         return *reinterpret_cast<T*>(data->data() + k * obj + r * row + c * static_cast<int>(sizeof(T)));
     }
-    Raw raw() const {
+    Desc desc() const {
         if (form == Form::S) return {data->data(), obj, row, static_cast<int>(sizeof(T)), 0};
         return {ptrArr->data(), obj, row, static_cast<int>(sizeof(T)), form == Form::L ? shift : 0};
     }
@@ -319,9 +373,9 @@ inline void checkNothingPastTheLastObject(const std::vector<Export>& table) {
     for (const Export& x : table)
         for (Size s : sizes())
             for (bool slotted : {false, true})
-                for (int count : {1, 2, 3, 2100}) {
+                for (int count : {1, 2, 3, 1400, 2100}) {
                     if (!x.array() && count != 1) continue;
-                    if (count == 2100 && (s.w != 3 || s.h != 3)) continue;
+                    if (count >= 1400 && (s.w != 3 || s.h != 3)) continue;
                     SCOPED_TRACE(label(x, slotted ? "slots" : "tight", s, count));
                     forEachType(x, [&](auto t) {
                         using T = decltype(t);
@@ -338,7 +392,7 @@ inline void checkNothingPastTheLastObject(const std::vector<Export>& table) {
                         };
                         fill(a, x.arr1, 1.0);
                         fill(b, x.arr2, 0.5);
-                        ASSERT_EQ(x.fn({a.raw(), b.raw(), d.raw(), s.w, s.h, count}), qelOk);
+                        ASSERT_EQ(x.fn({a.desc(), b.desc(), d.desc(), s.w, s.h, count}), qelOk);
                         for (int k = 0; k < count; ++k)
                             for (int r = 0; r < s.h; ++r)
                                 for (int c = 0; c < s.w; ++c) {
@@ -357,7 +411,7 @@ struct Tested {
 };
 inline Tested tested(const Export& x, Args& a) {
     Tested t;
-    auto one = [&](Raw& r, bool arr) {
+    auto one = [&](Desc& r, bool arr) {
         const Form f = x.formOf(arr);
         const bool obj = arr && f != Form::L, rowElem = f != Form::P, shift = f != Form::S;
         (obj ? t.strides : t.untested).push_back(&r.obj);
@@ -384,11 +438,11 @@ inline void checkPrecedence(const std::vector<Export>& table) {
     auto is = [](QelResult s) { return [s](const Export&) { return s; }; };
     const Case cases[] = {
         {"null src1 before everything",
-         [](Args& a, Tested&, const Export&, int) { a.s1.p = nullptr, a.count = 0, a.w = 0, a.s2.row = 3, a.d.shift = -1; },
+         [](Args& a, Tested&, const Export&, int) { a.s1.ptr = nullptr, a.count = 0, a.w = 0, a.s2.row = 3, a.d.shift = -1; },
          is(qelErrNullPointer)},
-        {"null src2", [](Args& a, Tested&, const Export&, int) { a.s2.p = nullptr, a.count = -1, a.h = 0; },
+        {"null src2", [](Args& a, Tested&, const Export&, int) { a.s2.ptr = nullptr, a.count = -1, a.h = 0; },
          is(qelErrNullPointer)},
-        {"null dst", [](Args& a, Tested&, const Export&, int) { a.d.p = nullptr, a.h = 0; }, is(qelErrNullPointer)},
+        {"null dst", [](Args& a, Tested&, const Export&, int) { a.d.ptr = nullptr, a.h = 0; }, is(qelErrNullPointer)},
         {"count 0 before width 0",
          [](Args& a, Tested& t, const Export&, int) {
              a.count = 0, a.w = 0;
@@ -424,6 +478,12 @@ inline void checkPrecedence(const std::vector<Export>& table) {
              for (int* s : t.untested) *s = -3;
          },
          is(qelOk)},
+        {"source strides equal to the element size",
+         [](Args& a, Tested& t, const Export&, int e) {
+             for (int* s : t.strides)
+                 if (s != &a.d.obj && s != &a.d.row && s != &a.d.elem) *s = e;
+         },
+         is(qelOk)},
     };
     for (const Export& x : table)
         forEachType(x, [&](auto ty) {
@@ -445,7 +505,7 @@ inline void checkPrecedence(const std::vector<Export>& table) {
             };
             for (const Case& c : cases) {
                 if (c.arraysOnly && !x.array()) continue;
-                Args args{raw(*a), raw(*b), raw(d), 2, 2, count};
+                Args args{desc(*a), desc(*b), desc(d), 2, 2, count};
                 Tested t = tested(x, args);
                 if (std::string(c.what) == "bad stride before a bad shift" && (t.strides.empty() || t.shifts.empty()))
                     continue;
@@ -456,7 +516,7 @@ inline void checkPrecedence(const std::vector<Export>& table) {
             // each tested stride and shift alone; object strides also for one object
             for (bool strides : {true, false})
                 for (std::size_t i = 0;; ++i) {
-                    Args args{raw(*a), raw(*b), raw(d), 2, 2, count};
+                    Args args{desc(*a), desc(*b), desc(d), 2, 2, count};
                     Tested t = tested(x, args);
                     auto& v = strides ? t.strides : t.shifts;
                     if (i == v.size()) break;
@@ -510,7 +570,7 @@ inline void checkLimits(const std::vector<Export>& table) {
                     a->fillRandom(9);
                     b->fillRandom(10);
                     core::resetCounts();
-                    ASSERT_EQ(x.fn({raw(*a), raw(*b), raw(d), 4, 4, count}), qelOk);
+                    ASSERT_EQ(x.fn({desc(*a), desc(*b), desc(d), 4, 4, count}), qelOk);
                     EXPECT_EQ(core::threadQueries(), count == below ? 0 : 1) << x.name << " count " << count;
                     EXPECT_EQ(firstBitMismatch(d.values(), reference(x, *a, *b, 4, 4, count)), -1) << x.name;
                 }
@@ -523,14 +583,18 @@ inline void checkLimits(const std::vector<Export>& table) {
 inline void checkParallelEqualsOneThread(const std::vector<Export>& table) {
     struct Case {
         int threads, w, h, count;
+        bool twoArrays = false;  // reaches the driver with the measure of two arrays only
     };
     // every case reaches the driver of every form; 64x64 has fewer objects
     // than threads, and answers below 2 keep the driver on the caller
-    const Case cases[] = {{4, 4, 4, 1200}, {3, 5, 5, 800},  {4, 3, 3, 2100}, {2, 7, 2, 1400},
-                          {8, 64, 64, 5},  {5, 2, 1, 9300}, {0, 4, 4, 1200}, {-2, 3, 3, 2100}};
+    const Case cases[] = {{4, 4, 4, 1200},      {3, 5, 5, 800},       {4, 3, 3, 2100},      {2, 7, 2, 1400},
+                          {8, 64, 64, 5},       {5, 2, 1, 9300},      {0, 4, 4, 1200},      {-2, 3, 3, 2100},
+                          {4, 4, 4, 777, true}, {3, 5, 5, 499, true}, {4, 3, 3, 1367, true}, {2, 7, 2, 879, true},
+                          {4, 64, 64, 3, true}, {5, 2, 1, 6145, true}, {0, 4, 4, 777, true}, {-2, 3, 3, 1367, true}};
     for (const Export& x : table) {
         if (!x.array()) continue;
-        for (const Case& c : cases)
+        for (const Case& c : cases) {
+            if (c.twoArrays && x.measure != Measure::ThreeWHC) continue;
             for (const Layout& l : {layouts()[1], layouts()[3], layouts()[6]}) {
                 SCOPED_TRACE(label(x, l.name, {c.w, c.h}, c.count) + " threads " + std::to_string(c.threads));
                 forEachType(x, [&](auto t) {
@@ -546,7 +610,7 @@ inline void checkParallelEqualsOneThread(const std::vector<Export>& table) {
                         core::ScopedThreads n(threads);
                         fillCheap(d, 13 + threads);
                         core::resetCounts();
-                        ASSERT_EQ(x.fn({raw(*a), raw(*b), raw(d), c.w, c.h, c.count}), qelOk);
+                        ASSERT_EQ(x.fn({desc(*a), desc(*b), desc(d), c.w, c.h, c.count}), qelOk);
                         EXPECT_EQ(core::threadQueries(), 1);
                         if (threads == 1) single = d.values();
                     }
@@ -555,6 +619,7 @@ inline void checkParallelEqualsOneThread(const std::vector<Export>& table) {
                     EXPECT_EQ(d.firstDamage(), -1);
                 });
             }
+        }
     }
 }
 

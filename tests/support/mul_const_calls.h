@@ -22,71 +22,68 @@ inline bool single(G g) { return g == G::mc || g == G::tc || g == G::vc; }
 inline bool constArray(G g) { return g == G::vaca || g == G::vca; }
 constexpr G kAll[] = {G::mc, G::tc, G::vc, G::mac, G::tac, G::vac, G::vaca, G::vca};
 
+// The source, the constants (vaca, vca) and the destination, and the sizes.
 struct Args {
-    const void* s1 = nullptr;
-    int s1Obj = 0, s1Row = 0, s1Elem = 0, s1Shift = 0;
+    Desc s1;
     double val = 0;
-    const void* s2 = nullptr;
-    int s2Obj = 0, s2Shift = 0;
-    void* d = nullptr;
-    int dObj = 0, dRow = 0, dElem = 0, dShift = 0;
+    Desc s2, d;
     int w = 0, h = 0, len = 0, count = 1;
 };
 
 template <class T>
 QelResult call(G g, Form f, const Args& a, T val) {
-    using PP = const T* const*;
-    using DP = T* const*;
-    const auto* s1 = static_cast<const T*>(a.s1);
-    const auto* s2 = static_cast<const T*>(a.s2);
-    auto* d = static_cast<T*>(a.d);
-    const auto p1 = static_cast<PP>(a.s1);
-    const auto p2 = static_cast<PP>(a.s2);
-    const auto pd = static_cast<DP>(a.d);
 #define QT_MC_CALLS(tn)                                                                                           \
     switch (g) {                                                                                                   \
         case G::mc:                                                                                                \
-            if (f == Form::P) return qelmMul_mc_##tn##_P(p1, a.s1Shift, val, pd, a.dShift, a.w, a.h);              \
-            return qelmMul_mc_##tn(s1, a.s1Row, a.s1Elem, val, d, a.dRow, a.dElem, a.w, a.h);                     \
+            if (f == Form::P) return qelmMul_mc_##tn##_P(QT_ARG_MAT_P(const T, a.s1), val, QT_ARG_MAT_P(T, a.d),   \
+                                                         a.w, a.h);                                                \
+            return qelmMul_mc_##tn(QT_ARG_MAT_S(const T, a.s1), val, QT_ARG_MAT_S(T, a.d), a.w, a.h);              \
         case G::tc:                                                                                                \
-            if (f == Form::P) return qelmMul_tc_##tn##_P(p1, a.s1Shift, val, pd, a.dShift, a.w, a.h);              \
-            return qelmMul_tc_##tn(s1, a.s1Row, a.s1Elem, val, d, a.dRow, a.dElem, a.w, a.h);                     \
+            if (f == Form::P) return qelmMul_tc_##tn##_P(QT_ARG_MAT_P(const T, a.s1), val, QT_ARG_MAT_P(T, a.d),   \
+                                                         a.w, a.h);                                                \
+            return qelmMul_tc_##tn(QT_ARG_MAT_S(const T, a.s1), val, QT_ARG_MAT_S(T, a.d), a.w, a.h);              \
         case G::vc:                                                                                                \
-            if (f == Form::P) return qelmMul_vc_##tn##_P(p1, a.s1Shift, val, pd, a.dShift, a.len);                 \
-            return qelmMul_vc_##tn(s1, a.s1Elem, val, d, a.dElem, a.len);                                          \
+            if (f == Form::P) return qelmMul_vc_##tn##_P(QT_ARG_VEC_P(const T, a.s1), val, QT_ARG_VEC_P(T, a.d),   \
+                                                         a.len);                                                   \
+            return qelmMul_vc_##tn(QT_ARG_VEC_S(const T, a.s1), val, QT_ARG_VEC_S(T, a.d), a.len);                 \
         case G::mac:                                                                                               \
         case G::tac: {                                                                                             \
             const bool m = g == G::mac;                                                                            \
             if (f == Form::S)                                                                                      \
-                return (m ? qelmMul_mac_##tn : qelmMul_tac_##tn)(s1, a.s1Obj, a.s1Row, a.s1Elem, val, d, a.dObj,   \
-                                                                 a.dRow, a.dElem, a.w, a.h, a.count);              \
+                return (m ? qelmMul_mac_##tn : qelmMul_tac_##tn)(QT_ARG_MARR_S(const T, a.s1), val,                \
+                                                                 QT_ARG_MARR_S(T, a.d), a.w, a.h, a.count);        \
             if (f == Form::L)                                                                                      \
-                return (m ? qelmMul_mac_##tn##_L : qelmMul_tac_##tn##_L)(p1, a.s1Shift, a.s1Row, a.s1Elem, val,    \
-                                                                         pd, a.dShift, a.dRow, a.dElem, a.w, a.h,  \
+                return (m ? qelmMul_mac_##tn##_L : qelmMul_tac_##tn##_L)(QT_ARG_MARR_L(const T, a.s1), val,        \
+                                                                         QT_ARG_MARR_L(T, a.d), a.w, a.h,          \
                                                                          a.count);                                 \
-            return (m ? qelmMul_mac_##tn##_P : qelmMul_tac_##tn##_P)(p1, a.s1Shift, a.s1Obj, val, pd, a.dShift,    \
-                                                                     a.dObj, a.w, a.h, a.count);                   \
+            return (m ? qelmMul_mac_##tn##_P : qelmMul_tac_##tn##_P)(QT_ARG_MARR_P(const T, a.s1), val,            \
+                                                                     QT_ARG_MARR_P(T, a.d), a.w, a.h, a.count);    \
         }                                                                                                          \
         case G::vac:                                                                                               \
             if (f == Form::S)                                                                                      \
-                return qelmMul_vac_##tn(s1, a.s1Obj, a.s1Elem, val, d, a.dObj, a.dElem, a.len, a.count);           \
+                return qelmMul_vac_##tn(QT_ARG_ARR_S(const T, a.s1), val, QT_ARG_ARR_S(T, a.d), a.len, a.count);   \
             if (f == Form::L)                                                                                      \
-                return qelmMul_vac_##tn##_L(p1, a.s1Shift, a.s1Elem, val, pd, a.dShift, a.dElem, a.len, a.count);  \
-            return qelmMul_vac_##tn##_P(p1, a.s1Shift, a.s1Obj, val, pd, a.dShift, a.dObj, a.len, a.count);        \
+                return qelmMul_vac_##tn##_L(QT_ARG_ARR_L(const T, a.s1), val, QT_ARG_ARR_L(T, a.d), a.len,         \
+                                            a.count);                                                              \
+            return qelmMul_vac_##tn##_P(QT_ARG_ARR_P(const T, a.s1), val, QT_ARG_ARR_P(T, a.d), a.len, a.count);   \
         case G::vaca:                                                                                              \
             if (f == Form::S)                                                                                      \
-                return qelmMul_vaca_##tn(s1, a.s1Obj, a.s1Elem, s2, a.s2Obj, d, a.dObj, a.dElem, a.len, a.count);  \
+                return qelmMul_vaca_##tn(QT_ARG_ARR_S(const T, a.s1), QT_ARG_CON_S(const T, a.s2),                 \
+                                         QT_ARG_ARR_S(T, a.d), a.len, a.count);                                    \
             if (f == Form::L)                                                                                      \
-                return qelmMul_vaca_##tn##_L(p1, a.s1Shift, a.s1Elem, p2, a.s2Shift, pd, a.dShift, a.dElem, a.len, \
-                                             a.count);                                                             \
-            return qelmMul_vaca_##tn##_P(p1, a.s1Shift, a.s1Obj, s2, a.s2Obj, pd, a.dShift, a.dObj, a.len,         \
-                                         a.count);                                                                 \
+                return qelmMul_vaca_##tn##_L(QT_ARG_ARR_L(const T, a.s1), QT_ARG_CON_L(const T, a.s2),             \
+                                             QT_ARG_ARR_L(T, a.d), a.len, a.count);                                \
+            return qelmMul_vaca_##tn##_P(QT_ARG_ARR_P(const T, a.s1), QT_ARG_CON_S(const T, a.s2),                 \
+                                         QT_ARG_ARR_P(T, a.d), a.len, a.count);                                    \
         case G::vca:                                                                                               \
             if (f == Form::S)                                                                                      \
-                return qelmMul_vca_##tn(s1, a.s1Elem, s2, a.s2Obj, d, a.dObj, a.dElem, a.len, a.count);            \
+                return qelmMul_vca_##tn(QT_ARG_VEC_S(const T, a.s1), QT_ARG_CON_S(const T, a.s2),                  \
+                                        QT_ARG_ARR_S(T, a.d), a.len, a.count);                                     \
             if (f == Form::L)                                                                                      \
-                return qelmMul_vca_##tn##_L(s1, a.s1Elem, p2, a.s2Shift, pd, a.dShift, a.dElem, a.len, a.count);   \
-            return qelmMul_vca_##tn##_P(p1, a.s1Shift, s2, a.s2Obj, pd, a.dShift, a.dObj, a.len, a.count);         \
+                return qelmMul_vca_##tn##_L(QT_ARG_VEC_S(const T, a.s1), QT_ARG_CON_L(const T, a.s2),              \
+                                            QT_ARG_ARR_L(T, a.d), a.len, a.count);                                 \
+            return qelmMul_vca_##tn##_P(QT_ARG_VEC_P(const T, a.s1), QT_ARG_CON_S(const T, a.s2),                  \
+                                        QT_ARG_ARR_P(T, a.d), a.len, a.count);                                     \
     }                                                                                                              \
     return qelOk;
     if constexpr (std::is_same_v<T, float>) {
@@ -132,10 +129,7 @@ struct Call {
           c(constForm(f_), constArray(g_) ? count_ : 1, 1, 1, gc), d(f_, count_, h_, w_, gd) {}
     Args args(double val = 0) {
         Args r;
-        Desc ds = desc(s), dc = desc(c), dd = desc(d);
-        r.s1 = ds.ptr, r.s1Obj = ds.obj, r.s1Row = ds.row, r.s1Elem = ds.elem, r.s1Shift = ds.shift;
-        r.s2 = dc.ptr, r.s2Obj = dc.obj, r.s2Shift = dc.shift;
-        r.d = dd.ptr, r.dObj = dd.obj, r.dRow = dd.row, r.dElem = dd.elem, r.dShift = dd.shift;
+        r.s1 = desc(s), r.s2 = desc(c), r.d = desc(d);
         r.w = w, r.h = h, r.len = w, r.count = count, r.val = val;
         return r;
     }

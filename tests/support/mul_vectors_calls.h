@@ -25,78 +25,72 @@ constexpr G kAll[] = {G::mv, G::tv, G::mav, G::tav, G::mava, G::tava, G::mva, G:
 
 // Every argument any of the functions takes; each call picks its own.
 struct Args {
-    const void* s1 = nullptr;
-    int s1Obj = 0, s1Row = 0, s1Elem = 0, s1Shift = 0;
+    Desc s1;
     int w = 0, h = 0;
-    const void* s2 = nullptr;
-    int s2Obj = 0, s2Elem = 0, s2Shift = 0, len = 0;
-    void* d = nullptr;
-    int dObj = 0, dElem = 0, dShift = 0;
+    Desc s2;
+    int len = 0;
+    Desc d;
     int count = 1;
 };
 
 template <class T>
 QelResult call(G g, Form f, const Args& a) {
-    using PP = const T* const*;
-    using DP = T* const*;
-    const auto* s1 = static_cast<const T*>(a.s1);
-    const auto* s2 = static_cast<const T*>(a.s2);
-    auto* d = static_cast<T*>(a.d);
-    const auto p1 = static_cast<PP>(a.s1);
-    const auto p2 = static_cast<PP>(a.s2);
-    const auto pd = static_cast<DP>(a.d);
 #define QT_MV_CALLS(tn)                                                                                            \
     switch (g) {                                                                                                    \
         case G::mv:                                                                                                 \
         case G::tv: {                                                                                               \
             if (f == Form::P)                                                                                       \
-                return (g == G::mv ? qelmMul_mv_##tn##_P : qelmMul_tv_##tn##_P)(p1, a.s1Shift, a.w, a.h, p2,        \
-                                                                                a.s2Shift, a.len, pd, a.dShift);    \
-            return (g == G::mv ? qelmMul_mv_##tn : qelmMul_tv_##tn)(s1, a.s1Row, a.s1Elem, a.w, a.h, s2, a.s2Elem,  \
-                                                                    a.len, d, a.dElem);                             \
+                return (g == G::mv ? qelmMul_mv_##tn##_P : qelmMul_tv_##tn##_P)(QT_ARG_MAT_P(const T, a.s1), a.w,   \
+                                                                                a.h, QT_ARG_VEC_P(const T, a.s2),   \
+                                                                                a.len, QT_ARG_VEC_P(T, a.d));       \
+            return (g == G::mv ? qelmMul_mv_##tn : qelmMul_tv_##tn)(QT_ARG_MAT_S(const T, a.s1), a.w, a.h,          \
+                                                                    QT_ARG_VEC_S(const T, a.s2), a.len,             \
+                                                                    QT_ARG_VEC_S(T, a.d));                          \
         }                                                                                                           \
         case G::mav:                                                                                                \
         case G::tav: {                                                                                              \
             const bool m = g == G::mav;                                                                             \
             if (f == Form::S)                                                                                       \
-                return (m ? qelmMul_mav_##tn : qelmMul_tav_##tn)(s1, a.s1Obj, a.s1Row, a.s1Elem, a.w, a.h, s2,      \
-                                                                 a.s2Elem, a.len, d, a.dObj, a.dElem, a.count);     \
+                return (m ? qelmMul_mav_##tn : qelmMul_tav_##tn)(QT_ARG_MARR_S(const T, a.s1), a.w, a.h,            \
+                                                                 QT_ARG_VEC_S(const T, a.s2), a.len,                \
+                                                                 QT_ARG_ARR_S(T, a.d), a.count);                    \
             if (f == Form::L)                                                                                       \
-                return (m ? qelmMul_mav_##tn##_L : qelmMul_tav_##tn##_L)(p1, a.s1Shift, a.s1Row, a.s1Elem, a.w,     \
-                                                                         a.h, s2, a.s2Elem, a.len, pd, a.dShift,    \
-                                                                         a.dElem, a.count);                         \
-            return (m ? qelmMul_mav_##tn##_P : qelmMul_tav_##tn##_P)(p1, a.s1Shift, a.s1Obj, a.w, a.h, p2,          \
-                                                                     a.s2Shift, a.len, pd, a.dShift, a.dObj,        \
-                                                                     a.count);                                      \
+                return (m ? qelmMul_mav_##tn##_L : qelmMul_tav_##tn##_L)(QT_ARG_MARR_L(const T, a.s1), a.w, a.h,    \
+                                                                         QT_ARG_VEC_S(const T, a.s2), a.len,        \
+                                                                         QT_ARG_ARR_L(T, a.d), a.count);            \
+            return (m ? qelmMul_mav_##tn##_P : qelmMul_tav_##tn##_P)(QT_ARG_MARR_P(const T, a.s1), a.w, a.h,        \
+                                                                     QT_ARG_VEC_P(const T, a.s2), a.len,            \
+                                                                     QT_ARG_ARR_P(T, a.d), a.count);                \
         }                                                                                                           \
         case G::mava:                                                                                               \
         case G::tava: {                                                                                             \
             const bool m = g == G::mava;                                                                            \
             if (f == Form::S)                                                                                       \
-                return (m ? qelmMul_mava_##tn : qelmMul_tava_##tn)(s1, a.s1Obj, a.s1Row, a.s1Elem, a.w, a.h, s2,    \
-                                                                   a.s2Obj, a.s2Elem, a.len, d, a.dObj, a.dElem,    \
-                                                                   a.count);                                        \
+                return (m ? qelmMul_mava_##tn : qelmMul_tava_##tn)(QT_ARG_MARR_S(const T, a.s1), a.w, a.h,          \
+                                                                   QT_ARG_ARR_S(const T, a.s2), a.len,              \
+                                                                   QT_ARG_ARR_S(T, a.d), a.count);                  \
             if (f == Form::L)                                                                                       \
-                return (m ? qelmMul_mava_##tn##_L : qelmMul_tava_##tn##_L)(p1, a.s1Shift, a.s1Row, a.s1Elem, a.w,   \
-                                                                           a.h, p2, a.s2Shift, a.s2Elem, a.len, pd, \
-                                                                           a.dShift, a.dElem, a.count);             \
-            return (m ? qelmMul_mava_##tn##_P : qelmMul_tava_##tn##_P)(p1, a.s1Shift, a.s1Obj, a.w, a.h, p2,        \
-                                                                       a.s2Shift, a.s2Obj, a.len, pd, a.dShift,     \
-                                                                       a.dObj, a.count);                            \
+                return (m ? qelmMul_mava_##tn##_L : qelmMul_tava_##tn##_L)(QT_ARG_MARR_L(const T, a.s1), a.w, a.h,  \
+                                                                           QT_ARG_ARR_L(const T, a.s2), a.len,      \
+                                                                           QT_ARG_ARR_L(T, a.d), a.count);          \
+            return (m ? qelmMul_mava_##tn##_P : qelmMul_tava_##tn##_P)(QT_ARG_MARR_P(const T, a.s1), a.w, a.h,      \
+                                                                       QT_ARG_ARR_P(const T, a.s2), a.len,          \
+                                                                       QT_ARG_ARR_P(T, a.d), a.count);              \
         }                                                                                                           \
         case G::mva:                                                                                                \
         case G::tva: {                                                                                              \
             const bool m = g == G::mva;                                                                             \
             if (f == Form::S)                                                                                       \
-                return (m ? qelmMul_mva_##tn : qelmMul_tva_##tn)(s1, a.s1Row, a.s1Elem, a.w, a.h, s2, a.s2Obj,      \
-                                                                 a.s2Elem, a.len, d, a.dObj, a.dElem, a.count);     \
+                return (m ? qelmMul_mva_##tn : qelmMul_tva_##tn)(QT_ARG_MAT_S(const T, a.s1), a.w, a.h,             \
+                                                                 QT_ARG_ARR_S(const T, a.s2), a.len,                \
+                                                                 QT_ARG_ARR_S(T, a.d), a.count);                    \
             if (f == Form::L)                                                                                       \
-                return (m ? qelmMul_mva_##tn##_L : qelmMul_tva_##tn##_L)(s1, a.s1Row, a.s1Elem, a.w, a.h, p2,       \
-                                                                         a.s2Shift, a.s2Elem, a.len, pd, a.dShift,  \
-                                                                         a.dElem, a.count);                         \
-            return (m ? qelmMul_mva_##tn##_P : qelmMul_tva_##tn##_P)(p1, a.s1Shift, a.w, a.h, p2, a.s2Shift,        \
-                                                                     a.s2Obj, a.len, pd, a.dShift, a.dObj,          \
-                                                                     a.count);                                      \
+                return (m ? qelmMul_mva_##tn##_L : qelmMul_tva_##tn##_L)(QT_ARG_MAT_S(const T, a.s1), a.w, a.h,     \
+                                                                         QT_ARG_ARR_L(const T, a.s2), a.len,        \
+                                                                         QT_ARG_ARR_L(T, a.d), a.count);            \
+            return (m ? qelmMul_mva_##tn##_P : qelmMul_tva_##tn##_P)(QT_ARG_MAT_P(const T, a.s1), a.w, a.h,         \
+                                                                     QT_ARG_ARR_P(const T, a.s2), a.len,            \
+                                                                     QT_ARG_ARR_P(T, a.d), a.count);                \
         }                                                                                                           \
     }                                                                                                               \
     return qelOk;
@@ -106,17 +100,6 @@ QelResult call(G g, Form f, const Args& a) {
         QT_MV_CALLS(64f)
     }
 #undef QT_MV_CALLS
-}
-
-// Raw description of an operand laid out by an Operand builder.
-template <class T>
-void describe(Operand<T>& o, const void*& p, int& obj, int& row, int& elem, int& shift) {
-    Desc ds = desc(o);
-    p = ds.ptr;
-    obj = ds.obj;
-    row = ds.row;
-    elem = ds.elem;
-    shift = ds.shift;
 }
 
 // The three operands of one call: the matrix (one, or count of them), the
@@ -137,16 +120,8 @@ struct Call {
     int len() const { return transposed(g) ? h : w; }
     Args args() {
         Args r;
-        describe(a, r.s1, r.s1Obj, r.s1Row, r.s1Elem, r.s1Shift);
-        int row = 0;
-        describe(x, r.s2, r.s2Obj, row, r.s2Elem, r.s2Shift);
-        const void* dp = nullptr;
-        describe(d, dp, r.dObj, row, r.dElem, r.dShift);
-        r.d = const_cast<void*>(dp);
-        r.w = w;
-        r.h = h;
-        r.len = len();
-        r.count = count;
+        r.s1 = desc(a), r.s2 = desc(x), r.d = desc(d);
+        r.w = w, r.h = h, r.len = len(), r.count = count;
         return r;
     }
     QelResult run() { return call<T>(g, f, args()); }

@@ -103,6 +103,48 @@ Desc desc(Operand<T>& o) {
     return {p, o.objStride, o.rowStride, o.elemStride, o.shift};
 }
 
+}  // namespace qt
+
+// The argument list of one operand description x (a qt::Desc) with elements
+// of type C (const T for a source), by operand kind K and call form F:
+//   ARR   vector array         S: base, obj, elem   L: ptrs, shift, elem   P: ptrs, shift, obj
+//   VEC   one vector           S, L: base, elem                            P: ptrs, shift
+//   CON   constant array       S, P: base, obj      L: ptrs, shift
+//   MARR  matrix array         S: base, obj, row, elem   L: ptrs, shift, row, elem   P: ptrs, shift, obj
+//   MAT   one matrix           S, L: base, row, elem                       P: ptrs, shift
+//   NONE  no operand: nothing (QT_COMMA_K puts the comma before an operand that is there)
+// QT_PTR_F is the pointer argument alone.
+#define QT_ARG(C, K, F, x) QT_ARG_##K##_##F(C, x)
+#define QT_PTR_S(C, x) static_cast<C*>((x).ptr)
+#define QT_PTR_L(C, x) static_cast<C* const*>((x).ptr)
+#define QT_PTR_P QT_PTR_L
+#define QT_ARG_ARR_S(C, x) QT_PTR_S(C, x), (x).obj, (x).elem
+#define QT_ARG_ARR_L(C, x) QT_PTR_L(C, x), (x).shift, (x).elem
+#define QT_ARG_ARR_P(C, x) QT_PTR_P(C, x), (x).shift, (x).obj
+#define QT_ARG_VEC_S(C, x) QT_PTR_S(C, x), (x).elem
+#define QT_ARG_VEC_L QT_ARG_VEC_S
+#define QT_ARG_VEC_P(C, x) QT_PTR_P(C, x), (x).shift
+#define QT_ARG_CON_S(C, x) QT_PTR_S(C, x), (x).obj
+#define QT_ARG_CON_L(C, x) QT_PTR_L(C, x), (x).shift
+#define QT_ARG_CON_P QT_ARG_CON_S
+#define QT_ARG_MARR_S(C, x) QT_PTR_S(C, x), (x).obj, (x).row, (x).elem
+#define QT_ARG_MARR_L(C, x) QT_PTR_L(C, x), (x).shift, (x).row, (x).elem
+#define QT_ARG_MARR_P QT_ARG_ARR_P
+#define QT_ARG_MAT_S(C, x) QT_PTR_S(C, x), (x).row, (x).elem
+#define QT_ARG_MAT_L QT_ARG_MAT_S
+#define QT_ARG_MAT_P QT_ARG_VEC_P
+#define QT_ARG_NONE_S(C, x)
+#define QT_ARG_NONE_L(C, x)
+#define QT_ARG_NONE_P(C, x)
+#define QT_COMMA_ARR ,
+#define QT_COMMA_VEC ,
+#define QT_COMMA_CON ,
+#define QT_COMMA_MARR ,
+#define QT_COMMA_MAT ,
+#define QT_COMMA_NONE
+
+namespace qt {
+
 // `bytes` usable bytes that end exactly where an inaccessible page begins:
 // reading or writing one byte past the end faults.
 class PageTail {

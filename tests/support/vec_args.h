@@ -1,6 +1,7 @@
-// Shared pieces of the vector-product test suites: operand kinds and their
-// description fields per form, layouts of gaps, check categories and their
-// statuses, and the argument lists of array and single-vector operands.
+// What the vector-operand suites share: the operand kinds and the form each
+// takes in a call, layouts of gaps, which description fields each kind passes
+// and their invalid values, check categories and their statuses. The argument
+// lists themselves are the QT_ARG_* macros of operand.h.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,18 +11,26 @@
 
 namespace qt::vec {
 
-// A vector array, one vector used for every object, or no operand.
-enum class Kind { ARR, VEC, NONE };
+// A vector array, one vector used for every object, a constant array, the
+// scalar constant passed by value, or no operand.
+enum class Kind { ARR, VEC, CON, VAL, NONE };
 
-// Single vectors keep the strided description in object-pointer calls.
-inline Form formOf(Kind kind, Form f) { return kind == Kind::VEC && f == Form::L ? Form::S : f; }
+// The form an operand of `kind` takes in a call of form `f`: single vectors
+// keep the strided description in object-pointer calls, constant arrays keep
+// it in element-pointer calls.
+inline Form formOf(Kind kind, Form f) {
+    if (kind == Kind::VEC) return f == Form::P ? Form::P : Form::S;
+    if (kind == Kind::CON) return f == Form::L ? Form::L : Form::S;
+    return f;
+}
 
-inline Gaps gaps(int elem, int obj, int shift, int misalign) {
+inline Gaps gaps(int elem, int obj, int shift, int misalign, unsigned char guard = Arena::kGuard) {
     Gaps g;
     g.elem = elem;
     g.obj = obj;
     g.shift = shift;
     g.misalign = misalign;
+    g.guard = guard;
     return g;
 }
 
@@ -38,15 +47,22 @@ struct Field {
     bool shift;
 };
 inline std::vector<Field> fieldsOf(Kind kind, Form f) {
-    if (kind == Kind::NONE) return {};
     const Form of = formOf(kind, f);
-    if (kind == Kind::ARR) {
-        if (of == Form::S) return {{"obj", &Desc::obj, false}, {"elem", &Desc::elem, false}};
-        if (of == Form::L) return {{"shift", &Desc::shift, true}, {"elem", &Desc::elem, false}};
-        return {{"shift", &Desc::shift, true}, {"obj", &Desc::obj, false}};
+    switch (kind) {
+        case Kind::ARR:
+            if (of == Form::S) return {{"obj", &Desc::obj, false}, {"elem", &Desc::elem, false}};
+            if (of == Form::L) return {{"shift", &Desc::shift, true}, {"elem", &Desc::elem, false}};
+            return {{"shift", &Desc::shift, true}, {"obj", &Desc::obj, false}};
+        case Kind::VEC:
+            if (of == Form::P) return {{"shift", &Desc::shift, true}};
+            return {{"elem", &Desc::elem, false}};
+        case Kind::CON:
+            if (of == Form::L) return {{"shift", &Desc::shift, true}};
+            return {{"obj", &Desc::obj, false}};
+        case Kind::VAL:
+        case Kind::NONE: return {};
     }
-    if (of == Form::P) return {{"shift", &Desc::shift, true}};
-    return {{"elem", &Desc::elem, false}};
+    return {};
 }
 
 // Invalid values of a field for the element size e.
@@ -67,11 +83,3 @@ inline QelResult statusOf(Check c) {
 }
 
 }  // namespace qt::vec
-
-// Argument lists of one operand description x of element type C.
-#define QT_ARR_S(C, x) static_cast<C*>(x.ptr), x.obj, x.elem
-#define QT_ARR_L(C, x) static_cast<C* const*>(x.ptr), x.shift, x.elem
-#define QT_ARR_P(C, x) static_cast<C* const*>(x.ptr), x.shift, x.obj
-#define QT_VEC_S(C, x) static_cast<C*>(x.ptr), x.elem
-#define QT_VEC_L(C, x) static_cast<C*>(x.ptr), x.elem
-#define QT_VEC_P(C, x) static_cast<C* const*>(x.ptr), x.shift

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "operand.h"
+#include "vec_args.h"
 #include "qelm.h"
 
 namespace qt::vec {
-
-// What an operand is: a vector array, one vector, a constant array, or the
-// scalar constant passed by value.
-enum class Kind { ARR, VEC, CON, VAL };
 
 // The element-wise operation of a row, a the first argument, b the second.
 enum class Op { Add, Sub, SubFrom };
@@ -37,16 +34,7 @@ struct Args {
     int len = 0, count = 0;
 };
 
-// Argument lists of each kind in each form of the call.
-#define QT_ARG_ARR_S(C, x) static_cast<C*>(x.ptr), x.obj, x.elem
-#define QT_ARG_ARR_L(C, x) static_cast<C* const*>(x.ptr), x.shift, x.elem
-#define QT_ARG_ARR_P(C, x) static_cast<C* const*>(x.ptr), x.shift, x.obj
-#define QT_ARG_VEC_S(C, x) static_cast<C*>(x.ptr), x.elem
-#define QT_ARG_VEC_L(C, x) static_cast<C*>(x.ptr), x.elem
-#define QT_ARG_VEC_P(C, x) static_cast<C* const*>(x.ptr), x.shift
-#define QT_ARG_CON_S(C, x) static_cast<C*>(x.ptr), x.obj
-#define QT_ARG_CON_L(C, x) static_cast<C* const*>(x.ptr), x.shift
-#define QT_ARG_CON_P(C, x) static_cast<C*>(x.ptr), x.obj
+// The scalar constant passed by value: the VAL kind of the QT_ARG_* lists.
 #define QT_ARG_VAL_S(C, x) static_cast<std::remove_const_t<C>>(v.val)
 #define QT_ARG_VAL_L QT_ARG_VAL_S
 #define QT_ARG_VAL_P QT_ARG_VAL_S
@@ -71,9 +59,9 @@ struct Member {
 #define QT_MEMBER(fn, g, tn, T, F, sfx, KA, KB, KD, op, tail)                                                   \
     ::qt::vec::Member{#fn, #g, sizeof(T), ::qt::Form::F, ::qt::vec::Kind::KA, ::qt::vec::Kind::KB,               \
                       ::qt::vec::Kind::KD, ::qt::vec::Op::op, [](const ::qt::vec::Args& v) {                     \
-                          return qelm##fn##_##g##_##tn##sfx(QT_ARG_##KA##_##F(const T, v.a),                     \
-                                                            QT_ARG_##KB##_##F(const T, v.b),                     \
-                                                            QT_ARG_##KD##_##F(T, v.d), v.len tail);              \
+                          return qelm##fn##_##g##_##tn##sfx(QT_ARG(const T, KA, F, v.a),                         \
+                                                            QT_ARG(const T, KB, F, v.b),                         \
+                                                            QT_ARG(T, KD, F, v.d), v.len tail);                  \
                       }},
 #define QT_ARRAY_TYPE(fn, g, tn, T, KA, KB, op)                    \
     QT_MEMBER(fn, g, tn, T, S, , KA, KB, ARR, op, QT_WITH_COUNT)   \
@@ -87,13 +75,31 @@ struct Member {
     QT_MEMBER(fn, g, 64f, double, S, , VEC, KB, VEC, op, )     \
     QT_MEMBER(fn, g, 64f, double, P, _P, VEC, KB, VEC, op, )
 
-// The form an operand of `kind` takes in a call of form `f`: single vectors
-// keep the strided description in object-pointer calls, constant arrays keep
-// it in element-pointer calls.
-inline Form formOf(Kind kind, Form f) {
-    if (kind == Kind::VEC) return f == Form::P ? Form::P : Form::S;
-    if (kind == Kind::CON) return f == Form::L ? Form::L : Form::S;
-    return f;
+// The sums and the differences of vectors, vector arrays, constants and
+// constant arrays: one row per export. Every array member forks above its
+// limit but the element-pointer vva of 64f, which always stays on the caller.
+inline std::vector<Member> withForks(std::vector<Member> v) {
+    for (Member& x : v) x.forks = x.isArray() && x.name() != "qelmSub_vva_64f_P";
+    return v;
+}
+inline const std::vector<Member>& sums() {
+    static const std::vector<Member> m = withForks({
+        QT_SINGLE_GROUP(Add, vv, VEC, Add) QT_SINGLE_GROUP(Add, vc, VAL, Add)
+        QT_ARRAY_GROUP(Add, vac, ARR, VAL, Add) QT_ARRAY_GROUP(Add, vaca, ARR, CON, Add)
+        QT_ARRAY_GROUP(Add, vca, VEC, CON, Add) QT_ARRAY_GROUP(Add, vav, ARR, VEC, Add)
+        QT_ARRAY_GROUP(Add, vava, ARR, ARR, Add)});
+    return m;
+}
+inline const std::vector<Member>& differences() {
+    static const std::vector<Member> m = withForks({
+        QT_SINGLE_GROUP(Sub, vc, VAL, Sub) QT_SINGLE_GROUP(Sub, cv, VAL, SubFrom)
+        QT_SINGLE_GROUP(Sub, vv, VEC, Sub)
+        QT_ARRAY_GROUP(Sub, vac, ARR, VAL, Sub) QT_ARRAY_GROUP(Sub, cva, ARR, VAL, SubFrom)
+        QT_ARRAY_GROUP(Sub, vca, VEC, CON, Sub) QT_ARRAY_GROUP(Sub, cav, VEC, CON, SubFrom)
+        QT_ARRAY_GROUP(Sub, vaca, ARR, CON, Sub) QT_ARRAY_GROUP(Sub, cava, ARR, CON, SubFrom)
+        QT_ARRAY_GROUP(Sub, vav, ARR, VEC, Sub) QT_ARRAY_GROUP(Sub, vva, VEC, ARR, Sub)
+        QT_ARRAY_GROUP(Sub, vava, ARR, ARR, Sub)});
+    return m;
 }
 
 // One operand of a call, wherever it lives.
@@ -116,6 +122,7 @@ Placed<T> place(Kind kind, Form f, int len, int count, const Gaps& g) {
         case Kind::VEC: p.op = std::make_unique<Operand<T>>(formOf(kind, f), 1, 1, len, g); break;
         case Kind::CON: p.op = std::make_unique<Operand<T>>(formOf(kind, f), count, 1, 1, g); break;
         case Kind::VAL: p.val = T(0.375); break;
+        case Kind::NONE: break;
     }
     return p;
 }

@@ -1,13 +1,16 @@
-// Eigen fixed-size products in a loop over objects, the peer of the
-// products over matrix arrays: d_k = A_k * B_k (mama), A_k * B (mam) and
-// A * B_k (mma), row-major N x N matrices packed one after another. Included
-// by the benchmark (the library's instruction set) and by its native twin.
+// The Eigen peers every benchmark may call (peers.h includes this where
+// Eigen is installed): fixed-size products in a loop over objects, the peer
+// of the products over matrix arrays: d_k = A_k * B_k (mama), A_k * B (mam)
+// and A * B_k (mma), row-major N x N matrices packed one after another. Also
+// built into the native twin of the matrix-array products benchmark.
 #pragma once
 #include <Eigen/Core>
 
-namespace peer {
+#include <cstddef>
 
-enum Op { kMama = 0, kMam = 1, kMma = 2 };
+namespace qb {
+
+enum ProductOp { kMama = 0, kMam = 1, kMma = 2 };
 
 template <class T, int N>
 void eigenLoop(int op, const T* a, const T* b, T* d, int lo, int hi) {
@@ -21,4 +24,4 @@ void eigenLoop(int op, const T* a, const T* b, T* d, int lo, int hi) {
     }
 }
 
-}  // namespace peer
+}  // namespace qb
