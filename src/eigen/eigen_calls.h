@@ -65,4 +65,12 @@ struct Group : Desc {
     }
 };
 
+// The group of a description template, per element type, for the stamped
+// entries: QEL_OPS_BY_TYPE(EigenValues_m, eig::GroupOf<ge::ValuesM>::Of).
+template <template <class> class Desc>
+struct GroupOf {
+    template <class T>
+    using Of = Group<Desc<T>>;
+};
+
 }  // namespace qel::eig

@@ -256,14 +256,10 @@ struct VectorsMa : eig::Routing<kVectorsRoutes, vectorsMeasure, orderSquared<T>>
 
 namespace qel::ops {
 
-using EigenValuesSym_m_32f = eig::Group<sym::ValuesM<float>>;
-using EigenValuesSym_m_64f = eig::Group<sym::ValuesM<double>>;
-using EigenValuesVectorsSym_m_32f = eig::Group<sym::VectorsM<float>>;
-using EigenValuesVectorsSym_m_64f = eig::Group<sym::VectorsM<double>>;
-using EigenValuesSym_ma_32f = eig::Group<sym::ValuesMa<float>>;
-using EigenValuesSym_ma_64f = eig::Group<sym::ValuesMa<double>>;
-using EigenValuesVectorsSym_ma_32f = eig::Group<sym::VectorsMa<float>>;
-using EigenValuesVectorsSym_ma_64f = eig::Group<sym::VectorsMa<double>>;
+QEL_OPS_BY_TYPE(EigenValuesSym_m, eig::GroupOf<sym::ValuesM>::Of)
+QEL_OPS_BY_TYPE(EigenValuesVectorsSym_m, eig::GroupOf<sym::VectorsM>::Of)
+QEL_OPS_BY_TYPE(EigenValuesSym_ma, eig::GroupOf<sym::ValuesMa>::Of)
+QEL_OPS_BY_TYPE(EigenValuesVectorsSym_ma, eig::GroupOf<sym::VectorsMa>::Of)
 
 }  // namespace qel::ops
 

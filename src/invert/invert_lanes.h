@@ -334,44 +334,52 @@ inline void split(simd::Vec<double, simd::Avx2> x, __m128d (&p)[2]) {
 template <class T>
 using PieceOf = std::conditional_t<sizeof(T) == 4, __m128, __m128d>;
 
+// Each row i of an N x N matrix in pieces of PN columns from c0, n of them
+// inside the matrix (the last piece of a row may be short).
+template <int N, int PN, class F>
+[[gnu::always_inline]] inline void eachPiece(F f) {
+    for (int i = 0; i < N; ++i)
+        for (int c0 = 0; c0 < N; c0 += PN) f(i, c0, N - c0 < PN ? N - c0 : PN);
+}
+// Element c0 of the row rowOffset bytes past a matrix's first element.
+template <class T>
+[[gnu::always_inline]] inline T* pieceAt(T* m, std::ptrdiff_t rowOffset, int c0) {
+    using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(m) + rowOffset) + c0;
+}
+
 // m[i][j] lane l = element (i, j) of the matrix at rows[l] (row stride rs
 // bytes); reads exactly those elements.
 template <int N, class V>
 void loadLanes(const typename V::Elem* const* rows, std::ptrdiff_t rs, V (&m)[N][N]) {
     using T = typename V::Elem;
     constexpr int PN = 16 / int(sizeof(T)), B = V::kCount / PN;
-    for (int i = 0; i < N; ++i)
-        for (int c0 = 0; c0 < N; c0 += PN) {
-            const int n = N - c0 < PN ? N - c0 : PN;
-            PieceOf<T> cols[PN][B];
-            for (int b = 0; b < B; ++b) {
-                PieceOf<T> r[PN];
-                for (int q = 0; q < PN; ++q)
-                    r[q] = loadPiece(reinterpret_cast<const T*>(reinterpret_cast<const char*>(rows[b * PN + q]) + i * rs) + c0, n);
-                transposePieces(r);
-                for (int t = 0; t < PN; ++t) cols[t][b] = r[t];
-            }
-            for (int t = 0; t < n; ++t) m[i][c0 + t] = join(cols[t]);
+    eachPiece<N, PN>([&](int i, int c0, int n) {
+        PieceOf<T> cols[PN][B];
+        for (int b = 0; b < B; ++b) {
+            PieceOf<T> r[PN];
+            for (int q = 0; q < PN; ++q) r[q] = loadPiece(pieceAt(rows[b * PN + q], i * rs, c0), n);
+            transposePieces(r);
+            for (int t = 0; t < PN; ++t) cols[t][b] = r[t];
         }
+        for (int t = 0; t < n; ++t) m[i][c0 + t] = join(cols[t]);
+    });
 }
 // The inverse: writes exactly the N x N elements of each matrix.
 template <int N, class V>
 void storeLanes(const V (&m)[N][N], typename V::Elem* const* rows, std::ptrdiff_t rs) {
     using T = typename V::Elem;
     constexpr int PN = 16 / int(sizeof(T)), B = V::kCount / PN;
-    for (int i = 0; i < N; ++i)
-        for (int c0 = 0; c0 < N; c0 += PN) {
-            const int n = N - c0 < PN ? N - c0 : PN;
-            PieceOf<T> cols[PN][B];
-            for (int t = 0; t < PN; ++t) split(t < n ? m[i][c0 + t] : m[i][c0], cols[t]);
-            for (int b = 0; b < B; ++b) {
-                PieceOf<T> r[PN];
-                for (int t = 0; t < PN; ++t) r[t] = cols[t][b];
-                transposePieces(r);
-                for (int q = 0; q < PN; ++q)
-                    storePiece(reinterpret_cast<T*>(reinterpret_cast<char*>(rows[b * PN + q]) + i * rs) + c0, r[q], n);
-            }
+    eachPiece<N, PN>([&](int i, int c0, int n) {
+        PieceOf<T> cols[PN][B];
+        for (int t = 0; t < PN; ++t) split(t < n ? m[i][c0 + t] : m[i][c0], cols[t]);
+        for (int b = 0; b < B; ++b) {
+            PieceOf<T> r[PN];
+            for (int t = 0; t < PN; ++t) r[t] = cols[t][b];
+            transposePieces(r);
+            for (int q = 0; q < PN; ++q) storePiece(pieceAt(rows[b * PN + q], i * rs, c0), r[q], n);
         }
+    });
 }
 
 // ---- groups -------------------------------------------------------------------

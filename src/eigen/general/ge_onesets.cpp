@@ -20,14 +20,10 @@ using RightMa = eig::Group<OneSetMa<T, kRight, RightSet>>;
 
 namespace qel::ops {
 
-using EigenValuesVectorsLeft_m_32f = ge::LeftM<float>;
-using EigenValuesVectorsLeft_m_64f = ge::LeftM<double>;
-using EigenValuesVectorsLeft_ma_32f = ge::LeftMa<float>;
-using EigenValuesVectorsLeft_ma_64f = ge::LeftMa<double>;
-using EigenValuesVectorsRight_m_32f = ge::RightM<float>;
-using EigenValuesVectorsRight_m_64f = ge::RightM<double>;
-using EigenValuesVectorsRight_ma_32f = ge::RightMa<float>;
-using EigenValuesVectorsRight_ma_64f = ge::RightMa<double>;
+QEL_OPS_BY_TYPE(EigenValuesVectorsLeft_m, ge::LeftM)
+QEL_OPS_BY_TYPE(EigenValuesVectorsLeft_ma, ge::LeftMa)
+QEL_OPS_BY_TYPE(EigenValuesVectorsRight_m, ge::RightM)
+QEL_OPS_BY_TYPE(EigenValuesVectorsRight_ma, ge::RightMa)
 
 }  // namespace qel::ops
 

@@ -4,10 +4,8 @@
 
 namespace qel::ops {
 
-using EigenValues_m_32f = eig::Group<ge::ValuesM<float>>;
-using EigenValues_m_64f = eig::Group<ge::ValuesM<double>>;
-using EigenValues_ma_32f = eig::Group<ge::ValuesMa<float>>;
-using EigenValues_ma_64f = eig::Group<ge::ValuesMa<double>>;
+QEL_OPS_BY_TYPE(EigenValues_m, eig::GroupOf<ge::ValuesM>::Of)
+QEL_OPS_BY_TYPE(EigenValues_ma, eig::GroupOf<ge::ValuesMa>::Of)
 using EigenValuesGetBufSize_32f = ge::BufSize<float, 1>;
 using EigenValuesGetBufSize_64f = ge::BufSize<double, 1>;
 using EigenValuesVectorsGetBufSize_32f = ge::BufSize<float, 3>;

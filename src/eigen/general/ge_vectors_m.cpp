@@ -3,8 +3,7 @@
 
 namespace qel::ops {
 
-using EigenValuesVectors_m_32f = eig::Group<ge::VectorsM<float>>;
-using EigenValuesVectors_m_64f = eig::Group<ge::VectorsM<double>>;
+QEL_OPS_BY_TYPE(EigenValuesVectors_m, eig::GroupOf<ge::VectorsM>::Of)
 
 }  // namespace qel::ops
 

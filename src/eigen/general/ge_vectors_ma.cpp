@@ -3,8 +3,7 @@
 
 namespace qel::ops {
 
-using EigenValuesVectors_ma_32f = eig::Group<ge::VectorsMa<float>>;
-using EigenValuesVectors_ma_64f = eig::Group<ge::VectorsMa<double>>;
+QEL_OPS_BY_TYPE(EigenValuesVectors_ma, eig::GroupOf<ge::VectorsMa>::Of)
 
 }  // namespace qel::ops
 
