@@ -21,9 +21,12 @@
 #include "entries.h"
 #include "layer.h"
 #include "mul/mul_c.h"
+#include "mul/mul_layer.h"
 
 namespace qel::mulc {
 namespace {
+
+using mul::taken;
 
 struct Sizes {
     int width, height;  // of the result
@@ -97,23 +100,18 @@ template <class T, bool Transp>
 struct Mc : Kernels<T, Transp> {
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T val, T* dst,
                      int dstRowStride, int dstElemStride, int width, int height) {
-        using C = Call<Repeated<MatS<const T>>, Repeated<Value<T>>, Repeated<MatS<T>>>;
-        return checked(firstError(checkNotNull(src, dst), checkSize(width, height),
-                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
-                       C{{{{src, srcRowStride, srcElemStride}}, {{val}}, {{dst, dstRowStride, dstElemStride}}},
-                         {width, height},
-                         1,
-                         unitStrides<T>(srcElemStride, dstElemStride)});
+        return taken(firstError(checkNotNull(src, dst), checkSize(width, height),
+                                checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
+                     Sizes{width, height}, 1, unitStrides<T>(srcElemStride, dstElemStride),
+                     Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}}, Repeated<Value<T>>{{val}},
+                     Repeated<MatS<T>>{{dst, dstRowStride, dstElemStride}});
     }
     // The source of tc is stored with `width` rows of `height` elements.
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T val, T* const* dst, int dstShift,
                      int width, int height) {
-        using C = Call<Repeated<MatP<const T>>, Repeated<Value<T>>, Repeated<MatP<T>>>;
-        return checked(firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)),
-                       C{{{{src, srcShift, Transp ? height : width}}, {{val}}, {{dst, dstShift, width}}},
-                         {width, height},
-                         1,
-                         false});
+        return taken(firstError(checkNotNull(src, dst), checkSize(width, height), checkShift<T>(srcShift, dstShift)),
+                     Sizes{width, height}, 1, false, Repeated<MatP<const T>>{{src, srcShift, Transp ? height : width}},
+                     Repeated<Value<T>>{{val}}, Repeated<MatP<T>>{{dst, dstShift, width}});
     }
 };
 
@@ -130,7 +128,11 @@ inline constexpr RouteRow kMacRoutes[] = {
     {kFormP, Unit::Any, 0, 17000, Cmp::Inclusive},
 };
 
-// Null, count, sizes, strides, shifts.
+// Null, count, sizes, strides, shifts; the first three here.
+template <class P1, class P2>
+constexpr QelResult checkOperands(const P1* src, const P2* dst, int count, int width, int height) {
+    return firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height));
+}
 template <class T, bool Transp>
 struct Mac : Kernels<T, Transp> {
     static constexpr const auto& routes = kMacRoutes;
@@ -140,44 +142,30 @@ struct Mac : Kernels<T, Transp> {
     }
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T val,
                      T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count) {
-        using C = Call<MatArrS<const T>, Repeated<Value<T>>, MatArrS<T>>;
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
-                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                       C{{{src, srcObjStride, srcRowStride, srcElemStride},
-                          {{val}},
-                          {dst, dstObjStride, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(srcElemStride, dstElemStride)});
+        return taken(firstError(checkOperands(src, dst, count, width, height),
+                                checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
+                                checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                     Sizes{width, height}, count, unitStrides<T>(srcElemStride, dstElemStride),
+                     MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride}, Repeated<Value<T>>{{val}},
+                     MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcRowStride, int srcElemStride, T val,
                      T* const* dst, int dstShift, int dstRowStride, int dstElemStride, int width, int height,
                      int count) {
-        using C = Call<MatArrL<const T>, Repeated<Value<T>>, MatArrL<T>>;
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcRowStride, srcElemStride),
-                                  checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift),
-                                  checkShift<T>(dstShift)),
-                       C{{{src, srcShift, srcRowStride, srcElemStride},
-                          {{val}},
-                          {dst, dstShift, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(srcElemStride, dstElemStride)});
+        return taken(
+            firstError(checkOperands(src, dst, count, width, height), checkStride<T>(srcRowStride, srcElemStride),
+                       checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift), checkShift<T>(dstShift)),
+            Sizes{width, height}, count, unitStrides<T>(srcElemStride, dstElemStride),
+            MatArrL<const T>{src, srcShift, srcRowStride, srcElemStride}, Repeated<Value<T>>{{val}},
+            MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst,
                      int dstShift, int dstObjStride, int width, int height, int count) {
-        using C = Call<MatArrP<const T>, Repeated<Value<T>>, MatArrP<T>>;
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcObjStride), checkStride<T>(dstObjStride),
-                                  checkShift<T>(srcShift), checkShift<T>(dstShift)),
-                       C{{{src, srcShift, srcObjStride, Transp ? height : width},
-                          {{val}},
-                          {dst, dstShift, dstObjStride, width}},
-                         {width, height},
-                         count,
-                         false});
+        return taken(firstError(checkOperands(src, dst, count, width, height), checkStride<T>(srcObjStride),
+                                checkStride<T>(dstObjStride), checkShift<T>(srcShift), checkShift<T>(dstShift)),
+                     Sizes{width, height}, count, false,
+                     MatArrP<const T>{src, srcShift, srcObjStride, Transp ? height : width}, Repeated<Value<T>>{{val}},
+                     MatArrP<T>{dst, dstShift, dstObjStride, width});
     }
 };
 

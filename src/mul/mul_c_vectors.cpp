@@ -18,9 +18,12 @@
 #include "entries.h"
 #include "layer.h"
 #include "mul/mul_c.h"
+#include "mul/mul_layer.h"
 
 namespace qel::mulc {
 namespace {
+
+using mul::taken;
 
 struct Sizes {
     int len;
@@ -62,17 +65,16 @@ struct Kernels {
 template <class T>
 struct Vc : Kernels<T> {
     static auto take(FormTag<Form::S>, const T* src, int srcElemStride, T val, T* dst, int dstElemStride, int len) {
-        using C = Call<Repeated<VecS<const T>>, Repeated<Value<T>>, Repeated<VecS<T>>>;
-        return checked(
-            firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride)),
-            C{{{{src, srcElemStride}}, {{val}}, {{dst, dstElemStride}}}, {len}, 1,
-              unitStrides<T>(srcElemStride, dstElemStride)});
+        return taken(firstError(checkNotNull(src, dst), checkSize(len), checkStride<T>(srcElemStride, dstElemStride)),
+                     Sizes{len}, 1, unitStrides<T>(srcElemStride, dstElemStride),
+                     Repeated<VecS<const T>>{{src, srcElemStride}}, Repeated<Value<T>>{{val}},
+                     Repeated<VecS<T>>{{dst, dstElemStride}});
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, T val, T* const* dst, int dstShift,
                      int len) {
-        using C = Call<Repeated<VecP<const T>>, Repeated<Value<T>>, Repeated<VecP<T>>>;
-        return checked(firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift)),
-                       C{{{{src, srcShift}}, {{val}}, {{dst, dstShift}}}, {len}, 1, false});
+        return taken(firstError(checkNotNull(src, dst), checkSize(len), checkShift<T>(srcShift, dstShift)), Sizes{len},
+                     1, false, Repeated<VecP<const T>>{{src, srcShift}}, Repeated<Value<T>>{{val}},
+                     Repeated<VecP<T>>{{dst, dstShift}});
     }
 };
 
@@ -84,13 +86,8 @@ inline std::int32_t measureVac(int len, int count) { return wrapMul(wrapAdd(len,
 inline std::int32_t measureVaca(int len, int count) { return wrapAdd(wrapMul(wrapMul(2, len), count), count); }
 inline std::int32_t measureVca(int len, int count) { return wrapAdd(wrapAdd(wrapMul(len, count), len), count); }
 
-// The strided vac kernel with gaps goes parallel sooner.
-inline constexpr RouteRow kVacRoutes[] = {
-    {kFormS, Unit::Yes, 0, 36864, Cmp::Inclusive},
-    {kFormS, Unit::No, 0, 18432, Cmp::Inclusive},
-    {kFormL, Unit::Any, 0, 18432, Cmp::Inclusive},
-    {kFormP, Unit::Any, 0, 9216, Cmp::Inclusive},
-};
+// vac takes the products' common limits (its strided kernel with gaps goes
+// parallel sooner); with a constant array both strided cases share one limit.
 inline constexpr RouteRow kConstArrRoutes[] = {
     {kFormS, Unit::Any, 0, 36864, Cmp::Inclusive},
     {kFormL, Unit::Any, 0, 18432, Cmp::Inclusive},
@@ -107,39 +104,36 @@ struct ArrayKernels : Kernels<T> {
 };
 
 // Every array group checks null pointers, count, length, strides, then
-// shifts.
+// shifts; the first three here (the pointers come last only to be any number).
+template <class... P>
+constexpr QelResult checkOperands(int count, int len, const P*... p) {
+    return firstError(checkNotNull(p...), checkCount(count), checkSize(len));
+}
 
 template <class T>
-struct Vac : ArrayKernels<T, kVacRoutes, measureVac> {
+struct Vac : ArrayKernels<T, mul::kArrayRoutes, measureVac> {
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcElemStride, T val, T* dst,
                      int dstObjStride, int dstElemStride, int len, int count) {
-        using C = Call<VecArrS<const T>, Repeated<Value<T>>, VecArrS<T>>;
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(srcObjStride, srcElemStride),
-                                  checkStride<T>(dstObjStride, dstElemStride)),
-                       C{{{src, srcObjStride, srcElemStride}, {{val}}, {dst, dstObjStride, dstElemStride}},
-                         {len},
-                         count,
-                         unitStrides<T>(srcElemStride, dstElemStride)});
+        return taken(firstError(checkOperands(count, len, src, dst), checkStride<T>(srcObjStride, srcElemStride),
+                                checkStride<T>(dstObjStride, dstElemStride)),
+                     Sizes{len}, count, unitStrides<T>(srcElemStride, dstElemStride),
+                     VecArrS<const T>{src, srcObjStride, srcElemStride}, Repeated<Value<T>>{{val}},
+                     VecArrS<T>{dst, dstObjStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* const* src, int srcShift, int srcElemStride, T val, T* const* dst,
                      int dstShift, int dstElemStride, int len, int count) {
-        using C = Call<VecArrL<const T>, Repeated<Value<T>>, VecArrL<T>>;
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(srcElemStride), checkStride<T>(dstElemStride),
-                                  checkShift<T>(srcShift, dstShift)),
-                       C{{{src, srcShift, srcElemStride}, {{val}}, {dst, dstShift, dstElemStride}},
-                         {len},
-                         count,
-                         unitStrides<T>(srcElemStride, dstElemStride)});
+        return taken(firstError(checkOperands(count, len, src, dst), checkStride<T>(srcElemStride),
+                                checkStride<T>(dstElemStride), checkShift<T>(srcShift, dstShift)),
+                     Sizes{len}, count, unitStrides<T>(srcElemStride, dstElemStride),
+                     VecArrL<const T>{src, srcShift, srcElemStride}, Repeated<Value<T>>{{val}},
+                     VecArrL<T>{dst, dstShift, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src, int srcShift, int srcObjStride, T val, T* const* dst,
                      int dstShift, int dstObjStride, int len, int count) {
-        using C = Call<VecArrP<const T>, Repeated<Value<T>>, VecArrP<T>>;
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(srcObjStride), checkStride<T>(dstObjStride),
-                                  checkShift<T>(srcShift, dstShift)),
-                       C{{{src, srcShift, srcObjStride}, {{val}}, {dst, dstShift, dstObjStride}}, {len}, count, false});
+        return taken(firstError(checkOperands(count, len, src, dst), checkStride<T>(srcObjStride),
+                                checkStride<T>(dstObjStride), checkShift<T>(srcShift, dstShift)),
+                     Sizes{len}, count, false, VecArrP<const T>{src, srcShift, srcObjStride}, Repeated<Value<T>>{{val}},
+                     VecArrP<T>{dst, dstShift, dstObjStride});
     }
 };
 
@@ -147,36 +141,29 @@ template <class T>
 struct Vaca : ArrayKernels<T, kConstArrRoutes, measureVaca> {
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1ElemStride, const T* src2,
                      int src2ObjStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
-        using C = Call<VecArrS<const T>, ConstArrS<const T>, VecArrS<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride, src1ElemStride), checkStride<T>(src2ObjStride),
-                                  checkStride<T>(dstObjStride, dstElemStride)),
-                       C{{{src1, src1ObjStride, src1ElemStride}, {src2, src2ObjStride}, {dst, dstObjStride, dstElemStride}},
-                         {len},
-                         count,
-                         unitStrides<T>(src1ElemStride, dstElemStride)});
+        return taken(
+            firstError(checkOperands(count, len, src1, src2, dst), checkStride<T>(src1ObjStride, src1ElemStride),
+                       checkStride<T>(src2ObjStride), checkStride<T>(dstObjStride, dstElemStride)),
+            Sizes{len}, count, unitStrides<T>(src1ElemStride, dstElemStride),
+            VecArrS<const T>{src1, src1ObjStride, src1ElemStride}, ConstArrS<const T>{src2, src2ObjStride},
+            VecArrS<T>{dst, dstObjStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1ElemStride, const T* const* src2,
                      int src2Shift, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        using C = Call<VecArrL<const T>, ConstArrL<const T>, VecArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ElemStride), checkStride<T>(dstElemStride),
-                                  checkShift<T>(src1Shift), checkShift<T>(src2Shift), checkShift<T>(dstShift)),
-                       C{{{src1, src1Shift, src1ElemStride}, {src2, src2Shift}, {dst, dstShift, dstElemStride}},
-                         {len},
-                         count,
-                         unitStrides<T>(src1ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands(count, len, src1, src2, dst), checkStride<T>(src1ElemStride),
+                                checkStride<T>(dstElemStride), checkShift<T>(src1Shift), checkShift<T>(src2Shift),
+                                checkShift<T>(dstShift)),
+                     Sizes{len}, count, unitStrides<T>(src1ElemStride, dstElemStride),
+                     VecArrL<const T>{src1, src1Shift, src1ElemStride}, ConstArrL<const T>{src2, src2Shift},
+                     VecArrL<T>{dst, dstShift, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* src2,
                      int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        using C = Call<VecArrP<const T>, ConstArrS<const T>, VecArrP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride), checkStride<T>(src2ObjStride),
-                                  checkStride<T>(dstObjStride), checkShift<T>(src1Shift), checkShift<T>(dstShift)),
-                       C{{{src1, src1Shift, src1ObjStride}, {src2, src2ObjStride}, {dst, dstShift, dstObjStride}},
-                         {len},
-                         count,
-                         false});
+        return taken(firstError(checkOperands(count, len, src1, src2, dst), checkStride<T>(src1ObjStride),
+                                checkStride<T>(src2ObjStride), checkStride<T>(dstObjStride), checkShift<T>(src1Shift),
+                                checkShift<T>(dstShift)),
+                     Sizes{len}, count, false, VecArrP<const T>{src1, src1Shift, src1ObjStride},
+                     ConstArrS<const T>{src2, src2ObjStride}, VecArrP<T>{dst, dstShift, dstObjStride});
     }
 };
 
@@ -184,33 +171,26 @@ template <class T>
 struct Vca : ArrayKernels<T, kConstArrRoutes, measureVca> {
     static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ObjStride, T* dst,
                      int dstObjStride, int dstElemStride, int len, int count) {
-        using C = Call<Repeated<VecS<const T>>, ConstArrS<const T>, VecArrS<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ElemStride), checkStride<T>(src2ObjStride),
-                                  checkStride<T>(dstObjStride, dstElemStride)),
-                       C{{{{src1, src1ElemStride}}, {src2, src2ObjStride}, {dst, dstObjStride, dstElemStride}},
-                         {len},
-                         count,
-                         unitStrides<T>(src1ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands(count, len, src1, src2, dst), checkStride<T>(src1ElemStride),
+                                checkStride<T>(src2ObjStride), checkStride<T>(dstObjStride, dstElemStride)),
+                     Sizes{len}, count, unitStrides<T>(src1ElemStride, dstElemStride),
+                     Repeated<VecS<const T>>{{src1, src1ElemStride}}, ConstArrS<const T>{src2, src2ObjStride},
+                     VecArrS<T>{dst, dstObjStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* src1, int src1ElemStride, const T* const* src2, int src2Shift,
                      T* const* dst, int dstShift, int dstElemStride, int len, int count) {
-        using C = Call<Repeated<VecS<const T>>, ConstArrL<const T>, VecArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ElemStride), checkStride<T>(dstElemStride),
-                                  checkShift<T>(src2Shift), checkShift<T>(dstShift)),
-                       C{{{{src1, src1ElemStride}}, {src2, src2Shift}, {dst, dstShift, dstElemStride}},
-                         {len},
-                         count,
-                         unitStrides<T>(src1ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands(count, len, src1, src2, dst), checkStride<T>(src1ElemStride),
+                                checkStride<T>(dstElemStride), checkShift<T>(src2Shift), checkShift<T>(dstShift)),
+                     Sizes{len}, count, unitStrides<T>(src1ElemStride, dstElemStride),
+                     Repeated<VecS<const T>>{{src1, src1ElemStride}}, ConstArrL<const T>{src2, src2Shift},
+                     VecArrL<T>{dst, dstShift, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* src2, int src2ObjStride,
                      T* const* dst, int dstShift, int dstObjStride, int len, int count) {
-        using C = Call<Repeated<VecP<const T>>, ConstArrS<const T>, VecArrP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src2ObjStride), checkStride<T>(dstObjStride),
-                                  checkShift<T>(src1Shift), checkShift<T>(dstShift)),
-                       C{{{{src1, src1Shift}}, {src2, src2ObjStride}, {dst, dstShift, dstObjStride}}, {len}, count, false});
+        return taken(firstError(checkOperands(count, len, src1, src2, dst), checkStride<T>(src2ObjStride),
+                                checkStride<T>(dstObjStride), checkShift<T>(src1Shift), checkShift<T>(dstShift)),
+                     Sizes{len}, count, false, Repeated<VecP<const T>>{{src1, src1Shift}},
+                     ConstArrS<const T>{src2, src2ObjStride}, VecArrP<T>{dst, dstShift, dstObjStride});
     }
 };
 

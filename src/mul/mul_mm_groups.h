@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <tuple>
 
+#include "dense_views.h"
 #include "layer.h"
 #include "mul_marr_engine.h"
 #include "mul_mm_kernels.h"
+#include "mul_layer.h"
 
 namespace qel::mul {
 
@@ -130,16 +132,6 @@ struct Mm4x4 {
 
 // ---- matrix arrays ----------------------------------------------------------
 
-// The single-thread limits of the work measure: at or below stays on the
-// calling thread. The object-pointer form has one limit for both
-// element-stride cases.
-inline constexpr RouteRow kArrayRoutes[] = {
-    {kFormS, Unit::Yes, 0, 36864, Cmp::Inclusive},
-    {kFormS, Unit::No, 0, 18432, Cmp::Inclusive},
-    {kFormL, Unit::Any, 0, 18432, Cmp::Inclusive},
-    {kFormP, Unit::Any, 0, 9216, Cmp::Inclusive},
-};
-
 template <class... V>
 using Call = ArrayCall<std::tuple<V...>, Sizes>;
 
@@ -149,24 +141,6 @@ template <bool T1, bool T2, class P1, class P2, class P3>
 constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst, const Sizes& z, int count) {
     return firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(z.w1, z.h1, z.w2, z.h2),
                       checkInner<T1, T2>(z.w1, z.h1, z.w2, z.h2));
-}
-
-// The views of the contiguous kernels: rows of adjacent elements.
-template <class T>
-MatDense<T> dense(const MatS<T>& v) {
-    return {v.base, v.rowStride};
-}
-template <class T>
-MatArrDense<T> dense(const MatArrS<T>& v) {
-    return {v.base, v.objStride, v.rowStride};
-}
-template <class T>
-MatArrLDense<T> dense(const MatArrL<T>& v) {
-    return {v.pp, v.shift, v.rowStride};
-}
-template <class M>
-auto dense(const Repeated<M>& v) {
-    return Repeated<decltype(dense(v.m))>{dense(v.m)};
 }
 
 // The kernels a group chooses from:
@@ -202,13 +176,13 @@ struct Kernels {
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {
         const auto& [a, b, d] = c.v;
-        if (c.unit) return C::template run<T, T1, T2>(dense(a), dense(b), dense(d), c.size, c.n);
+        if (c.unit) return C::template run<T, T1, T2>(denseOf(a), denseOf(b), denseOf(d), c.size, c.n);
         return S2::template run<T, T1, T2>(a, b, d, c.size, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrL<T>>& c) {
         const auto& [a, b, d] = c.v;
-        if (c.unit) return LC::template run<T, T1, T2>(dense(a), dense(b), dense(d), c.size, c.n);
+        if (c.unit) return LC::template run<T, T1, T2>(denseOf(a), denseOf(b), denseOf(d), c.size, c.n);
         return LS2::template run<T, T1, T2>(a, b, d, c.size, c.n);
     }
     template <class A, class B>
@@ -245,48 +219,38 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
                      int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride,
                      int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
-                                                 src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
-                       Call<MatArrS<const T>, Repeated<MatS<const T>>, MatArrS<T>>{
-                           {{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                            {{src2, src2RowStride, src2ElemStride}},
-                            {dst, dstObjStride, dstRowStride, dstElemStride}},
-                           z,
-                           count,
-                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
+                                               src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
+                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                     Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}},
+                     MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* src2, int src2RowStride, int src2ElemStride,
                      int src2Width, int src2Height, T* const* dst, int dstShift, int dstRowStride, int dstElemStride,
                      int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                 dstRowStride, dstElemStride),
-                                  checkShift<T>(src1Shift, dstShift)),
-                       Call<MatArrL<const T>, Repeated<MatS<const T>>, MatArrL<T>>{
-                           {{src1, src1Shift, src1RowStride, src1ElemStride},
-                            {{src2, src2RowStride, src2ElemStride}},
-                            {dst, dstShift, dstRowStride, dstElemStride}},
-                           z,
-                           count,
-                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                               dstRowStride, dstElemStride),
+                                checkShift<T>(src1Shift, dstShift)),
+                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
+                     Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}},
+                     MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
                      int src1Height, const T* const* src2, int src2Shift, int src2Width, int src2Height,
                      T* const* dst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                  checkStride<T>(src1ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Call<MatArrP<const T>, Repeated<MatP<const T>>, MatArrP<T>>{
-                           {{src1, src1Shift, src1ObjStride, src1Width},
-                            {{src2, src2Shift, src2Width}},
-                            {dst, dstShift, dstObjStride, Mam::dstWidth(z)}},
-                           z,
-                           count,
-                           false});
+        return taken(
+            firstError(checkOperands<T1, T2>(src1, src2, dst, z, count), checkStride<T>(src1ObjStride, dstObjStride),
+                       checkShift<T>(src1Shift, src2Shift, dstShift)),
+            z, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, src1Width},
+            Repeated<MatP<const T>>{{src2, src2Shift, src2Width}},
+            MatArrP<T>{dst, dstShift, dstObjStride, Mam::dstWidth(z)});
     }
 };
 
@@ -307,49 +271,39 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
                      int src2ElemStride, int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride,
                      int dstElemStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride),
-                                  checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
-                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                       Call<MatArrS<const T>, MatArrS<const T>, MatArrS<T>>{
-                           {{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                            {src2, src2ObjStride, src2RowStride, src2ElemStride},
-                            {dst, dstObjStride, dstRowStride, dstElemStride}},
-                           z,
-                           count,
-                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride),
+                                checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
+                                checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                     MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},
+                     MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* const* src2, int src2Shift, int src2RowStride,
                      int src2ElemStride, int src2Width, int src2Height, T* const* dst, int dstShift,
                      int dstRowStride, int dstElemStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                 dstRowStride, dstElemStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Call<MatArrL<const T>, MatArrL<const T>, MatArrL<T>>{
-                           {{src1, src1Shift, src1RowStride, src1ElemStride},
-                            {src2, src2Shift, src2RowStride, src2ElemStride},
-                            {dst, dstShift, dstRowStride, dstElemStride}},
-                           z,
-                           count,
-                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                               dstRowStride, dstElemStride),
+                                checkShift<T>(src1Shift, src2Shift, dstShift)),
+                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
+                     MatArrL<const T>{src2, src2Shift, src2RowStride, src2ElemStride},
+                     MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int src1Width,
                      int src1Height, const T* const* src2, int src2Shift, int src2ObjStride, int src2Width,
                      int src2Height, T* const* dst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Call<MatArrP<const T>, MatArrP<const T>, MatArrP<T>>{
-                           {{src1, src1Shift, src1ObjStride, src1Width},
-                            {src2, src2Shift, src2ObjStride, src2Width},
-                            {dst, dstShift, dstObjStride, Mama::dstWidth(z)}},
-                           z,
-                           count,
-                           false});
+        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
+                                checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                checkShift<T>(src1Shift, src2Shift, dstShift)),
+                     z, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, src1Width},
+                     MatArrP<const T>{src2, src2Shift, src2ObjStride, src2Width},
+                     MatArrP<T>{dst, dstShift, dstObjStride, Mama::dstWidth(z)});
     }
 };
 
@@ -371,49 +325,39 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
                      int src2Width, int src2Height, T* pDst, int dstObjStride, int dstRowStride, int dstElemStride,
                      int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(pSrc1, pSrc2, pDst, z, count),
-                                  checkStride<T>(src1RowStride, src1ElemStride),
-                                  checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
-                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                       Call<Repeated<MatS<const T>>, MatArrS<const T>, MatArrS<T>>{
-                           {{{pSrc1, src1RowStride, src1ElemStride}},
-                            {pSrc2, src2ObjStride, src2RowStride, src2ElemStride},
-                            {pDst, dstObjStride, dstRowStride, dstElemStride}},
-                           z,
-                           count,
-                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<T1, T2>(pSrc1, pSrc2, pDst, z, count),
+                                checkStride<T>(src1RowStride, src1ElemStride),
+                                checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
+                                checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     Repeated<MatS<const T>>{{pSrc1, src1RowStride, src1ElemStride}},
+                     MatArrS<const T>{pSrc2, src2ObjStride, src2RowStride, src2ElemStride},
+                     MatArrS<T>{pDst, dstObjStride, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,
                      int src1Height, const T* const* ppSrc2, int src2Shift, int src2RowStride, int src2ElemStride,
                      int src2Width, int src2Height, T* const* ppDst, int dstShift, int dstRowStride,
                      int dstElemStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(pSrc1, ppSrc2, ppDst, z, count),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                 dstRowStride, dstElemStride),
-                                  checkShift<T>(src2Shift, dstShift)),
-                       Call<Repeated<MatS<const T>>, MatArrL<const T>, MatArrL<T>>{
-                           {{{pSrc1, src1RowStride, src1ElemStride}},
-                            {ppSrc2, src2Shift, src2RowStride, src2ElemStride},
-                            {ppDst, dstShift, dstRowStride, dstElemStride}},
-                           z,
-                           count,
-                           unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<T1, T2>(pSrc1, ppSrc2, ppDst, z, count),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                               dstRowStride, dstElemStride),
+                                checkShift<T>(src2Shift, dstShift)),
+                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     Repeated<MatS<const T>>{{pSrc1, src1RowStride, src1ElemStride}},
+                     MatArrL<const T>{ppSrc2, src2Shift, src2RowStride, src2ElemStride},
+                     MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1Width, int src1Height,
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Width, int src2Height,
                      T* const* ppDst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return checked(firstError(checkOperands<T1, T2>(ppSrc1, ppSrc2, ppDst, z, count),
-                                  checkStride<T>(src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Call<Repeated<MatP<const T>>, MatArrP<const T>, MatArrP<T>>{
-                           {{{ppSrc1, src1Shift, src1Width}},
-                            {ppSrc2, src2Shift, src2ObjStride, src2Width},
-                            {ppDst, dstShift, dstObjStride, Mma::dstWidth(z)}},
-                           z,
-                           count,
-                           false});
+        return taken(
+            firstError(checkOperands<T1, T2>(ppSrc1, ppSrc2, ppDst, z, count),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            z, count, false, Repeated<MatP<const T>>{{ppSrc1, src1Shift, src1Width}},
+            MatArrP<const T>{ppSrc2, src2Shift, src2ObjStride, src2Width},
+            MatArrP<T>{ppDst, dstShift, dstObjStride, Mma::dstWidth(z)});
     }
 };
 

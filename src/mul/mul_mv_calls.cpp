@@ -21,9 +21,12 @@
 #include "entries.h"
 #include "layer.h"
 #include "mul/mul_mv.h"
+#include "mul/mul_layer.h"
 
 namespace qel::mulv {
 namespace {
+
+using mul::taken;
 
 struct Sizes {
     int width, height;  // of the stored matrix
@@ -71,16 +74,9 @@ struct Kernels {
     }
 };
 
-// Every array group splits where its measure passes these limits.
-inline constexpr RouteRow kRoutes[] = {
-    {kFormS, Unit::Yes, 0, 36864, Cmp::Inclusive},
-    {kFormS, Unit::No, 0, 18432, Cmp::Inclusive},
-    {kFormL, Unit::Any, 0, 18432, Cmp::Inclusive},
-    {kFormP, Unit::Any, 0, 9216, Cmp::Inclusive},
-};
 template <class T, bool Transp, class Sums>
 struct ArrayKernels : Kernels<T, Transp, Sums> {
-    static constexpr const auto& routes = kRoutes;
+    static constexpr const auto& routes = mul::kArrayRoutes;
 };
 
 // Work measures, in wrapping 32-bit arithmetic, each product and sum formed
@@ -97,7 +93,13 @@ inline std::int32_t measureMva(int w, int h, int count) {
 }
 
 // Every group checks null pointers, count, sizes, the vector length against
-// the matrix, strides, then shifts.
+// the matrix, strides, then shifts; the array groups share the first four.
+template <bool Transp, class P1, class P2, class P3>
+constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst, int count, int width, int height,
+                                  int len) {
+    return firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len, width, height),
+                      checkLen<Transp>(width, height, len));
+}
 
 // ---- one matrix by one vector (mv, tv); never split --------------------------
 
@@ -105,22 +107,20 @@ template <class T, bool Transp, class Sums>
 struct Mv : Kernels<T, Transp, Sums> {
     static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
                      const T* src2, int src2ElemStride, int src2Len, T* dst, int dstElemStride) {
-        using C = Call<Repeated<MatS<const T>>, Repeated<VecS<const T>>, Repeated<VecS<T>>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride)),
-                       C{{{{src1, src1RowStride, src1ElemStride}}, {{src2, src2ElemStride}}, {{dst, dstElemStride}}},
-                         {width, height},
-                         1,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
+                                checkLen<Transp>(width, height, src2Len),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride)),
+                     Sizes{width, height}, 1, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     Repeated<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},
+                     Repeated<VecS<const T>>{{src2, src2ElemStride}}, Repeated<VecS<T>>{{dst, dstElemStride}});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int width, int height,
                      const T* const* src2, int src2Shift, int src2Len, T* const* dst, int dstShift) {
-        using C = Call<Repeated<MatP<const T>>, Repeated<VecP<const T>>, Repeated<VecP<T>>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{{src1, src1Shift, width}}, {{src2, src2Shift}}, {{dst, dstShift}}}, {width, height}, 1, false});
+        return taken(
+            firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
+                       checkLen<Transp>(width, height, src2Len), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Sizes{width, height}, 1, false, Repeated<MatP<const T>>{{src1, src1Shift, width}},
+            Repeated<VecP<const T>>{{src2, src2Shift}}, Repeated<VecP<T>>{{dst, dstShift}});
     }
 };
 
@@ -135,44 +135,31 @@ struct Mav : ArrayKernels<T, Transp, Sums> {
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
                      int dstElemStride, int count) {
-        using C = Call<MatArrS<const T>, Repeated<VecS<const T>>, VecArrS<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ElemStride,
-                                                 dstObjStride, dstElemStride)),
-                       C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                          {{src2, src2ElemStride}},
-                          {dst, dstObjStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ElemStride,
+                                               dstObjStride, dstElemStride)),
+                     Sizes{width, height}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                     Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrS<T>{dst, dstObjStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ElemStride, int src2Len, T* const* dst,
                      int dstShift, int dstElemStride, int count) {
-        using C = Call<MatArrL<const T>, Repeated<VecS<const T>>, VecArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src1Shift, dstShift)),
-                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
-                          {{src2, src2ElemStride}},
-                          {dst, dstShift, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
+                                checkShift<T>(src1Shift, dstShift)),
+                     Sizes{width, height}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
+                     Repeated<VecS<const T>>{{src2, src2ElemStride}}, VecArrL<T>{dst, dstShift, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int width, int height,
                      const T* const* src2, int src2Shift, int src2Len, T* const* dst, int dstShift, int dstObjStride,
                      int count) {
-        using C = Call<MatArrP<const T>, Repeated<VecP<const T>>, VecArrP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len), checkStride<T>(src1ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{src1, src1Shift, src1ObjStride, width}, {{src2, src2Shift}}, {dst, dstShift, dstObjStride}},
-                         {width, height},
-                         count,
-                         false});
+        return taken(
+            firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Sizes{width, height}, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, width},
+            Repeated<VecP<const T>>{{src2, src2Shift}}, VecArrP<T>{dst, dstShift, dstObjStride});
     }
 };
 
@@ -187,47 +174,32 @@ struct Mava : ArrayKernels<T, Transp, Sums> {
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst,
                      int dstObjStride, int dstElemStride, int count) {
-        using C = Call<MatArrS<const T>, VecArrS<const T>, VecArrS<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride,
-                                                 src2ElemStride, dstObjStride, dstElemStride)),
-                       C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                          {src2, src2ObjStride, src2ElemStride},
-                          {dst, dstObjStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride,
+                                               src2ElemStride, dstObjStride, dstElemStride)),
+                     Sizes{width, height}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
+                     VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
+                     VecArrS<T>{dst, dstObjStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* const* src2, int src2Shift, int src2ElemStride, int src2Len,
                      T* const* dst, int dstShift, int dstElemStride, int count) {
-        using C = Call<MatArrL<const T>, VecArrL<const T>, VecArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
-                          {src2, src2Shift, src2ElemStride},
-                          {dst, dstShift, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
+                                checkShift<T>(src1Shift, src2Shift, dstShift)),
+                     Sizes{width, height}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
+                     VecArrL<const T>{src2, src2Shift, src2ElemStride}, VecArrL<T>{dst, dstShift, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, int width, int height,
                      const T* const* src2, int src2Shift, int src2ObjStride, int src2Len, T* const* dst, int dstShift,
                      int dstObjStride, int count) {
-        using C = Call<MatArrP<const T>, VecArrP<const T>, VecArrP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{src1, src1Shift, src1ObjStride, width},
-                          {src2, src2Shift, src2ObjStride},
-                          {dst, dstShift, dstObjStride}},
-                         {width, height},
-                         count,
-                         false});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
+                                checkShift<T>(src1Shift, src2Shift, dstShift)),
+                     Sizes{width, height}, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, width},
+                     VecArrP<const T>{src2, src2Shift, src2ObjStride}, VecArrP<T>{dst, dstShift, dstObjStride});
     }
 };
 
@@ -242,44 +214,32 @@ struct Mva : ArrayKernels<T, Transp, Sums> {
     static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
                      const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
                      int dstElemStride, int count) {
-        using C = Call<Repeated<MatS<const T>>, VecArrS<const T>, VecArrS<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
-                                                 dstObjStride, dstElemStride)),
-                       C{{{{src1, src1RowStride, src1ElemStride}},
-                          {src2, src2ObjStride, src2ElemStride},
-                          {dst, dstObjStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
+                                               dstObjStride, dstElemStride)),
+                     Sizes{width, height}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     Repeated<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},
+                     VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
+                     VecArrS<T>{dst, dstObjStride, dstElemStride});
     }
     static auto take(FormTag<Form::L>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
                      const T* const* src2, int src2Shift, int src2ElemStride, int src2Len, T* const* dst, int dstShift,
                      int dstElemStride, int count) {
-        using C = Call<Repeated<MatS<const T>>, VecArrL<const T>, VecArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src2Shift, dstShift)),
-                       C{{{{src1, src1RowStride, src1ElemStride}},
-                          {src2, src2Shift, src2ElemStride},
-                          {dst, dstShift, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return taken(firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                                checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, dstElemStride),
+                                checkShift<T>(src2Shift, dstShift)),
+                     Sizes{width, height}, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                     Repeated<MatS<const T>>{{src1, src1RowStride, src1ElemStride}},
+                     VecArrL<const T>{src2, src2Shift, src2ElemStride}, VecArrL<T>{dst, dstShift, dstElemStride});
     }
     static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int width, int height,
                      const T* const* src2, int src2Shift, int src2ObjStride, int src2Len, T* const* dst, int dstShift,
                      int dstObjStride, int count) {
-        using C = Call<Repeated<MatP<const T>>, VecArrP<const T>, VecArrP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(src2Len, width, height),
-                                  checkLen<Transp>(width, height, src2Len), checkStride<T>(src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{{src1, src1Shift, width}}, {src2, src2Shift, src2ObjStride}, {dst, dstShift, dstObjStride}},
-                         {width, height},
-                         count,
-                         false});
+        return taken(
+            firstError(checkOperands<Transp>(src1, src2, dst, count, width, height, src2Len),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Sizes{width, height}, count, false, Repeated<MatP<const T>>{{src1, src1Shift, width}},
+            VecArrP<const T>{src2, src2Shift, src2ObjStride}, VecArrP<T>{dst, dstShift, dstObjStride});
     }
 };
 
