@@ -223,17 +223,19 @@ struct CombVav {
     }
 };
 
-// Two arrays: the checks and views of the element-wise operations on two
-// arrays, with the combination's rule.
+// The checks and views of an element-wise shape (elementwise/vectors.h),
+// with the combination's rule.
+template <class Shape, Form F, class R, class... A>
+auto withRule(FormTag<F> f, R rule, A... args) {
+    const auto taken = Shape::take(f, args...);
+    const auto& c = taken.call;
+    return checked(taken.status, Call{rule, c.a, c.b, c.d, c.len, c.n, c.unit});
+}
+
+// Two arrays: the shape of the element-wise operations on two arrays.
 template <class T>
 struct CombVava {
     using Elem = T;
-    template <Form F, class R, class... A>
-    static auto make(FormTag<F> f, R rule, A... args) {
-        const auto taken = addv::Vava<T>::take(f, args...);
-        const auto& c = taken.call;
-        return checked(taken.status, Call{rule, c.a, c.b, c.d, c.len, c.n, c.unit});
-    }
     template <class C>
     static std::int64_t measure(const C& c) {
         const int len = c.len, count = c.n;
@@ -267,55 +269,42 @@ struct SaxpyVava : CombVava<T> {
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
                      int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len,
                      int count) {
-        return CombVava<T>::make(f, Saxpy<T>{scale}, pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ObjStride,
-                                 src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
+        return withRule<addv::Vava<T>>(f, Saxpy<T>{scale}, pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ObjStride,
+                                       src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
     }
     static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
                      const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
                      int dstElemStride, int len, int count) {
-        return CombVava<T>::make(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ElemStride, ppSrc2, src2Shift,
-                                 src2ElemStride, ppDst, dstShift, dstElemStride, len, count);
+        return withRule<addv::Vava<T>>(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ElemStride, ppSrc2, src2Shift,
+                                       src2ElemStride, ppDst, dstShift, dstElemStride, len, count);
     }
     static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
                      int dstObjStride, int len, int count) {
-        return CombVava<T>::make(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, src2ObjStride,
-                                 ppDst, dstShift, dstObjStride, len, count);
+        return withRule<addv::Vava<T>>(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift,
+                                       src2ObjStride, ppDst, dstShift, dstObjStride, len, count);
     }
 };
 
 template <class T>
 struct SaxpyVva {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
+    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
-            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
-                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
-                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return withRule<addv::Vva<T>>(f, Saxpy<T>{scale}, pSrc1, src1ElemStride, pSrc2, src2ObjStride, src2ElemStride,
+                                      pDst, dstObjStride, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2,
+    static auto take(FormTag<Form::L> f, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2,
                      int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
                      int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src2Shift, dstShift)),
-            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
-                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return withRule<addv::Vva<T>>(f, Saxpy<T>{scale}, pSrc1, src1ElemStride, ppSrc2, src2Shift, src2ElemStride,
+                                      ppDst, dstShift, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
+    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
                      int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int len,
                      int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{Saxpy<T>{scale}, Repeated<VecP<const T>>{{ppSrc1, src1Shift}},
-                 VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len,
-                 count, false});
+        return withRule<addv::Vva<T>>(f, Saxpy<T>{scale}, ppSrc1, src1Shift, ppSrc2, src2Shift, src2ObjStride, ppDst,
+                                      dstShift, dstObjStride, len, count);
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -351,20 +340,20 @@ struct LCombVava : CombVava<T> {
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1,
                      const T* pSrc2, int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride,
                      int dstElemStride, int len, int count) {
-        return CombVava<T>::make(f, LComb<T>{scale1, scale2}, pSrc1, src1ObjStride, src1ElemStride, pSrc2,
-                                 src2ObjStride, src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
+        return withRule<addv::Vava<T>>(f, LComb<T>{scale1, scale2}, pSrc1, src1ObjStride, src1ElemStride, pSrc2,
+                                       src2ObjStride, src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
     }
     static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
                      const T* const* ppSrc2, int src2Shift, int src2ElemStride, T scale2, T* const* ppDst, int dstShift,
                      int dstElemStride, int len, int count) {
-        return CombVava<T>::make(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ElemStride, ppSrc2, src2Shift,
-                                 src2ElemStride, ppDst, dstShift, dstElemStride, len, count);
+        return withRule<addv::Vava<T>>(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ElemStride, ppSrc2,
+                                       src2Shift, src2ElemStride, ppDst, dstShift, dstElemStride, len, count);
     }
     static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, T scale2, T* const* ppDst, int dstShift,
                      int dstObjStride, int len, int count) {
-        return CombVava<T>::make(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift,
-                                 src2ObjStride, ppDst, dstShift, dstObjStride, len, count);
+        return withRule<addv::Vava<T>>(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift,
+                                       src2ObjStride, ppDst, dstShift, dstObjStride, len, count);
     }
 };
 template <class T>
