@@ -114,16 +114,24 @@ inline std::int32_t measureOne(int width, int height, int count) {
 template <class K>
 inline constexpr bool kStridesFirst = !K::kTr1 && !K::kTr2;
 
-template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
-struct Mam : Kernels<K> {
+// What the array groups share: the limits and the kernel choice; Mam and Mma
+// also the work measure.
+template <class K, class T>
+struct ArrayGroup : Kernels<K> {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
     using Kernels<K>::run;
+};
+template <class K, class T>
+struct OneMatrix : ArrayGroup<K, T> {
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureOne(c.size.width, c.size.height, c.n);
     }
+};
 
+template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
+struct Mam : OneMatrix<K, T> {
     // Null, count, then strides and sizes in the group's order.
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      const T* src2, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride, int dstRowStride,
@@ -176,15 +184,7 @@ struct Mam : Kernels<K> {
 // ---- one matrix with a matrix array: dst_k = src1 op src2_k ---------------
 
 template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
-struct Mma : Kernels<K> {
-    using Elem = T;
-    static constexpr const auto& routes = kArrayRoutes;
-    using Kernels<K>::run;
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return measureOne(c.size.width, c.size.height, c.n);
-    }
-
+struct Mma : OneMatrix<K, T> {
     // Null, count, then strides and sizes in the group's order.
     static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, const T* src2,
                      int src2ObjStride, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride,
@@ -236,10 +236,7 @@ struct Mma : Kernels<K> {
 // ---- two matrix arrays: dst_k = src1_k op src2_k --------------------------
 
 template <class K, class T = typename K::Elem>
-struct Mama : Kernels<K> {
-    using Elem = T;
-    static constexpr const auto& routes = kArrayRoutes;
-    using Kernels<K>::run;
+struct Mama : ArrayGroup<K, T> {
     // Two source reads and one write per element, as a wrapping 32-bit
     // product.
     template <class C>

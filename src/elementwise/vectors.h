@@ -642,4 +642,38 @@ struct Vava {
     }
 };
 
+// vva, one vector with each vector of an array (subtraction's vva, Saxpy's
+// vva): count right after the pointers, as vava does; the single vector keeps
+// the strided description in the object-pointer form.
+template <class T>
+struct Vva {
+    using Elem = T;
+    static auto take(FormTag<Form::S>, const T* src1, int src1ElemStride, const T* src2, int src2ObjStride,
+                     int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
+            Call{Repeated<VecS<const T>>{{src1, src1ElemStride}}, VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
+                 VecArrS<T>{dst, dstObjStride, dstElemStride}, len, count,
+                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::L>, const T* src1, int src1ElemStride, const T* const* src2, int src2Shift,
+                     int src2ElemStride, T* const* dst, int dstShift, int dstElemStride, int len, int count) {
+        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
+                                  checkShift<T>(src2Shift, dstShift)),
+                       Call{Repeated<VecS<const T>>{{src1, src1ElemStride}},
+                            VecArrL<const T>{src2, src2Shift, src2ElemStride}, VecArrL<T>{dst, dstShift, dstElemStride},
+                            len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+    }
+    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
+                     int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int len, int count) {
+        return checked(
+            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(len),
+                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
+            Call{Repeated<VecP<const T>>{{src1, src1Shift}}, VecArrP<const T>{src2, src2Shift, src2ObjStride},
+                 VecArrP<T>{dst, dstShift, dstObjStride}, len, count, false});
+    }
+};
+
 }  // namespace qel::addv

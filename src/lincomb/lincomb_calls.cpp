@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "array_views.h"
+#include "elementwise/vectors.h"
 #include "entries.h"
 #include "layer.h"
 #include "lincomb/combine.h"
@@ -181,37 +182,39 @@ struct LCombVv : OneVector {
 // ---- array groups: the views are formed first; forming them reads nothing ----
 
 template <class T>
-struct SaxpyVav {
+struct CombVav {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+    template <class R>
+    static auto make(FormTag<Form::S>, R rule, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
         return checked(
             firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
                        checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
-            Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
+            Call{rule, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
                  Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
                  count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+    template <class R>
+    static auto make(FormTag<Form::L>, R rule, const T* const* ppSrc1, int src1Shift, int src1ElemStride,
                      const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
                      int count) {
         return checked(
             firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
                        checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
                        checkShift<T>(src1Shift, dstShift)),
-            Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
+            Call{rule, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
                  Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
                  count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+    template <class R>
+    static auto make(FormTag<Form::P>, R rule, const T* const* ppSrc1, int src1Shift, int src1ObjStride,
                      const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len,
                      int count) {
         return checked(
             firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
                        checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                 Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count,
-                 false});
+            Call{rule, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}},
+                 VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -220,80 +223,88 @@ struct SaxpyVav {
     }
 };
 
+// The checks and views of an element-wise shape (elementwise/vectors.h),
+// with the combination's rule.
+template <class Shape, Form F, class R, class... A>
+auto withRule(FormTag<F> f, R rule, A... args) {
+    const auto taken = Shape::take(f, args...);
+    const auto& c = taken.call;
+    return checked(taken.status, Call{rule, c.a, c.b, c.d, c.len, c.n, c.unit});
+}
+
+// Two arrays: the shape of the element-wise operations on two arrays.
 template <class T>
-struct SaxpyVava {
+struct CombVava {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
-                     int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len,
-                     int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
-                                      dstElemStride)),
-            Call{Saxpy<T>{scale}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
-                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
-                     int dstElemStride, int len, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{Saxpy<T>{scale}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
-                     int dstObjStride, int len, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Call{Saxpy<T>{scale}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                            VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                            VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
-    }
     template <class C>
     static std::int64_t measure(const C& c) {
         const int len = c.len, count = c.n;
         return measureOf(3, len, count);
+    }
+};
+
+template <class T>
+struct SaxpyVav : CombVav<T> {
+    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
+        return CombVav<T>::make(f, Saxpy<T>{scale}, pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ElemStride, pDst,
+                                dstObjStride, dstElemStride, len, count);
+    }
+    static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+                     const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
+                     int count) {
+        return CombVav<T>::make(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ElemStride, pSrc2, src2ElemStride, ppDst,
+                                dstShift, dstElemStride, len, count);
+    }
+    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len,
+                     int count) {
+        return CombVav<T>::make(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, ppDst,
+                                dstShift, dstObjStride, len, count);
+    }
+};
+
+template <class T>
+struct SaxpyVava : CombVava<T> {
+    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
+                     int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len,
+                     int count) {
+        return withRule<addv::Vava<T>>(f, Saxpy<T>{scale}, pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ObjStride,
+                                       src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
+    }
+    static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
+                     int dstElemStride, int len, int count) {
+        return withRule<addv::Vava<T>>(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ElemStride, ppSrc2, src2Shift,
+                                       src2ElemStride, ppDst, dstShift, dstElemStride, len, count);
+    }
+    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
+                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
+                     int dstObjStride, int len, int count) {
+        return withRule<addv::Vava<T>>(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift,
+                                       src2ObjStride, ppDst, dstShift, dstObjStride, len, count);
     }
 };
 
 template <class T>
 struct SaxpyVva {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
+    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
-            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
-                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
-                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return withRule<addv::Vva<T>>(f, Saxpy<T>{scale}, pSrc1, src1ElemStride, pSrc2, src2ObjStride, src2ElemStride,
+                                      pDst, dstObjStride, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2,
+    static auto take(FormTag<Form::L> f, const T* pSrc1, int src1ElemStride, T scale, const T* const* ppSrc2,
                      int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
                      int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src2Shift, dstShift)),
-            Call{Saxpy<T>{scale}, Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
-                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return withRule<addv::Vva<T>>(f, Saxpy<T>{scale}, pSrc1, src1ElemStride, ppSrc2, src2Shift, src2ElemStride,
+                                      ppDst, dstShift, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
+    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
                      int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int len,
                      int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{Saxpy<T>{scale}, Repeated<VecP<const T>>{{ppSrc1, src1Shift}},
-                 VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len,
-                 count, false});
+        return withRule<addv::Vva<T>>(f, Saxpy<T>{scale}, ppSrc1, src1Shift, ppSrc2, src2Shift, src2ObjStride, ppDst,
+                                      dstShift, dstObjStride, len, count);
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -303,84 +314,46 @@ struct SaxpyVva {
 };
 
 template <class T>
-struct LCombVav {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2,
-                     int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
-            Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+struct LCombVav : CombVav<T> {
+    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1,
+                     const T* pSrc2, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride,
+                     int len, int count) {
+        return CombVav<T>::make(f, LComb<T>{scale1, scale2}, pSrc1, src1ObjStride, src1ElemStride, pSrc2,
+                                src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
+    static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
                      const T* pSrc2, int src2ElemStride, T scale2, T* const* ppDst, int dstShift, int dstElemStride,
                      int len, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src1Shift, dstShift)),
-            Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return CombVav<T>::make(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ElemStride, pSrc2, src2ElemStride,
+                                ppDst, dstShift, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
+    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
                      const T* const* ppSrc2, int src2Shift, T scale2, T* const* ppDst, int dstShift, int dstObjStride,
                      int len, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                 Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count,
-                 false});
-    }
-    template <class C>
-    static std::int64_t measure(const C& c) {
-        const int len = c.len, count = c.n;
-        return measureOf(len, 2 * std::int64_t{count} + 1);
+        return CombVav<T>::make(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, ppDst,
+                                dstShift, dstObjStride, len, count);
     }
 };
 
 template <class T>
-struct LCombVava {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1, const T* pSrc2,
-                     int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride,
-                     int len, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
-                                      dstElemStride)),
-            Call{LComb<T>{scale1, scale2}, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, VecArrS<T>{pDst, dstObjStride, dstElemStride},
-                 len, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+struct LCombVava : CombVava<T> {
+    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1,
+                     const T* pSrc2, int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride,
+                     int dstElemStride, int len, int count) {
+        return withRule<addv::Vava<T>>(f, LComb<T>{scale1, scale2}, pSrc1, src1ObjStride, src1ElemStride, pSrc2,
+                                       src2ObjStride, src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
+    static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
                      const T* const* ppSrc2, int src2Shift, int src2ElemStride, T scale2, T* const* ppDst, int dstShift,
                      int dstElemStride, int len, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{LComb<T>{scale1, scale2}, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
+        return withRule<addv::Vava<T>>(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ElemStride, ppSrc2,
+                                       src2Shift, src2ElemStride, ppDst, dstShift, dstElemStride, len, count);
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
+    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, T scale2, T* const* ppDst, int dstShift,
                      int dstObjStride, int len, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Call{LComb<T>{scale1, scale2}, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                            VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                            VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
-    }
-    template <class C>
-    static std::int64_t measure(const C& c) {
-        const int len = c.len, count = c.n;
-        return measureOf(3, len, count);
+        return withRule<addv::Vava<T>>(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift,
+                                       src2ObjStride, ppDst, dstShift, dstObjStride, len, count);
     }
 };
 template <class T>
