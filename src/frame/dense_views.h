@@ -33,9 +33,11 @@ template <class T>
 VecArrLDense<T> denseOf(const VecArrL<T>& v) {
     return {v.pp, v.shift};
 }
+// (The trailing return type keeps kHasDense false for a repeated view of an
+// operand without a dense form.)
 template <class M>
-auto denseOf(const Repeated<M>& v) {
-    return Repeated<decltype(denseOf(v.m))>{denseOf(v.m)};
+auto denseOf(const Repeated<M>& v) -> Repeated<decltype(denseOf(v.m))> {
+    return {denseOf(v.m)};
 }
 
 // Whether a view has a dense form (the strided and object-pointer views).

@@ -159,67 +159,26 @@ struct RotationYawPitchRoll_m4_32f : g3d::Own<RotationYawPitchRoll_m4_32f> {
     }
 };
 
-struct LookAtLH_m4_32f : g3d::Own<LookAtLH_m4_32f> {
-    static QelResult kernel(const float* eye, const float* at, const float* up, float* dst) {
-        return lookAt(eye, at, up, dst, false);
+// A builder of either hand: the hand appended to the call's arguments.
+template <auto Build, bool RightHanded>
+struct Handed : g3d::Own<Handed<Build, RightHanded>> {
+    template <class... A>
+    static QelResult kernel(A... a) {
+        return Build(a..., RightHanded);
     }
 };
-struct LookAtRH_m4_32f : g3d::Own<LookAtRH_m4_32f> {
-    static QelResult kernel(const float* eye, const float* at, const float* up, float* dst) {
-        return lookAt(eye, at, up, dst, true);
-    }
-};
-
-struct PerspectiveLH_m4_32f : g3d::Own<PerspectiveLH_m4_32f> {
-    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-        return perspective(dst, viewWidth, viewHeight, zNear, zFar, false);
-    }
-};
-struct PerspectiveRH_m4_32f : g3d::Own<PerspectiveRH_m4_32f> {
-    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-        return perspective(dst, viewWidth, viewHeight, zNear, zFar, true);
-    }
-};
-struct PerspectiveFovLH_m4_32f : g3d::Own<PerspectiveFovLH_m4_32f> {
-    static QelResult kernel(float* dst, float fovY, float aspect, float zNear, float zFar) {
-        return perspectiveFov(dst, fovY, aspect, zNear, zFar, false);
-    }
-};
-struct PerspectiveFovRH_m4_32f : g3d::Own<PerspectiveFovRH_m4_32f> {
-    static QelResult kernel(float* dst, float fovY, float aspect, float zNear, float zFar) {
-        return perspectiveFov(dst, fovY, aspect, zNear, zFar, true);
-    }
-};
-struct PerspectiveOffCenterLH_m4_32f : g3d::Own<PerspectiveOffCenterLH_m4_32f> {
-    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
-        return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
-    }
-};
-struct PerspectiveOffCenterRH_m4_32f : g3d::Own<PerspectiveOffCenterRH_m4_32f> {
-    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
-        return perspectiveOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
-    }
-};
-struct OrthoLH_m4_32f : g3d::Own<OrthoLH_m4_32f> {
-    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-        return ortho(dst, viewWidth, viewHeight, zNear, zFar, false);
-    }
-};
-struct OrthoRH_m4_32f : g3d::Own<OrthoRH_m4_32f> {
-    static QelResult kernel(float* dst, float viewWidth, float viewHeight, float zNear, float zFar) {
-        return ortho(dst, viewWidth, viewHeight, zNear, zFar, true);
-    }
-};
-struct OrthoOffCenterLH_m4_32f : g3d::Own<OrthoOffCenterLH_m4_32f> {
-    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
-        return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, false);
-    }
-};
-struct OrthoOffCenterRH_m4_32f : g3d::Own<OrthoOffCenterRH_m4_32f> {
-    static QelResult kernel(float* dst, float left, float right, float bottom, float top, float zNear, float zFar) {
-        return orthoOffCenter(dst, left, right, bottom, top, zNear, zFar, true);
-    }
-};
+using LookAtLH_m4_32f = Handed<&lookAt, false>;
+using LookAtRH_m4_32f = Handed<&lookAt, true>;
+using PerspectiveLH_m4_32f = Handed<&perspective, false>;
+using PerspectiveRH_m4_32f = Handed<&perspective, true>;
+using PerspectiveFovLH_m4_32f = Handed<&perspectiveFov, false>;
+using PerspectiveFovRH_m4_32f = Handed<&perspectiveFov, true>;
+using PerspectiveOffCenterLH_m4_32f = Handed<&perspectiveOffCenter, false>;
+using PerspectiveOffCenterRH_m4_32f = Handed<&perspectiveOffCenter, true>;
+using OrthoLH_m4_32f = Handed<&ortho, false>;
+using OrthoRH_m4_32f = Handed<&ortho, true>;
+using OrthoOffCenterLH_m4_32f = Handed<&orthoOffCenter, false>;
+using OrthoOffCenterRH_m4_32f = Handed<&orthoOffCenter, true>;
 
 }  // namespace qel::ops
 

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "array_views.h"
+#include "dense_views.h"
 #include "entries.h"
 #include "layer.h"
 #include "qr_decomp.h"
@@ -22,41 +23,6 @@ namespace qel::qr {
 namespace {
 
 inline QelResult checkFits(int width, int height) { return width > height ? qelErrSizeMismatch : qelOk; }
-
-// The views of the contiguous kernels: the same operand with its element
-// stride known to be the element size.
-template <class T>
-MatDense<T> dense(const MatS<T>& m) {
-    return {m.base, m.rowStride};
-}
-template <class T>
-MatArrDense<T> dense(const MatArrS<T>& m) {
-    return {m.base, m.objStride, m.rowStride};
-}
-template <class T>
-MatArrLDense<T> dense(const MatArrL<T>& m) {
-    return {m.pp, m.shift, m.rowStride};
-}
-template <class T>
-VecDense<T> dense(const VecS<T>& v) {
-    return {v.base};
-}
-template <class T>
-VecArrDense<T> dense(const VecArrS<T>& v) {
-    return {v.base, v.objStride};
-}
-template <class T>
-VecArrLDense<T> dense(const VecArrL<T>& v) {
-    return {v.pp, v.shift};
-}
-template <class M>
-auto dense(const Repeated<M>& r) -> Repeated<decltype(dense(r.m))> {
-    return {dense(r.m)};
-}
-template <class V>
-inline constexpr bool kHasDense = requires(const V& v) {
-    dense(v);
-};
 
 // ---- calls -----------------------------------------------------------------
 
@@ -84,7 +50,7 @@ decltype(auto) withViews(const C& c, K&& k) {
             if constexpr (!(kHasDense<std::decay_t<decltype(v)>> && ...))
                 return k(LayoutTag<Layout::Pointers>{}, v...);
             else if (c.unit)
-                return k(LayoutTag<Layout::Contiguous>{}, dense(v)...);
+                return k(LayoutTag<Layout::Contiguous>{}, denseOf(v)...);
             else
                 return k(LayoutTag<Layout::Strided>{}, v...);
         },

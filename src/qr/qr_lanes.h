@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "fixed_orders.h"
 #include "lane_groups.h"
 #include "qr_decomp.h"
 #include "qr_solve.h"
@@ -37,15 +38,6 @@ namespace {
 
 template <class V>
 using MaskOf = decltype(V() < V());
-
-// f(j) for j = 0 .. n-1 as compile-time constants, so that every inner loop
-// has a fixed trip count and the register arrays stay registers.
-template <int n, class F>
-inline void eachStep(F&& f) {
-    [&]<int... J>(std::integer_sequence<int, J...>) {
-        (f(std::integral_constant<int, J>{}), ...);
-    }(std::make_integer_sequence<int, n>{});
-}
 
 // Infinite or NaN, lane by lane (outOfRange).
 template <class V>
@@ -80,7 +72,7 @@ int decompGroup(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride,
     MaskOf<V> bad[G];
     QEL_UNROLL
     for (int q = 0; q < G; ++q) bad[q] = zero < zero;
-    eachStep<N - 1>([&](auto J) {
+    unroll<N - 1>([&](auto J) {
         constexpr int j = J;
         V v[G][N], f[G];
         QEL_UNROLL
@@ -122,7 +114,7 @@ int decompGroup(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride,
     for (int q = 0; q < G && q * L < done; ++q) {
         T* const* dq = dst + q * L;
         if (done >= (q + 1) * L) {
-            eachStep<N>([&](auto I) {  // row by row: a whole-matrix store loop is not unrolled here
+            unroll<N>([&](auto I) {  // row by row: a whole-matrix store loop is not unrolled here
                 const V(&row)[1][N] = reinterpret_cast<const V(&)[1][N]>(a[q][I]);
                 simd::storeRowsBy<1, N>(row, [&](int l, int) {
                     return reinterpret_cast<T*>(reinterpret_cast<char*>(dq[l]) + I * dstRowStride);
@@ -146,7 +138,7 @@ int decompGroup(const typename V::Elem* const* src, std::ptrdiff_t srcRowStride,
 template <class V, int N>
 inline void reflectionCoefs(const V (&F)[N][N], V (&coef)[N - 1], MaskOf<V>& bad) {
     using T = typename V::Elem;
-    eachStep<N - 1>([&](auto J) {
+    unroll<N - 1>([&](auto J) {
         constexpr int j = J;
         V h;
         if constexpr (N == 3) {
@@ -174,7 +166,7 @@ unsigned solveLanes(const V (&F)[N][N], const V (&coef)[N - 1], MaskOf<V> bad, c
     simd::loadRows<1, N>(b, 0, in);
     V(&y)[N] = in[0];
     V(&xx)[N] = out[0];
-    eachStep<N - 1>([&](auto J) {
+    unroll<N - 1>([&](auto J) {
         constexpr int j = J;
         V g;
         if constexpr (N != 3 && P.lastRowFirst) {
@@ -203,7 +195,7 @@ unsigned solveLanes(const V (&F)[N][N], const V (&coef)[N - 1], MaskOf<V> bad, c
     });
     xx[N - 1] = y[N - 1] / F[N - 1][N - 1];
     xx[N - 2] = ((y[N - 2] - F[N - 2][N - 1] * xx[N - 1]) + t[N - 2]) / F[N - 2][N - 2];
-    eachStep<N - 2>([&](auto I) {
+    unroll<N - 2>([&](auto I) {
         constexpr int i = N - 3 - I;
         V s = y[i];
         QEL_UNROLL
