@@ -444,16 +444,16 @@ void composedSlices() {
                 const int e = int(sizeof(T));
                 if (ptr) {
                     std::vector<const T*> cb(b.pp.begin(), b.pp.end()), cf(fl.pp.begin(), fl.pp.end());
-                    runSlice<SolveMva<T>, qel::Form::L>(first, len, fl.object(first), int(fl.rowStride), e,
+                    runSlice<BackSubstMva<T>, qel::Form::L>(first, len, fl.object(first), int(fl.rowStride), e,
                                                         cb.data(), 2 * e, e, xl.pp.data(), 2 * e, e, n, first + len);
-                    runSlice<SolveMava<T>, qel::Form::L>(first, len, cf.data(), 2 * e, int(fl.rowStride), e,
+                    runSlice<BackSubstMava<T>, qel::Form::L>(first, len, cf.data(), 2 * e, int(fl.rowStride), e,
                                                          cb.data(), 2 * e, e, xm.pp.data(), 2 * e, e, n,
                                                          first + len);
                 } else {
-                    runSlice<SolveMva<T>, qel::Form::S>(first, len, fl.object(first), int(fl.rowStride), e,
+                    runSlice<BackSubstMva<T>, qel::Form::S>(first, len, fl.object(first), int(fl.rowStride), e,
                                                         b.object(0), int(b.objStride), e, xl.object(0),
                                                         int(xl.objStride), e, n, first + len);
-                    runSlice<SolveMava<T>, qel::Form::S>(first, len, fl.object(0), int(fl.objStride),
+                    runSlice<BackSubstMava<T>, qel::Form::S>(first, len, fl.object(0), int(fl.objStride),
                                                          int(fl.rowStride), e, b.object(0), int(b.objStride), e,
                                                          xm.object(0), int(xm.objStride), e, n, first + len);
                 }
@@ -540,7 +540,7 @@ TYPED_TEST(CholLanes, RepeatedObjectsKeepTheirOrder) {
         std::vector<T> bl(std::size_t((count + 1) * n)), br;
         for (std::size_t i = 0; i < bl.size(); ++i) bl[i] = T(std::sin(double(i)));
         br = bl;
-        runSlice<qel::chol::SolveMva<T>, qel::Form::S>(0, count, f1.object(0), int(f1.rowStride), e, bl.data(),
+        runSlice<qel::chol::BackSubstMva<T>, qel::Form::S>(0, count, f1.object(0), int(f1.rowStride), e, bl.data(),
                                                       n * e, e, bl.data() + n, n * e, e, n, count);
         qel::chol::withSolvePath<qel::chol::kContig, T>(n, [&](auto path) {
             for (int v = 0; v < count; ++v)

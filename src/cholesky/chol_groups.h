@@ -277,7 +277,7 @@ QelResult solveCall(const C& c) {
 
 // One vector: h9_ownqelmCholeskyBackSubst_mv_{32f,64f}, _S2 and _P.
 template <class T>
-struct SolveMv {
+struct BackSubstMv {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const T* src2,
                      int src2ElemStride, T* dst, int dstElemStride, int order) {
@@ -314,7 +314,7 @@ struct SolveMv {
 // One factor for every vector: h9_ownqelmCholeskyBackSubst_mva_{32f,64f},
 // _S2, _L, _LS2 and _P.
 template <class T>
-struct SolveMva {
+struct BackSubstMva {
     using Elem = T;
     static constexpr const auto& routes = kMvaRoutes;
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const T* src2,
@@ -360,7 +360,7 @@ struct SolveMva {
 // A factor per vector: h9_ownqelmCholeskyBackSubst_mava_{32f,64f}, _S2, _L,
 // _LS2 and _P.
 template <class T>
-struct SolveMava {
+struct BackSubstMava {
     using Elem = T;
     static constexpr const auto& routes = kMavaRoutes;
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,

@@ -197,11 +197,6 @@ struct InvertMa {
 }  // namespace
 }  // namespace qel::inv
 
-namespace qel::ops {
-QEL_OPS_BY_TYPE(Invert_m, inv::InvertM)
-QEL_OPS_BY_TYPE(Invert_ma, inv::InvertMa)
-}  // namespace qel::ops
-
 #include "invert_entries.inc"
 
 // ---- the kernels the lane tests compare --------------------------------------

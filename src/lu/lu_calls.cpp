@@ -162,7 +162,7 @@ Taken<C> checkedPivots(QelResult s, const int* pivots, int order, int count, C c
 }
 
 template <class T>
-struct SolveMv {
+struct BackSubstMv {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const int* pivots,
                      const T* src2, int src2ElemStride, T* dst, int dstElemStride, int order) {
@@ -187,7 +187,7 @@ struct SolveMv {
 
 // One factor and pivot run for every vector.
 template <class T>
-struct SolveMva : SolveMv<T> {
+struct BackSubstMva : BackSubstMv<T> {
     static constexpr const auto& routes = kSolveRoutes;
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const int* pivots,
                      const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride,
@@ -229,7 +229,7 @@ struct SolveMva : SolveMv<T> {
 
 // A factor and pivot run per vector.
 template <class T>
-struct SolveMava : SolveMv<T> {
+struct BackSubstMava : BackSubstMv<T> {
     static constexpr const auto& routes = kSolveRoutes;
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
                      const int* pivots, const T* src2, int src2ObjStride, int src2ElemStride, T* dst,
@@ -271,15 +271,5 @@ struct SolveMava : SolveMv<T> {
 
 }  // namespace
 }  // namespace qel::lu
-
-namespace qel::ops {
-
-QEL_OPS_BY_TYPE(LUDecomp_m, lu::DecompM)
-QEL_OPS_BY_TYPE(LUDecomp_ma, lu::DecompMa)
-QEL_OPS_BY_TYPE(LUBackSubst_mv, lu::SolveMv)
-QEL_OPS_BY_TYPE(LUBackSubst_mva, lu::SolveMva)
-QEL_OPS_BY_TYPE(LUBackSubst_mava, lu::SolveMava)
-
-}  // namespace qel::ops
 
 #include "lu_entries.inc"

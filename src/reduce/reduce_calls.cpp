@@ -107,13 +107,4 @@ struct DetMa : Array<DetOp<T>> {
 }  // namespace
 }  // namespace qel::reduce
 
-namespace qel::ops {
-QEL_OPS_BY_TYPE(Trace_m, reduce::TraceM)
-QEL_OPS_BY_TYPE(Trace_ma, reduce::TraceMa)
-QEL_OPS_BY_TYPE(FrobNorm_m, reduce::FrobNormM)
-QEL_OPS_BY_TYPE(FrobNorm_ma, reduce::FrobNormMa)
-QEL_OPS_BY_TYPE(Det_m, reduce::DetM)
-QEL_OPS_BY_TYPE(Det_ma, reduce::DetMa)
-}  // namespace qel::ops
-
 #include "reduce_entries.inc"

@@ -18,13 +18,4 @@ using RightMa = eig::Group<OneSetMa<T, kRight, RightSet>>;
 
 }  // namespace qel::ge
 
-namespace qel::ops {
-
-QEL_OPS_BY_TYPE(EigenValuesVectorsLeft_m, ge::LeftM)
-QEL_OPS_BY_TYPE(EigenValuesVectorsLeft_ma, ge::LeftMa)
-QEL_OPS_BY_TYPE(EigenValuesVectorsRight_m, ge::RightM)
-QEL_OPS_BY_TYPE(EigenValuesVectorsRight_ma, ge::RightMa)
-
-}  // namespace qel::ops
-
 #include "eigen_onesets_entries.inc"
