@@ -69,8 +69,8 @@ constexpr RouteRow kGaxpyRoutes[] = {{kAnyForm, Unit::Any, 0, 5000, Cmp::Inclusi
 // Contiguous when every element stride is the element size (strided and
 // object-pointer forms), otherwise element by element; the same choice for
 // every slice.
-template <class Shape, const auto& Routes>
-struct Combine : Shape {
+template <const auto& Routes>
+struct Combine {
     static constexpr const auto& routes = Routes;
     template <class C>
     static QelResult run(const C& c) {
@@ -88,7 +88,7 @@ struct Combine : Shape {
 // Contiguous orders when every element stride is the element size, otherwise
 // the general kernels' orders of the group.
 template <class Shape>
-struct GaxpyKernel : Shape {
+struct GaxpyKernel {
     template <class C>
     static QelResult run(const C& c) {
         using T = typename Shape::Elem;
@@ -244,7 +244,7 @@ struct CombVava {
 };
 
 template <class T>
-struct SaxpyVav : CombVav<T> {
+struct SaxpyVav : CombVav<T>, Combine<kSaxpyRoutes> {
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
         return CombVav<T>::make(f, Saxpy<T>{scale}, pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ElemStride, pDst,
@@ -265,7 +265,7 @@ struct SaxpyVav : CombVav<T> {
 };
 
 template <class T>
-struct SaxpyVava : CombVava<T> {
+struct SaxpyVava : CombVava<T>, Combine<kSaxpyRoutes> {
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
                      int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len,
                      int count) {
@@ -287,7 +287,7 @@ struct SaxpyVava : CombVava<T> {
 };
 
 template <class T>
-struct SaxpyVva {
+struct SaxpyVva : Combine<kSaxpyRoutes> {
     using Elem = T;
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ObjStride,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
@@ -314,7 +314,7 @@ struct SaxpyVva {
 };
 
 template <class T>
-struct LCombVav : CombVav<T> {
+struct LCombVav : CombVav<T>, Combine<kLCombRoutes> {
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1,
                      const T* pSrc2, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride,
                      int len, int count) {
@@ -336,7 +336,7 @@ struct LCombVav : CombVav<T> {
 };
 
 template <class T>
-struct LCombVava : CombVava<T> {
+struct LCombVava : CombVava<T>, Combine<kLCombRoutes> {
     static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1,
                      const T* pSrc2, int src2ObjStride, int src2ElemStride, T scale2, T* pDst, int dstObjStride,
                      int dstElemStride, int len, int count) {
@@ -357,7 +357,7 @@ struct LCombVava : CombVava<T> {
     }
 };
 template <class T>
-struct GaxpyMv {
+struct GaxpyMv : GaxpyKernel<GaxpyMv<T>> {
     using Elem = T;
     static constexpr OrderKind kGeneral = OrderKind::General;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
@@ -386,7 +386,7 @@ struct GaxpyMv {
 };
 
 template <class T>
-struct GaxpyMvav {
+struct GaxpyMvav : Gaxpy<GaxpyMvav<T>> {
     using Elem = T;
     // width*count + height*(count + 1)
     template <class C>
@@ -438,7 +438,7 @@ struct GaxpyMvav {
 };
 
 template <class T>
-struct GaxpyMva {
+struct GaxpyMva : Gaxpy<GaxpyMva<T>> {
     using Elem = T;
     // count*(width + 2*height)
     template <class C>
@@ -494,30 +494,5 @@ struct GaxpyMva {
 
 }  // namespace
 }  // namespace qel::lc
-
-namespace qel::ops {
-
-using Saxpy_vv_32f = lc::SaxpyVv<float>;
-using Saxpy_vv_64f = lc::SaxpyVv<double>;
-using LComb_vv_32f = lc::LCombVv<float>;
-using LComb_vv_64f = lc::LCombVv<double>;
-using Saxpy_vav_32f = lc::Combine<lc::SaxpyVav<float>, lc::kSaxpyRoutes>;
-using Saxpy_vav_64f = lc::Combine<lc::SaxpyVav<double>, lc::kSaxpyRoutes>;
-using Saxpy_vava_32f = lc::Combine<lc::SaxpyVava<float>, lc::kSaxpyRoutes>;
-using Saxpy_vava_64f = lc::Combine<lc::SaxpyVava<double>, lc::kSaxpyRoutes>;
-using Saxpy_vva_32f = lc::Combine<lc::SaxpyVva<float>, lc::kSaxpyRoutes>;
-using Saxpy_vva_64f = lc::Combine<lc::SaxpyVva<double>, lc::kSaxpyRoutes>;
-using LComb_vav_32f = lc::Combine<lc::LCombVav<float>, lc::kLCombRoutes>;
-using LComb_vav_64f = lc::Combine<lc::LCombVav<double>, lc::kLCombRoutes>;
-using LComb_vava_32f = lc::Combine<lc::LCombVava<float>, lc::kLCombRoutes>;
-using LComb_vava_64f = lc::Combine<lc::LCombVava<double>, lc::kLCombRoutes>;
-using Gaxpy_mv_32f = lc::GaxpyKernel<lc::GaxpyMv<float>>;
-using Gaxpy_mv_64f = lc::GaxpyKernel<lc::GaxpyMv<double>>;
-using Gaxpy_mvav_32f = lc::Gaxpy<lc::GaxpyMvav<float>>;
-using Gaxpy_mvav_64f = lc::Gaxpy<lc::GaxpyMvav<double>>;
-using Gaxpy_mva_32f = lc::Gaxpy<lc::GaxpyMva<float>>;
-using Gaxpy_mva_64f = lc::Gaxpy<lc::GaxpyMva<double>>;
-
-}  // namespace qel::ops
 
 #include "lincomb_entries.inc"

@@ -197,15 +197,4 @@ struct Vca : ArrayKernels<T, kConstArrRoutes, measureVca> {
 }  // namespace
 }  // namespace qel::mulc
 
-namespace qel::ops {
-using Mul_vc_32f = mulc::Vc<float>;
-using Mul_vc_64f = mulc::Vc<double>;
-using Mul_vac_32f = mulc::Vac<float>;
-using Mul_vac_64f = mulc::Vac<double>;
-using Mul_vaca_32f = mulc::Vaca<float>;
-using Mul_vaca_64f = mulc::Vaca<double>;
-using Mul_vca_32f = mulc::Vca<float>;
-using Mul_vca_64f = mulc::Vca<double>;
-}  // namespace qel::ops
-
 #include "mul_c_vectors_entries.inc"

@@ -27,7 +27,7 @@ namespace {
 // ---- single vectors: null, length, strides (shifts); never split -------------
 
 template <class T>
-struct DotVv {
+struct DotProductVv : ByCall {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst,
                      int len) {
@@ -44,14 +44,10 @@ struct DotVv {
             makeCall<Op::DotVv, T, Form::P>(One<VecP<const T>>{{ppSrc1, src1Shift}},
                                             One<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, 1, false));
     }
-    template <class C>
-    static QelResult run(const C& c) {
-        return runCall(c);
-    }
 };
 
 template <class T>
-struct L2NormV {
+struct L2NormV : ByCall {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int srcElemStride, T* pDst, int len) {
         return checked(firstError(checkNotNull(pSrc, pDst), checkSize(len), checkStride<T>(srcElemStride)),
@@ -63,17 +59,13 @@ struct L2NormV {
             firstError(checkNotNull(ppSrc, pDst), checkSize(len), checkShift<T>(srcShift)),
             makeCall<Op::NormV, T, Form::P>(One<VecP<const T>>{{ppSrc, srcShift}}, None{}, pDst, len, 1, false));
     }
-    template <class C>
-    static QelResult run(const C& c) {
-        return runCall(c);
-    }
 };
 
 // Two single 3-vectors: contiguous, all six inputs read before c0 is written;
 // through strides or element pointers, each result element reads its inputs
 // again after the one before is written.
 template <class T>
-struct CrossVv {
+struct CrossProductVv {
     using Elem = T;
     template <class A, class D>
     struct Call {
@@ -115,7 +107,7 @@ struct CrossVv {
 // own order.
 
 template <class T>
-struct DotVav {
+struct DotProductVav : Group<kDotRoutes> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ElemStride, T* pDst, int len, int count) {
@@ -148,7 +140,7 @@ struct DotVav {
 };
 
 template <class T>
-struct DotVava {
+struct DotProductVava : Group<kDotRoutes> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ObjStride, int src2ElemStride, T* pDst, int len, int count) {
@@ -181,7 +173,7 @@ struct DotVava {
 };
 
 template <class T>
-struct NormVa {
+struct L2NormVa : Group<kNormRoutes> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcElemStride, T* pDst, int len,
                      int count) {
@@ -211,7 +203,7 @@ struct NormVa {
 };
 
 template <class T>
-struct CrossVav {
+struct CrossProductVav : Group<kCross2Routes> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
@@ -246,7 +238,7 @@ struct CrossVav {
 };
 
 template <class T>
-struct CrossVva {
+struct CrossProductVva : Group<kCrossVvaRoutes> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ObjStride,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
@@ -281,7 +273,7 @@ struct CrossVva {
 };
 
 template <class T>
-struct CrossVava {
+struct CrossProductVava : Group<kCross3Routes> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
@@ -319,29 +311,5 @@ struct CrossVava {
 
 }  // namespace
 }  // namespace qel::vec
-
-namespace qel::ops {
-
-using DotProduct_vv_32f = vec::DotVv<float>;
-using DotProduct_vv_64f = vec::DotVv<double>;
-using L2Norm_v_32f = vec::L2NormV<float>;
-using L2Norm_v_64f = vec::L2NormV<double>;
-using CrossProduct_vv_32f = vec::CrossVv<float>;
-using CrossProduct_vv_64f = vec::CrossVv<double>;
-
-using DotProduct_vav_32f = vec::Group<vec::DotVav<float>, vec::kDotRoutes>;
-using DotProduct_vav_64f = vec::Group<vec::DotVav<double>, vec::kDotRoutes>;
-using DotProduct_vava_32f = vec::Group<vec::DotVava<float>, vec::kDotRoutes>;
-using DotProduct_vava_64f = vec::Group<vec::DotVava<double>, vec::kDotRoutes>;
-using L2Norm_va_32f = vec::Group<vec::NormVa<float>, vec::kNormRoutes>;
-using L2Norm_va_64f = vec::Group<vec::NormVa<double>, vec::kNormRoutes>;
-using CrossProduct_vav_32f = vec::Group<vec::CrossVav<float>, vec::kCross2Routes>;
-using CrossProduct_vav_64f = vec::Group<vec::CrossVav<double>, vec::kCross2Routes>;
-using CrossProduct_vva_32f = vec::Group<vec::CrossVva<float>, vec::kCrossVvaRoutes>;
-using CrossProduct_vva_64f = vec::Group<vec::CrossVva<double>, vec::kCrossVvaRoutes>;
-using CrossProduct_vava_32f = vec::Group<vec::CrossVava<float>, vec::kCross3Routes>;
-using CrossProduct_vava_64f = vec::Group<vec::CrossVava<double>, vec::kCross3Routes>;
-
-}  // namespace qel::ops
 
 #include "vecops_entries.inc"

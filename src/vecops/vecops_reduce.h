@@ -302,15 +302,17 @@ inline constexpr RouteRow kDotRoutes[] = {
 };
 inline constexpr RouteRow kNormRoutes[] = {{kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive}};
 
-// One array group on the call layer: the operand shape's checks, views and
-// measure, the group's limits and the kernel choice of runCall.
-template <class Shape, const auto& Routes>
-struct Group : Shape {
-    static constexpr const auto& routes = Routes;
+// The kernel choice of runCall, the run of every group deriving from it; an
+// array group adds its limits (Group).
+struct ByCall {
     template <class C>
     static QelResult run(const C& c) {
         return runCall(c);
     }
+};
+template <const auto& Routes>
+struct Group : ByCall {
+    static constexpr const auto& routes = Routes;
 };
 
 }  // namespace qel::vec
