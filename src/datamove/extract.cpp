@@ -81,7 +81,7 @@ struct ExtractV : Extracts<T> {
 
 // One matrix, as stored (m) or transposed (t). Single element-pointer
 // objects test the sizes before the pointers.
-template <class T, bool Tr>
+template <class T, bool Tr = false>
 struct ExtractM : Extracts<T> {
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* dst, int width,
                      int height) {
@@ -120,7 +120,7 @@ struct ExtractVa : Extracts<T> {
 
 // Matrix arrays, as stored (ma) or transposed (ta); ta's element pointers go
 // in destination order.
-template <class T, bool Tr>
+template <class T, bool Tr = false>
 struct ExtractMa : Extracts<T> {
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* dst,
                      int width, int height, int count) {
@@ -148,20 +148,10 @@ struct ExtractMa : Extracts<T> {
     }
 };
 
-namespace ops {
-using Extract_v_32f = ExtractV<float>;
-using Extract_v_64f = ExtractV<double>;
-using Extract_m_32f = ExtractM<float, false>;
-using Extract_m_64f = ExtractM<double, false>;
-using Extract_t_32f = ExtractM<float, true>;
-using Extract_t_64f = ExtractM<double, true>;
-using Extract_va_32f = ExtractVa<float>;
-using Extract_va_64f = ExtractVa<double>;
-using Extract_ma_32f = ExtractMa<float, false>;
-using Extract_ma_64f = ExtractMa<double, false>;
-using Extract_ta_32f = ExtractMa<float, true>;
-using Extract_ta_64f = ExtractMa<double, true>;
-}  // namespace ops
+template <class T>
+using ExtractT = ExtractM<T, true>;
+template <class T>
+using ExtractTa = ExtractMa<T, true>;
 
 }  // namespace qel
 

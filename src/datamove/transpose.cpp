@@ -186,7 +186,6 @@ QelResult transposeElemPtr(PtrArr<const T> src, Off srcShift, Off srcObj, int wi
     return qelOk;
 }
 
-// The kernels by their given names.
 template <class T>
 using SS = StartS<const T>;
 template <class T>
@@ -196,22 +195,11 @@ using SL = StartL<const T>;
 template <class T>
 using DL = StartL<T>;
 
-constexpr auto h9_ownqelmTranspose_m_32f = &transposeContig<float, false, false, SS<float>, DS<float>>;
-constexpr auto h9_ownqelmTranspose_m_64f = &transposeContig<double, false, false, SS<double>, DS<double>>;
-constexpr auto h9_ownqelmTranspose_m_32f_S2 = &transposeStrided<float, SS<float>, DS<float>>;
-constexpr auto h9_ownqelmTranspose_m_64f_S2 = &transposeStrided<double, SS<double>, DS<double>>;
-constexpr auto h9_ownqelmTranspose_m_32f_P = &transposeElemPtr<float>;
-constexpr auto h9_ownqelmTranspose_m_64f_P = &transposeElemPtr<double>;
-constexpr auto h9_ownqelmTranspose_ma_32f = &transposeContig<float, true, true, SS<float>, DS<float>>;
-constexpr auto h9_ownqelmTranspose_ma_64f = &transposeContig<double, false, false, SS<double>, DS<double>>;
-constexpr auto h9_ownqelmTranspose_ma_32f_S2 = &transposeStrided<float, SS<float>, DS<float>>;
-constexpr auto h9_ownqelmTranspose_ma_64f_S2 = &transposeStrided<double, SS<double>, DS<double>>;
-constexpr auto h9_ownqelmTranspose_ma_32f_L = &transposeContig<float, false, true, SL<float>, DL<float>>;
-constexpr auto h9_ownqelmTranspose_ma_64f_L = &transposeContig<double, false, false, SL<double>, DL<double>>;
-constexpr auto h9_ownqelmTranspose_ma_32f_LS2 = &transposeStrided<float, SL<float>, DL<float>>;
-constexpr auto h9_ownqelmTranspose_ma_64f_LS2 = &transposeStrided<double, SL<double>, DL<double>>;
-constexpr auto h9_ownqelmTranspose_ma_32f_P = &transposeElemPtr<float>;
-constexpr auto h9_ownqelmTranspose_ma_64f_P = &transposeElemPtr<double>;
+// The 32f strided arrays take the four-lane blocks and the array rule, the
+// 32f object-pointer arrays the array rule alone; single matrices and 64f
+// neither.
+template <class T>
+constexpr bool k32 = sizeof(T) == 4;
 
 }  // namespace
 }  // namespace qel
@@ -234,8 +222,11 @@ struct Transposes {
 
 // One matrix: contiguous (C), general-stride (S2) and element-pointer (P)
 // kernels.
-template <class T, auto C, auto S2, auto P>
+template <class T>
 struct TransposeM : Transposes<T> {
+    static constexpr auto C = &transposeContig<T, false, false, SS<T>, DS<T>>;
+    static constexpr auto S2 = &transposeStrided<T, SS<T>, DS<T>>;
+    static constexpr auto P = &transposeElemPtr<T>;
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int width, int height, T* dst,
                      int dstRowStride, int dstElemStride) {
         return checked(firstError(checkNotNull(src, dst), checkSize(width, height),
@@ -256,8 +247,13 @@ struct TransposeM : Transposes<T> {
 
 // Matrix arrays: the strided (C, S2) and object-pointer (LC, LS2) kernels
 // by element strides, and the element-pointer one (P).
-template <class T, auto C, auto S2, auto LC, auto LS2, auto P>
+template <class T>
 struct TransposeMa : Transposes<T> {
+    static constexpr auto C = &transposeContig<T, k32<T>, k32<T>, SS<T>, DS<T>>;
+    static constexpr auto S2 = &transposeStrided<T, SS<T>, DS<T>>;
+    static constexpr auto LC = &transposeContig<T, false, k32<T>, SL<T>, DL<T>>;
+    static constexpr auto LS2 = &transposeStrided<T, SL<T>, DL<T>>;
+    static constexpr auto P = &transposeElemPtr<T>;
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, int width,
                      int height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int count) {
         return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(width, height),
@@ -295,19 +291,6 @@ struct TransposeMa : Transposes<T> {
 };
 
 }  // namespace
-
-namespace ops {
-using Transpose_m_32f =
-    TransposeM<float, h9_ownqelmTranspose_m_32f, h9_ownqelmTranspose_m_32f_S2, h9_ownqelmTranspose_m_32f_P>;
-using Transpose_m_64f =
-    TransposeM<double, h9_ownqelmTranspose_m_64f, h9_ownqelmTranspose_m_64f_S2, h9_ownqelmTranspose_m_64f_P>;
-using Transpose_ma_32f =
-    TransposeMa<float, h9_ownqelmTranspose_ma_32f, h9_ownqelmTranspose_ma_32f_S2, h9_ownqelmTranspose_ma_32f_L,
-                h9_ownqelmTranspose_ma_32f_LS2, h9_ownqelmTranspose_ma_32f_P>;
-using Transpose_ma_64f =
-    TransposeMa<double, h9_ownqelmTranspose_ma_64f, h9_ownqelmTranspose_ma_64f_S2, h9_ownqelmTranspose_ma_64f_L,
-                h9_ownqelmTranspose_ma_64f_LS2, h9_ownqelmTranspose_ma_64f_P>;
-}  // namespace ops
 
 }  // namespace qel
 
