@@ -17,6 +17,7 @@
 #include "lu/lu_elim.h"
 #include "lu/lu_solve.h"
 #include "qelm.h"
+#include "lane_widths.h"
 #include "scripted_core.h"
 #include "simd.h"
 
@@ -24,37 +25,14 @@ namespace {
 
 using namespace qel;
 
-// ---- widths ----------------------------------------------------------------
-
-struct Width {
-    const char* name;
-    bool avx2;
-};
-const Width kWidths[] = {{"sse", false}, {"avx2", true}};
-
-// Runs fn at one width; false when the processor lacks it.
-template <class Fn>
-bool atWidth(const Width& w, Fn fn) {
-    if (w.avx2 && !simd::hasAvx2()) return false;
-    simd::forceSse(!w.avx2);
-    fn();
-    simd::forceSse(false);
-    return true;
-}
-template <class T>
-int lanesOf(const Width& w) {
-    return (w.avx2 ? 32 : 16) / int(sizeof(T));
-}
+using qt::atWidth;
+using qt::kWidths;
+using qt::lanesOf;
+using qt::step;
+using qt::uniform;
+using qt::Width;
 
 // ---- values ----------------------------------------------------------------
-
-std::uint64_t step(std::uint64_t& s) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-}
-double uniform(std::uint64_t& s) { return double(step(s) >> 11) * 0x1p-53 * 2.0 - 1.0; }
 
 enum Kind { kRandom, kTies, kSingular, kScaled, kSpecial, kDiagonal, kKinds };
 const char* const kKindNames[] = {"random", "ties", "singular", "scaled", "special", "diagonal"};

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "qelm.h"
+#include "lane_widths.h"
 #include "scripted_core.h"
 #include "simd.h"
 
@@ -26,32 +27,13 @@ namespace {
 
 using namespace qel;
 
-// ---- widths ----------------------------------------------------------------
-
-struct Width {
-    const char* name;
-    bool avx2;
-};
-const Width kWidths[] = {{"sse", false}, {"avx2", true}};
-
-template <class Fn>
-bool atWidth(const Width& w, Fn fn) {
-    if (w.avx2 && !simd::hasAvx2()) return false;
-    simd::forceSse(!w.avx2);
-    fn();
-    simd::forceSse(false);
-    return true;
-}
+using qt::atWidth;
+using qt::kWidths;
+using qt::step;
+using qt::uniform;
+using qt::Width;
 
 // ---- values ----------------------------------------------------------------
-
-std::uint64_t step(std::uint64_t& s) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-}
-double uniform(std::uint64_t& s) { return double(step(s) >> 11) * 0x1p-53 * 2.0 - 1.0; }
 
 enum Kind { kRandom, kTies, kGraded, kScaled, kSpecial, kKinds };
 const char* const kKindNames[] = {"random", "ties", "graded", "scaled", "special"};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qelm.h"
+#include "lane_widths.h"
 #include "scripted_core.h"
 #include "simd.h"
 
@@ -20,12 +21,7 @@ namespace {
 
 using namespace qel;
 
-std::uint64_t step(std::uint64_t& s) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-}
+using qt::step;
 
 template <class T>
 T valueOf(int kind, std::uint64_t& s) {
