@@ -202,8 +202,18 @@ struct L2NormVa : Group<kNormRoutes> {
     }
 };
 
+// A cross-product array group: its limits and the measure over its array
+// operands.
+template <const auto& Routes, int Arrays>
+struct CrossGroup : Group<Routes> {
+    template <class C>
+    static std::int32_t measure(const C& c) {
+        return measureCross(Arrays, c.n);
+    }
+};
+
 template <class T>
-struct CrossProductVav : Group<kCross2Routes> {
+struct CrossProductVav : CrossGroup<kCross2Routes, 2> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
@@ -231,14 +241,10 @@ struct CrossProductVav : Group<kCross2Routes> {
                        CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, OneP<T>{{ppSrc2, src2Shift}},
                                  VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
     }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return measureCross(2, c.n);
-    }
 };
 
 template <class T>
-struct CrossProductVva : Group<kCrossVvaRoutes> {
+struct CrossProductVva : CrossGroup<kCrossVvaRoutes, 2> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ObjStride,
                      int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
@@ -266,14 +272,10 @@ struct CrossProductVva : Group<kCrossVvaRoutes> {
             CrossCall{OneP<T>{{ppSrc1, src1Shift}}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
                       VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
     }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return measureCross(2, c.n);
-    }
 };
 
 template <class T>
-struct CrossProductVava : Group<kCross3Routes> {
+struct CrossProductVava : CrossGroup<kCross3Routes, 3> {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
                      int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
@@ -302,10 +304,6 @@ struct CrossProductVava : Group<kCross3Routes> {
                                   checkShift<T>(src1Shift, src2Shift, dstShift)),
                        CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
                                  VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
-    }
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return measureCross(3, c.n);
     }
 };
 
