@@ -16,6 +16,7 @@ struct VecArrDense {
     T* base;
     Off objStride;
     VecDense<T> object(int k) const { return {byteOffset(base, k * objStride)}; }
+    T& at(int k, int i) const { return object(k).at(i); }
     VecArrDense slice(int first) const { return {byteOffset(base, first * objStride), objStride}; }
 };
 template <class T>
@@ -23,6 +24,7 @@ struct VecArrLDense {
     PtrArr<T> pp;
     Off shift;
     VecDense<T> object(int k) const { return {byteOffset(pp[k], shift)}; }
+    T& at(int k, int i) const { return object(k).at(i); }
     VecArrLDense slice(int first) const { return {pp + first, shift}; }
 };
 

@@ -4,12 +4,12 @@
 // thread count or the split.
 //
 // Where each named kernel lives (vav shown; vva, vava and 64f alike):
-//   h9_ownqelmCrossProduct_vv_<t>              crossObjects over RunOne views (all six
-//                                              inputs read before c0 is written)
+//   h9_ownqelmCrossProduct_vv_<t>              crossObjects over repeated dense views
+//                                              (all six inputs read before c0 is written)
 //   h9_ownqelmCrossProduct_vv_<t>_S2, _P       crossInterleaved (c0 written before the
 //                                              inputs of c1 are read again)
-//   h9_ownqelmCrossProduct_vav_<t>             crossObjects over RunS / RunOne views
-//   h9_ownqelmCrossProduct_vav_<t>_L           crossObjects over RunL / RunOne views
+//   h9_ownqelmCrossProduct_vav_<t>             crossObjects over VecArrDense / repeated views
+//   h9_ownqelmCrossProduct_vav_<t>_L           crossObjects over VecArrLDense / repeated views
 //   h9_ownqelmCrossProduct_vav_<t>_S2, _LS2    crossObjects over VecArrS / VecArrL views
 //   h9_ownqelmCrossProduct_vav_<t>_P           crossObjects over element pointers read once
 //   h9_ownOMP_qelmCrossProduct_<g>_<t>[_L|_P]  the call layer's drive() (vecops_calls.cpp;
@@ -37,7 +37,7 @@ auto pointersOnce(const V& v) {
 // A source: the single vector's values, or its element pointers, read once.
 template <class V>
 auto heldOnce(const V& v) {
-    if constexpr (requires { V::kSingle; }) return hold<3>(v);
+    if constexpr (kRepeated<V>) return hold<3>(v);
     else return pointersOnce(v);
 }
 
@@ -92,7 +92,7 @@ CrossCall(A, B, D, int, bool) -> CrossCall<A, B, D>;
 
 template <class X>
 auto runIfRun(const X& x) {
-    if constexpr (requires { run(x); }) return run(x);
+    if constexpr (kHasDense<X>) return denseOf(x);
     else return x;
 }
 
@@ -132,8 +132,8 @@ using CL = VecArrL<const T>;
 template <class T>
 using CP = VecArrP<const T>;
 template <class T>
-using OneS = One<VecS<const T>>;
+using OneS = Repeated<VecS<const T>>;
 template <class T>
-using OneP = One<VecP<const T>>;
+using OneP = Repeated<VecP<const T>>;
 
 }  // namespace qel::vec

@@ -10,9 +10,8 @@
 //   h9_ownqelmL2Norm_va_<t>[...]               Kernel<Op::NormVa, ...>
 // with Kind::Contig for the kernel without suffix, S2, L, LS2 and P for the
 // suffixes _S2, _L, _LS2 and _P; each run by reduceObjects over the views of
-// its form (contiguous kernels over RunS / RunL / RunOne views); the drivers
-// h9_ownOMP_qelm<op>_<g>_<t>[_L|_P] are named functions in the
-// qelm<op>_<g>_omp.cpp sources.
+// its form (contiguous kernels over the dense views, denseOf); the drivers
+// h9_ownOMP_qelm<op>_<g>_<t>[_L|_P] are the call layer's drive().
 #pragma once
 #include <xmmintrin.h>
 
@@ -265,7 +264,7 @@ void runKernel(const A& a, const B& b, T* dst, int len, int count) {
 template <class X>
 auto runView(const X& x) {
     if constexpr (std::is_same_v<X, None>) return x;
-    else return run(x);
+    else return denseOf(x);
 }
 
 // The kernel of the call's form and element strides, for a whole call or one slice.

@@ -21,8 +21,8 @@ using V = __m128;
 
 // Views whose objects are runs of adjacent 32f elements.
 template <class X>
-constexpr bool kRun = std::is_same_v<X, RunS<const float>> || std::is_same_v<X, RunL<const float>> ||
-                      std::is_same_v<X, RunS<float>> || std::is_same_v<X, RunL<float>>;
+constexpr bool kRun = std::is_same_v<X, VecArrDense<const float>> || std::is_same_v<X, VecArrLDense<const float>> ||
+                      std::is_same_v<X, VecArrDense<float>> || std::is_same_v<X, VecArrLDense<float>>;
 template <class X>
 constexpr bool kHeld = false;
 template <int N>
@@ -46,7 +46,7 @@ inline void regroup3(V m0, V m1, V m2, V* x) {
 }
 
 template <class R>
-constexpr bool kStridedRun = std::is_same_v<R, RunS<const float>> || std::is_same_v<R, RunS<float>>;
+constexpr bool kStridedRun = std::is_same_v<R, VecArrDense<const float>> || std::is_same_v<R, VecArrDense<float>>;
 
 // Packed 3-vectors: objects k .. k+3 are 48 adjacent bytes.
 template <class R>

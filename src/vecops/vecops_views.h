@@ -5,50 +5,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "dense_views.h"
 #include "forms.h"
 
 namespace qel::vec {
-
-// ---- views ------------------------------------------------------------------
-
-// One vector used for every object of the call.
-template <class V>
-struct One {
-    static constexpr bool kSingle = true;
-    V v;
-    decltype(auto) at(int, int i) const { return v.at(i); }
-    One slice(int) const { return *this; }
-};
-
-// Vectors whose elements are adjacent (contiguous kernels).
-template <class T>
-struct RunS {
-    T* base;
-    Off objStride;
-    T& at(int k, int i) const { return byteOffset(base, k * objStride)[i]; }
-    RunS slice(int first) const { return {byteOffset(base, first * objStride), objStride}; }
-};
-template <class T>
-struct RunL {
-    PtrArr<T> pp;
-    Off shift;
-    T& at(int k, int i) const { return byteOffset(pp[k], shift)[i]; }
-    RunL slice(int first) const { return {pp + first, shift}; }
-};
-template <class T>
-struct RunOne {
-    static constexpr bool kSingle = true;
-    T* p;
-    T& at(int, int i) const { return p[i]; }
-    RunOne slice(int) const { return *this; }
-};
-
-template <class T>
-RunS<T> run(const VecArrS<T>& v) { return {v.base, v.objStride}; }
-template <class T>
-RunL<T> run(const VecArrL<T>& v) { return {v.pp, v.shift}; }
-template <class T>
-RunOne<T> run(const One<VecS<T>>& v) { return {v.v.base}; }
 
 // The single vector's first N elements, read once before the object loop.
 template <class T, int N>
@@ -58,7 +18,7 @@ struct Held {
 };
 template <int N, class B>
 auto hold(const B& b) {
-    if constexpr (requires { B::kSingle; }) {
+    if constexpr (kRepeated<B>) {
         Held<std::remove_cvref_t<decltype(b.at(0, 0))>, N> h;
         for (int i = 0; i < N; ++i) h.v[i] = b.at(0, i);
         return h;
