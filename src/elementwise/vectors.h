@@ -103,11 +103,6 @@ PerVector<C> contig(const PerVector<C>& c) { return c; }
 template <class T>
 Scalar<T> contig(const Scalar<T>& s) { return s; }
 
-template <class T, class... I>
-constexpr bool unitStrides(I... s) {
-    return ((s == static_cast<int>(sizeof(T))) && ...);
-}
-
 // ---- contiguous kernel ----------------------------------------------------
 
 // Source pieces for vector k; an operand that is the same for every vector is

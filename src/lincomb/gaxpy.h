@@ -152,7 +152,7 @@ void gaxpyFixed(Ma a, X x, Yv y, D d, int count) {
     using V = Reg<T>;
     constexpr int W = V::kCount;
     constexpr RowGroups G = rowGroupsOf<T, N, K>();
-    constexpr bool kSharedY = IsOne<Yv>::value;
+    constexpr bool kSharedY = kRepeated<Yv>;
     using Groups = std::make_index_sequence<G.n>;
 
     V col[G.n][N];  // column c of the rows of group g, one row per lane

@@ -10,6 +10,7 @@
 
 #include "array_views.h"
 #include "elementwise/vectors.h"
+#include "dense_views.h"
 #include "entries.h"
 #include "layer.h"
 #include "lincomb/combine.h"
@@ -95,7 +96,7 @@ struct GaxpyKernel {
         constexpr OrderKind kContiguous = sizeof(T) == 4 ? OrderKind::Contiguous32 : OrderKind::Contiguous64;
         if constexpr (requires { c.d.object(0).base; }) {
             if (c.unit) {
-                gaxpyKernel<T, kContiguous>(c.a, dense(c.x), dense(c.y), dense(c.d), c.width, c.height, c.n);
+                gaxpyKernel<T, kContiguous>(c.a, denseOf(c.x), denseOf(c.y), denseOf(c.d), c.width, c.height, c.n);
                 return qelOk;
             }
         }

@@ -14,33 +14,6 @@
 
 namespace qel::lc {
 
-// Whether an operand is the same for every object of the call.
-template <class V>
-struct IsOne : std::false_type {};
-template <class V>
-struct IsOne<Repeated<V>> : std::true_type {};
-
-// A view whose element stride is known to be the element size: the contiguous
-// kernels address elements as base[i].
-template <class T>
-struct DenseVec {
-    T* base;
-    T& at(int i) const { return base[i]; }
-};
-template <class V>
-struct Dense {
-    V v;
-    auto object(int k) const {
-        const auto o = v.object(k);
-        return DenseVec<std::remove_reference_t<decltype(*o.base)>>{o.base};
-    }
-    Dense slice(int first) const { return {v.slice(first)}; }
-};
-template <class V>
-struct IsOne<Dense<V>> : IsOne<V> {};
-template <class V>
-Dense<V> dense(const V& v) { return {v}; }
-
 template <class T>
 inline Reg<T> lanesMul(Reg<T> a, Reg<T> b) {
     return a * b;
