@@ -64,6 +64,11 @@ constexpr bool unitStrides(I... s) {
 }
 
 enum class Form { S, L, P };
+
+// Which kernel of a group runs: strided with every element stride the
+// element size (Contig) or any other (S2), object-pointer likewise (L, LS2),
+// element-pointer (P). Single-object kernels use Contig, S2 and P.
+enum class KernelKind { Contig, S2, L, LS2, P };
 template <Form F>
 struct FormTag {};
 template <Form F>

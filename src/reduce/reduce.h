@@ -16,10 +16,7 @@
 
 namespace qel::reduce {
 
-// Which kernel runs: strided with element stride e (Contig) or any other
-// (S2), object-pointer with element stride e (L) or any other (LS2),
-// element-pointer (P). Single-matrix kernels use Contig, S2 and P.
-enum class Kind { Contig, S2, L, LS2, P };
+using Kind = KernelKind;
 
 // Sizes of one matrix (the trace and the determinant: width == height == order).
 struct Shape {

@@ -33,7 +33,7 @@ namespace qel::vec {
 // ---- kernels as data ---------------------------------------------------------
 
 enum class Op { DotVv, NormV, DotVav, DotVava, NormVa };
-enum class Kind { Contig, S2, L, LS2, P };
+using Kind = KernelKind;
 
 template <const Orders& Fixed, Long Rule, const Orders& Grouped = kNoOrders>
 struct Plain {
