@@ -33,16 +33,16 @@ struct DotProductVv : ByCall {
                      int len) {
         return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
                                   checkStride<T>(src1ElemStride, src2ElemStride)),
-                       makeCall<Op::DotVv, T, Form::S>(Repeated<VecS<const T>>{{pSrc1, src1ElemStride}},
-                                                       Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, 1,
+                       makeCall<Op::DotVv, T, Form::S>(OneS<T>{{pSrc1, src1ElemStride}},
+                                                       OneS<T>{{pSrc2, src2ElemStride}}, pDst, len, 1,
                                                        unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
                      T* pDst, int len) {
         return checked(
             firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkSize(len), checkShift<T>(src1Shift, src2Shift)),
-            makeCall<Op::DotVv, T, Form::P>(Repeated<VecP<const T>>{{ppSrc1, src1Shift}},
-                                            Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, 1, false));
+            makeCall<Op::DotVv, T, Form::P>(OneP<T>{{ppSrc1, src1Shift}},
+                                            OneP<T>{{ppSrc2, src2Shift}}, pDst, len, 1, false));
     }
 };
 
@@ -51,13 +51,13 @@ struct L2NormV : ByCall {
     using Elem = T;
     static auto take(FormTag<Form::S>, const T* pSrc, int srcElemStride, T* pDst, int len) {
         return checked(firstError(checkNotNull(pSrc, pDst), checkSize(len), checkStride<T>(srcElemStride)),
-                       makeCall<Op::NormV, T, Form::S>(Repeated<VecS<const T>>{{pSrc, srcElemStride}}, None{}, pDst, len, 1,
+                       makeCall<Op::NormV, T, Form::S>(OneS<T>{{pSrc, srcElemStride}}, None{}, pDst, len, 1,
                                                        unitStrides<T>(srcElemStride)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* pDst, int len) {
         return checked(
             firstError(checkNotNull(ppSrc, pDst), checkSize(len), checkShift<T>(srcShift)),
-            makeCall<Op::NormV, T, Form::P>(Repeated<VecP<const T>>{{ppSrc, srcShift}}, None{}, pDst, len, 1, false));
+            makeCall<Op::NormV, T, Form::P>(OneP<T>{{ppSrc, srcShift}}, None{}, pDst, len, 1, false));
     }
 };
 
@@ -115,7 +115,7 @@ struct DotProductVav : Group<kDotRoutes> {
         return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
                                   checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride)),
                        makeCall<Op::DotVav, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                                                        Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count,
+                                                        OneS<T>{{pSrc2, src2ElemStride}}, pDst, len, count,
                                                         unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
     static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2,
@@ -123,7 +123,7 @@ struct DotProductVav : Group<kDotRoutes> {
         return checked(firstError(checkNotNull(ppSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
                                   checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift)),
                        makeCall<Op::DotVav, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                                                        Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, pDst, len, count,
+                                                        OneS<T>{{pSrc2, src2ElemStride}}, pDst, len, count,
                                                         unitStrides<T>(src1ElemStride, src2ElemStride)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
@@ -132,7 +132,7 @@ struct DotProductVav : Group<kDotRoutes> {
             firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
                        checkStride<T>(src1ObjStride), checkShift<T>(src1Shift, src2Shift)),
             makeCall<Op::DotVav, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                                             Repeated<VecP<const T>>{{ppSrc2, src2Shift}}, pDst, len, count, false));
+                                             OneP<T>{{ppSrc2, src2Shift}}, pDst, len, count, false));
     }
     template <class C>
     static std::int32_t measure(const C& c) {

@@ -121,7 +121,7 @@ inline constexpr RouteRow kCross3Routes[] = {
 
 }  // namespace qel::vec
 
-// ---- operand shorthands of the array groups ------------------------------------
+// ---- source shorthands of the groups ------------------------------------------
 
 namespace qel::vec {
 
