@@ -4,7 +4,9 @@
 #include <omp.h>
 #include <pmmintrin.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -116,25 +118,34 @@ TEST(ParallelSplit, FirstFailureIsReturned) {
     EXPECT_EQ(qel::parallelSplit(10, [](int, int) { return qelErrNoConvergence; }), qelErrNoConvergence);
 }
 
+// Each thread has a slice of its own: whole and usable, in thread order,
+// and no two slices within one scratch unit of each other, whatever the
+// size asked (a kernel's working copy rewritten beside a neighbour's slows
+// every thread).
 TEST(ParallelSplit, ScratchSlicePerThread) {
     ScopedThreads t(3);
-    std::mutex m;
-    std::set<std::pair<int, char*>> seen;
-    bool single = false;
-    const QelResult s = qel::parallelSplitScratch(
-        9, 256, [&](int) { single = true; return qelOk; },
-        [&](int first, int, void* scratch) {
-            std::lock_guard<std::mutex> g(m);
-            seen.insert({first, static_cast<char*>(scratch)});
-            static_cast<char*>(scratch)[255] = 1;  // the whole slice is usable
-            return qelOk;
-        });
-    EXPECT_EQ(s, qelOk);
-    EXPECT_FALSE(single);
-    ASSERT_EQ(seen.size(), 3u);
-    char* base = seen.begin()->second;
-    int t0 = 0;
-    for (const auto& [first, p] : seen) EXPECT_EQ(p, base + 256 * t0++) << first;
+    for (std::size_t bytes : {std::size_t(72), std::size_t(256), std::size_t(300)}) {
+        std::mutex m;
+        std::set<std::pair<int, char*>> seen;
+        bool single = false;
+        const QelResult s = qel::parallelSplitScratch(
+            9, bytes, [&](int) { single = true; return qelOk; },
+            [&](int first, int, void* scratch) {
+                std::memset(scratch, 1, bytes);  // the whole slice is usable
+                std::lock_guard<std::mutex> g(m);
+                seen.insert({first, static_cast<char*>(scratch)});
+                return qelOk;
+            });
+        EXPECT_EQ(s, qelOk);
+        EXPECT_FALSE(single);
+        ASSERT_EQ(seen.size(), 3u) << bytes;
+        const char* prev = nullptr;
+        for (const auto& [first, p] : seen) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % qel::kScratchLine, 0u) << bytes << " " << first;
+            if (prev != nullptr) EXPECT_GE(p - prev, std::ptrdiff_t(qel::scratchPitch(bytes))) << bytes;
+            prev = p;
+        }
+    }
 }
 
 // Results of a parallel call are those of one thread, also when the caller

@@ -150,20 +150,37 @@ inline void scratchFree(void* p) {
 #endif
 }
 
+// Scratch slices start on a boundary of their own and are whole units long:
+// a kernel rewrites its working copy many times per object, and a
+// neighbour's writes near it cost every thread a miss per access. The unit is
+// measured, not the line size: slices 128 bytes apart still slowed each
+// thread by half (the prefetchers pair lines), 256 apart ran as separate
+// blocks do.
+inline constexpr std::size_t kScratchLine = 256;
+
+inline std::size_t scratchPitch(std::size_t bytes) {
+    return (bytes + (kScratchLine - 1)) / kScratchLine * kScratchLine;
+}
+
 // For drivers with per-thread scratch: the block holds `n` slices of
-// `bytesPerThread`, sized for the same n that is requested for the region;
-// thread t gets slice t. single(count) serves the single-thread path (the
-// caller's own buffer), and also a call whose scratch cannot be had.
+// `bytesPerThread` (each padded to whole lines), sized for the same n that
+// is requested for the region; thread t gets slice t. single(count) serves
+// the single-thread path (the caller's own buffer), and also a call whose
+// scratch cannot be had.
 template <class Single, class SliceFn>
 QelResult parallelSplitScratch(int count, std::size_t bytesPerThread, Single&& single, SliceFn&& slice) {
     const int n = ownGetNumThreads();
     if (n <= 1 || count < n) return single(count);
     // A block whose size cannot be formed is a block that cannot be had.
-    if (bytesPerThread > SIZE_MAX / static_cast<std::size_t>(n)) return single(count);
-    char* block = static_cast<char*>(scratchAlloc(bytesPerThread * static_cast<std::size_t>(n)));
+    if (bytesPerThread > (SIZE_MAX - kScratchLine) / static_cast<std::size_t>(n) - kScratchLine)
+        return single(count);
+    const std::size_t pitch = scratchPitch(bytesPerThread);
+    char* block = static_cast<char*>(scratchAlloc(pitch * static_cast<std::size_t>(n) + kScratchLine));
     if (block == nullptr) return single(count);
-    auto body = [&](int first, int cnt, int t) {
-        return slice(first, cnt, static_cast<void*>(block + bytesPerThread * static_cast<std::size_t>(t)));
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+    char* first = block + (kScratchLine - at % kScratchLine) % kScratchLine;
+    auto body = [&](int firstObj, int cnt, int t) {
+        return slice(firstObj, cnt, static_cast<void*>(first + pitch * static_cast<std::size_t>(t)));
     };
     QelResult s = detail::runRegion(n, count, body);
     scratchFree(block);
