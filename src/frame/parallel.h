@@ -69,24 +69,20 @@ inline void mergeStatus(R& shared, R s) {
 }
 
 // The region itself: `n` threads requested, chunk and rem from the team size
-// actually started, then body(first, count[, t]) once per thread.
+// actually started, then body(first, count[, t]) once per thread. Every
+// thread reads the same team size, so each forms chunk and rem itself: a
+// rendezvous before the work would make every thread wait for the last one
+// the system schedules, once more than the region's end already does.
 template <class Body>
 QelResult runRegion(int n, int count, Body& body) {
     using R = std::invoke_result_t<Body&, int, int, int>;
     const FpControl fp = FpControl::capture();
-    int chunk = 0, rem = 0;
     QelResult status = qelOk;
-#pragma omp parallel num_threads(n) shared(chunk, rem, status, body)
+#pragma omp parallel num_threads(n) shared(status, body)
     {
-#pragma omp master
-        {
-            const int team = omp_get_num_threads();
-            chunk = count / team;
-            rem = count % team;
-        }
-#pragma omp barrier
+        const int team = omp_get_num_threads();
         const int t = omp_get_thread_num();
-        const Slice s = sliceOf(t, chunk, rem);
+        const Slice s = sliceOf(t, count / team, count % team);
         FpScope scope(fp);
         if constexpr (std::is_void_v<R>) {
             body(s.first, s.count, t);
