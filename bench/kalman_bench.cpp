@@ -4,9 +4,11 @@
 // Cholesky and by the inverse of S. Threads (range "threads"): 0 one thread;
 // 1 every processor, the library splitting each call; 2 every processor,
 // blocks (or tracks, for Eigen) handed out to the threads of one parallel
-// region, each call staying on its thread.
+// region, each call staying on its thread. BM_versus runs the three side by
+// side and gives the ratios.
 #include <omp.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -150,6 +152,69 @@ void eigenArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_eigen<true>)->Name("BM_eigen/cholesky_gain")->Apply(eigenArgs);
 BENCHMARK(BM_eigen<false>)->Name("BM_eigen/inverse_gain")->Apply(eigenArgs);
+
+// The three side by side: each iteration runs the blocked library step and
+// both Eigen loops once each, taking turns at going first, so that a busy
+// machine slows all three alike; the counters are the Eigen loops' times over
+// the library's (above 1: the library is faster). range(0): tracks per block;
+// range(1): kOne or kBlocksOverThreads.
+void BM_versus(benchmark::State& st) {
+    const int block = int(st.range(0));
+    const bool threads = st.range(1) != kOne;
+    const int saved = omp_get_max_threads();
+    const int all = omp_get_num_procs();
+    omp_set_num_threads(threads ? all : 1);
+    Tracks t;
+    const Scratches w(threads ? all : 1, block);
+    if (w.get() == nullptr) st.SkipWithError("no scratch");
+    QelResult failed = qelOk;
+    auto library = [&] {
+        if (QelResult s = kalmanStepThreads(&t.m, t.x.data(), t.P.data(), t.z.data(), kTracks, block, w.get());
+            s != qelOk)
+            failed = s;
+    };
+    auto eigen = [&](auto steps) {
+        if (!threads) return steps(0, kTracks);
+#pragma omp parallel num_threads(all)
+        {
+            const int team = omp_get_num_threads(), me = omp_get_thread_num();
+            steps(int(std::int64_t(kTracks) * me / team), int(std::int64_t(kTracks) * (me + 1) / team));
+        }
+    };
+    auto cholesky = [&] { eigen([&](int lo, int hi) { eigenSteps<true>(t.m, t.x.data(), t.P.data(), t.z.data(), lo, hi); }); };
+    auto inverse = [&] { eigen([&](int lo, int hi) { eigenSteps<false>(t.m, t.x.data(), t.P.data(), t.z.data(), lo, hi); }); };
+    auto timed = [](auto f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double lib = 0, chol = 0, inv = 0;
+    int turn = 0;
+    for (auto _ : st) {
+        for (int i = 0; i < 3; ++i) {
+            switch ((turn + i) % 3) {
+                case 0: lib += timed(library); break;
+                case 1: chol += timed(cholesky); break;
+                default: inv += timed(inverse); break;
+            }
+        }
+        turn = (turn + 1) % 3;
+        benchmark::ClobberMemory();
+    }
+    omp_set_num_threads(saved);
+    if (failed != qelOk) st.SkipWithError("step failed");
+    const double n = double(st.iterations());
+    st.counters["library_ms"] = lib / n;
+    st.counters["eigen_cholesky_ms"] = chol / n;
+    st.counters["eigen_inverse_ms"] = inv / n;
+    st.counters["cholesky_over_library"] = chol / lib;
+    st.counters["inverse_over_library"] = inv / lib;
+}
+BENCHMARK(BM_versus)
+    ->ArgsProduct({{64, 128, 256, 512, 1024}, {kOne, kBlocksOverThreads}})
+    ->ArgNames({"block", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -166,10 +166,19 @@ void solveArray(Sys sys, BA b, XA x, int n, int count) {
     });
 }
 
-// Every pivot entry a solve reads must name a row of its matrix.
+// Every pivot entry a solve reads must name a row of its matrix. The scan
+// runs on the calling thread before a split call forks, so it is a
+// branch-free pass over runs of entries (one unsigned test covers both
+// bounds) that the compiler can keep in vector registers.
 inline QelResult checkPivots(const int* p, std::size_t entries, int order) {
-    for (std::size_t i = 0; i < entries; ++i)
-        if (p[i] < 0 || p[i] >= order) return qelErrBadSize;
+    constexpr std::size_t kRun = 1024;
+    const unsigned rows = static_cast<unsigned>(order);
+    for (std::size_t i = 0; i < entries; i += kRun) {
+        const std::size_t end = entries - i < kRun ? entries : i + kRun;
+        bool bad = false;
+        for (std::size_t j = i; j < end; ++j) bad |= static_cast<unsigned>(p[j]) >= rows;
+        if (bad) return qelErrBadSize;
+    }
     return qelOk;
 }
 
