@@ -7,9 +7,11 @@
 //   Contig, L, P   contiguous sum order
 //   S2, LS2        general-stride order-4 sum
 // Split arrays give each thread a scratch slice of order*(order+1) elements.
-// Arrays of orders 3 to 6 run the closed forms on lanes (det_closed.h): 8 or
+// Arrays of orders 4 to 6 run the closed forms on lanes (det_closed.h): 8 or
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
-// padded.
+// padded. Order 3 is cheaper than the register transposes: 32f one matrix
+// at a time, 64f gathered into SSE lanes. A matrix whose plain run left the
+// range is evaluated again scaled (det_rescale.h).
 #pragma once
 #include <cmath>
 #include <limits>
