@@ -162,6 +162,17 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
     }
 }
 
+// The operand order of the loop's additions: by fours where the sum is kept
+// in a register, by twos where it is stored as it runs (productFirst).
+template <Loop Lp>
+inline constexpr int kAddGroup = (Lp == Loop::Zero || Lp == Loop::Blocked32) ? 4 : 2;
+
+// s after adding product j of inner in the loop's operand order.
+template <int U, class T>
+inline T addProduct(int j, int inner, T s, T p) {
+    return productFirst<U>(j, inner) ? simd::addFirst(p, s) : simd::addFirst(s, p);
+}
+
 // 32f strided mva, one output of the general path. q leading products bring
 // the vector to a 16-byte boundary; then eight partial sums take eight
 // products per step, are folded as ((A0+B0) + (A1+B1)) + ((A2+B2) + (A3+B3)),
@@ -173,7 +184,8 @@ inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
     const int q = (a % 16 == 0) ? 0 : static_cast<int>((16 - a % 16) / 4);
     float s = 0.0f;
     if (a % 4 != 0 || inner < q + 8) {
-        for (int j = 0; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+        for (int j = 0; j < inner; ++j)
+            s = addProduct<4>(j, inner, s, simd::mulFirst(float(lhs<Transp>(mo, i, j)), float(xo.at(j))));
         return s;
     }
     const int e = inner - (inner - q) % 8;
@@ -189,17 +201,6 @@ inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
     s = (C[0] + C[1]) + (C[2] + C[3]);
     for (int j = e; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
     return s;
-}
-
-// The operand order of the loop's additions: by fours where the sum is kept
-// in a register, by twos where it is stored as it runs (productFirst).
-template <Loop Lp>
-inline constexpr int kAddGroup = (Lp == Loop::Zero || Lp == Loop::Blocked32) ? 4 : 2;
-
-// s after adding product j of inner in the loop's operand order.
-template <int U, class T>
-inline T addProduct(int j, int inner, T s, T p) {
-    return productFirst<U>(j, inner) ? simd::addFirst(p, s) : simd::addFirst(s, p);
 }
 
 // Every other size: outputs in order, each summed in index order, every
