@@ -13,6 +13,8 @@
 // places (mulFirst, addFirst), so every bit is the loop's. Every object's
 // sources are read before its first store.
 #pragma once
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "mul/mul_mv_dense.h"
@@ -61,6 +63,110 @@ inline void storeN(typename V::Elem* p, V v) {
 #endif
     }
 }
+#if defined(__AVX2__)
+// AVX2 lanes of rows of n < 4 floats (n < 2 doubles) per half: the two
+// objects of a register come in and go out by masked loads and stores (the
+// upper one addressed a half below its row, so that its mask selects the
+// upper lanes), which need no shuffle to place or extract a half.
+template <class T, int n>
+inline auto halfMask() {
+    if constexpr (sizeof(T) == 4) {
+        return _mm256_setr_epi32(0 < n ? -1 : 0, 1 < n ? -1 : 0, 2 < n ? -1 : 0, 0, 0 < n ? -1 : 0, 1 < n ? -1 : 0,
+                                 2 < n ? -1 : 0, 0);
+    } else {
+        return _mm256_setr_epi64x(-1, 0, -1, 0);
+    }
+}
+template <int n, class T>
+inline auto maskedHalves(const T* lo, const T* hi) {
+    const __m256i lm = _mm256_and_si256(halfMask<T, n>(), _mm256_setr_epi64x(-1, -1, 0, 0));
+    const __m256i hm = _mm256_andnot_si256(_mm256_setr_epi64x(-1, -1, 0, 0), halfMask<T, n>());
+    const T* hiLow = reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(hi) - 16);
+    if constexpr (sizeof(T) == 4)
+        return _mm256_or_ps(_mm256_maskload_ps(lo, lm), _mm256_maskload_ps(hiLow, hm));
+    else
+        return _mm256_or_pd(_mm256_maskload_pd(lo, lm), _mm256_maskload_pd(hiLow, hm));
+}
+template <int n, class T, class R>
+inline void maskedStore(T* lo, T* hi, R r) {
+    const __m256i lm = _mm256_and_si256(halfMask<T, n>(), _mm256_setr_epi64x(-1, -1, 0, 0));
+    const __m256i hm = _mm256_andnot_si256(_mm256_setr_epi64x(-1, -1, 0, 0), halfMask<T, n>());
+    T* hiLow = reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(hi) - 16);
+    if constexpr (sizeof(T) == 4) {
+        _mm256_maskstore_ps(lo, lm, r);
+        _mm256_maskstore_ps(hiLow, hm, r);
+    } else {
+        _mm256_maskstore_pd(lo, lm, r);
+        _mm256_maskstore_pd(hiLow, hm, r);
+    }
+}
+// One row of C elements of each of the 8 (32f) or 4 (64f) objects of a
+// group into C registers, and back: as simd::loadRowsBy and storeRowsBy,
+// with the short chunks masked.
+template <int C, class V, class At>
+inline void loadLaneRow(At at, V* out) {
+    using T = typename V::Elem;
+    constexpr int K = 16 / int(sizeof(T));
+    sd::eachChunk<C, K>([&]<int c0, int m>() {
+        if constexpr (m == K) {
+            V r[1][K];
+            simd::loadRowsBy<1, K>([&](int l, int) { return at(l) + c0; }, r);
+            for (int t = 0; t < K; ++t) out[c0 + t] = r[0][t];
+        } else if constexpr (sizeof(T) == 4) {
+            __m256 r[4];
+            for (int l = 0; l < 4; ++l) r[l] = maskedHalves<m>(at(l) + c0, at(l + 4) + c0);
+            sd::transposeHalves(r);
+            for (int t = 0; t < m; ++t) out[c0 + t] = V{r[t]};
+        } else {
+            const __m256d r0 = maskedHalves<m>(at(0) + c0, at(2) + c0), r1 = maskedHalves<m>(at(1) + c0, at(3) + c0);
+            out[c0] = V{_mm256_unpacklo_pd(r0, r1)};
+        }
+    });
+}
+template <int C, class V, class At>
+inline void storeLaneRow(const V* in, At at) {
+    using T = typename V::Elem;
+    constexpr int K = 16 / int(sizeof(T));
+    sd::eachChunk<C, K>([&]<int c0, int m>() {
+        if constexpr (m == K) {
+            V r[1][K];
+            for (int t = 0; t < K; ++t) r[0][t] = in[c0 + t];
+            simd::storeRowsBy<1, K>(r, [&](int l, int) { return at(l) + c0; });
+        } else if constexpr (sizeof(T) == 4) {
+            __m256 r[4];
+            for (int t = 0; t < 4; ++t) r[t] = t < m ? in[c0 + t].v : _mm256_setzero_ps();
+            sd::transposeHalves(r);
+            for (int l = 0; l < 4; ++l) maskedStore<m>(at(l) + c0, at(l + 4) + c0, r[l]);
+        } else {
+            const __m256d z = _mm256_setzero_pd();
+            maskedStore<m>(at(0) + c0, at(2) + c0, _mm256_unpacklo_pd(in[c0].v, z));
+            maskedStore<m>(at(1) + c0, at(3) + c0, _mm256_unpackhi_pd(in[c0].v, z));
+        }
+    });
+}
+#endif
+
+// One row of C elements of each object of a group (row(l) its first
+// element) into lanes, and back.
+template <int C, class V, class At>
+inline void loadLanes(At at, V* out) {
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<typename V::Width, simd::Avx2>) return loadLaneRow<C>(at, out);
+#endif
+    V r[1][C];
+    simd::loadRowsBy<1, C>([&](int l, int) { return at(l); }, r);
+    for (int t = 0; t < C; ++t) out[t] = r[0][t];
+}
+template <int C, class V, class At>
+inline void storeLanes(const V* in, At at) {
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<typename V::Width, simd::Avx2>) return storeLaneRow<C>(in, at);
+#endif
+    V r[1][C];
+    for (int t = 0; t < C; ++t) r[0][t] = in[t];
+    simd::storeRowsBy<1, C>(r, [&](int l, int) { return at(l); });
+}
+
 // n elements in R registers of V, and back.
 template <int n, class V, int R>
 inline void loadRun(const typename V::Elem* p, V (&out)[R]) {
@@ -139,29 +245,21 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
     }
     int k = 0;
     QEL_EACH_GROUP for (; k + L <= count; k += L) {
-        const T* mp[L];
-        const T* xp[L];
-        T* dp[L];
-        QEL_UNROLL for (int l = 0; l < L; ++l) {
-            mp[l] = m.at(k + l);
-            xp[l] = x.at(k + l);
-            dp[l] = d.at(k + l);
-        }
         V xl[I];
         if constexpr (XOne) {
             QEL_UNROLL for (int j = 0; j < I; ++j) xl[j] = xs[j];
         } else {
-            simd::loadRow<I>(xp, xl);
+            loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
         }
         V acc[O];
         QEL_UNROLL for (int i = 0; i < O; ++i) {
-            V a[1][I];
-            simd::loadRowsBy<1, I>([&](int l, int) { return rowAt(mp[l], rs, i); }, a);
+            V a[I];
+            loadLanes<I>([&](int l) { return rowAt(m.at(k + l), rs, i); }, a);
             V s = simd::zero<T, W>();
-            QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(a[0][j], xl[j]));
+            QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(a[j], xl[j]));
             acc[i] = s;
         }
-        simd::storeRow<O>(acc, dp);
+        storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
     }
     QEL_EACH_GROUP for (; k < count; ++k) {
         const T* mk = m.at(k);
