@@ -21,7 +21,6 @@
 #include <type_traits>
 
 #include "array_views.h"
-#include "dense_views.h"
 #include "mul/mul_mv_dense.h"
 #include "simd.h"
 

@@ -201,10 +201,11 @@ inline const T* rowAt(const T* base, Off rowStride, int r) {
 // The columns kernel. MatOne: the columns are those of tab, loaded once;
 // otherwise column j of object k is the stored row j of its matrix. XOne:
 // one vector for all objects.
+// Outputs that fit one 16-byte register stay at that width.
 template <class T, class W, int O, int I, bool Listed, bool MatOne, bool XOne>
 void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d,
              int count) {
-    using V = simd::Vec<T, W>;
+    using V = std::conditional_t<O * int(sizeof(T)) <= 16, simd::Vec<T, simd::Sse>, simd::Vec<T, W>>;
     constexpr int L = V::kCount, R = (O + L - 1) / L;
     V held[MatOne ? I : 1][R];
     if constexpr (MatOne)
@@ -218,7 +219,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
     QEL_EACH_GROUP for (int k = 0; k < count; ++k) {
         const T* xk = x.at(k);
         V acc[R];
-        QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = simd::zero<T, W>();
+        QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = V(T(0));
         QEL_UNROLL for (int j = 0; j < I; ++j) {
             V c[R];
             if constexpr (MatOne) {
