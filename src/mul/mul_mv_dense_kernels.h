@@ -109,9 +109,7 @@ inline void loadLaneRow(At at, V* out) {
     constexpr int K = 16 / int(sizeof(T));
     sd::eachChunk<C, K>([&]<int c0, int m>() {
         if constexpr (m == K) {
-            V r[1][K];
-            simd::loadRowsBy<1, K>([&](int l, int) { return at(l) + c0; }, r);
-            for (int t = 0; t < K; ++t) out[c0 + t] = r[0][t];
+            sd::Columns<V>::template load<K>([&](int l) { return at(l) + c0; }, out + c0);
         } else if constexpr (sizeof(T) == 4) {
             __m256 r[4];
             for (int l = 0; l < 4; ++l) r[l] = maskedHalves<m>(at(l) + c0, at(l + 4) + c0);
@@ -129,9 +127,7 @@ inline void storeLaneRow(const V* in, At at) {
     constexpr int K = 16 / int(sizeof(T));
     sd::eachChunk<C, K>([&]<int c0, int m>() {
         if constexpr (m == K) {
-            V r[1][K];
-            for (int t = 0; t < K; ++t) r[0][t] = in[c0 + t];
-            simd::storeRowsBy<1, K>(r, [&](int l, int) { return at(l) + c0; });
+            sd::Columns<V>::template store<K>([&](int l) { return at(l) + c0; }, in + c0);
         } else if constexpr (sizeof(T) == 4) {
             __m256 r[4];
             for (int t = 0; t < 4; ++t) r[t] = t < m ? in[c0 + t].v : _mm256_setzero_ps();
@@ -153,18 +149,16 @@ inline void loadLanes(At at, V* out) {
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<typename V::Width, simd::Avx2>) return loadLaneRow<C>(at, out);
 #endif
-    V r[1][C];
-    simd::loadRowsBy<1, C>([&](int l, int) { return at(l); }, r);
-    for (int t = 0; t < C; ++t) out[t] = r[0][t];
+    using IO = sd::Columns<V>;
+    sd::eachChunk<C, IO::kCols>([&]<int c0, int n>() { IO::template load<n>([&](int l) { return at(l) + c0; }, out + c0); });
 }
 template <int C, class V, class At>
 inline void storeLanes(const V* in, At at) {
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<typename V::Width, simd::Avx2>) return storeLaneRow<C>(in, at);
 #endif
-    V r[1][C];
-    for (int t = 0; t < C; ++t) r[0][t] = in[t];
-    simd::storeRowsBy<1, C>(r, [&](int l, int) { return at(l); });
+    using IO = sd::Columns<V>;
+    sd::eachChunk<C, IO::kCols>([&]<int c0, int n>() { IO::template store<n>([&](int l) { return at(l) + c0; }, in + c0); });
 }
 
 // n elements in R registers of V, and back.
@@ -191,6 +185,13 @@ inline T rowSum(const T* row, const T* x) {
     T s = T(0);
     QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(row[j], x[j]));
     return s;
+}
+
+// f(i) for i = 0 .. N-1, each i a constant: loops whose bodies hold
+// chunked loads are laid out whole without asking the unroller.
+template <int N, class F>
+inline void unrolled(F f) {
+    [&]<int... Is>(std::integer_sequence<int, Is...>) { (f(Is), ...); }(std::make_integer_sequence<int, N>{});
 }
 
 template <class T>
@@ -220,7 +221,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
         const T* xk = x.at(k);
         V acc[R];
         QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = V(T(0));
-        QEL_UNROLL for (int j = 0; j < I; ++j) {
+        unrolled<I>([&](int j) {
             V c[R];
             if constexpr (MatOne) {
                 QEL_UNROLL for (int r = 0; r < R; ++r) c[r] = held[j][r];
@@ -229,7 +230,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
             }
             const V xj = XOne ? xs[j] : V(xk[j]);
             QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = sumStep<I>(j, acc[r], simd::mulFirst(c[r], xj));
-        }
+        });
         storeRun<O>(d.at(k), acc);
     }
 }
@@ -253,13 +254,13 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
             loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
         }
         V acc[O];
-        QEL_UNROLL for (int i = 0; i < O; ++i) {
+        unrolled<O>([&](int i) {
             V a[I];
             loadLanes<I>([&](int l) { return rowAt(m.at(k + l), rs, i); }, a);
             V s = simd::zero<T, W>();
             QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(a[j], xl[j]));
             acc[i] = s;
-        }
+        });
         storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
     }
     QEL_EACH_GROUP for (; k < count; ++k) {
