@@ -50,6 +50,7 @@ struct Operands {
           mem(na + nb + nd + 3 * kStagger) {
         for (std::size_t i = 0; i < na; ++i) a()[i] = T(0.5 + (i % 13) * 0.25);
         for (std::size_t i = 0; i < nb; ++i) b()[i] = T(1.5 - (i % 7) * 0.25);
+        for (std::size_t i = 0; i < nd; ++i) d()[i] = T(7);  // no product: a peer that adds to d fails the check
     }
     T* a() { return mem.data(); }
     T* b() { return mem.data() + na + kStagger; }
