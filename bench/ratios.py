@@ -4,7 +4,8 @@
 Reads the files a benchmark program wrote with --benchmark_out=FILE.json
 (--benchmark_out_format=json, the default) and prints, for each peer, a
 Markdown table of the median time of the peer over the median time of ours
-(above 1: ours is faster), and one of our items per second. A benchmark named
+(above 1: ours is faster), and one of our items per second, each file on its
+own (a file is one program's run). A benchmark named
 A/B.../WHO is the case A/B... timed for WHO; "library" is ours, every other
 WHO a peer. The first part of the case names a column, the rest a row, as
 in mama_64f/3x6x6 (column mama_64f, row 3x6x6). Medians are over the
@@ -20,32 +21,31 @@ import sys
 OURS = "library"
 
 
-def medians(paths, field):
+def medians(path, field):
     """{(case, who): (median ns per iteration, median items per second)}, and the cases and whos in the
     order the program registered them."""
     runs, aggregates, order = {}, {}, []
-    for path in paths:
-        with open(path) as f:
-            data = json.load(f)
-        for b in data.get("benchmarks", []):
-            if b.get("error_occurred"):
-                continue
-            name = b.get("run_name", b["name"])
-            if name.endswith("/real_time"):
-                name = name[: -len("/real_time")]
-            case, _, who = name.rpartition("/")
-            if not case:
-                continue
-            key = (case, who)
-            if key not in runs and key not in aggregates:
-                order.append((b.get("family_index", len(order)), key))
-            scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            value = (b[field] * scale, b.get("items_per_second", 0.0))
-            if b.get("run_type") == "aggregate":
-                if b.get("aggregate_name") == "median":
-                    aggregates[key] = value
-            else:
-                runs.setdefault(key, []).append(value)
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
+        name = b.get("run_name", b["name"])
+        if name.endswith("/real_time"):
+            name = name[: -len("/real_time")]
+        case, _, who = name.rpartition("/")
+        if not case:
+            continue
+        key = (case, who)
+        if key not in runs and key not in aggregates:
+            order.append((b.get("family_index", len(order)), key))
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        value = (b[field] * scale, b.get("items_per_second", 0.0))
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                aggregates[key] = value
+        else:
+            runs.setdefault(key, []).append(value)
     result = {k: (statistics.median(x[0] for x in v), statistics.median(x[1] for x in v)) for k, v in runs.items()}
     for k, v in aggregates.items():
         result.setdefault(k, v)
@@ -61,7 +61,7 @@ def medians(paths, field):
 
 
 def table(title, cases, cell):
-    """A Markdown table: rows and columns from the case names, cell(case) a string or None."""
+    """A Markdown table of cell(case) for the cases, rows and columns from their names."""
     cols, rows = [], []
     for case in cases:
         col, _, row = case.partition("/")
@@ -76,8 +76,7 @@ def table(title, cases, cell):
         vals = []
         for col in cols:
             case = row if col == "value" else "/".join(x for x in (col, row) if x)
-            v = cell(case) if case in cases else None
-            vals.append(v if v is not None else "-")
+            vals.append(cell(case) if case in cases else "-")
         lines.append(f"| {row or '-'} | " + " | ".join(vals) + " |")
     return "\n".join(lines)
 
@@ -88,22 +87,20 @@ def main():
                     help="which time to compare (default cpu_time: one-thread runs on a shared machine)")
     ap.add_argument("files", nargs="+")
     args = ap.parse_args()
-    t, cases, whos = medians(args.files, args.time)
-    if OURS not in whos:
-        sys.exit("no runs of ours (WHO = library) in the input")
-
-    def ratio(peer):
-        def cell(case):
-            if (case, OURS) not in t or (case, peer) not in t:
-                return None
-            return f"{t[(case, peer)][0] / t[(case, OURS)][0]:.2f}"
-        return cell
-
-    for peer in whos:
-        if peer != OURS:
-            print(table(f"{peer} / ours (median {args.time}; above 1: ours is faster)", cases, ratio(peer)))
-    print(table("ours: million items per second (median)", cases,
-                lambda case: f"{t[(case, OURS)][1] / 1e6:.1f}" if (case, OURS) in t else None))
+    for path in args.files:
+        t, cases, whos = medians(path, args.time)
+        if OURS not in whos:
+            sys.exit(f"{path}: no runs of ours (WHO = library)")
+        if len(args.files) > 1:
+            print(f"\n## {path}")
+        for peer in whos:
+            if peer == OURS:
+                continue
+            both = [c for c in cases if (c, OURS) in t and (c, peer) in t]
+            print(table(f"{peer} / ours (median {args.time}; above 1: ours is faster)", both,
+                        lambda case: f"{t[(case, peer)][0] / t[(case, OURS)][0]:.2f}"))
+        ours = [c for c in cases if (c, OURS) in t]
+        print(table("ours: million items per second (median)", ours, lambda case: f"{t[(case, OURS)][1] / 1e6:.1f}"))
 
 
 if __name__ == "__main__":
