@@ -5,13 +5,14 @@ Reads the files a benchmark program wrote with --benchmark_out=FILE.json
 (--benchmark_out_format=json, the default) and prints, for each peer, a
 Markdown table of the median time of the peer over the median time of ours
 (above 1: ours is faster), and one of our items per second, each file on its
-own (a file is one program's run). A benchmark named
-A/B.../WHO is the case A/B... timed for WHO; "library" is ours, every other
-WHO a peer. The first part of the case names a column, the rest a row, as
-in mama_64f/3x6x6 (column mama_64f, row 3x6x6). Medians are over the
-repetitions (--benchmark_repetitions); failed or skipped runs are left out.
+own (a file is one program's run) or, with --pool, all files as one. A
+benchmark named A/B.../WHO is the case A/B... timed for WHO; "library" is
+ours, every other WHO a peer. The first part of the case names a column, the
+rest a row, as in mama_64f/3x6x6 (column mama_64f, row 3x6x6). Medians are
+over the repetitions (--benchmark_repetitions); failed or skipped runs are
+left out.
 
-    python3 bench/ratios.py [--time cpu_time|real_time] FILE.json...
+    python3 bench/ratios.py [--time cpu_time|real_time] [--pool] FILE.json...
 """
 import argparse
 import json
@@ -21,13 +22,15 @@ import sys
 OURS = "library"
 
 
-def medians(path, field):
+def medians(paths, field):
     """{(case, who): (median ns per iteration, median items per second)}, and the cases and whos in the
     order the program registered them."""
     runs, aggregates, order = {}, {}, []
-    with open(path) as f:
-        data = json.load(f)
-    for b in data.get("benchmarks", []):
+    benchmarks = []
+    for path in paths:
+        with open(path) as f:
+            benchmarks += json.load(f).get("benchmarks", [])
+    for b in benchmarks:
         if b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"])
@@ -85,14 +88,16 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--time", choices=["cpu_time", "real_time"], default="cpu_time",
                     help="which time to compare (default cpu_time: one-thread runs on a shared machine)")
+    ap.add_argument("--pool", action="store_true",
+                    help="the files are runs of one program: medians over the repetitions of them all")
     ap.add_argument("files", nargs="+")
     args = ap.parse_args()
-    for path in args.files:
-        t, cases, whos = medians(path, args.time)
+    for paths in [args.files] if args.pool else [[p] for p in args.files]:
+        t, cases, whos = medians(paths, args.time)
         if OURS not in whos:
-            sys.exit(f"{path}: no runs of ours (WHO = library)")
+            sys.exit(f"{' '.join(paths)}: no runs of ours (WHO = library)")
         if len(args.files) > 1:
-            print(f"\n## {path}")
+            print(f"\n## {' '.join(paths)}")
         for peer in whos:
             if peer == OURS:
                 continue
