@@ -301,10 +301,18 @@ std::string runCase(Regions& mem, const Case& c, const qt::Width* width) {
 
     const bool unit = x.form != Form::P && c.layout->elem == 1;
     const bool fixed = c.m == c.n && c.n == c.k && c.k >= 3 && c.k <= 6 && ((unit ? x.unitFixed : x.otherFixed) >> c.k & 1u);
-    const bool anyNaN = fixed && c.data == kSpecials;  // fixed orders: any NaN for a NaN
+    // Which NaN comes through where two meet is the compiler's operand order:
+    // the test's own copy of a general loop matches the library's only where
+    // clang built both. Elsewhere, and at the fixed orders, any NaN for a NaN.
+#if defined(__clang__)
+    constexpr bool kSamePayloads = true;
+#else
+    constexpr bool kSamePayloads = false;
+#endif
+    const bool anyNaN = (fixed || !kSamePayloads) && c.data == kSpecials;
     for (int k = 0; k < c.count; ++k) {
         const int ka = x.aArray() ? k : 0, kb = x.bArray() ? k : 0;
-        if (c.data == kSpecials && !fixed) {
+        if (c.data == kSpecials && !anyNaN) {
             generalLoopOn<T>(loopOf(x, unit, sizeof(T)), x.t1, x.t2, unit, a, ka, b, kb, d, k, delta,
                              qel::mul::Shape{c.m, c.n, c.k});
             continue;
