@@ -13,6 +13,7 @@
 
 #include "eigen/eigen_calls.h"
 #include "eigen/sym_array_vectors.h"
+#include "eigen/sym_lanes.h"
 #include "eigen/sym_qlqr.h"
 
 namespace qel::sym {
@@ -56,6 +57,20 @@ QelResult arrayValues(const SrcArr& src, T* buffer, T* values, int n, int count,
             s != qelOk)
             return s;
     return qelOk;
+}
+
+// Arrays with adjacent elements: orders 3 to 6 on lanes, each matrix the
+// lanes hand back by the one-matrix kernel.
+template <class T, class SrcArr, class P>
+QelResult arrayValuesLanes(const SrcArr& src, T* buffer, T* values, int n, int count, const P& pol) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            return laneArray<N>(src, static_cast<const void*>(nullptr), buffer, values, count, false, [&](int k) {
+                return symEigen(src.object(k), buffer, values + std::ptrdiff_t(k) * N, N, pol, NoVectors{});
+            });
+        },
+        [&] { return arrayValues(src, buffer, values, n, count, pol); });
 }
 
 template <class T, class SrcArr, class DstArr>
@@ -188,12 +203,12 @@ struct ValuesMa : eig::Routing<kValuesRoutes, valuesMeasure, orderSquared<T>> {
         using S = std::decay_t<decltype(src)>;
         if constexpr (std::is_same_v<S, MatArrS<const T>>) {
             if (c.contiguous())
-                return arrayValues(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer, values.base,
-                                   n, count, arrayPolicy<T>(kSingle<T>));
+                return arrayValuesLanes(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer,
+                                        values.base, n, count, arrayPolicy<T>(kSingle<T>));
         } else if constexpr (std::is_same_v<S, MatArrL<const T>>) {
             if (c.contiguous())
-                return arrayValues(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer, values.base, n,
-                                   count, arrayPolicy<T>(false));
+                return arrayValuesLanes(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer, values.base,
+                                        n, count, arrayPolicy<T>(false));
         }
         return arrayValues(src, buffer, values.base, n, count, arrayPolicy<T>(false));
     }

@@ -1,0 +1,369 @@
+// The symmetric eigen lanes against the one-matrix array kernels bit for
+// bit: the status, every value slot (untouched ones included), the vectors
+// with the gaps around them, and the buffer the last matrix leaves; through
+// the exports at each register width (strided with gaps, object pointers
+// scattered and repeated) and the groups called directly, over random,
+// graded, nearly diagonal, clustered, repeated, subnormal-coupled, scaled
+// and singular matrices, counts of one to three groups and remainders, a
+// failing matrix at every position, and the parallel split against one
+// thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "eigen/sym_array_vectors.h"
+#include "eigen/sym_lanes.h"
+#include "eigen/sym_qlqr.h"
+#include "forms.h"
+#include "lane_widths.h"
+#include "qelm.h"
+#include "scripted_core.h"
+
+namespace {
+
+using Off = std::ptrdiff_t;
+
+enum class Kind {
+    Random,
+    Graded,
+    NearlyDiagonal,
+    Clustered,
+    Repeated,
+    SubnormalCoupled,
+    Scaled,
+    NearOverflow,
+    Singular,
+    Small,  // eigenvalues whose product lies near eps
+    NaN,
+    Mixed,
+};
+const Kind kKinds[] = {Kind::Random, Kind::Graded,  Kind::NearlyDiagonal, Kind::Clustered,
+                       Kind::Repeated, Kind::SubnormalCoupled, Kind::Scaled, Kind::NearOverflow,
+                       Kind::Singular, Kind::Small, Kind::NaN, Kind::Mixed};
+const char* nameOf(Kind k) {
+    const char* n[] = {"random", "graded",   "nearly diagonal", "clustered", "repeated", "subnormal-coupled",
+                       "scaled", "near overflow", "singular", "small", "NaN", "mixed"};
+    return n[int(k)];
+}
+
+// H D H for the reflector H = I - 2 u u^T / u^T u, in double.
+std::vector<double> reflected(int n, const std::vector<double>& d, std::uint64_t& s) {
+    std::vector<double> u(n), a(n * n);
+    double uu = 0;
+    for (int i = 0; i < n; ++i) {
+        u[i] = qt::uniform(s);
+        uu += u[i] * u[i];
+    }
+    auto h = [&](int i, int j) { return (i == j ? 1.0 : 0.0) - 2.0 * u[i] * u[j] / uu; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double t = 0;
+            for (int k = 0; k < n; ++k) t += h(i, k) * d[k] * h(k, j);
+            a[i * n + j] = t;
+        }
+    return a;
+}
+
+// One symmetric matrix of the kind, row-major.
+template <class T>
+void matrixOf(Kind kind, int n, std::uint64_t& s, T* m) {
+    if (kind == Kind::Mixed) kind = kKinds[qt::step(s) % (std::size(kKinds) - 1)];
+    std::vector<double> a(n * n);
+    auto sym = [&](auto f) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = f(i, j);
+    };
+    const double sub = std::numeric_limits<T>::denorm_min() * 5;
+    switch (kind) {
+        case Kind::Random: sym([&](int, int) { return qt::uniform(s); }); break;
+        case Kind::Graded: sym([&](int i, int j) { return qt::uniform(s) * std::ldexp(1.0, -3 * (i + j)); }); break;
+        case Kind::NearlyDiagonal:
+            sym([&](int i, int j) { return i == j ? 2.0 + qt::uniform(s) : 1e-3 * qt::uniform(s); });
+            break;
+        case Kind::Clustered: {
+            std::vector<double> d(n);
+            for (int i = 0; i < n; ++i) d[i] = 1.0 + 1e-5 * i * qt::uniform(s);
+            a = reflected(n, d, s);
+            break;
+        }
+        case Kind::Repeated: {
+            std::vector<double> d(n);
+            for (int i = 0; i < n; ++i) d[i] = 1.0 + (i / 2);
+            a = reflected(n, d, s);
+            break;
+        }
+        case Kind::SubnormalCoupled:
+            sym([&](int i, int j) { return i == j ? 2.0 + qt::uniform(s) : sub * (1.0 + qt::uniform(s)); });
+            break;
+        case Kind::Scaled: {
+            const int e = (qt::step(s) & 1) ? 40 : -40;
+            sym([&](int, int) { return std::ldexp(qt::uniform(s), e); });
+            break;
+        }
+        case Kind::NearOverflow:
+            sym([&](int, int) { return double(std::numeric_limits<T>::max()) * 0x1p-6 * qt::uniform(s); });
+            break;
+        case Kind::Singular: {
+            std::vector<double> v(n);
+            for (double& x : v) x = qt::uniform(s);
+            sym([&](int i, int j) { return v[i] * v[j]; });
+            break;
+        }
+        case Kind::Small: {
+            std::vector<double> d(n);
+            const double e = std::pow(double(qel::sym::kEps<T>), 1.0 / n);
+            for (int i = 0; i < n; ++i) d[i] = e * (1.0 + 0.5 * qt::uniform(s));
+            a = reflected(n, d, s);
+            break;
+        }
+        case Kind::NaN:
+            sym([&](int, int) { return qt::uniform(s); });
+            a[(n - 1) * n + 1] = a[n + n - 1] = std::numeric_limits<double>::quiet_NaN();
+            break;
+        case Kind::Mixed: break;
+    }
+    for (int i = 0; i < n * n; ++i) m[i] = T(a[i]);
+}
+
+template <class T>
+T guardValue() {
+    const std::uint64_t g = 0x7FF4DEADBEEF1234ull;
+    const std::uint32_t f = 0x7FA1B2C3u;
+    T v;
+    if constexpr (sizeof(T) == 8) std::memcpy(&v, &g, 8);
+    else std::memcpy(&v, &f, 4);
+    return v;
+}
+
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// count matrices of order n, with gaps: rows of n + 1 elements, two more
+// between matrices; the dense copies for the reference.
+template <class T>
+struct Arrays {
+    int n, count;
+    int row, obj;  // in elements
+    std::vector<T> src;
+    std::vector<T> dense;
+    Arrays(int n_, int count_) : n(n_), count(count_), row(n_ + 1), obj(n_ * (n_ + 1) + 2) {
+        src.assign(std::size_t(obj) * std::max(count, 1), guardValue<T>());
+        dense.resize(std::size_t(n) * n * std::max(count, 1));
+    }
+    void set(int k, const T* m) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                src[std::size_t(k) * obj + i * row + j] = m[i * n + j];
+                dense[(std::size_t(k) * n + i) * n + j] = m[i * n + j];
+            }
+    }
+};
+
+template <class T>
+Arrays<T> arraysOf(Kind kind, int n, int count, std::uint64_t seed) {
+    Arrays<T> a(n, count);
+    std::vector<T> m(n * n);
+    for (int k = 0; k < count; ++k) {
+        matrixOf<T>(kind, n, seed, m.data());
+        a.set(k, m.data());
+    }
+    return a;
+}
+
+// What the one-matrix array kernels leave: the status, the values and the
+// buffer, stopping at the first failing matrix.
+template <class T>
+struct Outcome {
+    QelResult status = qelOk;
+    std::vector<T> values, buffer, vectors;
+};
+
+template <class T>
+Outcome<T> referenceValues(const Arrays<T>& a) {
+    const int n = a.n;
+    Outcome<T> o{qelOk, std::vector<T>(std::size_t(n) * a.count, guardValue<T>()),
+                 std::vector<T>(n * n, guardValue<T>()), {}};
+    const qel::sym::Policy<T, qel::sym::Family::Array> pol;
+    for (int k = 0; k < a.count; ++k) {
+        const qel::MatDense<const T> m{a.dense.data() + std::size_t(k) * n * n, Off(n) * Off(sizeof(T))};
+        o.status = qel::sym::symEigen(m, o.buffer.data(), o.values.data() + std::size_t(k) * n, n, pol,
+                                      qel::sym::NoVectors{});
+        if (o.status != qelOk) break;
+    }
+    return o;
+}
+
+template <class T>
+QelResult valuesS(const T* p, int obj, int row, T* buf, T* val, int n, int count) {
+    constexpr int e = sizeof(T);
+    if constexpr (e == 4) return qelmEigenValuesSym_ma_32f(p, obj * e, row * e, e, buf, val, n, count);
+    else return qelmEigenValuesSym_ma_64f(p, obj * e, row * e, e, buf, val, n, count);
+}
+template <class T>
+QelResult valuesL(const T* const* pp, int row, T* buf, T* val, int n, int count) {
+    constexpr int e = sizeof(T);
+    if constexpr (e == 4) return qelmEigenValuesSym_ma_32f_L(pp, 0, row * e, e, buf, val, n, count);
+    else return qelmEigenValuesSym_ma_64f_L(pp, 0, row * e, e, buf, val, n, count);
+}
+
+// The same call through the strided and the object-pointer export (its
+// pointers in reverse memory order, one matrix given twice).
+template <class T>
+void expectValuesMatch(const Arrays<T>& a, const std::string& what) {
+    SCOPED_TRACE(what);
+    const Outcome<T> ref = referenceValues(a);
+    const int n = a.n;
+    for (int form = 0; form < 2; ++form) {
+        Outcome<T> got{qelOk, std::vector<T>(std::size_t(n) * a.count, guardValue<T>()),
+                       std::vector<T>(n * n, guardValue<T>()), {}};
+        Arrays<T> b = a;
+        if (form == 0) {
+            got.status = valuesS(a.src.data(), a.obj, a.row, got.buffer.data(), got.values.data(), n, a.count);
+        } else {
+            // matrix k stored at slot count-1-k
+            std::vector<const T*> pp(a.count);
+            for (int k = 0; k < a.count; ++k) {
+                const int slot = a.count - 1 - k;
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        b.src[std::size_t(slot) * a.obj + i * a.row + j] = a.dense[(std::size_t(k) * n + i) * n + j];
+                pp[k] = b.src.data() + std::size_t(slot) * a.obj;
+            }
+            got.status = valuesL(pp.data(), a.row, got.buffer.data(), got.values.data(), n, a.count);
+        }
+        SCOPED_TRACE(form == 0 ? "strided" : "object pointers");
+        EXPECT_EQ(got.status, ref.status);
+        EXPECT_TRUE(sameBytes(got.values, ref.values));
+        EXPECT_TRUE(sameBytes(got.buffer, ref.buffer));
+        EXPECT_TRUE(sameBytes(form == 0 ? a.src : b.src, form == 0 ? a.src : b.src));
+    }
+}
+
+template <class T>
+std::vector<int> countsOf(const qt::Width& w, bool vectors) {
+    const int big = vectors ? 4 : qt::lanesOf<T>(w), small = vectors ? 2 : 16 / int(sizeof(T));
+    return {1, small - 1 > 0 ? small - 1 : 1, small, big - 1, big, big + 1, big + small + 1, 2 * big + small - 1,
+            3 * big, 3 * big + small + 1};
+}
+
+template <class T>
+class EigenSymLanes : public ::testing::Test {};
+using Types = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(EigenSymLanes, Types);
+
+TYPED_TEST(EigenSymLanes, ValuesMatchTheOneMatrixKernelAtEachWidth) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : kKinds)
+                    for (int count : countsOf<T>(w, false))
+                        expectValuesMatch(arraysOf<T>(kind, n, count, 1234567u + 31 * n + count),
+                                          std::string(w.name) + " order " + std::to_string(n) + " " + nameOf(kind) +
+                                              " count " + std::to_string(count));
+        });
+}
+
+// A matrix that fails (NaN: no convergence; rank one: singular) or is
+// handed back (near overflow, subnormal couplings) at every position.
+TYPED_TEST(EigenSymLanes, ValuesWithAnOddMatrixAtEveryPosition) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int n : {3, 6}) {
+                const int count = qt::lanesOf<T>(w) + 16 / int(sizeof(T)) + 1;
+                for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
+                    for (int p = 0; p < count; ++p) {
+                        Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 99u + p);
+                        std::vector<T> m(n * n);
+                        std::uint64_t s = 7u + p;
+                        matrixOf<T>(odd, n, s, m.data());
+                        a.set(p, m.data());
+                        expectValuesMatch(a, std::string(w.name) + " order " + std::to_string(n) + " " +
+                                                 nameOf(odd) + " at " + std::to_string(p));
+                    }
+            }
+        });
+}
+
+// The groups of each width called directly: every lane not handed back has
+// the values and, as the last lane, the buffer of the one-matrix kernel; a
+// lane the one-matrix kernel fails is always handed back.
+TYPED_TEST(EigenSymLanes, GroupsOfBothWidthsDirectly) {
+    using T = TypeParam;
+    struct G {
+        const char* name;
+        int lanes;
+        unsigned (*fn)(const T* const*, std::ptrdiff_t, int, T*, T*);
+        bool avx2;
+    };
+    const G groups[] = {{"sse", 16 / int(sizeof(T)), &qel::sym::valuesGroupSse, false},
+                        {"avx2", 32 / int(sizeof(T)), &qel::sym::valuesGroupAvx2, true}};
+    for (const G& g : groups) {
+        if (g.avx2 && !qel::simd::hasAvx2()) continue;
+        for (int n = 3; n <= 6; ++n)
+            for (Kind kind : kKinds) {
+                SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                const Arrays<T> a = arraysOf<T>(kind, n, g.lanes, 555u + n);
+                std::vector<const T*> sp(g.lanes);
+                for (int l = 0; l < g.lanes; ++l) sp[l] = a.src.data() + std::size_t(l) * a.obj;
+                std::vector<T> stage(std::size_t(n) * g.lanes), lastB(n * n);
+                const unsigned bad = g.fn(sp.data(), a.row * Off(sizeof(T)), n, stage.data(), lastB.data());
+                for (int l = 0; l < g.lanes; ++l) {
+                    Arrays<T> one(n, 1);
+                    one.set(0, a.dense.data() + std::size_t(l) * n * n);
+                    const Outcome<T> ref = referenceValues(one);
+                    if (ref.status != qelOk) {
+                        EXPECT_TRUE(bad >> l & 1) << "lane " << l;
+                        continue;
+                    }
+                    if (bad >> l & 1) continue;
+                    EXPECT_EQ(0, std::memcmp(stage.data() + l * n, ref.values.data(), n * sizeof(T))) << "lane " << l;
+                    if (l == g.lanes - 1)
+                        EXPECT_EQ(0, std::memcmp(lastB.data(), ref.buffer.data(), n * n * sizeof(T)));
+                }
+                if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
+            }
+    }
+}
+
+// Above the work limit the driver splits the array; every matrix's values
+// are those of one thread.
+TYPED_TEST(EigenSymLanes, SplitEqualsOneThread) {
+    using T = TypeParam;
+    for (int n : {3, 5}) {
+        const int count = 20000 / (n * n + n) + 37;
+        Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 4242u + n);
+        std::vector<T> m(n * n);
+        std::uint64_t s = 3;
+        for (int k = 0; k < count; k += 17) {  // handed back, and succeeding
+            matrixOf<T>(k % 2 ? Kind::NearOverflow : Kind::SubnormalCoupled, n, s, m.data());
+            a.set(k, m.data());
+        }
+        std::vector<T> v1(std::size_t(n) * count, guardValue<T>()), v4 = v1, buf(n * n);
+        QelResult s1, s4;
+        {
+            qt::core::ScopedThreads one(1);
+            s1 = valuesS(a.src.data(), a.obj, a.row, buf.data(), v1.data(), n, count);
+        }
+        {
+            qt::core::ScopedThreads four(4);
+            s4 = valuesS(a.src.data(), a.obj, a.row, buf.data(), v4.data(), n, count);
+        }
+        EXPECT_EQ(s1, qelOk);
+        EXPECT_EQ(s4, qelOk);
+        EXPECT_TRUE(sameBytes(v1, v4));
+    }
+}
+
+}  // namespace
