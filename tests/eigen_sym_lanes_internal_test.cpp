@@ -247,6 +247,81 @@ void expectValuesMatch(const Arrays<T>& a, const std::string& what) {
     }
 }
 
+// The vectors laid out as the sources (gaps filled with the guard).
+template <class T>
+Outcome<T> referenceVectors(const Arrays<T>& a, bool rightInDouble) {
+    const int n = a.n;
+    Outcome<T> o{qelOk, std::vector<T>(std::size_t(n) * a.count, guardValue<T>()),
+                 std::vector<T>(n * n, guardValue<T>()), std::vector<T>(a.src.size(), guardValue<T>())};
+    for (int k = 0; k < a.count; ++k) {
+        const qel::MatDense<const T> m{a.dense.data() + std::size_t(k) * n * n, Off(n) * Off(sizeof(T))};
+        const qel::MatDense<T> v{o.vectors.data() + std::size_t(k) * a.obj, Off(a.row) * Off(sizeof(T))};
+        o.status = qel::sym::symArrayVectors(m, o.buffer.data(), o.values.data() + std::size_t(k) * n, n,
+                                             qel::sym::ArrayVectorsPolicy{rightInDouble}, v);
+        if (o.status != qelOk) break;
+    }
+    return o;
+}
+
+template <class T>
+QelResult vectorsS(const T* p, int obj, int row, T* buf, T* vec, T* val, int n, int count) {
+    constexpr int e = sizeof(T);
+    if constexpr (e == 4)
+        return qelmEigenValuesVectorsSym_ma_32f(p, obj * e, row * e, e, buf, vec, obj * e, row * e, e, val, n, count);
+    else
+        return qelmEigenValuesVectorsSym_ma_64f(p, obj * e, row * e, e, buf, vec, obj * e, row * e, e, val, n, count);
+}
+template <class T>
+QelResult vectorsL(const T* const* pp, int row, T* buf, T* const* vec, T* val, int n, int count) {
+    constexpr int e = sizeof(T);
+    if constexpr (e == 4)
+        return qelmEigenValuesVectorsSym_ma_32f_L(pp, 0, row * e, e, buf, vec, 0, row * e, e, val, n, count);
+    else
+        return qelmEigenValuesVectorsSym_ma_64f_L(pp, 0, row * e, e, buf, vec, 0, row * e, e, val, n, count);
+}
+
+// Strided, and object pointers in reverse memory order (the 32f contiguous
+// object-pointer kernel finishing its right update in double).
+template <class T>
+void expectVectorsMatch(const Arrays<T>& a, const std::string& what) {
+    SCOPED_TRACE(what);
+    const int n = a.n;
+    for (int form = 0; form < 2; ++form) {
+        SCOPED_TRACE(form == 0 ? "strided" : "object pointers");
+        const Outcome<T> ref = referenceVectors(a, form == 1 && sizeof(T) == 4);
+        Outcome<T> got{qelOk, std::vector<T>(std::size_t(n) * a.count, guardValue<T>()),
+                       std::vector<T>(n * n, guardValue<T>()), std::vector<T>(a.src.size(), guardValue<T>())};
+        if (form == 0) {
+            got.status = vectorsS(a.src.data(), a.obj, a.row, got.buffer.data(), got.vectors.data(),
+                                  got.values.data(), n, a.count);
+            EXPECT_TRUE(sameBytes(got.vectors, ref.vectors));
+        } else {
+            Arrays<T> b = a;
+            std::vector<T> vec(a.src.size(), guardValue<T>());
+            std::vector<const T*> pp(a.count);
+            std::vector<T*> vp(a.count);
+            for (int k = 0; k < a.count; ++k) {
+                const int slot = a.count - 1 - k;
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        b.src[std::size_t(slot) * a.obj + i * a.row + j] = a.dense[(std::size_t(k) * n + i) * n + j];
+                pp[k] = b.src.data() + std::size_t(slot) * a.obj;
+                vp[k] = vec.data() + std::size_t(slot) * a.obj;
+            }
+            got.status = vectorsL(pp.data(), a.row, got.buffer.data(), vp.data(), got.values.data(), n, a.count);
+            for (int k = 0; k < a.count; ++k) {
+                const int slot = a.count - 1 - k;
+                EXPECT_EQ(0, std::memcmp(vec.data() + std::size_t(slot) * a.obj,
+                                         ref.vectors.data() + std::size_t(k) * a.obj, a.obj * sizeof(T)))
+                    << "matrix " << k;
+            }
+        }
+        EXPECT_EQ(got.status, ref.status);
+        EXPECT_TRUE(sameBytes(got.values, ref.values));
+        EXPECT_TRUE(sameBytes(got.buffer, ref.buffer));
+    }
+}
+
 template <class T>
 std::vector<int> countsOf(const qt::Width& w, bool vectors) {
     const int big = vectors ? 4 : qt::lanesOf<T>(w), small = vectors ? 2 : 16 / int(sizeof(T));
@@ -337,6 +412,85 @@ TYPED_TEST(EigenSymLanes, GroupsOfBothWidthsDirectly) {
     }
 }
 
+TYPED_TEST(EigenSymLanes, VectorsMatchTheOneMatrixKernelAtEachWidth) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : kKinds)
+                    for (int count : countsOf<T>(w, true))
+                        expectVectorsMatch(arraysOf<T>(kind, n, count, 7654321u + 31 * n + count),
+                                           std::string(w.name) + " order " + std::to_string(n) + " " +
+                                               nameOf(kind) + " count " + std::to_string(count));
+        });
+}
+
+TYPED_TEST(EigenSymLanes, VectorsWithAnOddMatrixAtEveryPosition) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int n : {3, 6}) {
+                const int count = (w.avx2 ? 4 : 0) + 2 + 1;
+                for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
+                    for (int p = 0; p < count; ++p) {
+                        Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 199u + p);
+                        std::vector<T> m(n * n);
+                        std::uint64_t s = 17u + p;
+                        matrixOf<T>(odd, n, s, m.data());
+                        a.set(p, m.data());
+                        expectVectorsMatch(a, std::string(w.name) + " order " + std::to_string(n) + " " +
+                                                  nameOf(odd) + " at " + std::to_string(p));
+                    }
+            }
+        });
+}
+
+TYPED_TEST(EigenSymLanes, VectorGroupsOfBothWidthsDirectly) {
+    using T = TypeParam;
+    struct G {
+        const char* name;
+        int lanes;
+        unsigned (*fn)(const T* const*, std::ptrdiff_t, int, T*, T*, T*, bool);
+        bool avx2;
+    };
+    const G groups[] = {{"sse", 2, &qel::sym::vectorsGroupSse, false}, {"avx2", 4, &qel::sym::vectorsGroupAvx2, true}};
+    for (const G& g : groups) {
+        if (g.avx2 && !qel::simd::hasAvx2()) continue;
+        for (bool rightInDouble : {false, true})
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : kKinds) {
+                    SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                    const Arrays<T> a = arraysOf<T>(kind, n, g.lanes, 955u + n);
+                    std::vector<const T*> sp(g.lanes);
+                    for (int l = 0; l < g.lanes; ++l) sp[l] = a.src.data() + std::size_t(l) * a.obj;
+                    std::vector<T> stage(std::size_t(n) * g.lanes), vs(std::size_t(n) * n * g.lanes), lastB(n * n);
+                    const unsigned bad = g.fn(sp.data(), a.row * Off(sizeof(T)), n, stage.data(), vs.data(),
+                                              lastB.data(), rightInDouble);
+                    for (int l = 0; l < g.lanes; ++l) {
+                        Arrays<T> one(n, 1);
+                        one.set(0, a.dense.data() + std::size_t(l) * n * n);
+                        const Outcome<T> ref = referenceVectors(one, rightInDouble);
+                        if (ref.status != qelOk) {
+                            EXPECT_TRUE(bad >> l & 1) << "lane " << l;
+                            continue;
+                        }
+                        if (bad >> l & 1) continue;
+                        EXPECT_EQ(0, std::memcmp(stage.data() + l * n, ref.values.data(), n * sizeof(T)))
+                            << "lane " << l;
+                        for (int i = 0; i < n; ++i)
+                            EXPECT_EQ(0, std::memcmp(vs.data() + (std::size_t(l) * n + i) * n,
+                                                     ref.vectors.data() + i * one.row, n * sizeof(T)))
+                                << "lane " << l << " row " << i;
+                        if (l == g.lanes - 1)
+                            EXPECT_EQ(0, std::memcmp(lastB.data(), ref.buffer.data(), n * n * sizeof(T)));
+                    }
+                    if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
+                }
+    }
+}
+
 // Above the work limit the driver splits the array; every matrix's values
 // are those of one thread.
 TYPED_TEST(EigenSymLanes, SplitEqualsOneThread) {
@@ -363,6 +517,21 @@ TYPED_TEST(EigenSymLanes, SplitEqualsOneThread) {
         EXPECT_EQ(s1, qelOk);
         EXPECT_EQ(s4, qelOk);
         EXPECT_TRUE(sameBytes(v1, v4));
+        // eigenvectors: limit 1700
+        const int vc = 1700 / (2 * n * n + n) + 23;
+        std::vector<T> e1(std::size_t(n) * vc), e4 = e1, q1(std::size_t(a.obj) * vc), q4 = q1;
+        {
+            qt::core::ScopedThreads one(1);
+            s1 = vectorsS(a.src.data(), a.obj, a.row, buf.data(), q1.data(), e1.data(), n, vc);
+        }
+        {
+            qt::core::ScopedThreads four(4);
+            s4 = vectorsS(a.src.data(), a.obj, a.row, buf.data(), q4.data(), e4.data(), n, vc);
+        }
+        EXPECT_EQ(s1, qelOk);
+        EXPECT_EQ(s4, qelOk);
+        EXPECT_TRUE(sameBytes(e1, e4));
+        EXPECT_TRUE(sameBytes(q1, q4));
     }
 }
 

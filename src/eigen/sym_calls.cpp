@@ -84,6 +84,19 @@ QelResult arrayVectors(const SrcArr& src, T* buffer, const DstArr& vec, T* value
     return qelOk;
 }
 
+template <class T, class SrcArr, class DstArr>
+QelResult arrayVectorsLanes(const SrcArr& src, T* buffer, const DstArr& vec, T* values, int n, int count,
+                            ArrayVectorsPolicy pol = {}) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            return laneArray<N>(src, &vec, buffer, values, count, pol.rightUpdateInDouble, [&](int k) {
+                return symArrayVectors(src.object(k), buffer, values + std::ptrdiff_t(k) * N, N, pol, vec.object(k));
+            });
+        },
+        [&] { return arrayVectors(src, buffer, vec, values, n, count, pol); });
+}
+
 // ---- work measures and limits ----------------------------------------------
 // 32-bit products that wrap; at or below the limit (a wrapped negative
 // measure too) the call stays on the calling thread.
@@ -253,14 +266,15 @@ struct VectorsMa : eig::Routing<kVectorsRoutes, vectorsMeasure, orderSquared<T>>
         using S = std::decay_t<decltype(src)>;
         if constexpr (std::is_same_v<S, MatArrS<const T>>) {
             if (c.contiguous())
-                return arrayVectors(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer,
-                                    MatArrDense<T>{dst.base, dst.objStride, dst.rowStride}, values.base, n, count);
+                return arrayVectorsLanes(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer,
+                                         MatArrDense<T>{dst.base, dst.objStride, dst.rowStride}, values.base, n,
+                                         count);
         } else if constexpr (std::is_same_v<S, MatArrL<const T>>) {
             // 32f: the contiguous object-pointer kernel finishes the right update in double
             if (c.contiguous())
-                return arrayVectors(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer,
-                                    MatArrLDense<T>{dst.pp, dst.shift, dst.rowStride}, values.base, n, count,
-                                    ArrayVectorsPolicy{kSingle<T>});
+                return arrayVectorsLanes(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer,
+                                         MatArrLDense<T>{dst.pp, dst.shift, dst.rowStride}, values.base, n, count,
+                                         ArrayVectorsPolicy{kSingle<T>});
         }
         return arrayVectors(src, buffer, dst, values.base, n, count);
     }

@@ -32,15 +32,6 @@ constexpr int nearOverflowBits(int n) {
     return 8 + bits;
 }
 
-// |e|*0.5 <= eps as negligible() decides it: in double, which for 32f is
-// |e| <= 2^-22 exactly.
-template <class V>
-inline MaskOf<V> negligibleLanes(V e) {
-    using T = typename V::Elem;
-    if constexpr (sizeof(T) == 4) return abs(e) <= V(T(2) * kEps<T>);
-    else return abs(e) * V(0.5) <= V(kEps<T>);
-}
-
 template <class V>
 inline MaskOf<V> inRange(V x, V lo, V hi) {
     return (x >= lo) & (x <= hi);
@@ -126,15 +117,16 @@ inline void reduceValues(V (&a)[N][N], MaskOf<V>& bad) {
     });
 }
 
-// The top-down sweeps of iterate() on the band D, E of every lane (held
-// mirrored for the bottom-up matrices), until each lane's values are all
-// isolated or the lane is bad. Rotate(i, c, s, go) follows every rotation
-// with eigenvectors (none here).
-template <class V, int N>
-inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
+// The sweeps of iterate() top-down on the band D, E of every lane (held
+// mirrored for the bottom-up matrices) until each lane's values are all
+// isolated or the lane is bad: per lane the split search, the sweep limit
+// and the shift from the top of its block; sweep(l, m, g, on) then runs one
+// sweep on the lanes on, over rows l to m of each. A coupling is negligible
+// when |e|*0.5 <= eps, in double (for 32f lanes exactly as in double).
+template <class V, int N, class Sweep>
+inline void sweepLanes(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad, V eps, Sweep&& sweep) {
     using T = typename V::Elem;
-    const V zero(T(0)), one(T(1)), two(T(2)), eps(kEps<T>);
-    const V tiny(std::numeric_limits<T>::min()), huge(std::numeric_limits<T>::max());
+    const V zero(T(0)), one(T(1)), two(T(2)), half(T(0.5));
     V l = zero, iter = zero;
     auto done = zero < zero;
     for (;;) {
@@ -142,13 +134,13 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
         for (int j = 0; j < N; ++j) bad = bad | (D[j] != D[j]);
         QEL_UNROLL
         for (int j = 0; j < N - 1; ++j) bad = bad | (E[j] != E[j]);
-        // split search; isolated values move each lane on
+        // isolated values move each lane on
         auto live = ~(done | bad);
         V m;
         for (;;) {
             m = at<V>(N - 1);
             QEL_UNROLL
-            for (int j = N - 2; j >= 0; --j) m = select(negligibleLanes(E[j]) & (at<V>(j) >= l), at<V>(j), m);
+            for (int j = N - 2; j >= 0; --j) m = select((abs(E[j]) * half <= eps) & (at<V>(j) >= l), at<V>(j), m);
             const auto iso = live & (m == l);
             if (none(iso)) break;
             l = select(iso, l + one, l);
@@ -161,7 +153,6 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
         const auto sw = andNot(live, fail);
         if (none(sw)) return;
         iter = select(sw, iter + one, iter);
-        // the shift from the top of each lane's block
         V dl = zero, dl1 = zero, el = zero, dm = zero;
         QEL_UNROLL
         for (int j = 0; j < N - 1; ++j) {
@@ -175,6 +166,17 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
         V g = (dl1 - dl) / (two * el);
         const V r0 = sqrt(g * g + one);
         g = select(g > eps, (dm - dl) + el / (g + r0), (dm - dl) + el / (g - r0));
+        sweep(l, m, g, sw);
+    }
+}
+
+// One sweep of the eigenvalue arrays, in the element type.
+template <class V, int N>
+inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
+    using T = typename V::Elem;
+    const V zero(T(0)), one(T(1)), eps(kEps<T>);
+    const V tiny(std::numeric_limits<T>::min()), huge(std::numeric_limits<T>::max());
+    sweepLanes<V, N>(D, E, bad, eps, [&](V l, V m, V g, MaskOf<V> sw) {
         V s = one, c = one, p = zero;
         auto run = sw;
         unroll<N - 1>([&](auto I0) {
@@ -205,7 +207,7 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
             D[i] = select(close, D[i] - p, D[i]);
             E[i] = select(close, g, E[i]);
         });
-    }
+    });
 }
 
 template <class V, int N>
@@ -264,6 +266,268 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
     return static_cast<unsigned>(bits(bad));
 }
 
+
+// ---- eigenvalues and eigenvectors ----------------------------------------------------
+
+// Double lanes holding 32f elements: x rounded to single and back, as a
+// store to the element type does.
+inline simd::Vec<double, simd::Sse> roundSingle(simd::Vec<double, simd::Sse> x) {
+    return simd::Vec<double, simd::Sse>{_mm_cvtps_pd(_mm_cvtpd_ps(x.v))};
+}
+#if defined(__AVX2__)
+inline simd::Vec<double, simd::Avx2> roundSingle(simd::Vec<double, simd::Avx2> x) {
+    return simd::Vec<double, simd::Avx2>{_mm256_cvtps_pd(_mm256_cvtpd_ps(x.v))};
+}
+#endif
+template <class T, class V>
+inline V stored(V x) {
+    if constexpr (sizeof(T) == 4) return roundSingle(x);
+    else return x;
+}
+
+// tridiagonaliseAccumulate() on double lanes of elements of T: a the working
+// matrices, q the eigenvector matrices (the identity on entry).
+template <class T, class V, int N>
+inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf<V>& bad) {
+    const V zero(0.0), one(1.0), two(2.0), E(double(kEps<T>)), eps(double(kEps<T>));
+    const V tiny(std::numeric_limits<double>::min()), big(kBigSquares<double>);
+    const V single{double(std::numeric_limits<float>::min())};
+    unroll<N - 2>([&](auto S0) {
+        constexpr int s = S0 + 1, m = N - s;
+        auto zeroBelow = zero == zero;
+        V S = zero;
+        QEL_UNROLL
+        for (int g = 0; g < m; ++g) {
+            S = S + a[s + g][s - 1] * a[s + g][s - 1];
+            if (g > 0) zeroBelow = zeroBelow & (a[s + g][s - 1] == zero);
+        }
+        const auto allZero = zeroBelow & (a[s][s - 1] == zero);
+        bad = bad | andNot(~inRange(S, tiny, big), allZero);
+        if constexpr (sizeof(T) == 4) {
+            // subnormal-only columns are scaled by the one-matrix kernel
+            auto sub = zero == zero;
+            QEL_UNROLL
+            for (int g = 0; g < m; ++g) sub = sub & (abs(a[s + g][s - 1]) < single);
+            bad = bad | andNot(sub & (S < V(0x1p-200)), zeroBelow);
+        }
+        const V x0 = a[s][s - 1];
+        const V r = sqrt(S);
+        const auto skip = (S <= E) | (abs(r - x0) <= E);
+        const auto pos = x0 > eps, small = abs(x0) <= eps;
+        const V v0n = select(pos, x0 + r, select(small, r, x0 - r));
+        const V hn = select(pos, two * (S + x0 * r), select(small, two * S, two * (S - x0 * r)));
+        const V v0a = select(x0 >= zero, x0 + r, x0 - r);
+        const V ha = two * (S + abs(x0) * r);
+        const auto altOk = (ha > zero) & (abs(two / ha) <= V(std::numeric_limits<double>::max()));
+        const auto reflect = ~skip | andNot(altOk, zeroBelow);
+        if (none(reflect)) return;
+        V w[N];
+        w[s] = stored<T>(select(skip, v0a, v0n));
+        QEL_UNROLL
+        for (int g = 1; g < m; ++g) w[s + g] = a[s + g][s - 1];
+        const V f = two / select(skip, ha, hn);
+        QEL_UNROLL
+        for (int c = s - 1; c < N; ++c) {
+            V sum = zero;
+            QEL_UNROLL
+            for (int g = 0; g < m; ++g) sum = sum + a[s + g][c] * w[s + g];
+            const V p = f * sum;
+            QEL_UNROLL
+            for (int g = 0; g < m; ++g)
+                a[s + g][c] = select(reflect, stored<T>(a[s + g][c] - w[s + g] * p), a[s + g][c]);
+        }
+        QEL_UNROLL
+        for (int t = s - 1; t < N; ++t) {
+            V sum = zero;
+            QEL_UNROLL
+            for (int g = 0; g < m; ++g) sum = sum + a[t][s + g] * w[s + g];
+            const V qq = f * sum;
+            QEL_UNROLL
+            for (int g = 0; g < m; ++g) {
+                // 32f: the product rounded, then subtracted in single
+                const V upd = sizeof(T) == 4 && !rightInDouble ? stored<T>(a[t][s + g] - stored<T>(w[s + g] * qq))
+                                                               : stored<T>(a[t][s + g] - w[s + g] * qq);
+                a[t][s + g] = select(reflect, upd, a[t][s + g]);
+            }
+        }
+        if constexpr (s == 1) {
+            QEL_UNROLL
+            for (int l = 1; l < N; ++l) {
+                q[l][l] = select(reflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
+                QEL_UNROLL
+                for (int j = l + 1; j < N; ++j) {
+                    const V x = stored<T>(((-f) * w[l]) * w[j]);
+                    q[l][j] = select(reflect, x, q[l][j]);
+                    q[j][l] = select(reflect, x, q[j][l]);
+                }
+            }
+        } else {
+            QEL_UNROLL
+            for (int t = 1; t < N; ++t) {
+                V sum = zero;
+                QEL_UNROLL
+                for (int g = 0; g < m; ++g) sum = sum + q[t][s + g] * w[s + g];
+                const V qq = f * sum;
+                QEL_UNROLL
+                for (int g = 0; g < m; ++g)
+                    q[t][s + g] = select(reflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
+            }
+        }
+    });
+}
+
+// One sweep of iterateArrayVectors() on double lanes of elements of T,
+// bottom-up matrices mirrored with their vectors' columns.
+template <class T, class V, int N>
+inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad) {
+    const V zero(0.0), one(1.0), two(2.0), eps(double(kEps<T>));
+    const V tiny(std::numeric_limits<double>::min()), huge(std::numeric_limits<double>::max());
+    sweepLanes<V, N>(D, E, bad, eps, [&](V l, V m, V g, MaskOf<V> sw) {
+        V s = one, c = one, p = zero;
+        auto run = sw;
+        unroll<N - 1>([&](auto I0) {
+            constexpr int i = N - 2 - I0;
+            const V I = at<V>(i);
+            const auto on = run & (I < m) & (I >= l);
+            if (none(on)) return;
+            const V f = s * E[i], b = c * E[i];
+            const V qq = f * f + g * g;
+            bad = bad | andNot(on & ~inRange(qq, tiny, huge), (f == zero) & (g == zero));
+            const V r = sqrt(qq);
+            const V w = one / r;
+            if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), stored<T>(r), E[i + 1]);
+            const auto stop = on & (r == zero);
+            D[i + 1] = select(stop, stored<T>(D[i + 1] - stored<T>(p)), D[i + 1]);
+            if constexpr (i + 1 < N - 1) E[i + 1] = select(stop, zero, E[i + 1]);
+            run = andNot(run, stop);
+            const auto go = andNot(on, stop);
+            if (none(go)) return;
+            QEL_UNROLL
+            for (int t = 0; t < N; ++t) {
+                const V x = q[t][i], y = q[t][i + 1];
+                q[t][i] = select(go, stored<T>(g * (x * w) - f * (y * w)), x);
+                q[t][i + 1] = select(go, stored<T>(f * (x * w) + g * (y * w)), y);
+            }
+            const V sn = f * w, cn = g * w;
+            const V g1 = D[i + 1] - p;
+            const V r1 = (D[i] - g1) * sn + two * cn * b;
+            const V pn = sn * r1;
+            D[i + 1] = select(go, stored<T>(g1 + pn), D[i + 1]);
+            s = select(go, sn, s);
+            c = select(go, cn, c);
+            p = select(go, pn, p);
+            g = select(go, cn * r1 - b, g);
+            const auto close = go & (l == I);
+            D[i] = select(close, stored<T>(D[i] - stored<T>(p)), D[i]);
+            E[i] = select(close, stored<T>(g), E[i]);
+        });
+    });
+}
+
+template <class T, class V, int N>
+unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* lastB, bool rightInDouble) {
+    constexpr int L = V::kCount;
+    V a[N][N], q[N][N];
+    const V zero(0.0), one(1.0), E(double(kEps<T>));
+    const V tiny(std::numeric_limits<double>::min()), huge(std::numeric_limits<double>::max());
+    QEL_UNROLL
+    for (int i = 0; i < N; ++i) {
+        const T* row[L];
+        for (int l = 0; l < L; ++l) row[l] = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rs);
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) {
+            a[i][j] = V::gather([&](int l) { return double(row[l][j]); });
+            q[i][j] = i == j ? one : zero;
+        }
+    }
+    // 64f entries near overflow are scaled by the one-matrix kernel; 32f
+    // ones pass as they are
+    const V lim(sizeof(T) == 8 ? std::ldexp(std::numeric_limits<double>::max(), -nearOverflowBits(N))
+                               : double(std::numeric_limits<T>::max()));
+    auto bad = zero < zero;
+    QEL_UNROLL
+    for (int i = 0; i < N; ++i)
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) bad = bad | ~(abs(a[i][j]) < lim);
+    reduceVectors<T, V, N>(a, q, rightInDouble, bad);
+    const auto top = abs(a[N - 1][N - 1]) > abs(a[0][0]);
+    V D[N], Ev[N - 1];
+    QEL_UNROLL
+    for (int j = 0; j < N; ++j) D[j] = select(top, a[j][j], a[N - 1 - j][N - 1 - j]);
+    QEL_UNROLL
+    for (int j = 0; j < N - 1; ++j) Ev[j] = select(top, a[j + 1][j], a[N - 1 - j][N - 2 - j]);
+    // mirrored columns for the bottom-up lanes
+    auto mirror = [&] {
+        QEL_UNROLL
+        for (int t = 0; t < N; ++t)
+            QEL_UNROLL
+            for (int j = 0; j < N / 2; ++j) {
+                const V x = q[t][j], y = q[t][N - 1 - j];
+                q[t][j] = select(top, x, y);
+                q[t][N - 1 - j] = select(top, y, x);
+            }
+    };
+    mirror();
+    sweepVectors<T, V, N>(D, Ev, q, bad);
+    mirror();
+    V vals[N];
+    QEL_UNROLL
+    for (int j = 0; j < N; ++j) vals[j] = select(top, D[j], D[N - 1 - j]);
+    // the product in index order, in double; near its bound, or leaving the
+    // normal range on the way, the one-matrix kernel decides
+    V prod = one;
+    QEL_UNROLL
+    for (int j = 0; j < N; ++j) {
+        prod = prod * vals[j];
+        bad = bad | ~inRange(abs(prod), tiny, huge);
+    }
+    bad = bad | ~(abs(prod) > V(4.0) * E);
+    if (lastB) {
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) a[j][j] = vals[j];
+        QEL_UNROLL
+        for (int j = 0; j < N - 1; ++j) a[j + 1][j] = select(top, Ev[j], Ev[N - 2 - j]);
+        QEL_UNROLL
+        for (int i = 0; i < N; ++i)
+            QEL_UNROLL
+            for (int j = 0; j < N; ++j) {
+                bad = bad | ~(abs(a[i][j]) <= huge);
+                lastB[i * N + j] = T(a[i][j].lane(L - 1));
+            }
+    }
+    sortLanes<V, N>(vals, [&](int i, V j) {
+        QEL_UNROLL
+        for (int t = 0; t < N; ++t) {
+            V pick = q[t][i];
+            QEL_UNROLL
+            for (int c = i + 1; c < N; ++c) {
+                const auto here = j == at<V>(c);
+                pick = select(here, q[t][c], pick);
+                q[t][c] = select(here, q[t][i], q[t][c]);
+            }
+            q[t][i] = pick;
+        }
+    });
+    QEL_UNROLL
+    for (int t = 0; t < N; ++t)
+        QEL_UNROLL
+        for (int c = 0; c < N; ++c) bad = bad | ~(abs(q[t][c]) <= huge);
+    alignas(64) double lane[L];
+    QEL_UNROLL
+    for (int j = 0; j < N; ++j) {
+        vals[j].store(lane);
+        for (int l = 0; l < L; ++l) stage[l * N + j] = T(lane[l]);
+    }
+    QEL_UNROLL
+    for (int t = 0; t < N; ++t)
+        QEL_UNROLL
+        for (int c = 0; c < N; ++c) {
+            q[t][c].store(lane);
+            for (int l = 0; l < L; ++l) vecStage[(l * N + t) * N + c] = T(lane[l]);
+        }
+    return static_cast<unsigned>(bits(bad));
+}
+
 }  // namespace
 }  // namespace qel::sym::lanes
 
@@ -274,5 +538,12 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
         return byFixedOrder(                                                                                      \
             order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rs, stage, lastB); }, [] { return ~0u; }); \
     }                                                                                                             \
-    unsigned qel::sym::vectorsGroup##W(const T* const*, std::ptrdiff_t, int, T*, T*, T*, bool) { return ~0u; }
+    unsigned qel::sym::vectorsGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* vecStage,   \
+                                       T* lastB, bool rightInDouble) {                                            \
+        using V = simd::Vec<double, simd::W>;                                                                     \
+        return byFixedOrder(                                                                                      \
+            order,                                                                                                \
+            [&]<int N>() { return lanes::vectorsGroup<T, V, N>(src, rs, stage, vecStage, lastB, rightInDouble); }, \
+            [] { return ~0u; });                                                                                  \
+    }
 #define QEL_SYM_DEFINE_LANE_GROUPS(W) QEL_SYM_LANE_GROUPS_OF(W, float) QEL_SYM_LANE_GROUPS_OF(W, double)
