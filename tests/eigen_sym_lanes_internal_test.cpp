@@ -322,9 +322,17 @@ void expectVectorsMatch(const Arrays<T>& a, const std::string& what) {
     }
 }
 
+// Matrices per group at a width, and at the SSE width.
+template <class T>
+int groupOf(const qt::Width& w, bool vectors) {
+    using namespace qel::sym;
+    if (vectors) return w.avx2 ? kGroupAvx2<T, true> : kGroupSse<T, true>;
+    return w.avx2 ? kGroupAvx2<T, false> : kGroupSse<T, false>;
+}
+
 template <class T>
 std::vector<int> countsOf(const qt::Width& w, bool vectors) {
-    const int big = vectors ? 4 : qt::lanesOf<T>(w), small = vectors ? 2 : 16 / int(sizeof(T));
+    const int big = groupOf<T>(w, vectors), small = groupOf<T>(qt::kWidths[0], vectors);
     return {1, small - 1 > 0 ? small - 1 : 1, small, big - 1, big, big + 1, big + small + 1, 2 * big + small - 1,
             3 * big, 3 * big + small + 1};
 }
@@ -356,7 +364,7 @@ TYPED_TEST(EigenSymLanes, ValuesWithAnOddMatrixAtEveryPosition) {
     for (const qt::Width& w : qt::kWidths)
         qt::atWidth(w, [&] {
             for (int n : {3, 6}) {
-                const int count = qt::lanesOf<T>(w) + 16 / int(sizeof(T)) + 1;
+                const int count = groupOf<T>(w, false) + groupOf<T>(qt::kWidths[0], false) + 1;
                 for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
                     for (int p = 0; p < count; ++p) {
                         Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 99u + p);
@@ -382,8 +390,8 @@ TYPED_TEST(EigenSymLanes, GroupsOfBothWidthsDirectly) {
         unsigned (*fn)(const T* const*, std::ptrdiff_t, int, T*, T*);
         bool avx2;
     };
-    const G groups[] = {{"sse", 16 / int(sizeof(T)), &qel::sym::valuesGroupSse, false},
-                        {"avx2", 32 / int(sizeof(T)), &qel::sym::valuesGroupAvx2, true}};
+    const G groups[] = {{"sse", groupOf<T>(qt::kWidths[0], false), &qel::sym::valuesGroupSse, false},
+                        {"avx2", groupOf<T>(qt::kWidths[1], false), &qel::sym::valuesGroupAvx2, true}};
     for (const G& g : groups) {
         if (g.avx2 && !qel::simd::hasAvx2()) continue;
         for (int n = 3; n <= 6; ++n)
@@ -432,7 +440,7 @@ TYPED_TEST(EigenSymLanes, VectorsWithAnOddMatrixAtEveryPosition) {
     for (const qt::Width& w : qt::kWidths)
         qt::atWidth(w, [&] {
             for (int n : {3, 6}) {
-                const int count = (w.avx2 ? 4 : 0) + 2 + 1;
+                const int count = (w.avx2 ? groupOf<T>(w, true) : 0) + groupOf<T>(qt::kWidths[0], true) + 1;
                 for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
                     for (int p = 0; p < count; ++p) {
                         Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 199u + p);
@@ -455,7 +463,8 @@ TYPED_TEST(EigenSymLanes, VectorGroupsOfBothWidthsDirectly) {
         unsigned (*fn)(const T* const*, std::ptrdiff_t, int, T*, T*, T*, bool);
         bool avx2;
     };
-    const G groups[] = {{"sse", 2, &qel::sym::vectorsGroupSse, false}, {"avx2", 4, &qel::sym::vectorsGroupAvx2, true}};
+    const G groups[] = {{"sse", groupOf<T>(qt::kWidths[0], true), &qel::sym::vectorsGroupSse, false},
+                        {"avx2", groupOf<T>(qt::kWidths[1], true), &qel::sym::vectorsGroupAvx2, true}};
     for (const G& g : groups) {
         if (g.avx2 && !qel::simd::hasAvx2()) continue;
         for (bool rightInDouble : {false, true})

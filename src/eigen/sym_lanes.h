@@ -42,12 +42,16 @@ QEL_SYM_LANE_GROUPS(Avx2, float)
 QEL_SYM_LANE_GROUPS(Avx2, double)
 #undef QEL_SYM_LANE_GROUPS
 
-// Matrices per group: a register's lanes of T; the eigenvector lanes compute
-// in double, so their 32f groups hold as many matrices as 64f ones.
+// Registers per group: two, whose chains of square roots and divisions
+// overlap. Matrices per group: that many registers' lanes of T; the
+// eigenvector lanes compute in double, so their 32f groups hold as many
+// matrices as 64f ones.
 template <class T, bool Vectors>
-inline constexpr int kGroupSse = Vectors ? 2 : 16 / int(sizeof(T));
+inline constexpr int kTwins = 2;
 template <class T, bool Vectors>
-inline constexpr int kGroupAvx2 = Vectors ? 4 : 32 / int(sizeof(T));
+inline constexpr int kGroupSse = kTwins<T, Vectors> * (Vectors ? 2 : 16 / int(sizeof(T)));
+template <class T, bool Vectors>
+inline constexpr int kGroupAvx2 = kTwins<T, Vectors> * (Vectors ? 4 : 32 / int(sizeof(T)));
 
 namespace lanes {
 
@@ -68,7 +72,7 @@ simd::Span matrixSpan(const M& m) {
 template <int N, class T, class Src, class Dst>
 bool groupSafe(const Src& src, const Dst* vec, const T* buffer, const T* values, int k, int s) {
     constexpr bool kVec = !std::is_void_v<Dst>;
-    constexpr int kMax = 8;
+    constexpr int kMax = 16;
     simd::Span r[kMax], w[kMax];
     simd::Span hull{~std::uintptr_t(0), 0};
     for (int l = 0; l < s; ++l) {

@@ -20,6 +20,139 @@ using Off = std::ptrdiff_t;
 template <class V>
 using MaskOf = decltype(V() < V());
 
+// Two registers as one group of lanes: every operation is the plain one on
+// each register, so the two halves' chains of square roots and divisions
+// overlap. Lane l < V::kCount lies in a, the others in b.
+template <class V>
+struct TwinMask {
+    using Half = MaskOf<V>;
+    static constexpr int kCount = 2 * V::kCount;
+    Half a, b;
+};
+template <class V>
+struct Twin {
+    using Half = V;
+    using Elem = typename V::Elem;
+    using Width = typename V::Width;
+    static constexpr int kCount = 2 * V::kCount;
+    V a, b;
+    Twin() = default;
+    Twin(V x, V y) : a(x), b(y) {}
+    explicit Twin(Elem x) : a(x), b(x) {}
+    Elem lane(int l) const { return l < V::kCount ? a.lane(l) : b.lane(l - V::kCount); }
+    void store(Elem* p) const {
+        a.store(p);
+        b.store(p + V::kCount);
+    }
+};
+#define QEL_SYM_TWIN_OP(op)                                                                      \
+    template <class V>                                                                           \
+    inline Twin<V> operator op(Twin<V> x, Twin<V> y) {                                           \
+        return {x.a op y.a, x.b op y.b};                                                         \
+    }
+QEL_SYM_TWIN_OP(+)
+QEL_SYM_TWIN_OP(-)
+QEL_SYM_TWIN_OP(*)
+QEL_SYM_TWIN_OP(/)
+#undef QEL_SYM_TWIN_OP
+#define QEL_SYM_TWIN_CMP(op)                                                                     \
+    template <class V>                                                                           \
+    inline TwinMask<V> operator op(Twin<V> x, Twin<V> y) {                                       \
+        return {x.a op y.a, x.b op y.b};                                                         \
+    }
+QEL_SYM_TWIN_CMP(==)
+QEL_SYM_TWIN_CMP(!=)
+QEL_SYM_TWIN_CMP(<)
+QEL_SYM_TWIN_CMP(<=)
+QEL_SYM_TWIN_CMP(>)
+QEL_SYM_TWIN_CMP(>=)
+#undef QEL_SYM_TWIN_CMP
+template <class V>
+inline Twin<V> operator-(Twin<V> x) {
+    return {-x.a, -x.b};
+}
+template <class V>
+inline Twin<V> sqrt(Twin<V> x) {
+    return {sqrt(x.a), sqrt(x.b)};
+}
+template <class V>
+inline Twin<V> abs(Twin<V> x) {
+    return {abs(x.a), abs(x.b)};
+}
+template <class V>
+inline Twin<V> select(TwinMask<V> k, Twin<V> x, Twin<V> y) {
+    return {select(k.a, x.a, y.a), select(k.b, x.b, y.b)};
+}
+template <class V>
+inline TwinMask<V> operator&(TwinMask<V> x, TwinMask<V> y) {
+    return {x.a & y.a, x.b & y.b};
+}
+template <class V>
+inline TwinMask<V> operator|(TwinMask<V> x, TwinMask<V> y) {
+    return {x.a | y.a, x.b | y.b};
+}
+template <class V>
+inline TwinMask<V> operator~(TwinMask<V> x) {
+    return {~x.a, ~x.b};
+}
+template <class V>
+inline TwinMask<V> andNot(TwinMask<V> x, TwinMask<V> y) {
+    return {andNot(x.a, y.a), andNot(x.b, y.b)};
+}
+template <class V>
+inline int bits(TwinMask<V> x) {
+    return bits(x.a) | bits(x.b) << V::kCount;
+}
+template <class V>
+inline bool none(TwinMask<V> k) {
+    return bits(k) == 0;
+}
+
+template <class V>
+inline constexpr bool kTwin = requires { typename V::Half; };
+
+template <class V>
+inline V load(const typename V::Elem* p) {
+    if constexpr (kTwin<V>) return V(load<typename V::Half>(p), load<typename V::Half>(p + V::Half::kCount));
+    else return V::load(p);
+}
+
+// The lanes of the matrices at src[l] (rows rs bytes apart): element (i, j)
+// of lane l's matrix in a[i][j].
+template <int N, class V>
+inline void loadMatrices(const typename V::Elem* const* src, Off rs, V (&a)[N][N]) {
+    if constexpr (kTwin<V>) {
+        using H = typename V::Half;
+        H lo[N][N], hi[N][N];
+        loadMatrices<N>(src, rs, lo);
+        loadMatrices<N>(src + H::kCount, rs, hi);
+        QEL_UNROLL
+        for (int i = 0; i < N; ++i)
+            QEL_UNROLL
+            for (int j = 0; j < N; ++j) a[i][j] = V(lo[i][j], hi[i][j]);
+    } else {
+        simd::loadRows<N, N>(src, rs, a);
+    }
+}
+// vals[j] of lane l to out + l*N + j.
+template <int N, class V>
+inline void storeLanes(const V (&vals)[N], typename V::Elem* out) {
+    if constexpr (kTwin<V>) {
+        using H = typename V::Half;
+        H lo[N], hi[N];
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) {
+            lo[j] = vals[j].a;
+            hi[j] = vals[j].b;
+        }
+        storeLanes<N>(lo, out);
+        storeLanes<N>(hi, out + H::kCount * N);
+    } else {
+        const V(&row)[1][N] = reinterpret_cast<const V(&)[1][N]>(vals);
+        simd::storeRowsBy<1, N>(row, [&](int l, int) { return out + l * N; });
+    }
+}
+
 template <class V>
 inline V at(int j) {
     return V(typename V::Elem(j));
@@ -216,7 +349,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
     using T = typename V::Elem;
     constexpr int L = V::kCount;
     V a[N][N];
-    simd::loadRows<N, N>(src, rs, a);
+    loadMatrices<N>(src, rs, a);
     const V zero(T(0)), one(T(1)), eps(kEps<T>);
     const V tiny(std::numeric_limits<T>::min()), huge(std::numeric_limits<T>::max());
     // entries near overflow (scaled by the one-matrix kernel), infinite or NaN
@@ -261,8 +394,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
             }
     }
     sortLanes<V, N>(vals, [](int, V) {});
-    const V(&row)[1][N] = reinterpret_cast<const V(&)[1][N]>(vals);
-    simd::storeRowsBy<1, N>(row, [&](int l, int) { return stage + l * N; });
+    storeLanes<N>(vals, stage);
     return static_cast<unsigned>(bits(bad));
 }
 
@@ -279,6 +411,10 @@ inline simd::Vec<double, simd::Avx2> roundSingle(simd::Vec<double, simd::Avx2> x
     return simd::Vec<double, simd::Avx2>{_mm256_cvtps_pd(_mm256_cvtpd_ps(x.v))};
 }
 #endif
+template <class V>
+inline Twin<V> roundSingle(Twin<V> x) {
+    return {roundSingle(x.a), roundSingle(x.b)};
+}
 template <class T, class V>
 inline V stored(V x) {
     if constexpr (sizeof(T) == 4) return roundSingle(x);
@@ -436,7 +572,9 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
         for (int l = 0; l < L; ++l) row[l] = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rs);
         QEL_UNROLL
         for (int j = 0; j < N; ++j) {
-            a[i][j] = V::gather([&](int l) { return double(row[l][j]); });
+            alignas(64) double t[L];
+            for (int l = 0; l < L; ++l) t[l] = double(row[l][j]);
+            a[i][j] = load<V>(t);
             q[i][j] = i == j ? one : zero;
         }
     }
@@ -529,18 +667,22 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
 }
 
 }  // namespace
+
+template <class V, int Registers>
+using GroupLanes = std::conditional_t<Registers == 2, Twin<V>, V>;
+
 }  // namespace qel::sym::lanes
 
 // The groups of register width W for element type T.
 #define QEL_SYM_LANE_GROUPS_OF(W, T)                                                                              \
     unsigned qel::sym::valuesGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* lastB) {     \
-        using V = simd::Vec<T, simd::W>;                                                                          \
+        using V = lanes::GroupLanes<simd::Vec<T, simd::W>, kTwins<T, false>>;                                      \
         return byFixedOrder(                                                                                      \
             order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rs, stage, lastB); }, [] { return ~0u; }); \
     }                                                                                                             \
     unsigned qel::sym::vectorsGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* vecStage,   \
                                        T* lastB, bool rightInDouble) {                                            \
-        using V = simd::Vec<double, simd::W>;                                                                     \
+        using V = lanes::GroupLanes<simd::Vec<double, simd::W>, kTwins<T, true>>;                                  \
         return byFixedOrder(                                                                                      \
             order,                                                                                                \
             [&]<int N>() { return lanes::vectorsGroup<T, V, N>(src, rs, stage, vecStage, lastB, rightInDouble); }, \
