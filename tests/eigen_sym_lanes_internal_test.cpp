@@ -243,7 +243,6 @@ void expectValuesMatch(const Arrays<T>& a, const std::string& what) {
         EXPECT_EQ(got.status, ref.status);
         EXPECT_TRUE(sameBytes(got.values, ref.values));
         EXPECT_TRUE(sameBytes(got.buffer, ref.buffer));
-        EXPECT_TRUE(sameBytes(form == 0 ? a.src : b.src, form == 0 ? a.src : b.src));
     }
 }
 
@@ -451,6 +450,34 @@ TYPED_TEST(EigenSymLanes, VectorsWithAnOddMatrixAtEveryPosition) {
                         expectVectorsMatch(a, std::string(w.name) + " order " + std::to_string(n) + " " +
                                                   nameOf(odd) + " at " + std::to_string(p));
                     }
+            }
+        });
+}
+
+// Vectors written over their own sources, as one matrix after another.
+TYPED_TEST(EigenSymLanes, VectorsInPlace) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int n : {3, 4, 6}) {
+                SCOPED_TRACE(std::string(w.name) + " order " + std::to_string(n));
+                const int count = groupOf<T>(w, true) * 2 + 1;
+                Arrays<T> a = arraysOf<T>(Kind::Mixed, n, count, 31337u + n);
+                std::vector<T> ref = a.src, vr(std::size_t(n) * count, guardValue<T>()), vg = vr;
+                std::vector<T> br(n * n, guardValue<T>()), bg = br;
+                QelResult sr = qelOk;
+                for (int k = 0; k < count && sr == qelOk; ++k) {
+                    const qel::MatDense<T> m{ref.data() + std::size_t(k) * a.obj, Off(a.row) * Off(sizeof(T))};
+                    sr = qel::sym::symArrayVectors(qel::MatDense<const T>{m.base, m.rowStride}, br.data(),
+                                                   vr.data() + std::size_t(k) * n, n, qel::sym::ArrayVectorsPolicy{},
+                                                   m);
+                }
+                const QelResult sg = vectorsS(a.src.data(), a.obj, a.row, bg.data(), a.src.data(), vg.data(), n, count);
+                EXPECT_EQ(sg, sr);
+                EXPECT_TRUE(sameBytes(a.src, ref));
+                EXPECT_TRUE(sameBytes(vg, vr));
+                EXPECT_TRUE(sameBytes(bg, br));
             }
         });
 }
