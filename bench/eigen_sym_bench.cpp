@@ -1,5 +1,5 @@
 // EigenValuesSym_ma and EigenValuesVectorsSym_ma on dense N x N symmetric
-// matrices (N = 3, 4, 6), 32f and 64f, one thread and all threads, beside
+// matrices (N = 3 to 6), 32f and 64f, one thread and all threads, beside
 // Eigen's SelfAdjointEigenSolver on fixed-size types (same flags) and LAPACK
 // syev per matrix.
 #include <cmath>
@@ -97,9 +97,11 @@ void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts
     BENCHMARK_TEMPLATE(BM_library, T, N, true)->Apply(args);
 OURS(float, 3)
 OURS(float, 4)
+OURS(float, 5)
 OURS(float, 6)
 OURS(double, 3)
 OURS(double, 4)
+OURS(double, 5)
 OURS(double, 6)
 #ifdef QELM_HAVE_EIGEN
 #define EIGEN(T, N)                                                  \
@@ -107,9 +109,11 @@ OURS(double, 6)
     BENCHMARK_TEMPLATE(BM_eigen, T, N, true)->Apply(argsOne);
 EIGEN(float, 3)
 EIGEN(float, 4)
+EIGEN(float, 5)
 EIGEN(float, 6)
 EIGEN(double, 3)
 EIGEN(double, 4)
+EIGEN(double, 5)
 EIGEN(double, 6)
 #endif
 #ifdef QELM_HAVE_LAPACK
@@ -118,9 +122,11 @@ EIGEN(double, 6)
     BENCHMARK_TEMPLATE(BM_lapack, T, N, true)->Apply(argsOne);
 LAPACK(float, 3)
 LAPACK(float, 4)
+LAPACK(float, 5)
 LAPACK(float, 6)
 LAPACK(double, 3)
 LAPACK(double, 4)
+LAPACK(double, 5)
 LAPACK(double, 6)
 #endif
 

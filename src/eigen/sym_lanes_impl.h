@@ -171,7 +171,8 @@ inline MaskOf<V> inRange(V x, V lo, V hi) {
 }
 
 // The selection sort of sortDescending on lanes: vals[0..N) descending, the
-// first strict maximum taken; swap(i, j) with per-lane index masks follows.
+// first strict maximum taken; swap(i, j) follows, i a constant, j the lanes'
+// indices of their maxima.
 template <class V, int N, class Swap>
 inline void sortLanes(V (&vals)[N], Swap&& swap) {
     unroll<N - 1>([&](auto I) {
@@ -188,7 +189,7 @@ inline void sortLanes(V (&vals)[N], Swap&& swap) {
             vals[t] = select(j == at<V>(t), vals[i], vals[t]);
         });
         vals[i] = best;
-        swap(i, j);
+        swap(I, j);
     });
 }
 
@@ -393,7 +394,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
                 lastB[i * N + j] = a[i][j].lane(L - 1);
             }
     }
-    sortLanes<V, N>(vals, [](int, V) {});
+    sortLanes<V, N>(vals, [](auto, V) {});
     storeLanes<N>(vals, stage);
     return static_cast<unsigned>(bits(bad));
 }
@@ -633,7 +634,8 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
                 lastB[i * N + j] = T(a[i][j].lane(L - 1));
             }
     }
-    sortLanes<V, N>(vals, [&](int i, V j) {
+    sortLanes<V, N>(vals, [&](auto I, V j) {
+        constexpr int i = I;
         QEL_UNROLL
         for (int t = 0; t < N; ++t) {
             V pick = q[t][i];
