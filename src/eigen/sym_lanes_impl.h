@@ -165,6 +165,12 @@ constexpr int nearOverflowBits(int n) {
     return 8 + bits;
 }
 
+// The lanes of k from x, the others from y; every lane when all says so.
+template <class M, class V>
+inline V blend(M k, bool all, V x, V y) {
+    return all ? x : select(k, x, y);
+}
+
 template <class V>
 inline MaskOf<V> inRange(V x, V lo, V hi) {
     return (x >= lo) & (x <= hi);
@@ -224,6 +230,7 @@ inline void reduceValues(V (&a)[N][N], MaskOf<V>& bad) {
         const auto altOk = (ha > zero) & (abs(two / ha) <= huge);
         const auto reflect = ~skip | andNot(altOk, zeroBelow);
         if (none(reflect)) return;
+        const bool allReflect = bits(reflect) == (1 << V::kCount) - 1;
         constexpr int len = N - 1 - c;
         V v[len];
         v[0] = select(skip, v0a, v0n);
@@ -237,7 +244,7 @@ inline void reduceValues(V (&a)[N][N], MaskOf<V>& bad) {
             for (int l = 0; l < len; ++l) t = t + a[c + 1 + l][j] * v[l];
             t = t * K;
             QEL_UNROLL
-            for (int l = 0; l < len; ++l) a[c + 1 + l][j] = select(reflect, a[c + 1 + l][j] - v[l] * t, a[c + 1 + l][j]);
+            for (int l = 0; l < len; ++l) a[c + 1 + l][j] = blend(reflect, allReflect, a[c + 1 + l][j] - v[l] * t, a[c + 1 + l][j]);
         }
         QEL_UNROLL
         for (int i = c; i < N; ++i) {
@@ -246,7 +253,7 @@ inline void reduceValues(V (&a)[N][N], MaskOf<V>& bad) {
             for (int l = 0; l < len; ++l) t = t + a[i][c + 1 + l] * v[l];
             t = t * K;
             QEL_UNROLL
-            for (int l = 0; l < len; ++l) a[i][c + 1 + l] = select(reflect, a[i][c + 1 + l] - v[l] * t, a[i][c + 1 + l]);
+            for (int l = 0; l < len; ++l) a[i][c + 1 + l] = blend(reflect, allReflect, a[i][c + 1 + l] - v[l] * t, a[i][c + 1 + l]);
         }
     });
 }
@@ -458,6 +465,7 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
         const auto altOk = (ha > zero) & (abs(two / ha) <= V(std::numeric_limits<double>::max()));
         const auto reflect = ~skip | andNot(altOk, zeroBelow);
         if (none(reflect)) return;
+        const bool allReflect = bits(reflect) == (1 << V::kCount) - 1;
         V w[N];
         w[s] = stored<T>(select(skip, v0a, v0n));
         QEL_UNROLL
@@ -471,7 +479,7 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
             const V p = f * sum;
             QEL_UNROLL
             for (int g = 0; g < m; ++g)
-                a[s + g][c] = select(reflect, stored<T>(a[s + g][c] - w[s + g] * p), a[s + g][c]);
+                a[s + g][c] = blend(reflect, allReflect, stored<T>(a[s + g][c] - w[s + g] * p), a[s + g][c]);
         }
         QEL_UNROLL
         for (int t = s - 1; t < N; ++t) {
@@ -484,18 +492,18 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
                 // 32f: the product rounded, then subtracted in single
                 const V upd = sizeof(T) == 4 && !rightInDouble ? stored<T>(a[t][s + g] - stored<T>(w[s + g] * qq))
                                                                : stored<T>(a[t][s + g] - w[s + g] * qq);
-                a[t][s + g] = select(reflect, upd, a[t][s + g]);
+                a[t][s + g] = blend(reflect, allReflect, upd, a[t][s + g]);
             }
         }
         if constexpr (s == 1) {
             QEL_UNROLL
             for (int l = 1; l < N; ++l) {
-                q[l][l] = select(reflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
+                q[l][l] = blend(reflect, allReflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
                 QEL_UNROLL
                 for (int j = l + 1; j < N; ++j) {
                     const V x = stored<T>(((-f) * w[l]) * w[j]);
-                    q[l][j] = select(reflect, x, q[l][j]);
-                    q[j][l] = select(reflect, x, q[j][l]);
+                    q[l][j] = blend(reflect, allReflect, x, q[l][j]);
+                    q[j][l] = blend(reflect, allReflect, x, q[j][l]);
                 }
             }
         } else {
@@ -507,7 +515,7 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
                 const V qq = f * sum;
                 QEL_UNROLL
                 for (int g = 0; g < m; ++g)
-                    q[t][s + g] = select(reflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
+                    q[t][s + g] = blend(reflect, allReflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
             }
         }
     });
@@ -539,11 +547,13 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             run = andNot(run, stop);
             const auto go = andNot(on, stop);
             if (none(go)) return;
+            // every lane rotating (the common case) needs no blends
+            const bool all = bits(go) == (1 << V::kCount) - 1;
             QEL_UNROLL
             for (int t = 0; t < N; ++t) {
                 const V x = q[t][i], y = q[t][i + 1];
-                q[t][i] = select(go, stored<T>(g * (x * w) - f * (y * w)), x);
-                q[t][i + 1] = select(go, stored<T>(f * (x * w) + g * (y * w)), y);
+                q[t][i] = blend(go, all, stored<T>(g * (x * w) - f * (y * w)), x);
+                q[t][i + 1] = blend(go, all, stored<T>(f * (x * w) + g * (y * w)), y);
             }
             const V sn = f * w, cn = g * w;
             const V g1 = D[i + 1] - p;
