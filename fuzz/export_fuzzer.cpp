@@ -12,17 +12,6 @@
 #include "export_harness.h"
 
 namespace {
-// The scripted core library: the library asks these instead of its sibling.
-std::atomic<int> g_threads{1};
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int ownGetNumThreads(void) { return g_threads.load(); }
-extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::int32_t* size) {
-    if (size) *size = 1 << 20;
-    return 0;
-}
-
-namespace {
 
 [[noreturn]] void finding(const Sig& sig, const char* what) {
     std::fprintf(stderr, "FINDING: %s: %s\n", sig.name, what);

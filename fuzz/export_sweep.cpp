@@ -11,16 +11,6 @@
 #include "export_harness.h"
 
 namespace {
-std::atomic<int> g_threads{1};
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int ownGetNumThreads(void) { return g_threads.load(); }
-extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::int32_t* size) {
-    if (size) *size = 1 << 20;
-    return 0;
-}
-
-namespace {
 
 struct Mode {
     const char* name;

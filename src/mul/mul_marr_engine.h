@@ -15,6 +15,7 @@
 #include "array_views.h"
 #include "mul_mm_loops.h"
 #include "mul_marr_sse.h"
+#include "mul_shapes.h"
 #include "mul_mm_sse.h"
 
 namespace qel::mul {
@@ -90,6 +91,20 @@ inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) 
     }
 }
 
+// The objects of a dense view, for the shape kernels.
+template <class T>
+shapes::Objects<T> objectsOf(MatArrDense<T> v) {
+    return {v.base, nullptr, v.objStride, v.rowStride};
+}
+template <class T>
+shapes::Objects<T> objectsOf(MatArrLDense<T> v) {
+    return {nullptr, v.pp, v.shift, v.rowStride};
+}
+template <class T>
+shapes::Objects<T> objectsOf(Repeated<MatDense<T>> v) {
+    return {v.m.base, nullptr, 0, v.m.rowStride};
+}
+
 // The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
 // is the kernel's set of fixed orders; L its general loop. Dense operands
@@ -118,6 +133,15 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         },
         [&] {
             const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
+            // Both loops that sum from +0 with the sum first give the values
+            // of the shape kernels.
+            if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))> &&
+                          (L == Loop::Blocked || L == Loop::EveryPartialSum)) {
+                const auto redo = [&](int k) { generalLoop<T, L>(oriented<T1>(a.object(k)), oriented<T2>(b.object(k)), d.object(k), sh); };
+                const shapes::Job<T> job{objectsOf(a), objectsOf(b), objectsOf(d), sh.m, count, T1, T2,
+                                         &shapes::redoBy<decltype(redo)>, &redo};
+                if (shapes::runShape<T>(job, sh.n, sh.k)) return;
+            }
             each(a, b, d, [sh](auto ak, auto bk, auto dk) {
                 generalLoop<T, L>(oriented<T1>(ak), oriented<T2>(bk), dk, sh);
             });

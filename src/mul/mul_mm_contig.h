@@ -7,6 +7,7 @@
 
 #include "mul_mm_loops.h"
 #include "mul_mm_sse.h"
+#include "mul_shapes.h"
 
 namespace qel::mul {
 
@@ -16,7 +17,13 @@ template <class T, bool T1, bool T2>
     const auto a = oriented<T1>(MatDense<const T>{src1, rs1});
     const auto b = oriented<T2>(MatDense<const T>{src2, rs2});
     const MatDense<T> d{dst, rsd};
-    auto general = [=] { blockedRows4Cols2<T>(a, b, d, shapeOf<T1, T2>(w1, h1, w2, h2)); };
+    auto general = [=] {
+        const Shape s = shapeOf<T1, T2>(w1, h1, w2, h2);
+        const auto redo = [&](int) { blockedRows4Cols2<T>(a, b, d, s); };
+        const shapes::Job<T> job{{src1, nullptr, 0, rs1}, {src2, nullptr, 0, rs2}, {dst, nullptr, 0, rsd},
+                                 s.m, 1, T1, T2, &shapes::redoBy<decltype(redo)>, &redo};
+        if (!shapes::runShape<T>(job, s.n, s.k)) blockedRows4Cols2<T>(a, b, d, s);
+    };
 
     if constexpr (sizeof(T) == 8) {
         return byOrder(

@@ -1,0 +1,66 @@
+// Products at any shape up to 8 x 8 (rows any, inner size and columns 1 to
+// 8), dense rows in all three operands: one template per (columns, inner
+// size) over the register width, the rows a run-time loop. A row of the
+// result is ceil(N / lanes) registers; every lane is one element and runs
+// the sequence of the general loops, +0 first and then acc + a(i,k) * b(k,j)
+// in increasing k, so every element keeps its bits.
+//
+// All of op2(B_k) is read before the first store of dst_k, and a row of
+// dst_k is stored after every value of its row of op1(A_k) was read.
+#pragma once
+#include <cstddef>
+
+#include "forms.h"
+
+namespace qel::mul::shapes {
+
+inline constexpr int kMax = 8;  // largest inner size and column count
+
+// One operand's objects: object k at base + k * step bytes, or at ptrs[k] +
+// step bytes where ptrs is set; step 0 without ptrs repeats one matrix.
+template <class T>
+struct Objects {
+    T* base;
+    T* const* ptrs;
+    std::ptrdiff_t step, rowStride;
+    T* at(int k) const { return ptrs ? byteOffset(ptrs[k], step) : byteOffset(base, k * step); }
+    bool repeated() const { return !ptrs && step == 0; }
+};
+
+// dst_k = op1(A_k) * op2(B_k) for k < count; m rows. t1: A enters
+// transposed, t2: B does. An object with a NaN in its result is computed
+// again by redo(ctx, k), the general loop of its kernel: where two NaNs meet
+// in a sum, which one comes through is the compiler's choice of operand
+// order in that loop.
+template <class T>
+struct Job {
+    Objects<const T> a, b;
+    Objects<T> d;
+    int m, count;
+    bool t1, t2;
+    void (*redo)(const void* ctx, int k);
+    const void* ctx;
+};
+
+// The redo of a job from a callable f(k) that lives as long as the job.
+template <class F>
+void redoBy(const void* f, int k) {
+    (*static_cast<const F*>(f))(k);
+}
+
+template <class T>
+using Kernel = void (*)(const Job<T>&);
+
+// The kernels of N columns and inner size K at each width.
+template <class T>
+Kernel<T> kernelSse(int n, int k);
+template <class T>
+Kernel<T> kernelAvx2(int n, int k);
+
+// Runs the job at the width the processor takes (SSE, or AVX2 where
+// useAvx2()) where its shape (n columns, inner size k) has a kernel; false
+// where it has none.
+template <class T>
+bool runShape(const Job<T>& job, int n, int k);
+
+}  // namespace qel::mul::shapes

@@ -1,0 +1,135 @@
+// The kernels behind runShape (mul_shapes.h), one template over the
+// register width; included by the unit of each width only.
+#pragma once
+#include "mul_shapes.h"
+#include "simd.h"
+
+namespace qel::mul::shapes {
+
+#if defined(__AVX2__)
+inline namespace isa_avx2 {
+#else
+inline namespace isa_sse {
+#endif
+
+// The first r < lanes elements of a row into one register (the other lanes
+// zero) and back, touching nothing past them.
+template <int r, class V>
+V loadTail(const typename V::Elem* p) {
+    using T = typename V::Elem;
+    if constexpr (V::kCount * sizeof(T) == 16) {
+        return V{simd::detail::loadPart<r>(p)};
+    } else {
+#if defined(__AVX2__)
+        constexpr int half = V::kCount / 2;
+        if constexpr (sizeof(T) == 4) {
+            if constexpr (r < half) return V{_mm256_castps128_ps256(simd::detail::loadPart<r>(p))};
+            else if constexpr (r == half) return V{_mm256_insertf128_ps(_mm256_setzero_ps(), _mm_loadu_ps(p), 0)};
+            else
+                return V{_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
+                                              simd::detail::loadPart<r - half>(p + half), 1)};
+        } else {
+            if constexpr (r < half) return V{_mm256_insertf128_pd(_mm256_setzero_pd(), _mm_load_sd(p), 0)};
+            else if constexpr (r == half) return V{_mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(p), 0)};
+            else return V{_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_load_sd(p + 2), 1)};
+        }
+#endif
+    }
+}
+
+template <int r, class V>
+void storeTail(typename V::Elem* p, V x) {
+    using T = typename V::Elem;
+    if constexpr (V::kCount * sizeof(T) == 16) {
+        simd::detail::storePart<r>(p, x.v);
+    } else {
+#if defined(__AVX2__)
+        constexpr int half = V::kCount / 2;
+        if constexpr (sizeof(T) == 4) {
+            const __m128 lo = _mm256_castps256_ps128(x.v);
+            if constexpr (r < half) simd::detail::storePart<r>(p, lo);
+            else _mm_storeu_ps(p, lo);
+            if constexpr (r > half) simd::detail::storePart<r - half>(p + half, _mm256_extractf128_ps(x.v, 1));
+        } else {
+            const __m128d lo = _mm256_castpd256_pd128(x.v);
+            if constexpr (r < half) _mm_store_sd(p, lo);
+            else _mm_storeu_pd(p, lo);
+            if constexpr (r > half) _mm_store_sd(p + 2, _mm256_extractf128_pd(x.v, 1));
+        }
+#endif
+    }
+}
+
+// N elements of one row into R = ceil(N / lanes) registers, and back.
+template <int N, class V, int R>
+[[gnu::always_inline]] inline void loadRow(const typename V::Elem* p, V (&out)[R]) {
+    constexpr int L = V::kCount;
+    QEL_UNROLL for (int v = 0; v < N / L; ++v) out[v] = V::load(p + v * L);
+    if constexpr (N % L != 0) out[N / L] = loadTail<N % L, V>(p + (N / L) * L);
+}
+template <int N, class V, int R>
+[[gnu::always_inline]] inline void storeRow(typename V::Elem* p, const V (&in)[R]) {
+    constexpr int L = V::kCount;
+    QEL_UNROLL for (int v = 0; v < N / L; ++v) in[v].store(p + v * L);
+    if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
+}
+
+template <class T, class W, int N, int K>
+void rows(const Job<T>& job) {
+    using V = simd::Vec<T, W>;
+    constexpr int L = V::kCount, R = (N + L - 1) / L;
+    constexpr std::ptrdiff_t e = sizeof(T);
+    const std::ptrdiff_t rs1 = job.a.rowStride, rs2 = job.b.rowStride, rsd = job.d.rowStride;
+    // a(i, k) at i * ai + k * ak bytes from A_k
+    const std::ptrdiff_t ai = job.t1 ? e : rs1, ak = job.t1 ? rs1 : e;
+
+    // op2(B_k) row by row; a transposed B through a buffer whose lanes past
+    // N stay zero.
+    alignas(32) T held[K][R * L] = {};
+    V b[K][R];
+    auto loadB = [&](const T* pb) __attribute__((always_inline)) {
+        if (job.t2) {
+            QEL_UNROLL for (int k = 0; k < K; ++k)
+                QEL_UNROLL for (int j = 0; j < N; ++j) held[k][j] = *byteOffset(pb, j * rs2 + k * e);
+            QEL_UNROLL for (int k = 0; k < K; ++k)
+                QEL_UNROLL for (int v = 0; v < R; ++v) b[k][v] = V::load(&held[k][v * L]);
+        } else {
+            QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(pb, k * rs2), b[k]);
+        }
+    };
+    const bool bOnce = job.b.repeated();
+    if (bOnce) loadB(job.b.at(0));
+    QEL_EACH_GROUP for (int o = 0; o < job.count; ++o) {
+        if (!bOnce) loadB(job.b.at(o));
+        const T* pa = job.a.at(o);
+        T* pd = job.d.at(o);
+        simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+        for (int i = 0; i < job.m; ++i) {
+            const T* ar = byteOffset(pa, i * ai);
+            V acc[R];
+            QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = simd::zero<T, W>();
+            QEL_UNROLL for (int k = 0; k < K; ++k) {
+                const V x(*byteOffset(ar, k * ak));
+                QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * b[k][v];
+            }
+            QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
+            storeRow<N>(byteOffset(pd, i * rsd), acc);
+        }
+        if (simd::any(nan)) job.redo(job.ctx, o);
+    }
+}
+
+// The table of one width: entry [n - 1][k - 1].
+template <class T, class W>
+struct Table {
+    Kernel<T> at[kMax][kMax];
+    constexpr Table() : at{} {
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            ((at[I / kMax][I % kMax] = &rows<T, W, I / kMax + 1, I % kMax + 1>), ...);
+        }(std::make_integer_sequence<int, kMax * kMax>{});
+    }
+};
+
+}  // namespace isa_*
+
+}  // namespace qel::mul::shapes
