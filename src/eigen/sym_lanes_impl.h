@@ -351,7 +351,10 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
     });
 }
 
-template <class V, int N>
+// KeepB: the group gives lastB its last lane's working matrix; without it
+// the entries no later step reads (the row above each reflection, the
+// column below its subdiagonal) are not formed.
+template <class V, int N, bool KeepB>
 unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Elem* stage,
                      typename V::Elem* lastB) {
     using T = typename V::Elem;
@@ -388,7 +391,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
     V vals[N];
     QEL_UNROLL
     for (int j = 0; j < N; ++j) vals[j] = select(top, D[j], D[N - 1 - j]);
-    if (lastB) {
+    if constexpr (KeepB) {
         QEL_UNROLL
         for (int j = 0; j < N; ++j) a[j][j] = vals[j];
         QEL_UNROLL
@@ -571,7 +574,7 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
     });
 }
 
-template <class T, class V, int N>
+template <class T, class V, int N, bool KeepB>
 unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* lastB, bool rightInDouble) {
     constexpr int L = V::kCount;
     V a[N][N], q[N][N];
@@ -631,7 +634,7 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
         bad = bad | ~inRange(abs(prod), tiny, huge);
     }
     bad = bad | ~(abs(prod) > V(4.0) * E);
-    if (lastB) {
+    if constexpr (KeepB) {
         QEL_UNROLL
         for (int j = 0; j < N; ++j) a[j][j] = vals[j];
         QEL_UNROLL
@@ -690,14 +693,22 @@ using GroupLanes = std::conditional_t<Registers == 2, Twin<V>, V>;
     unsigned qel::sym::valuesGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* lastB) {     \
         using V = lanes::GroupLanes<simd::Vec<T, simd::W>, kTwins<T, false>>;                                      \
         return byFixedOrder(                                                                                      \
-            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rs, stage, lastB); }, [] { return ~0u; }); \
+            order,                                                                                                \
+            [&]<int N>() {                                                                                        \
+                return lastB ? lanes::valuesGroup<V, N, true>(src, rs, stage, lastB)                              \
+                             : lanes::valuesGroup<V, N, false>(src, rs, stage, lastB);                            \
+            },                                                                                                    \
+            [] { return ~0u; });                                                                                  \
     }                                                                                                             \
     unsigned qel::sym::vectorsGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* vecStage,   \
                                        T* lastB, bool rightInDouble) {                                            \
         using V = lanes::GroupLanes<simd::Vec<double, simd::W>, kTwins<T, true>>;                                  \
         return byFixedOrder(                                                                                      \
             order,                                                                                                \
-            [&]<int N>() { return lanes::vectorsGroup<T, V, N>(src, rs, stage, vecStage, lastB, rightInDouble); }, \
+            [&]<int N>() {                                                                                        \
+                return lastB ? lanes::vectorsGroup<T, V, N, true>(src, rs, stage, vecStage, lastB, rightInDouble) \
+                             : lanes::vectorsGroup<T, V, N, false>(src, rs, stage, vecStage, lastB, rightInDouble); \
+            },                                                                                                    \
             [] { return ~0u; });                                                                                  \
     }
 #define QEL_SYM_DEFINE_LANE_GROUPS(W) QEL_SYM_LANE_GROUPS_OF(W, float) QEL_SYM_LANE_GROUPS_OF(W, double)
