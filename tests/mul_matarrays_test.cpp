@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mul_calls.h"
 #include "mul_reference.h"
 #include "operand.h"
 #include "qelm.h"
@@ -25,18 +26,14 @@ using qt::Form;
 using qt::Gaps;
 using qt::Operand;
 using qt::mul::Group;
+using qt::mul::kAll;
+using qt::mul::kO3;
+using qt::mul::kO345;
+using qt::mul::Raw;
 using qt::mul::Shape;
 
 // Which sources are arrays: A_k * B, A_k * B_k, A * B_k.
 enum class Kind { ArrayOne, ArrayArray, OneArray };
-
-struct Raw {
-    Desc a, b, d;
-    int w1, h1, w2, h2, count;
-};
-
-// Fixed orders of a kernel, bit s for order s.
-constexpr unsigned kAll = 0x78, kO3 = 0x08, kO345 = 0x38;
 
 struct Export {
     std::string name;
@@ -51,16 +48,9 @@ struct Export {
     bool bArray() const { return kind != Kind::ArrayOne; }
 };
 
-// The argument list of a product with operands of kinds K1 and K2 (QT_ARG).
-#define MUL_ARGS(K1, K2, F, T, r) \
-    QT_ARG(const T, K1, F, r.a), r.w1, r.h1, QT_ARG(const T, K2, F, r.b), r.w2, r.h2, QT_ARG(T, MARR, F, r.d), r.count
-#define MUL_MAM(F, T, r) MUL_ARGS(MARR, MAT, F, T, r)
-#define MUL_MAMA(F, T, r) MUL_ARGS(MARR, MARR, F, T, r)
-#define MUL_MMA(F, T, r) MUL_ARGS(MAT, MARR, F, T, r)
-
 #define EXPORT(fam, kind, g, t1, t2, T, tn, F, suffix, dense, general)                                       \
     Export{#g "_" #tn #suffix, sizeof(T), Form::F, Kind::kind, Group{#g, t1, t2},                             \
-           [](const Raw& r) { return qelmMul_##g##_##tn##suffix(MUL_##fam(F, T, r)); }, dense, general}
+           [](const Raw& r) { return qelmMul_##g##_##tn##suffix(QT_MUL_##fam(F, T, r)); }, dense, general}
 // One group in both types and all forms: fixed orders of the 32f and 64f
 // strided general-stride (s2), object-pointer dense-row (l) and
 // general-stride (ls2) and element-pointer (p) kernels; the strided

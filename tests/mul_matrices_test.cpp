@@ -219,9 +219,9 @@ TYPED_TEST(MulMatrices, ContiguousPathsStayInsideTheirOperands) {
 
 // dst shares memory with a source. Strided with element gaps (general-stride
 // kernel, dst = src2 with the same strides): orders that read all of src2
-// first give the product of the old values; mm orders that read per element
-// (32f orders 4 to 6, 64f all) see the elements already replaced; the general
-// loop stores +0 and then every partial sum, which later terms read back.
+// first give the product of the old values, and so does every shape outside
+// the fixed orders; mm fixed orders that read per element (32f orders 4 to 6,
+// 64f all) see the elements already replaced.
 TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
     using T = TypeParam;
     struct Row {
@@ -239,17 +239,16 @@ TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
         std::vector<T> want;
         if (fixed && (g.t1 || g.t2 || (sizeof(T) == 4 && n == 3))) {
             want = qt::mul::product(g, s, a, b, true);
+        } else if (!fixed) {  // every other shape reads all of src2 before its first store
+            want = qt::mul::product(g, s, a, b, false);
         } else {  // the kernel's reads and stores replayed on a copy of src2
             std::vector<T> x = b.values();
             auto op2 = [&](int k, int j) { return g.t2 ? x[j * n + k] : x[k * n + j]; };
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
                     T& c = x[i * n + j];
-                    T acc = fixed ? qt::mul::op1At(g, a, i, 0) * op2(0, j) : (c = T(0));
-                    for (int k = fixed ? 1 : 0; k < n; ++k) {
-                        acc = acc + qt::mul::op1At(g, a, i, k) * op2(k, j);
-                        if (!fixed) c = acc;
-                    }
+                    T acc = qt::mul::op1At(g, a, i, 0) * op2(0, j);
+                    for (int k = 1; k < n; ++k) acc = acc + qt::mul::op1At(g, a, i, k) * op2(k, j);
                     c = acc;
                 }
             want = x;

@@ -23,7 +23,7 @@ digest() {
    cmake --build build/digest-lib --target qelm_internal >/dev/null)
   python3 "$tree/fuzz/gen_signatures.py" "$tree/include/qelm.h" > "$out.inc"
   mkdir -p "$out.d" && cp "$out.inc" "$out.d/signatures.inc"
-  clang++ -std=c++20 -O2 -msse3 -fopenmp=libomp -I"$out.d" -I"$tree/include" -I"$tree/src/frame" -I"$tree/fuzz" \
+  clang++ -std=c++20 -O2 -msse3 -fopenmp=libomp -I"$out.d" -I"$tree/include" -I"$tree/src/frame" -I"$here/fuzz" \
     "$here/tools/export_digest.cpp" "$tree/build/digest-lib/libqelm_internal.a" -rdynamic -o "$out"
 }
 digest "$base" "$here/build/digest-base.bin"

@@ -176,9 +176,10 @@ QelResult drive(const C& c) {
     using name##_64f = Group<double>;
 
 // The entry of every export: checks in the group's order, then the work
-// measure against the form's row of the routing table.
+// measure against the form's row of the routing table. Inlined into the
+// stamped entry function, so that a small call makes one jump fewer.
 template <class Op, Form F, class... A>
-QelResult entry(A... args) {
+[[gnu::always_inline]] inline QelResult entry(A... args) {
     const auto t = Op::take(kForm<F>, args...);
     if (t.status != qelOk) return t.status;
     if constexpr (requires { Op::routes; }) {

@@ -104,6 +104,20 @@ template <class T>
 shapes::Objects<T> objectsOf(Repeated<MatDense<T>> v) {
     return {v.m.base, nullptr, 0, v.m.rowStride};
 }
+template <class T>
+shapes::Objects<T> objectsOf(MatArrS<T> v) {
+    return {v.base, nullptr, v.objStride, v.rowStride, v.elemStride};
+}
+template <class T>
+shapes::Objects<T> objectsOf(MatArrL<T> v) {
+    return {nullptr, v.pp, v.shift, v.rowStride, v.elemStride};
+}
+template <class T>
+shapes::Objects<T> objectsOf(Repeated<MatS<T>> v) {
+    return {v.m.base, nullptr, 0, v.m.rowStride, v.m.elemStride};
+}
+template <class V>
+inline constexpr bool kHasObjects = requires(V v) { objectsOf(v); };
 
 // The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
@@ -135,7 +149,7 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
             const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
             // Both loops that sum from +0 with the sum first give the values
             // of the shape kernels.
-            if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))> &&
+            if constexpr (kHasObjects<A> && kHasObjects<B> && kHasObjects<D> &&
                           (L == Loop::Blocked || L == Loop::EveryPartialSum)) {
                 const auto redo = [&](int k) { generalLoop<T, L>(oriented<T1>(a.object(k)), oriented<T2>(b.object(k)), d.object(k), sh); };
                 const shapes::Job<T> job{objectsOf(a), objectsOf(b), objectsOf(d), sh.m, count, T1, T2,

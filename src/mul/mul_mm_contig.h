@@ -11,19 +11,27 @@
 
 namespace qel::mul {
 
+// Every shape without a fixed order: the shape kernels, the blocked loop
+// past them and for an object whose result has a NaN. Out of line, so that
+// the fixed orders keep their frame small.
+template <class T, bool T1, bool T2>
+[[gnu::noinline]] void mulGeneralContiguous(const T* src1, int rs1, const T* src2, int rs2, T* dst, int rsd, Shape s) {
+    const auto a = oriented<T1>(MatDense<const T>{src1, rs1});
+    const auto b = oriented<T2>(MatDense<const T>{src2, rs2});
+    const MatDense<T> d{dst, rsd};
+    const auto redo = [&](int) { blockedRows4Cols2<T>(a, b, d, s); };
+    const shapes::Job<T> job{{src1, nullptr, 0, rs1}, {src2, nullptr, 0, rs2}, {dst, nullptr, 0, rsd},
+                             s.m, 1, T1, T2, &shapes::redoBy<decltype(redo)>, &redo};
+    if (!shapes::runShape<T>(job, s.n, s.k)) redo(0);
+}
+
 template <class T, bool T1, bool T2>
 [[gnu::always_inline]] inline QelResult mulContiguous(const T* src1, int rs1, int w1, int h1, const T* src2,
                                                       int rs2, int w2, int h2, T* dst, int rsd) {
     const auto a = oriented<T1>(MatDense<const T>{src1, rs1});
     const auto b = oriented<T2>(MatDense<const T>{src2, rs2});
     const MatDense<T> d{dst, rsd};
-    auto general = [=] {
-        const Shape s = shapeOf<T1, T2>(w1, h1, w2, h2);
-        const auto redo = [&](int) { blockedRows4Cols2<T>(a, b, d, s); };
-        const shapes::Job<T> job{{src1, nullptr, 0, rs1}, {src2, nullptr, 0, rs2}, {dst, nullptr, 0, rsd},
-                                 s.m, 1, T1, T2, &shapes::redoBy<decltype(redo)>, &redo};
-        if (!shapes::runShape<T>(job, s.n, s.k)) blockedRows4Cols2<T>(a, b, d, s);
-    };
+    auto general = [=] { mulGeneralContiguous<T, T1, T2>(src1, rs1, src2, rs2, dst, rsd, shapeOf<T1, T2>(w1, h1, w2, h2)); };
 
     if constexpr (sizeof(T) == 8) {
         return byOrder(

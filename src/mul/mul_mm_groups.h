@@ -157,13 +157,23 @@ struct Engine {
 struct EachObject {
     template <class T, bool T1, bool T2, class A, class B, class D>
     [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
-        for (int k = 0; k < count; ++k) {
+        auto one = [&](int k) {
             const auto ak = a.object(k), bk = b.object(k);
             const auto dk = d.object(k);
             (void)generalStride<T, T1, T2>(ak.base, int(ak.rowStride), int(ak.elemStride), z.w1, z.h1, bk.base,
                                            int(bk.rowStride), int(bk.elemStride), z.w2, z.h2, dk.base,
                                            int(dk.rowStride), int(dk.elemStride));
+        };
+        // Outside the kernel's fixed orders every object is its general loop:
+        // the shape kernels, with that loop for an object whose result has a NaN.
+        const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
+        if (!fixed && count > 0) {
+            const Shape sh = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+            const shapes::Job<T> job{objectsOf(a), objectsOf(b), objectsOf(d), sh.m, count, T1, T2,
+                                     &shapes::redoBy<decltype(one)>, &one};
+            if (shapes::runShape<T>(job, sh.n, sh.k)) return qelOk;
         }
+        for (int k = 0; k < count; ++k) one(k);
         return qelOk;
     }
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "forms.h"
+#include "mul_shapes.h"
 #include "qelm.h"
 
 // Straight-line code for the fixed orders: loops with constant trip counts.
@@ -164,6 +165,20 @@ void blockedRows4Cols2(A a, B b, D d, Shape s) {
 // read per element.
 enum class Src2First { Always, Order3Only, Never };
 
+// Every shape without a fixed order: the shape kernels, the loop that
+// stores every partial sum past them and for a result with a NaN.
+template <class T, bool T1, bool T2>
+[[gnu::noinline]] void mulGeneralStrided(const T* src1, int rs1, int es1, const T* src2, int rs2, int es2, T* dst,
+                                         int rsd, int esd, Shape s) {
+    const auto a = oriented<T1>(MatS<const T>{src1, rs1, es1});
+    const auto b = oriented<T2>(MatS<const T>{src2, rs2, es2});
+    const MatS<T> d{dst, rsd, esd};
+    const auto redo = [&](int) { storeEveryPartialSum<T>(a, b, d, s); };
+    const shapes::Job<T> job{{src1, nullptr, 0, rs1, es1}, {src2, nullptr, 0, rs2, es2}, {dst, nullptr, 0, rsd, esd},
+                             s.m, 1, T1, T2, &shapes::redoBy<decltype(redo)>, &redo};
+    if (!shapes::runShape<T>(job, s.n, s.k)) redo(0);
+}
+
 template <class T, bool T1, bool T2, Src2First F>
 QelResult mulGeneralStride(const T* src1, int rs1, int es1, int w1, int h1, const T* src2, int rs2, int es2,
                            int w2, int h2, T* dst, int rsd, int esd) {
@@ -176,7 +191,7 @@ QelResult mulGeneralStride(const T* src1, int rs1, int es1, int w1, int h1, cons
             if constexpr (F == Src2First::Always || (F == Src2First::Order3Only && s == 3)) fixedSrc2First<T, s>(a, b, d);
             else fixedPerElement<T, s>(a, b, d);
         },
-        [=] { storeEveryPartialSum<T>(a, b, d, shapeOf<T1, T2>(w1, h1, w2, h2)); });
+        [=] { mulGeneralStrided<T, T1, T2>(src1, rs1, es1, src2, rs2, es2, dst, rsd, esd, shapeOf<T1, T2>(w1, h1, w2, h2)); });
 }
 
 template <class T, bool T1, bool T2>

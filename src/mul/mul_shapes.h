@@ -1,5 +1,5 @@
 // Products at any shape up to 8 x 8 (rows any, inner size and columns 1 to
-// 8), dense rows in all three operands: one template per (columns, inner
+// 8), any element strides: one template per (columns, inner
 // size) over the register width, the rows a run-time loop. A row of the
 // result is ceil(N / lanes) registers; every lane is one element and runs
 // the sequence of the general loops, +0 first and then acc + a(i,k) * b(k,j)
@@ -18,11 +18,12 @@ inline constexpr int kMax = 8;  // largest inner size and column count
 
 // One operand's objects: object k at base + k * step bytes, or at ptrs[k] +
 // step bytes where ptrs is set; step 0 without ptrs repeats one matrix.
+// Element (r, c) of an object at r * rowStride + c * elemStride bytes.
 template <class T>
 struct Objects {
     T* base;
     T* const* ptrs;
-    std::ptrdiff_t step, rowStride;
+    std::ptrdiff_t step, rowStride, elemStride = sizeof(T);
     T* at(int k) const { return ptrs ? byteOffset(ptrs[k], step) : byteOffset(base, k * step); }
     bool repeated() const { return !ptrs && step == 0; }
 };

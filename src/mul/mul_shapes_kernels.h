@@ -79,42 +79,63 @@ void rows(const Job<T>& job) {
     using V = simd::Vec<T, W>;
     constexpr int L = V::kCount, R = (N + L - 1) / L;
     constexpr std::ptrdiff_t e = sizeof(T);
-    const std::ptrdiff_t rs1 = job.a.rowStride, rs2 = job.b.rowStride, rsd = job.d.rowStride;
-    // a(i, k) at i * ai + k * ak bytes from A_k
-    const std::ptrdiff_t ai = job.t1 ? e : rs1, ak = job.t1 ? rs1 : e;
+    // Locals, so that no store into dst makes the compiler read the job again.
+    const Objects<const T> a = job.a, b = job.b;
+    const Objects<T> d = job.d;
+    const int m = job.m, count = job.count;
+    const std::ptrdiff_t rs2 = b.rowStride, rsd = d.rowStride, esd = d.elemStride;
+    // a(i, k) at i * ai + k * ak bytes from A_k, op2(B_k)(k, j) at k * bk_ + j * bj
+    const std::ptrdiff_t ai = job.t1 ? a.elemStride : a.rowStride, ak = job.t1 ? a.rowStride : a.elemStride;
+    const std::ptrdiff_t bk_ = job.t2 ? b.elemStride : rs2, bj = job.t2 ? rs2 : b.elemStride;
+    // rows of op2(B_k) are adjacent elements: loaded as they stand
+    const bool bRows = !job.t2 && b.elemStride == e;
+    const bool dRows = esd == e;
 
-    // op2(B_k) row by row; a transposed B through a buffer whose lanes past
-    // N stay zero.
+    // op2(B_k) row by row; otherwise through a buffer whose lanes past N
+    // stay zero.
     alignas(32) T held[K][R * L] = {};
-    V b[K][R];
+    V bk[K][R];
     auto loadB = [&](const T* pb) __attribute__((always_inline)) {
-        if (job.t2) {
+        if (!bRows) {
             QEL_UNROLL for (int k = 0; k < K; ++k)
-                QEL_UNROLL for (int j = 0; j < N; ++j) held[k][j] = *byteOffset(pb, j * rs2 + k * e);
+                QEL_UNROLL for (int j = 0; j < N; ++j) held[k][j] = *byteOffset(pb, k * bk_ + j * bj);
             QEL_UNROLL for (int k = 0; k < K; ++k)
-                QEL_UNROLL for (int v = 0; v < R; ++v) b[k][v] = V::load(&held[k][v * L]);
+                QEL_UNROLL for (int v = 0; v < R; ++v) bk[k][v] = V::load(&held[k][v * L]);
         } else {
-            QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(pb, k * rs2), b[k]);
+            QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(pb, k * rs2), bk[k]);
         }
     };
-    const bool bOnce = job.b.repeated();
-    if (bOnce) loadB(job.b.at(0));
-    QEL_EACH_GROUP for (int o = 0; o < job.count; ++o) {
-        if (!bOnce) loadB(job.b.at(o));
-        const T* pa = job.a.at(o);
-        T* pd = job.d.at(o);
-        simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
-        for (int i = 0; i < job.m; ++i) {
-            const T* ar = byteOffset(pa, i * ai);
-            V acc[R];
-            QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = simd::zero<T, W>();
-            QEL_UNROLL for (int k = 0; k < K; ++k) {
-                const V x(*byteOffset(ar, k * ak));
-                QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * b[k][v];
-            }
-            QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
-            storeRow<N>(byteOffset(pd, i * rsd), acc);
+    // Row i of dst_k from row i of op1(A_k); nan collects the lanes that are.
+    auto row = [&](const T* pa, T* pd, int i, simd::Mask<T, W>& nan) __attribute__((always_inline)) {
+        const T* ar = byteOffset(pa, i * ai);
+        V acc[R];
+        QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = simd::zero<T, W>();
+        QEL_UNROLL for (int k = 0; k < K; ++k) {
+            const V x(*byteOffset(ar, k * ak));
+            QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * bk[k][v];
         }
+        QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
+        if (dRows) {
+            storeRow<N>(byteOffset(pd, i * rsd), acc);
+        } else {
+            alignas(32) T out[R * L];
+            QEL_UNROLL for (int v = 0; v < R; ++v) acc[v].store(&out[v * L]);
+            QEL_UNROLL for (int j = 0; j < N; ++j) *byteOffset(pd, i * rsd + j * esd) = out[j];
+        }
+    };
+    const bool bOnce = b.repeated();
+    if (bOnce) loadB(b.at(0));
+    QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
+        if (!bOnce) loadB(b.at(o));
+        const T* pa = a.at(o);
+        T* pd = d.at(o);
+        simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+        int i = 0;
+        for (; i + 1 < m; i += 2) {
+            row(pa, pd, i, nan);
+            row(pa, pd, i + 1, nan);
+        }
+        if (i < m) row(pa, pd, i, nan);
         if (simd::any(nan)) job.redo(job.ctx, o);
     }
 }
