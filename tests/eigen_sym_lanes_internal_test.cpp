@@ -6,9 +6,10 @@
 // graded, nearly diagonal, clustered, repeated, subnormal-coupled, scaled
 // and singular matrices, counts of one to three groups and remainders, a
 // failing matrix at every position, and the parallel split against one
-// thread.
+// thread; and what they give checked as eigenpairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,14 +42,17 @@ enum class Kind {
     Singular,
     Small,  // eigenvalues whose product lies near eps
     NaN,
+    GradedUp,      // diagonally dominant, growing by 4 per row
+    ScaledUp,      // nearly diagonal times 2^7 or 2^13
     Mixed,
 };
 const Kind kKinds[] = {Kind::Random, Kind::Graded,  Kind::NearlyDiagonal, Kind::Clustered,
                        Kind::Repeated, Kind::SubnormalCoupled, Kind::Scaled, Kind::NearOverflow,
-                       Kind::Singular, Kind::Small, Kind::NaN, Kind::Mixed};
+                       Kind::Singular, Kind::Small, Kind::NaN, Kind::GradedUp, Kind::ScaledUp, Kind::Mixed};
 const char* nameOf(Kind k) {
     const char* n[] = {"random", "graded",   "nearly diagonal", "clustered", "repeated", "subnormal-coupled",
-                       "scaled", "near overflow", "singular", "small", "NaN", "mixed"};
+                       "scaled", "near overflow", "singular", "small", "NaN", "graded up", "scaled up",
+                       "mixed"};
     return n[int(k)];
 }
 
@@ -126,6 +130,16 @@ void matrixOf(Kind kind, int n, std::uint64_t& s, T* m) {
             sym([&](int, int) { return qt::uniform(s); });
             a[(n - 1) * n + 1] = a[n + n - 1] = std::numeric_limits<double>::quiet_NaN();
             break;
+        case Kind::GradedUp:
+            sym([&](int i, int j) {
+                return i == j ? (2.0 + qt::uniform(s)) * std::ldexp(1.0, 2 * i) : 0.3 * qt::uniform(s) * std::ldexp(1.0, i + j);
+            });
+            break;
+        case Kind::ScaledUp: {
+            const int e = (qt::step(s) & 1) ? 7 : 13;
+            sym([&](int i, int j) { return std::ldexp(i == j ? 2.0 + qt::uniform(s) : 0.2 * qt::uniform(s), e); });
+            break;
+        }
         case Kind::Mixed: break;
     }
     for (int i = 0; i < n * n; ++i) m[i] = T(a[i]);
@@ -525,6 +539,50 @@ TYPED_TEST(EigenSymLanes, VectorGroupsOfBothWidthsDirectly) {
                     if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
                 }
     }
+}
+
+// Independent of the algorithm: what the lanes give (groups of both widths
+// and a remainder) satisfies A v = lambda v with orthonormal columns in
+// descending order, and the eigenvalue arrays agree with it, over graded,
+// nearly diagonal, clustered and power-of-two scaled matrices.
+TYPED_TEST(EigenSymLanes, ResultsAreEigenpairs) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    const long double tol = sizeof(T) == 4 ? 2e-5L : 4e-14L;
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : {Kind::GradedUp, Kind::NearlyDiagonal, Kind::Clustered, Kind::ScaledUp}) {
+                    SCOPED_TRACE(std::string(w.name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                    const int count = groupOf<T>(w, false) + groupOf<T>(qt::kWidths[0], false) + 1;
+                    const Arrays<T> a = arraysOf<T>(kind, n, count, 2024u + n);
+                    std::vector<T> vals(std::size_t(n) * count), vv = vals, vec(a.src.size()), buf(n * n);
+                    ASSERT_EQ(valuesS(a.src.data(), a.obj, a.row, buf.data(), vals.data(), n, count), qelOk);
+                    ASSERT_EQ(vectorsS(a.src.data(), a.obj, a.row, buf.data(), vec.data(), vv.data(), n, count), qelOk);
+                    for (int k = 0; k < count; ++k) {
+                        const T* m = a.dense.data() + std::size_t(k) * n * n;
+                        const T* v = vec.data() + std::size_t(k) * a.obj;
+                        const T* l = vv.data() + std::size_t(k) * n;
+                        long double norm = 0;
+                        for (int i = 0; i < n * n; ++i) norm = std::max(norm, std::fabs((long double)m[i]));
+                        norm *= n;
+                        for (int j = 0; j < n; ++j) {
+                            if (j > 0) EXPECT_GE(l[j - 1], l[j]);
+                            EXPECT_NEAR((long double)vals[std::size_t(k) * n + j], (long double)l[j], tol * norm);
+                            for (int i = 0; i < n; ++i) {
+                                long double r = -(long double)l[j] * v[i * a.row + j];
+                                for (int c = 0; c < n; ++c) r += (long double)m[i * n + c] * v[c * a.row + j];
+                                EXPECT_LE(std::fabs(r), tol * norm) << "matrix " << k << " column " << j;
+                            }
+                            for (int c = 0; c < n; ++c) {
+                                long double d = 0;
+                                for (int i = 0; i < n; ++i) d += (long double)v[i * a.row + j] * v[i * a.row + c];
+                                EXPECT_NEAR(d, j == c ? 1.0L : 0.0L, tol);
+                            }
+                        }
+                    }
+                }
+        });
 }
 
 // Above the work limit the driver splits the array; every matrix's values
