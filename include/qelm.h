@@ -86,7 +86,17 @@
  * array call stops at the failing matrix, while a split call stops each slice
  * at its own first failure and completes the others, and returns the first
  * failure a thread reports: which matrices are written depends on the thread
- * count. */
+ * count.
+ *
+ * NaN results: where two NaNs meet in one operation, or an operation makes a
+ * new one, which sign and payload come through is the processor's choice for
+ * the operand order the compiler picked. In the array functions that run
+ * several objects side by side (the determinants of arrays, the LU and
+ * Cholesky decompositions and solves, the inversion of arrays) that order can
+ * differ from the one-matrix function's, between register widths (SSE,
+ * AVX2), between counts and with an object's position in the array. So the
+ * sign and payload of a NaN result may differ between those calls; whether a
+ * result is a NaN, every other result and every status do not. */
 #ifndef QELM_H
 #define QELM_H
 
@@ -656,7 +666,20 @@ QELM_API QelResult qelmFrobNorm_ma_64f_P(const double* const* ppSrc, int srcShif
  * then order ints, before pDst); below the threshold 2*order^3 times the
  * smallest normal number the result is zero, with qelOk: no numerical status.
  * A non-null buffer is required for every order, also 3 to 6, which do not use
- * it. */
+ * it. A matrix whose evaluation overflows or underflows (a minor, product,
+ * multiplier or pivot beyond the range, or rounded to zero or a subnormal:
+ * rows or columns of very different scale) is evaluated again with each row
+ * and column scaled by a power of two and the result scaled back, so
+ * diag(2^100, 2^100, 2^-100) gives 2^100 in 32f; every other result is that
+ * of the plain evaluation.
+ * Accuracy: the cofactor expansions (orders 3 to 6) are not backward stable;
+ * on an ill-conditioned or nearly singular matrix their error grows well
+ * beyond that of elimination. The rank-one 32f matrix u v^T, u = (0.1, 0.7,
+ * 1.3), v = (0.3, 1.1, 0.9), gives -1.9e-9, where the exact determinant of the
+ * stored entries is 8.0e-17 and qelmLUDecomp_m_32f reports it singular. Where
+ * that matters, factor with qelmLUDecomp (the determinant is the product of
+ * the diagonal of U, its sign that of the permutation, and the smallest
+ * against the largest |U(i,i)| tells how near singular the matrix is). */
 QELM_API QelResult qelmDet_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst);
 QELM_API QelResult qelmDet_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* buffer, float* pDst);
 QELM_API QelResult qelmDet_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);
@@ -832,7 +855,19 @@ QELM_API QelResult qelmQRBackSubst_mava_64f_P(const double* const* ppSrc, int sr
  * may be inverted in place; from order 7 the destination must not overlap the
  * source. 32f results differ in the last bits between contiguous rows (a
  * refined reciprocal estimate, pivoting at orders 5 and 6), general strides
- * and arrays. */
+ * and arrays. Packed, 16-byte aligned 4x4 32f arrays are inverted two at a
+ * time; a pair with a singular matrix is inverted one matrix after the other,
+ * so the matrices before the failing one are written as always.
+ * Accuracy: inversion by cofactors (orders 3 to 6 in closed form, and the
+ * general path) is not backward stable, and the singular test is absolute:
+ * ill-conditioned matrices lose far more than with elimination, and a
+ * numerically singular matrix can come back with qelOk. Of 200 exactly
+ * singular 5x5 integer matrices (entries -9 to 9, the last row r1 + r2 - r3),
+ * qelmInvert_m_32f returns 162 with qelOk and entries up to 1.3e8. To solve
+ * systems, use qelmLUDecomp with
+ * qelmLUBackSubst (or qelmCholeskyDecomp and qelmCholeskyBackSubst for
+ * symmetric positive definite matrices), which are backward stable, and judge
+ * the condition from the LU diagonal. */
 QELM_API QelResult qelmInvert_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmInvert_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmInvert_ma_32f(const float* pSrc, int srcObjStride, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
@@ -865,7 +900,11 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * for one eigenvalue. Long sums are accumulated in ascending order; a sum of
  * squares (a reflector's column, a rotation's radius, the order-2 radius) that
  * leaves the normal range for finite entries is formed from the entries scaled
- * by a power of two, so a matrix far from 1 in scale keeps finite values. A
+ * by a power of two, so a matrix far from 1 in scale keeps finite values. The
+ * product of the eigenvalues is tested as the exact product decides: where
+ * the running product overflows or underflows it is formed again with its
+ * exponent kept apart, so diag(1e-30, 1e-30, 1e30, 1e30) in 32f (product 1)
+ * is not singular. A
  * single-thread array call stops at its first failing matrix; a split call
  * completes every other slice. */
 QELM_API QelResult qelmEigenValuesSym_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* values, int order);
@@ -962,7 +1001,10 @@ QELM_API QelResult qelmBaryCentric_v4_32f(const float* src1, const float* src2, 
  * The bound is absolute: a well-conditioned matrix whose entries all lie below about
  * 2^-20 is reported singular (the inverse of 2^k M is 2^-k times that of M: scale
  * such a matrix first); qelmUnproject_m4v3 and _m4v3a report the same for their
- * matrix product. */
+ * matrix product. The elimination suits this library's row-vector layout, the
+ * translation in the last row: a rigid transform (rotation and a translation of
+ * up to 100) inverts there with an error of about 2e-7 times its largest entry;
+ * stored with the translation in the last column it is about 2e-6. */
 QELM_API QelResult qelmIdentity_m4_32f(float* dst);
 QELM_API QelResult qelmIsIdentity_m4_32f(const float* src, int* result);
 QELM_API QelResult qelmTranspose_m4_32f(const float* src, float* dst);

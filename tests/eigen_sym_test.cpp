@@ -376,6 +376,43 @@ TYPED_TEST(EigenSymTyped, ProductTestAndItsOutputs) {
         EXPECT_EQ(run<T>(x, {small}).status, sizeof(T) == 4 ? qelErrSingular : qelOk) << x.name;
 }
 
+// Values whose plain running product leaves the range decide by the exact
+// product: diag(2^-s, 2^-s, 2^s, 2^s) padded with ones (32f 2^100, 64f
+// 2^350 at orders 4 to 8) has product 1, and its eigenvalues come back;
+// products exactly at, and just below or above, the bound with tiny and huge
+// factors decide as the exact product does.
+TYPED_TEST(EigenSymTyped, ProductOfValuesOutOfTheRange) {
+    using T = TypeParam;
+    const int s = sizeof(T) == 4 ? 100 : 350, eb = -std::numeric_limits<T>::digits + 1;  // eps = 2^eb
+    struct Case {
+        std::vector<int> exps;  // diagonal exponents, the rest ones
+        bool singular;
+    };
+    const std::vector<Case> cases = {
+        {{-s, -s, s, s}, false},
+        {{s, s, -s, -s}, false},
+        {{-s, s, -s, s}, false},
+        {{-s, -s, -s, s, s}, true},         // 2^-s
+        {{-s, -s, s, s + eb}, true},        // exactly eps
+        {{-s, -s, s, s + eb + 1}, false},   // 2 eps
+    };
+    for (int n = 4; n <= 8; ++n)
+        for (const Case& c : cases) {
+            if (int(c.exps.size()) > n) continue;
+            Mat<T> a(n, std::vector<T>(n, T(0)));
+            for (int i = 0; i < n; ++i) a[i][i] = i < int(c.exps.size()) ? std::ldexp(T(1), c.exps[i]) : T(1);
+            for (const Export& x : exportsOf<T>()) {
+                const Outcome<T> o = run<T>(x, {a, a});
+                EXPECT_EQ(o.status, c.singular ? qelErrSingular : qelOk) << x.name << " order " << n << " " << c.exps[0];
+                if (c.singular || o.status != qelOk) continue;
+                std::vector<T> want;
+                for (int i = 0; i < n; ++i) want.push_back(a[i][i]);
+                std::sort(want.rbegin(), want.rend());
+                EXPECT_EQ(o.values[x.array ? 1 : 0], want) << x.name << " order " << n;
+            }
+        }
+}
+
 TYPED_TEST(EigenSymTyped, NaNEndsWithoutConvergence) {
     using T = TypeParam;
     Mat<T> a = randomSymmetric<T>(4, 3);

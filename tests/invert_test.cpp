@@ -238,7 +238,14 @@ TEST(Invert, ContiguousIdentity32fCarriesTheRefinedEstimate) {
     }
 }
 
-TEST(Invert, PairPathMatchesOneMatrixAtATimeAndFailsPairwise) {
+template <class T>
+Mat<T> diag(std::vector<T> d) {
+    Mat<T> a(d.size(), std::vector<T>(d.size(), T(0)));
+    for (std::size_t i = 0; i < d.size(); ++i) a[i][i] = d[i];
+    return a;
+}
+
+TEST(Invert, PairPathMatchesOneMatrixAtATimeAndFailsInOrder) {
     // five packed, aligned 4x4 matrices: pairs (0,1), (2,3), then object 4 alone
     std::vector<Mat<float>> mats;
     for (int k = 0; k < 5; ++k) mats.push_back(wellConditioned<float>(4, 40 + k));
@@ -251,25 +258,32 @@ TEST(Invert, PairPathMatchesOneMatrixAtATimeAndFailsPairwise) {
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) EXPECT_EQ(qt::bits(pairs.out[k][i][j]), qt::bits(one.out[0][i][j]));
     }
-    // the second of a pair singular: both stay untouched on the pair path,
-    // while padded rows invert the first
-    std::vector<Mat<float>> two = {mats[0], Mat<float>(4, std::vector<float>(4, 1.0f))};
-    const Outcome<float> aligned = run<float>(exportNamed<float>("ma_32f"), two, packed, packed);
-    EXPECT_EQ(aligned.status, qelErrSingular);
-    EXPECT_EQ(aligned.out[0][0][0], -77.0f);
+    // a singular matrix at every position of packed and of padded arrays:
+    // the matrices before it written as a call for each alone writes them,
+    // nothing after it, whether it is the first or the second of a pair
     Gaps padded = qt::dense();
     padded.row = 1;
-    const Outcome<float> single = run<float>(exportNamed<float>("ma_32f"), two, padded, padded);
-    EXPECT_EQ(single.status, qelErrSingular);
-    EXPECT_NE(single.out[0][0][0], -77.0f);
-    EXPECT_EQ(single.out[1][0][0], -77.0f);
-}
-
-template <class T>
-Mat<T> diag(std::vector<T> d) {
-    Mat<T> a(d.size(), std::vector<T>(d.size(), T(0)));
-    for (std::size_t i = 0; i < d.size(); ++i) a[i][i] = d[i];
-    return a;
+    const Mat<float> ones(4, std::vector<float>(4, 1.0f));
+    for (const Gaps& g : {packed, padded})
+        for (int count : {1, 2, 3, 4, 5})
+            for (int bad = 0; bad < count; ++bad) {
+                std::vector<Mat<float>> arr(mats.begin(), mats.begin() + count);
+                arr[bad] = bad % 2 ? ones : diag<float>({2, 2, 0, 2});
+                const Outcome<float> r = run<float>(exportNamed<float>("ma_32f"), arr, g, g);
+                EXPECT_EQ(r.status, qelErrSingular);
+                for (int k = 0; k < count; ++k) {
+                    if (k < bad) {
+                        const Outcome<float> one = run<float>(exportNamed<float>("m_32f"), {arr[k]}, g, g);
+                        for (int i = 0; i < 4; ++i)
+                            for (int j = 0; j < 4; ++j)
+                                ASSERT_EQ(qt::bits(r.out[k][i][j]), qt::bits(one.out[0][i][j]))
+                                    << count << " " << bad << " " << k;
+                    } else if (k > bad) {
+                        for (int i = 0; i < 4; ++i)
+                            for (int j = 0; j < 4; ++j) ASSERT_EQ(r.out[k][i][j], -77.0f) << count << " " << bad << " " << k;
+                    }
+                }
+            }
 }
 
 TEST(Invert, ThresholdsPerRoute) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -480,6 +482,116 @@ TEST(Det, ThresholdOfOrderSeven) {
                 EXPECT_EQ(qt::bits(d), qt::bits(0.0)) << c.at << " " << array;
             else
                 EXPECT_EQ(d, c.v) << c.at << " " << array;
+        }
+}
+
+// Rows and columns of very different scale push the plain minors, products
+// of pivots and elimination steps out of the range although the determinant
+// is representable; those matrices are evaluated again on rows and columns
+// scaled by powers of two. A well-conditioned integer matrix B scaled by
+// 2^r(i) on row i and 2^c(j) on column j has the determinant
+// 2^(sum r + sum c) det(B) exactly. Every form, orders 2 to 8; each array
+// holds every scaling of one order, the unscaled matrix included.
+struct Scaling {
+    const char* name;
+    std::vector<int> row, col;  // exponents in units of the type's step, cycled
+};
+
+// Clear of the general path's zero threshold and of overflow.
+template <class T>
+bool representable(long double v) {
+    v = std::fabs(v);
+    return v >= std::ldexp(1.0L, std::numeric_limits<T>::min_exponent + 16) &&
+           v <= std::ldexp(1.0L, std::numeric_limits<T>::max_exponent - 2);
+}
+
+template <class T>
+void scaledDetCases(const Export& x) {
+    int checked = 0;
+    const int step = sizeof(T) == 4 ? 50 : 300;  // 2^100 / 2^600 apart
+    const std::vector<Scaling> scalings = {
+        {"none", {0}, {0}},
+        {"rows up, up, down, down", {2, 2, -2, -2}, {0}},
+        {"rows down, down, up, up", {-2, -2, 2, 2}, {0}},
+        {"rows up, up, down", {2, 2, -2}, {0}},
+        {"columns up, down", {0}, {2, -2}},
+        {"columns down, down, up, up", {0}, {-2, -2, 2, 2}},
+        {"block: first half up, second half down, rows and columns", {1, 1, 1, 1, -1, -1, -1, -1}, {1, 1, 1, 1, -1, -1, -1, -1}},
+        {"rows up, down; columns down, up", {1, -1}, {-1, 1}},
+        {"rows and columns mixed", {1, 0, -1}, {-1, 1, 0, 1}},
+    };
+    for (int n = 2; n <= 8; ++n) {
+        const int count = x.single ? 1 : static_cast<int>(scalings.size());
+        for (std::size_t first = 0; first < scalings.size(); first += count) {
+            Operand<T> o(x.form, count, n, n, layouts()[n % 3]);
+            auto exps = [&](int k, int i, int j) {
+                const Scaling& sc = scalings[first + k];
+                int r = sc.row[i % sc.row.size()], c = sc.col[j % sc.col.size()];
+                if (std::string(sc.name).rfind("block", 0) == 0) r = i < (n + 1) / 2 ? 1 : -1, c = j < (n + 1) / 2 ? 1 : -1;
+                return std::pair<int, int>{r * step, c * step};
+            };
+            auto base = [n](int i, int j) {
+                return T(i == j ? 3 * n : ((i * 7 + j * 3) % 5) - 2);
+            };
+            o.fill([&](int k, int i, int j) {
+                const auto [r, c] = exps(k, i, j);
+                return std::ldexp(base(i, j), r + c);
+            });
+            const auto got = run(x, o, n, n);
+            const long double plain = qt::ref::detWide([&](int i, int j) { return (long double)base(i, j); }, n);
+            for (int k = 0; k < count; ++k) {
+                long total = 0;
+                for (int i = 0; i < n; ++i) total += exps(k, i, 0).first + exps(k, 0, i).second;
+                const long double want = std::ldexp(plain, static_cast<int>(total));
+                if (!representable<T>(want)) continue;
+                ++checked;
+                ASSERT_LE(std::fabs((long double)got[k] - want), 8 * n * std::numeric_limits<T>::epsilon() * std::fabs(want))
+                    << x.name << " order " << n << ", " << scalings[first + k].name << ": " << got[k] << " for "
+                    << (double)want;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40) << x.name;
+}
+
+TEST(Det, RowAndColumnScalingsOutOfTheRange) {
+    for (const auto& x : exportsOf(Op::Det)) {
+        if (x.bytes == 4)
+            scaledDetCases<float>(x);
+        else
+            scaledDetCases<double>(x);
+    }
+}
+
+// The examples: diagonal matrices whose minors or running products
+// overflow or underflow, and a matrix whose plain runs stay in range beside
+// them, its bits those of the plain computation.
+TEST(Det, ScaledDiagonalsAndTheCallersFlags) {
+    for (int n = 3; n <= 8; ++n)
+        for (bool up : {true, false}) {
+            std::vector<float> m(n * n * 2, 0.0f), buf(n * n + n), out(2);
+            for (int i = 0; i < n; ++i) {
+                m[i * n + i] = i < 4 ? std::ldexp(1.0f, (i < 2) == up ? 100 : -100) : 1.0f;
+                m[n * n + i * n + i] = float(i + 2);
+            }
+            if (n == 3) m[8] = std::ldexp(1.0f, up ? -100 : 100);  // diag(2^100, 2^100, 2^-100): 2^100
+            // the caller's flags come back as they were, with what the
+            // arithmetic itself raised
+            const unsigned saved = _mm_getcsr();
+            _mm_setcsr(saved | _MM_EXCEPT_INEXACT);
+            ASSERT_EQ(qelmDet_ma_32f(m.data(), 4 * n * n, 4 * n, 4, n, buf.data(), out.data(), 2), qelOk);
+            const unsigned after = _mm_getcsr();
+            _mm_setcsr(saved);
+            EXPECT_TRUE(after & _MM_EXCEPT_INEXACT);
+            EXPECT_TRUE(after & (_MM_EXCEPT_OVERFLOW | _MM_EXCEPT_UNDERFLOW)) << "the plain run's flags";
+            const float want = n == 3 ? std::ldexp(1.0f, up ? 100 : -100) : 1.0f;
+            EXPECT_EQ(out[0], want) << n << " " << up;
+            float one = 0;
+            ASSERT_EQ(qelmDet_m_32f(m.data() + n * n, 4 * n, 4, n, buf.data(), &one), qelOk);
+            EXPECT_EQ(qt::bits(out[1]), qt::bits(one));
+            float fact = 1;
+            for (int i = 0; i < n; ++i) fact *= float(i + 2);
+            EXPECT_EQ(one, fact);
         }
 }
 

@@ -328,7 +328,7 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int u
         values[j] = pow2(d(j), unscale);
         P = P * double(values[j]);
     }
-    if (std::fabs(P) <= E) return qelErrSingular;
+    if (productAtMost(P, [&](int k) { return values[k]; }, n, E)) return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
         for (int t = 0; t < n; ++t) std::swap(vec.at(t, i), vec.at(t, j));
     });

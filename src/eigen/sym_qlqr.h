@@ -70,6 +70,34 @@ inline int unitExponent(U m) {
     return -e;
 }
 
+// The singularity test |product of the values| <= bound as the exact product
+// decides it. The plain running product `plain` decides wherever it is a
+// normal number (so those decisions keep their bits); where it overflowed or
+// underflowed, the product of value(0) .. value(n-1) is formed again with its
+// exponent kept apart (the mantissas' product brought back into [0.5, 1)
+// after every step), which rounds as the plain product would in range.
+template <class U, class Value>
+inline bool productAtMost(U plain, Value value, int n, U bound) {
+    using L = std::numeric_limits<U>;
+    const U a = std::fabs(plain);
+    if ((a >= L::min() && a <= L::max()) || a != a) return a <= bound;
+    U m = U(1);
+    long e = 0;
+    for (int k = 0; k < n; ++k) {
+        int ev = 0, em = 0;
+        m = m * std::frexp(U(value(k)), &ev);
+        m = std::frexp(m, &em);
+        e += long(ev) + em;
+    }
+    if (!(std::fabs(m) <= L::max())) return false;  // an infinite or NaN value
+    if (m == U(0)) return true;
+    int eb = 0;
+    std::frexp(bound, &eb);  // bound < 2^eb, and |m| 2^e >= 2^(e-1)
+    if (e - 1 >= eb) return false;
+    if (e < eb - 2 * L::digits) return true;
+    return std::ldexp(std::fabs(m), int(e - eb)) <= std::ldexp(bound, -eb);
+}
+
 // A sum of squares at most this large keeps every product formed from it in
 // range; above it the terms are scaled first.
 template <class U>
@@ -437,12 +465,13 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int
             prod = prod * values[k];
         }
     }
-    if (pol.productBeforeSort && std::fabs(prod) <= eps) return qelErrSingular;
+    const auto singular = [&] { return productAtMost(prod, [&](int k) { return values[k]; }, n, eps); };
+    if (pol.productBeforeSort && singular()) return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
         if constexpr (withVectors)
             for (int r = 0; r < n; ++r) std::swap(vec.at(r, i), vec.at(r, j));
     });
-    if (!pol.productBeforeSort && std::fabs(prod) <= eps) return qelErrSingular;
+    if (!pol.productBeforeSort && singular()) return qelErrSingular;
     return qelOk;
 }
 

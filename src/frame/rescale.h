@@ -3,6 +3,8 @@
 // although the norm itself is representable: recomputed on the entries
 // scaled by a power of two. A plain result in range keeps its bits.
 #pragma once
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 
@@ -51,5 +53,49 @@ inline T checkedNorm(T plain, X x, int n) {
     if (!normLeftRange(plain) || !normExponent<T>(x, n, e)) return plain;
     return std::ldexp(std::sqrt(scaledSquares<T>(x, n, e)), e);
 }
+
+// Whether arithmetic left the range: an operation overflowed, or underflowed
+// with a loss of bits (a tiny inexact result, zero included), read from the
+// processor's sticky overflow and underflow flags. One watch serves a kernel
+// call: left() tells whether anything since the watch started or since the
+// last left() left the range. Reading the flags is cheap, writing them is
+// not, so they are written only where they are set: the caller's flags are
+// cleared at the start and, with those the arithmetic raised, put back at the
+// end, so a caller sees the flags it would see without the watch. Results
+// must be in memory before left() (settle() puts one there); the barriers
+// keep the arithmetic between them.
+class RangeWatch {
+public:
+    RangeWatch() : saved_(_mm_getcsr()) {
+        if (saved_ & kRange) _mm_setcsr(saved_ & ~kRange);
+        asm volatile("" ::: "memory");
+    }
+    ~RangeWatch() {
+        asm volatile("" ::: "memory");
+        const unsigned now = _mm_getcsr();
+        const unsigned back = (saved_ | raised_) & kRange;
+        if (back & ~now) _mm_setcsr(now | back);
+    }
+    RangeWatch(const RangeWatch&) = delete;
+    RangeWatch& operator=(const RangeWatch&) = delete;
+    template <class X>
+    static void settle(const X& x) {
+        asm volatile("" : : "m"(x) : "memory");
+    }
+    bool left() {
+        asm volatile("" ::: "memory");
+        const unsigned now = _mm_getcsr();
+        if (!(now & kRange)) return false;
+        raised_ |= now & kRange;
+        _mm_setcsr(now & ~kRange);
+        asm volatile("" ::: "memory");
+        return true;
+    }
+
+private:
+    static constexpr unsigned kRange = _MM_EXCEPT_OVERFLOW | _MM_EXCEPT_UNDERFLOW;
+    unsigned saved_;
+    unsigned raised_ = 0;
+};
 
 }  // namespace qel

@@ -164,9 +164,20 @@ inline bool lanesFinite(const __m128 (&X)[4]) {
     return _mm_movemask_ps(ok) == 0xF;
 }
 
+// A pair with a singular matrix: each matrix alone, in order, as a call for
+// it alone would invert it, so the matrix before a failing one is written
+// and nothing after it.
+[[gnu::noinline, gnu::cold]] inline QelResult pairOneByOne(const float* src, std::ptrdiff_t srcObj, float* dst,
+                                                           std::ptrdiff_t dstObj) {
+    if (QelResult s = viaContig<float, 4>(MatDense<const float>{src, 16}, MatDense<float>{dst, 16}); s != qelOk)
+        return s;
+    return viaContig<float, 4>(MatDense<const float>{byteOffset(src, srcObj), 16},
+                               MatDense<float>{byteOffset(dst, dstObj), 16});
+}
+
 // The cold side of a pair with a matrix whose plain run left the range,
 // both read again (nothing is stored yet): each such matrix rescaled (or computed plainly again when there is no
-// usable rescaled run), then both stored; a Singular outcome stores neither.
+// usable rescaled run), then both stored; a Singular outcome goes one by one.
 [[gnu::noinline, gnu::cold]] inline QelResult storePairRescued(const float* src, std::ptrdiff_t srcObj, const Range g0,
                                                                const Range g1, float* dst, std::ptrdiff_t dstObj) {
     Square<float, 4> a[2], x[2];
@@ -181,7 +192,7 @@ inline bool lanesFinite(const __m128 (&X)[4]) {
         Range again;
         if (g[m]->left) {
             const Rescued<float, 4> r = invertRescaled(a[m], g[m]->testsFinite, ContigRun<float, 4>{});
-            if (r.how == Rescue::Singular) return qelErrSingular;
+            if (r.how == Rescue::Singular) return pairOneByOne(src, srcObj, dst, dstObj);
             if (r.how == Rescue::Inverted) {
                 x[m] = r.x;
                 continue;
@@ -197,7 +208,7 @@ inline bool lanesFinite(const __m128 (&X)[4]) {
 }
 
 // Both matrices are tested, and rescaled where their run left the range,
-// before either is written; a pair with a singular matrix writes neither.
+// before either is written; a pair with a singular matrix goes one by one.
 inline QelResult invertPair4x4(const float* src, std::ptrdiff_t srcObj, float* dst, std::ptrdiff_t dstObj) {
     float a0[4][4], a1[4][4];
     const float* s1 = byteOffset(src, srcObj);
@@ -209,7 +220,8 @@ inline QelResult invertPair4x4(const float* src, std::ptrdiff_t srcObj, float* d
     __m128 R0[4], R1[4];
     const float d0 = adj4Lanes(a0, R0), d1 = adj4Lanes(a1, R1);
     const float T = threshold<float>(4);
-    if (T > std::fabs(d0) || T > std::fabs(d1)) return qelErrSingular;
+    if (T > std::fabs(d0) || T > std::fabs(d1)) [[unlikely]]
+        return pairOneByOne(src, srcObj, dst, dstObj);
     const float q0 = refinedRcp4(d0), q1 = refinedRcp4(d1);
     const __m128 r0 = _mm_set1_ps(q0), r1 = _mm_set1_ps(q1);
     __m128 X0[4], X1[4];

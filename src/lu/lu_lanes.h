@@ -104,17 +104,23 @@ int luGroupsAtOnce(const typename V::Elem* const* src, std::ptrdiff_t srcRowStri
             M at[N];
             QEL_UNROLL
             for (int k = j + 1; k < N; ++k) at[k] = b[g] == V(T(k));
-            auto exchange = [&](V* r0, auto&& rowOf) {
-                const V old = *r0;
+            // Row j with rows j+1 .. N-1 of one column, 0 <= j <= N-2 from
+            // the loop above: no row index is ever negative. g++ 12 loses
+            // the lower bound of j here and warns of a subscript -1 into q;
+            // the assumption states the bound.
+            auto exchange = [&](auto&& rowOf) {
+                if (j < 0) __builtin_unreachable();
+                V& r0 = rowOf(j);
+                const V old = r0;
                 QEL_UNROLL
                 for (int k = j + 1; k < N; ++k) {
                     V& rk = rowOf(k);
-                    *r0 = select(at[k], rk, *r0);
+                    r0 = select(at[k], rk, r0);
                     rk = select(at[k], old, rk);
                 }
             };
-            exchange(&q[g][j], [&](int k) -> V& { return q[g][k]; });
-            exchange(&w[g][j][j], [&](int k) -> V& { return w[g][k][j]; });
+            exchange([&](int k) -> V& { return q[g][k]; });
+            exchange([&](int k) -> V& { return w[g][k][j]; });
             const V pivot = w[g][j][j];
             if (j + 2 < N) {
                 const V rcp = V(T(1)) / pivot;
@@ -126,7 +132,7 @@ int luGroupsAtOnce(const typename V::Elem* const* src, std::ptrdiff_t srcRowStri
             QEL_UNROLL
             for (int c = 0; c < N; ++c) {
                 if (c == j) continue;
-                exchange(&w[g][j][c], [&](int k) -> V& { return w[g][k][c]; });
+                exchange([&](int k) -> V& { return w[g][k][c]; });
                 if (c > j)
                     QEL_UNROLL
                     for (int k = j + 1; k < N; ++k) w[g][k][c] = w[g][k][c] - w[g][k][j] * w[g][j][c];

@@ -7,18 +7,22 @@
 //   Contig, L, P   contiguous sum order
 //   S2, LS2        general-stride order-4 sum
 // Split arrays give each thread a scratch slice of order*(order+1) elements.
-// Arrays of orders 3 to 6 run the closed forms on lanes (det_closed.h): 8 or
+// Arrays of orders 4 to 6 run the closed forms on lanes (det_closed.h): 8 or
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
-// padded.
+// padded. Order 3 is cheaper than the register transposes: 32f one matrix
+// at a time, 64f gathered into SSE lanes. A matrix whose plain run left the
+// range is evaluated again scaled (det_rescale.h).
 #pragma once
 #include <cmath>
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "fixed_orders.h"
 #include "reduce/det_closed.h"
 #include "reduce/det_lanes.h"
+#include "reduce/det_rescale.h"
 #include "reduce/det_sizes.h"
 #include "reduce/reduce.h"
 
@@ -75,6 +79,37 @@ void detGeneral(M m, int n, T thr, T* buf, T* pDst) {
     *pDst = std::fabs(q) > thr ? (q * static_cast<T>(sign)) * *pDst : T(0);
 }
 
+// The general path on the scaled matrix (det_rescale.h), scaled back; the
+// plain result stays where no scaling applies.
+template <class T, bool Array, class M>
+[[gnu::noinline, gnu::cold]] void detGeneralRescaled(M m, int n, T thr, T* buf, T* pDst) {
+    std::vector<int> rc(2 * static_cast<std::size_t>(n));
+    long total;
+    const auto a = [&m](int i, int j) { return m.at(i, j); };
+    if (!detScales<T>(a, n, rc.data(), rc.data() + n, total)) return;
+    detGeneral<T, Array>(ScaledEntries<T, decltype(a)>{a, rc.data(), rc.data() + n}, n, thr, buf, pDst);
+    *pDst = scaledBack(*pDst, total);
+}
+
+// Matrices k = 0 .. count-1 in runs of `run` on one RangeWatch: plain(k,
+// cnt) computes a run; where it left the range, each of its matrices is
+// computed again alone, leaves(i, watch) saying whether it left the range,
+// and rescue(i) replaces the result of those that did.
+template <class Plain, class Leaves, class Rescue>
+void watchedRuns(int count, int run, Plain plain, Leaves leaves, Rescue rescue) {
+    RangeWatch watch;
+    for (int k = 0; k < count; k += run) {
+        const int cnt = count - k < run ? count - k : run;
+        plain(k, cnt);
+        if (!watch.left()) continue;
+        for (int i = k; i < k + cnt; ++i)
+            if (leaves(i, watch)) {
+                rescue(i);
+                watch.left();  // what the rescaled run raised
+            }
+    }
+}
+
 template <class T>
 struct DetOp {
     using Elem = T;
@@ -89,9 +124,12 @@ struct DetOp {
     // a last, partial group repeat its last matrix, and only the results of
     // the matrices there are kept. Every matrix of an array thus takes the
     // lanes, wherever it lies in the array or in a thread's slice.
-    template <int L, int N, class V, class Rows, class Staged>
+    // A run whose lanes left the range has its matrices watched one at a time
+    // (det_rescale.h).
+    template <int L, int N, bool GS, class V, class Rows, class Staged>
     static void groups(V v, T* pDst, int count, Rows rows, Staged staged) {
         constexpr int kChunk = 4;
+        RangeWatch watch;
         for (int k = 0; k < count;) {
             const int left = count - k;
             const int g = left >= kChunk * L ? kChunk : (left + L - 1) / L;
@@ -113,24 +151,98 @@ struct DetOp {
                 }
                 staged(st, out, g);
             }
+            if (watch.left())
+                for (int i = 0; i < valid; ++i) {
+                    const auto m = v.object(k + i);
+                    const auto a = [&m](int r, int c) { return m.at(r, c); };
+                    if (detClosedLeaves<T, N, GS>(a, watch)) {
+                        out[i] = detClosedRescaled<T, N, GS>(a, out[i]);
+                        watch.left();  // what the rescaled run raised
+                    }
+                }
             if (out == part)
                 for (int i = 0; i < valid; ++i) pDst[k + i] = part[i];
             k += valid;
         }
     }
 
-    // Arrays on lanes (the AVX2 width where it is taken), one matrix alone.
+    // Matrices k .. k+cnt-1 two lane groups at a time, each element gathered
+    // into its lanes one by one (cheaper than the register transpose for
+    // rows of three); a last, partial group repeats its last matrix.
+    template <class Vt, int N, bool GS, class V>
+    static void gatheredRun(V v, T* pDst, int k, int cnt) {
+        constexpr int L = Vt::kCount;
+        using M = decltype(v.object(0));
+        const auto group = [](const M(&m)[L]) {
+            return detClosed<Vt, N, GS>(
+                [&m](int r, int c) { return lanesOf<Vt>([&](int l) { return m[l].at(r, c); }); });
+        };
+        const int end = k + cnt;
+        int i = k;
+        for (; i + 2 * L <= end; i += 2 * L) {
+            M m[L], m2[L];
+            for (int l = 0; l < L; ++l) m[l] = v.object(i + l);
+            for (int l = 0; l < L; ++l) m2[l] = v.object(i + L + l);
+            group(m).store(pDst + i);
+            group(m2).store(pDst + i + L);
+        }
+        QEL_EACH_GROUP
+        for (; i < end; i += L) {
+            M m[L];
+            for (int l = 0; l < L; ++l) m[l] = v.object(i + l < end ? i + l : end - 1);
+            T t[L];
+            group(m).store(t);
+            for (int l = 0; l < L && i + l < end; ++l) pDst[i + l] = t[l];
+        }
+    }
+
+    // Matrices k .. k+cnt-1 one at a time (the compiler puts them side by
+    // side).
+    template <int N, bool GS, class V>
+    static void singleRun(V v, T* pDst, int k, int cnt) {
+        for (int i = k; i < k + cnt; ++i) {
+            const auto m = v.object(i);
+            pDst[i] = detClosed<T, N, GS>([&m](int r, int c) { return m.at(r, c); });
+        }
+    }
+
+    // Order 3, where the lane groups lose to lighter loops: 32f one matrix
+    // at a time, 64f gathered into SSE lanes, whatever the register width.
+    // Runs of kRun matrices share a range test.
+    template <bool GS, class V>
+    static void order3(V v, T* pDst, int count) {
+        constexpr int kRun = 64;
+        watchedRuns(
+            count, kRun,
+            [&](int k, int cnt) {
+                if constexpr (sizeof(T) == 4) singleRun<3, GS>(v, pDst, k, cnt);
+                else gatheredRun<simd::Vec<T, simd::Sse>, 3, GS>(v, pDst, k, cnt);
+            },
+            [&](int i, RangeWatch& watch) {
+                const auto m = v.object(i);
+                return detClosedLeaves<T, 3, GS>([&m](int r, int c) { return m.at(r, c); }, watch);
+            },
+            [&](int i) {
+                const auto m = v.object(i);
+                pDst[i] = detClosedRescaled<T, 3, GS>([&m](int r, int c) { return m.at(r, c); }, pDst[i]);
+            });
+    }
+
+    // Arrays on lanes (the AVX2 width where it is taken; order 3 apart), one
+    // matrix alone.
     template <int N, bool GS, bool Single, class V>
     static void closed(V v, T* pDst, int count) {
         if constexpr (Single) {
             const auto m = v.object(0);
-            *pDst = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
+            *pDst = detClosedChecked<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
+        } else if constexpr (N == 3) {
+            order3<GS>(v, pDst, count);
         } else if (simd::useAvx2()) {
             using Wide = DetAvx2<T, N, GS>;
-            groups<Wide::kLanes, N>(v, pDst, count, Wide::rows, Wide::staged);
+            groups<Wide::kLanes, N, GS>(v, pDst, count, Wide::rows, Wide::staged);
         } else {
             using Sse = simd::Vec<T, simd::Sse>;
-            groups<Sse::kCount, N>(v, pDst, count, detRowGroups<Sse, N, GS>, detStagedGroups<Sse, N, GS>);
+            groups<Sse::kCount, N, GS>(v, pDst, count, detRowGroups<Sse, N, GS>, detStagedGroups<Sse, N, GS>);
         }
     }
 
@@ -141,7 +253,17 @@ struct DetOp {
             sh.width, [&]<int N>() { closed<N, gs, Single>(v, pDst, count); },
             [&] {
                 const T thr = detThreshold<T>(sh.width);
-                for (int k = 0; k < count; ++k) detGeneral<T, !Single>(v.object(k), sh.width, thr, buffer, pDst + k);
+                const int n = sh.width;
+                watchedRuns(
+                    count, 8,
+                    [&](int k, int cnt) {
+                        for (int i = k; i < k + cnt; ++i) detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
+                    },
+                    [&](int i, RangeWatch& watch) {
+                        detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
+                        return watch.left();
+                    },
+                    [&](int i) { detGeneralRescaled<T, !Single>(v.object(i), n, thr, buffer, pDst + i); });
             });
     }
 };

@@ -116,6 +116,22 @@ void detRowGroups(const typename V::Elem* const* bases, std::ptrdiff_t rowStride
     }
 }
 
+// Lanes l = 0 .. kCount-1 of get(l), built in registers (through memory,
+// V::gather, the loads wait for the stores).
+template <class V, class Get>
+V lanesOf(Get get) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    if constexpr (sizeof(T) == 8 && L == 2) return V{_mm_setr_pd(get(0), get(1))};
+    else if constexpr (sizeof(T) == 4 && L == 4) return V{_mm_setr_ps(get(0), get(1), get(2), get(3))};
+#if defined(__AVX2__)
+    else if constexpr (sizeof(T) == 8 && L == 4) return V{_mm256_setr_pd(get(0), get(1), get(2), get(3))};
+    else if constexpr (sizeof(T) == 4 && L == 8)
+        return V{_mm256_setr_ps(get(0), get(1), get(2), get(3), get(4), get(5), get(6), get(7))};
+#endif
+    else return V::gather(get);
+}
+
 // The same from elements staged lane by lane: element (i, j) of matrix l of
 // group g at staged[((g * N + i) * N + j) * kCount + l].
 template <class V, int N, bool GS>
