@@ -9,6 +9,7 @@
 //   V a = V::load(p), b(T(2));            // load / broadcast
 //   V c = select(a > b, a, b);            // masks from comparisons, blends
 //   V p = mulFirst(a, b);                 // a * b, a's NaN where both are NaN
+//   V s = addFirst(a, b);                 // a + b likewise (both also on T)
 //   if (any(c != c)) ...                  // any / all / bits
 //   V r = simd::inDouble([](auto x, auto y) { return x / y; }, a, b);
 //                                         // one step in double, lane by lane
@@ -188,6 +189,30 @@ using MD2 = Mask<double, Sse>;
 QEL_SIMD_MUL_FIRST(F4, "mulps")
 QEL_SIMD_MUL_FIRST(D2, "mulpd")
 
+// a + b with a's NaN where both are NaN, held the same way; and both
+// operations on single elements, for sums whose operand order is fixed.
+#define QEL_SIMD_ADD_FIRST(V, INSN) QEL_SIMD_FIRST(V, V, addFirst, INSN, .v)
+#if defined(__AVX__)
+#define QEL_SIMD_FIRST(V, R, NAME, INSN, M)                                 \
+    inline V NAME(V a, V b) {                                               \
+        R r;                                                                \
+        asm("v" INSN " %2, %1, %0" : "=x"(r M) : "x"(a M), "x"(b M));       \
+        return r;                                                           \
+    }
+#else
+#define QEL_SIMD_FIRST(V, R, NAME, INSN, M)             \
+    inline V NAME(V a, V b) {                           \
+        asm(INSN " %1, %0" : "+x"(a M) : "x"(b M));     \
+        return a;                                       \
+    }
+#endif
+QEL_SIMD_ADD_FIRST(F4, "addps")
+QEL_SIMD_ADD_FIRST(D2, "addpd")
+QEL_SIMD_FIRST(float, float, mulFirst, "mulss", )
+QEL_SIMD_FIRST(double, double, mulFirst, "mulsd", )
+QEL_SIMD_FIRST(float, float, addFirst, "addss", )
+QEL_SIMD_FIRST(double, double, addFirst, "addsd", )
+
 // The processor's reciprocal estimate per lane (about 12 bits), as
 // _mm_rcp_ss gives it for one element.
 inline F4 rcpEstimate(F4 a) { return F4{_mm_rcp_ps(a.v)}; }
@@ -268,6 +293,8 @@ using MF8 = Mask<float, Avx2>;
 using MD4 = Mask<double, Avx2>;
 QEL_SIMD_MUL_FIRST(F8, "mulps")
 QEL_SIMD_MUL_FIRST(D4, "mulpd")
+QEL_SIMD_ADD_FIRST(F8, "addps")
+QEL_SIMD_ADD_FIRST(D4, "addpd")
 
 inline F8 rcpEstimate(F8 a) { return F8{_mm256_rcp_ps(a.v)}; }
 
@@ -315,6 +342,8 @@ inline void transpose(D4 (&r)[4]) {
 #undef QEL_SIMD_TYPE
 #undef QEL_SIMD_COMMON
 #undef QEL_SIMD_MUL_FIRST
+#undef QEL_SIMD_ADD_FIRST
+#undef QEL_SIMD_FIRST
 
 // ---- width-generic helpers ----------------------------------------------------
 

@@ -11,11 +11,17 @@
 //         stored after every addition, a sum kept in the destination, or
 //         the vector-aligned partial sums of the 32f strided mva kernel.
 // The table in mul_mv_calls.cpp gives each group and type its pair.
+//
+// Widths and heights up to 8 outside the fixed orders have paths of their own
+// (shapedPath) that form exactly the general loop's sums: the dense kernels of
+// mul_mv_dense.h where every element stride is the element size, unrolled
+// scalar sums otherwise.
 #pragma once
 #include <cstdint>
 #include <type_traits>
 
 #include "array_views.h"
+#include "mul/mul_mv_dense.h"
 #include "simd.h"
 
 namespace qel::mulv {
@@ -155,6 +161,17 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
     }
 }
 
+// The operand order of the loop's additions: by fours where the sum is kept
+// in a register, by twos where it is stored as it runs (productFirst).
+template <Loop Lp>
+inline constexpr int kAddGroup = (Lp == Loop::Zero || Lp == Loop::Blocked32) ? 4 : 2;
+
+// s after adding product j of inner in the loop's operand order.
+template <int U, class T>
+inline T addProduct(int j, int inner, T s, T p) {
+    return productFirst<U>(j, inner) ? simd::addFirst(p, s) : simd::addFirst(s, p);
+}
+
 // 32f strided mva, one output of the general path. q leading products bring
 // the vector to a 16-byte boundary; then eight partial sums take eight
 // products per step, are folded as ((A0+B0) + (A1+B1)) + ((A2+B2) + (A3+B3)),
@@ -166,7 +183,8 @@ inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
     const int q = (a % 16 == 0) ? 0 : static_cast<int>((16 - a % 16) / 4);
     float s = 0.0f;
     if (a % 4 != 0 || inner < q + 8) {
-        for (int j = 0; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+        for (int j = 0; j < inner; ++j)
+            s = addProduct<4>(j, inner, s, simd::mulFirst(float(lhs<Transp>(mo, i, j)), float(xo.at(j))));
         return s;
     }
     const int e = inner - (inner - q) % 8;
@@ -184,33 +202,165 @@ inline float blockedRow(const Mo& mo, const Xo& xo, int i, int inner) {
     return s;
 }
 
-// Every other size: outputs in order, each summed in index order.
+// Every other size: outputs in order, each summed in index order, every
+// product a(i, j) * x(j).
 template <class T, Loop Lp, bool Transp, class M, class X, class D>
 inline void generalPath(const M& m, const X& x, const D& d, int outs, int inner, int count) {
+    constexpr int U = kAddGroup<Lp>;
     for (int k = 0; k < count; ++k) {
         const auto mo = m.object(k);
         const auto xo = x.object(k);
         const auto dO = d.object(k);
         for (int i = 0; i < outs; ++i) {
             T& out = dO.at(i);
+            auto p = [&](int j) { return simd::mulFirst(T(lhs<Transp>(mo, i, j)), T(xo.at(j))); };
             if constexpr (Lp == Loop::Zero) {
                 T s = T(0);
-                for (int j = 0; j < inner; ++j) s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+                for (int j = 0; j < inner; ++j) s = addProduct<U>(j, inner, s, p(j));
                 out = s;
             } else if constexpr (Lp == Loop::Stored) {
                 out = T(0);
                 T s = T(0);
                 for (int j = 0; j < inner; ++j) {
-                    s = s + lhs<Transp>(mo, i, j) * xo.at(j);
+                    s = addProduct<U>(j, inner, s, p(j));
                     out = s;
                 }
             } else if constexpr (Lp == Loop::InDest) {
                 out = T(0);
-                for (int j = 0; j < inner; ++j) out = out + lhs<Transp>(mo, i, j) * xo.at(j);
+                for (int j = 0; j < inner; ++j) {
+                    const T pj = p(j);
+                    out = addProduct<U>(j, inner, T(out), pj);
+                }
             } else {
                 out = blockedRow<Transp>(mo, xo, i, inner);
             }
         }
+    }
+}
+
+// ---- shapes up to 8 x 8 ------------------------------------------------------
+
+// fn.template operator()<n>() for n = 1 .. kShapedMax.
+template <class Fn>
+inline void byInner(int n, Fn fn) {
+    switch (n) {
+        case 1: return fn.template operator()<1>();
+        case 2: return fn.template operator()<2>();
+        case 3: return fn.template operator()<3>();
+        case 4: return fn.template operator()<4>();
+        case 5: return fn.template operator()<5>();
+        case 6: return fn.template operator()<6>();
+        case 7: return fn.template operator()<7>();
+        default: return fn.template operator()<8>();
+    }
+}
+
+// The loop's sums unrolled over the I products: the vector read first, the
+// outputs stored once each after all of them are formed. A matrix used for
+// every object is read once.
+template <class T, int U, int I, bool Transp, class M, class X, class D>
+void scalarRows(const M& m, const X& x, const D& d, int outs, int count) {
+    T held[kRepeated<M> ? kShapedMax : 1][I];
+    if constexpr (kRepeated<M>)
+        for (int i = 0; i < outs; ++i)
+            QEL_UNROLL for (int j = 0; j < I; ++j) held[i][j] = lhs<Transp>(m.m, i, j);
+    for (int k = 0; k < count; ++k) {
+        const auto mo = m.object(k);
+        const auto xo = x.object(k);
+        const auto dO = d.object(k);
+        T v[I], out[kShapedMax];
+        QEL_UNROLL for (int j = 0; j < I; ++j) v[j] = xo.at(j);
+        for (int i = 0; i < outs; ++i) {
+            T s = T(0);
+            QEL_UNROLL for (int j = 0; j < I; ++j) {
+                const T a = kRepeated<M> ? held[i][j] : T(lhs<Transp>(mo, i, j));
+                s = addProduct<U>(j, I, s, simd::mulFirst(a, v[j]));
+            }
+            out[i] = s;
+        }
+        for (int i = 0; i < outs; ++i) dO.at(i) = out[i];
+    }
+}
+
+// The dense views of the array calls and their objects.
+template <class V>
+inline constexpr bool kDenseArr = false;
+template <class T>
+inline constexpr bool kDenseArr<MatArrDense<T>> = true;
+template <class T>
+inline constexpr bool kDenseArr<MatArrLDense<T>> = true;
+template <class T>
+inline constexpr bool kDenseArr<VecArrDense<T>> = true;
+template <class T>
+inline constexpr bool kDenseArr<VecArrLDense<T>> = true;
+template <class T>
+inline constexpr bool kDenseArr<Repeated<MatDense<T>>> = true;
+template <class T>
+inline constexpr bool kDenseArr<Repeated<VecDense<T>>> = true;
+
+template <class T>
+Objects<T, false> objectsOf(const MatArrDense<T>& v) {
+    return {v.base, v.objStride};
+}
+template <class T>
+Objects<T, false> objectsOf(const VecArrDense<T>& v) {
+    return {v.base, v.objStride};
+}
+template <class T>
+Objects<T, true> objectsOf(const MatArrLDense<T>& v) {
+    return {v.pp, 1, v.shift};
+}
+template <class T>
+Objects<T, true> objectsOf(const VecArrLDense<T>& v) {
+    return {v.pp, 1, v.shift};
+}
+// One vector for every object, through its pointer *p.
+template <bool Listed, class T>
+Objects<T, Listed> oneObject(T* const* p) {
+    if constexpr (Listed) return {p, 0, 0};
+    else return {*p, 0};
+}
+
+// The dense kernels at the width taken, by shape.
+template <class T, bool Transp, class M, class X, class D>
+void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count) {
+    constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
+    const DenseTable<T, Listed>& t =
+        simd::useAvx2() ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
+    const int o = outs - 1, i = inner - 1;
+    if constexpr (kRepeated<M>) {  // mva, tva: the logical columns held
+        alignas(32) T tab[kShapedMax][kShapedMax] = {};
+        for (int c = 0; c < inner; ++c)
+            for (int r = 0; r < outs; ++r) tab[c][r] = lhs<Transp>(m.m, r, c);
+        t.held[o][i](&tab[0][0], objectsOf(x), objectsOf(d), count);
+    } else {
+        const auto run = Transp ? t.rows : t.lanes;
+        if constexpr (kRepeated<X>) {  // mav, tav
+            const T* one = x.m.base;
+            run[0][o][i](objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), count);
+        } else {
+            run[1][o][i](objectsOf(m), m.rowStride, objectsOf(x), objectsOf(d), count);
+        }
+    }
+}
+
+// Whether the 32f strided mva loop would block the sums of some vector of
+// 8 elements: those that start on a 16-byte boundary.
+template <class X>
+bool blocksSomeVector(const X& x, int count) {
+    const auto a = reinterpret_cast<std::uintptr_t>(x.base);
+    return a % 16 == 0 || (count > 1 && x.objStride % 16 != 0);
+}
+
+// Widths and heights up to kShapedMax outside the fixed orders.
+template <class T, Loop Lp, bool Transp, class M, class X, class D>
+void shapedPath(const M& m, const X& x, const D& d, int outs, int inner, int count) {
+    if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>) {
+        if constexpr (Lp == Loop::Blocked32)
+            if (inner == 8 && blocksSomeVector(x, count)) return generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
+        denseShaped<T, Transp>(m, x, d, outs, inner, count);
+    } else {
+        byInner(inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, outs, count); });
     }
 }
 
@@ -232,6 +382,7 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
     }
     const int outs = Transp ? width : height;
     const int inner = Transp ? height : width;
+    if (outs <= kShapedMax && inner <= kShapedMax) return shapedPath<T, Lp, Transp>(m, x, d, outs, inner, count);
     generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
 }
 

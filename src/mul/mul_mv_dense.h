@@ -1,0 +1,66 @@
+// Matrix-vector products of every shape up to 8 x 8 whose element strides are
+// the element size, declared for the call layer; the kernels themselves are
+// in mul_mv_dense_kernels.h, compiled once per register width.
+//
+// Every output is the general loop's sum (sumStep): from +0, each product
+// a(i, j) * x(j) rounded and then added.
+#pragma once
+#include <cstddef>
+
+#include "forms.h"
+
+namespace qel::mulv {
+
+// The largest width and height with a kernel of their own.
+inline constexpr int kShapedMax = 8;
+
+// The general loop's order of the two operands of each addition: product j
+// is added as p + s while j is below the inner size rounded down to a
+// multiple of U, and as s + p after that (U: 4 for the sums kept in a
+// register, 2 for those stored as they run). Which operand is first decides
+// which NaN comes through where two meet.
+template <int U>
+constexpr bool productFirst(int j, int inner) {
+    return j < inner - inner % U;
+}
+
+// The first element of object k of a dense operand.
+template <class T, bool Listed>
+struct Objects;
+template <class T>
+struct Objects<T, false> {  // at base + k * step bytes; step 0: one object for all
+    T* base;
+    Off step;
+    T* at(int k) const { return byteOffset(base, k * step); }
+};
+template <class T>
+struct Objects<T, true> {  // at pp[k * each] + shift; each 0: one object for all
+    T* const* pp;
+    int each;
+    Off shift;
+    T* at(int k) const { return byteOffset(pp[k * each], shift); }
+};
+
+// The kernels of one element type and form, by outputs and inner size.
+//   held:  one matrix for every vector (mva, tva); tab holds its logical
+//          column j at tab + kShapedMax * j, zeros past the last output
+//   rows:  a matrix array whose stored rows run along the outputs (tav,
+//          tava), [0] with one vector, [1] with a vector array
+//   lanes: a matrix array whose stored rows run along the inner index (mav,
+//          mava), one object per lane, the same two cases
+template <class T, bool Listed>
+struct DenseTable {
+    using Src = Objects<const T, Listed>;
+    using Dst = Objects<T, Listed>;
+    using Held = void (*)(const T* tab, Src x, Dst d, int count);
+    using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int count);
+    Held held[kShapedMax][kShapedMax];
+    Array rows[2][kShapedMax][kShapedMax];
+    Array lanes[2][kShapedMax][kShapedMax];
+};
+
+// The table of register width W, in the unit compiled for it.
+template <class T, bool Listed, class W>
+const DenseTable<T, Listed>& denseTable();
+
+}  // namespace qel::mulv
