@@ -13,6 +13,7 @@
 
 #include "eigen/eigen_calls.h"
 #include "eigen/sym_array_vectors.h"
+#include "eigen/sym_lanes.h"
 #include "eigen/sym_qlqr.h"
 
 namespace qel::sym {
@@ -58,6 +59,20 @@ QelResult arrayValues(const SrcArr& src, T* buffer, T* values, int n, int count,
     return qelOk;
 }
 
+// Arrays with adjacent elements: orders 3 to 6 on lanes, each matrix the
+// lanes hand back by the one-matrix kernel.
+template <class T, class SrcArr, class P>
+QelResult arrayValuesLanes(const SrcArr& src, T* buffer, T* values, int n, int count, const P& pol) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            return laneArray<N>(src, static_cast<const void*>(nullptr), buffer, values, count, false, [&](int k) {
+                return symEigen(src.object(k), buffer, values + std::ptrdiff_t(k) * N, N, pol, NoVectors{});
+            });
+        },
+        [&] { return arrayValues(src, buffer, values, n, count, pol); });
+}
+
 template <class T, class SrcArr, class DstArr>
 QelResult arrayVectors(const SrcArr& src, T* buffer, const DstArr& vec, T* values, int n, int count,
                        ArrayVectorsPolicy pol = {}) {
@@ -67,6 +82,19 @@ QelResult arrayVectors(const SrcArr& src, T* buffer, const DstArr& vec, T* value
             s != qelOk)
             return s;
     return qelOk;
+}
+
+template <class T, class SrcArr, class DstArr>
+QelResult arrayVectorsLanes(const SrcArr& src, T* buffer, const DstArr& vec, T* values, int n, int count,
+                            ArrayVectorsPolicy pol = {}) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            return laneArray<N>(src, &vec, buffer, values, count, pol.rightUpdateInDouble, [&](int k) {
+                return symArrayVectors(src.object(k), buffer, values + std::ptrdiff_t(k) * N, N, pol, vec.object(k));
+            });
+        },
+        [&] { return arrayVectors(src, buffer, vec, values, n, count, pol); });
 }
 
 // ---- work measures and limits ----------------------------------------------
@@ -188,12 +216,12 @@ struct ValuesMa : eig::Routing<kValuesRoutes, valuesMeasure, orderSquared<T>> {
         using S = std::decay_t<decltype(src)>;
         if constexpr (std::is_same_v<S, MatArrS<const T>>) {
             if (c.contiguous())
-                return arrayValues(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer, values.base,
-                                   n, count, arrayPolicy<T>(kSingle<T>));
+                return arrayValuesLanes(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer,
+                                        values.base, n, count, arrayPolicy<T>(kSingle<T>));
         } else if constexpr (std::is_same_v<S, MatArrL<const T>>) {
             if (c.contiguous())
-                return arrayValues(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer, values.base, n,
-                                   count, arrayPolicy<T>(false));
+                return arrayValuesLanes(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer, values.base,
+                                        n, count, arrayPolicy<T>(false));
         }
         return arrayValues(src, buffer, values.base, n, count, arrayPolicy<T>(false));
     }
@@ -238,14 +266,15 @@ struct VectorsMa : eig::Routing<kVectorsRoutes, vectorsMeasure, orderSquared<T>>
         using S = std::decay_t<decltype(src)>;
         if constexpr (std::is_same_v<S, MatArrS<const T>>) {
             if (c.contiguous())
-                return arrayVectors(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer,
-                                    MatArrDense<T>{dst.base, dst.objStride, dst.rowStride}, values.base, n, count);
+                return arrayVectorsLanes(MatArrDense<const T>{src.base, src.objStride, src.rowStride}, buffer,
+                                         MatArrDense<T>{dst.base, dst.objStride, dst.rowStride}, values.base, n,
+                                         count);
         } else if constexpr (std::is_same_v<S, MatArrL<const T>>) {
             // 32f: the contiguous object-pointer kernel finishes the right update in double
             if (c.contiguous())
-                return arrayVectors(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer,
-                                    MatArrLDense<T>{dst.pp, dst.shift, dst.rowStride}, values.base, n, count,
-                                    ArrayVectorsPolicy{kSingle<T>});
+                return arrayVectorsLanes(MatArrLDense<const T>{src.pp, src.shift, src.rowStride}, buffer,
+                                         MatArrLDense<T>{dst.pp, dst.shift, dst.rowStride}, values.base, n, count,
+                                         ArrayVectorsPolicy{kSingle<T>});
         }
         return arrayVectors(src, buffer, dst, values.base, n, count);
     }
