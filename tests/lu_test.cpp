@@ -676,6 +676,26 @@ TEST(LU, ParallelSolvesEqualOneThread) {
     }
 }
 
+// A split solve with one bad pivot entry in any slice is refused whole:
+// the slices before it are not written either.
+TEST(LUBackSubst, SplitRefusesABadPivotInAnySlice) {
+    for (const auto& x : sols()) {
+        if (x.sys != Sys::mava || x.bytes != 8) continue;
+        const int n = 3, count = 4001;
+        const auto fac = factors<double>(n, count, 6);
+        for (int where : {0, count * n / 2 + 1, count * n - 1}) {
+            SolveCall<double> c(x, n, count, fac, 0);
+            c.piv[where] = n;
+            ScopedThreads t(4);
+            qt::core::resetCounts();
+            ASSERT_EQ(c.run(), qelErrBadSize) << x.name << " " << where;
+            EXPECT_EQ(qt::core::threadQueries(), 1) << x.name;
+            for (int k = 0; k < count; ++k)
+                for (int i = 0; i < n; ++i) ASSERT_EQ(c.dst.at(k, i), -77) << x.name << " " << where;
+        }
+    }
+}
+
 // Pivot entries and solutions that end at the very end of a page.
 TEST(LU, PageEnds) {
     for (int n : {2, 4, 7}) {

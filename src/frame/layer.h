@@ -152,6 +152,12 @@ template <class Op, class C>
 inline constexpr bool kHasScratch = requires(const C& c) {
     Op::scratch(c);
 };
+// A check of the call's data (not only its arguments) that comes after every
+// argument check; a split call makes it slice by slice before any work.
+template <class Op, class C>
+inline constexpr bool kHasDataCheck = requires(const C& c) {
+    Op::dataCheck(c);
+};
 
 // The parallel driver of every group: the call's views moved to each thread's
 // slice, the first failing status kept. With per-thread scratch the block
@@ -163,6 +169,10 @@ QelResult drive(const C& c) {
         return parallelSplitScratch(
             c.count(), Op::scratch(c), [&](int) { return Op::run(c); },
             [&](int first, int n, void* scratch) { return Op::run(c.slice(first, n), scratch); });
+    } else if constexpr (kHasDataCheck<Op, C>) {
+        return parallelSplitChecked(
+            c.count(), [&](int first, int n) { return Op::dataCheck(c.slice(first, n)); },
+            [&](int first, int n) { return Op::run(c.slice(first, n)); });
     } else {
         return parallelSplit(c.count(), [&](int first, int n) { return Op::run(c.slice(first, n)); });
     }
@@ -186,6 +196,8 @@ template <class Op, Form F, class... A>
         const Limit lim = kLimits<Op, F>[t.call.contiguous() ? 1 : 0];
         if (!lim.stays(Op::measure(t.call))) return drive<Op>(t.call);
     }
+    if constexpr (kHasDataCheck<Op, decltype(t.call)>)
+        if (const QelResult s = Op::dataCheck(t.call); s != qelOk) return s;
     return Op::run(t.call);
 }
 

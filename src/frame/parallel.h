@@ -72,26 +72,35 @@ inline void mergeStatus(R& shared, R s) {
 // actually started, then body(first, count[, t]) once per thread. Every
 // thread reads the same team size, so each forms chunk and rem itself: a
 // rendezvous before the work would make every thread wait for the last one
-// the system schedules, once more than the region's end already does.
-template <class Body>
-QelResult runRegion(int n, int count, Body& body) {
+// the system schedules, once more than the region's end already does. With
+// a check, each thread first checks its own slice and the team meets once:
+// no slice is worked unless every slice passed.
+struct NoCheck {};
+template <class Body, class Check = NoCheck>
+QelResult runRegion(int n, int count, Body& body, const Check& check = {}) {
     using R = std::invoke_result_t<Body&, int, int, int>;
     const FpControl fp = FpControl::capture();
-    QelResult status = qelOk;
-#pragma omp parallel num_threads(n) shared(status, body)
+    QelResult status = qelOk, rejected = qelOk;
+#pragma omp parallel num_threads(n) shared(status, rejected, body, check)
     {
         const int team = omp_get_num_threads();
         const int t = omp_get_thread_num();
         const Slice s = sliceOf(t, count / team, count % team);
         FpScope scope(fp);
-        if constexpr (std::is_void_v<R>) {
-            body(s.first, s.count, t);
-        } else {
-            QelResult r = body(s.first, s.count, t);
-            mergeStatus<QelResult>(status, r);
+        if constexpr (!std::is_same_v<Check, NoCheck>) {
+            mergeStatus<QelResult>(rejected, check(s.first, s.count));
+#pragma omp barrier
+        }
+        if (rejected == qelOk) {
+            if constexpr (std::is_void_v<R>) {
+                body(s.first, s.count, t);
+            } else {
+                QelResult r = body(s.first, s.count, t);
+                mergeStatus<QelResult>(status, r);
+            }
         }
     }
-    return status;
+    return rejected != qelOk ? rejected : status;
 }
 }  // namespace detail
 
@@ -128,6 +137,21 @@ QelResult parallelSplit(int count, SliceFn&& slice) {
     }
     auto body = [&](int first, int cnt, int) { return slice(first, cnt); };
     return detail::runRegion(n, count, body);
+}
+
+// As parallelSplit, for a call whose data every slice must pass check(first,
+// n) before any of it is worked: a rejected call writes nothing, as with a
+// check of the whole call on the calling thread, but each thread scans its
+// own slice.
+template <class Check, class SliceFn>
+QelResult parallelSplitChecked(int count, Check&& check, SliceFn&& slice) {
+    const int n = ownGetNumThreads();
+    if (n <= 1 || count < n) {
+        const QelResult s = check(0, count);
+        return s != qelOk ? s : slice(0, count);
+    }
+    auto body = [&](int first, int cnt, int) { return slice(first, cnt); };
+    return detail::runRegion(n, count, body, check);
 }
 
 // Scratch from the OpenMP runtime's allocator, one block for the whole team.

@@ -234,11 +234,10 @@ struct BackSubstMava : BackSubstMv<T> {
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
                      const int* pivots, const T* src2, int src2ObjStride, int src2ElemStride, T* dst,
                      int dstObjStride, int dstElemStride, int order, int count) {
-        return checkedPivots(
+        return checked(
             firstError(checkNotNull(src, src2, dst, pivots), checkCount(count), checkSize(order),
                        checkStride<T>(srcObjStride, srcRowStride, srcElemStride, src2ObjStride, src2ElemStride,
                                       dstObjStride, dstElemStride)),
-            pivots, order, count,
             callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
                    FactorArray<MatArrS<const T>>{{src, srcObjStride, srcRowStride, srcElemStride}, pivots, order},
                    VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}));
@@ -246,11 +245,10 @@ struct BackSubstMava : BackSubstMv<T> {
     static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
                      const int* pivots, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst,
                      int dstShift, int dstElemStride, int order, int count) {
-        return checkedPivots(
+        return checked(
             firstError(checkNotNull(ppSrc, ppSrc2, ppDst, pivots), checkCount(count), checkSize(order),
                        checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
                        checkShift<T>(srcShift, src2Shift, dstShift)),
-            pivots, order, count,
             callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
                    FactorArray<MatArrL<const T>>{{ppSrc, srcShift, srcRowStride, srcElemStride}, pivots, order},
                    VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}));
@@ -258,15 +256,19 @@ struct BackSubstMava : BackSubstMv<T> {
     static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, const int* pivots,
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
                      int dstObjStride, int order, int count) {
-        return checkedPivots(
+        return checked(
             firstError(checkNotNull(ppSrc, ppSrc2, ppDst, pivots), checkCount(count), checkSize(order),
                        checkStride<T>(srcObjStride, src2ObjStride, dstObjStride),
                        checkShift<T>(srcShift, src2Shift, dstShift)),
-            pivots, order, count,
             callOf(order, count, false, FactorArray<MatArrP<const T>>{{ppSrc, srcShift, srcObjStride, order}, pivots, order},
                    VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}));
     }
     static std::int32_t measure(const auto& c) { return measureMava(c.size, c.n); }
+    // The pivot entries, count runs of order: a split call scans them slice
+    // by slice, every slice before any is worked.
+    static QelResult dataCheck(const auto& c) {
+        return checkPivots(std::get<0>(c.v).p, static_cast<std::size_t>(c.size) * static_cast<std::size_t>(c.n), c.size);
+    }
 };
 
 }  // namespace

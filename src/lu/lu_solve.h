@@ -166,8 +166,7 @@ void solveArray(Sys sys, BA b, XA x, int n, int count) {
     });
 }
 
-// Every pivot entry a solve reads must name a row of its matrix. The scan
-// runs on the calling thread before a split call forks, so it is a
+// Every pivot entry a solve reads must name a row of its matrix: a
 // branch-free pass over runs of entries (one unsigned test covers both
 // bounds) that the compiler can keep in vector registers.
 inline QelResult checkPivots(const int* p, std::size_t entries, int order) {
