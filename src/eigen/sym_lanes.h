@@ -153,7 +153,7 @@ QelResult laneArray(const Src& src, const Dst* vec, T* buffer, T* values, int co
             const T* sp[L];
             for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
             alignas(64) T stage[L * N];
-            alignas(64) T vecStage[kVec ? L * N * N : 1];
+            alignas(64) T vecStage[std::is_void_v<Dst> ? 1 : L * N * N];
             const unsigned bad = group(sp, srs, stage, vecStage, k + L == count ? lastB : nullptr);
             for (int l = 0; l < L; ++l, ++k) {
                 if (bad >> l & 1) {
