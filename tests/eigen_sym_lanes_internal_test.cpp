@@ -370,25 +370,33 @@ TYPED_TEST(EigenSymLanes, ValuesMatchTheOneMatrixKernelAtEachWidth) {
 }
 
 // A matrix that fails (NaN: no convergence; rank one: singular) or is
-// handed back (near overflow, subnormal couplings) at every position.
+// handed back (near overflow, subnormal couplings) at every position of
+// `count` nearly diagonal ones, orders 3 and 6; expect(arrays, what) checks
+// each array.
+template <class T, class Expect>
+void oddMatrixAtEveryPosition(const qt::Width& w, int count, unsigned seed, std::uint64_t oddSeed,
+                              const Expect& expect) {
+    for (int n : {3, 6})
+        for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
+            for (int p = 0; p < count; ++p) {
+                Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, seed + p);
+                std::vector<T> m(n * n);
+                std::uint64_t s = oddSeed + p;
+                matrixOf<T>(odd, n, s, m.data());
+                a.set(p, m.data());
+                expect(a, std::string(w.name) + " order " + std::to_string(n) + " " + nameOf(odd) + " at " +
+                              std::to_string(p));
+            }
+}
+
 TYPED_TEST(EigenSymLanes, ValuesWithAnOddMatrixAtEveryPosition) {
     using T = TypeParam;
     qt::core::ScopedThreads one(1);
     for (const qt::Width& w : qt::kWidths)
         qt::atWidth(w, [&] {
-            for (int n : {3, 6}) {
-                const int count = groupOf<T>(w, false) + groupOf<T>(qt::kWidths[0], false) + 1;
-                for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
-                    for (int p = 0; p < count; ++p) {
-                        Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 99u + p);
-                        std::vector<T> m(n * n);
-                        std::uint64_t s = 7u + p;
-                        matrixOf<T>(odd, n, s, m.data());
-                        a.set(p, m.data());
-                        expectValuesMatch(a, std::string(w.name) + " order " + std::to_string(n) + " " +
-                                                 nameOf(odd) + " at " + std::to_string(p));
-                    }
-            }
+            const int count = groupOf<T>(w, false) + groupOf<T>(qt::kWidths[0], false) + 1;
+            oddMatrixAtEveryPosition<T>(w, count, 99u, 7u,
+                                        [](const Arrays<T>& a, const std::string& what) { expectValuesMatch(a, what); });
         });
 }
 
@@ -452,19 +460,9 @@ TYPED_TEST(EigenSymLanes, VectorsWithAnOddMatrixAtEveryPosition) {
     qt::core::ScopedThreads one(1);
     for (const qt::Width& w : qt::kWidths)
         qt::atWidth(w, [&] {
-            for (int n : {3, 6}) {
-                const int count = (w.avx2 ? groupOf<T>(w, true) : 0) + groupOf<T>(qt::kWidths[0], true) + 1;
-                for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
-                    for (int p = 0; p < count; ++p) {
-                        Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, 199u + p);
-                        std::vector<T> m(n * n);
-                        std::uint64_t s = 17u + p;
-                        matrixOf<T>(odd, n, s, m.data());
-                        a.set(p, m.data());
-                        expectVectorsMatch(a, std::string(w.name) + " order " + std::to_string(n) + " " +
-                                                  nameOf(odd) + " at " + std::to_string(p));
-                    }
-            }
+            const int count = (w.avx2 ? groupOf<T>(w, true) : 0) + groupOf<T>(qt::kWidths[0], true) + 1;
+            oddMatrixAtEveryPosition<T>(w, count, 199u, 17u,
+                                        [](const Arrays<T>& a, const std::string& what) { expectVectorsMatch(a, what); });
         });
 }
 

@@ -21,15 +21,10 @@ using qt::Gaps;
 using qt::mv::Call;
 using qt::mv::G;
 using qt::mv::Kernel;
+using qt::mv::Layout;
 namespace mv = qel::mulv;
 
 // One layout per kernel a form reaches.
-struct Layout {
-    const char* name;
-    Form form;
-    Gaps a, x, d;
-    Kernel kernel;
-};
 const Layout kLayouts[] = {
     {"packed", Form::S, qt::dense(), qt::dense(), qt::dense(), Kernel::C},
     {"row and object gaps, odd offsets", Form::S, Gaps{.row = 1, .obj = 3, .misalign = 1},

@@ -21,14 +21,9 @@ using qt::Gaps;
 using qt::mv::Call;
 using qt::mv::G;
 using qt::mv::Kernel;
+using qt::mv::Layout;
 
-// One layout per kernel a form can reach.
-struct Layout {
-    const char* name;
-    Form form;
-    Gaps a, x, d;
-    Kernel kernel;
-};
+// One layout per kernel a form reaches.
 const std::vector<Layout>& layouts() {
     static const std::vector<Layout> l = {
         {"dense", Form::S, qt::dense(), qt::dense(), qt::dense(), Kernel::C},

@@ -139,6 +139,14 @@ enum class Tree { None, L2R, Pair, Odd32, Rows32 };
 // P element pointer.
 enum class Kernel { C, S2, L, LS2, P };
 
+// One operand layout of a test table and the kernel its form reaches.
+struct Layout {
+    const char* name;
+    Form form;
+    Gaps a, x, d;
+    Kernel kernel;
+};
+
 // Fixed-order tree of a contiguous kernel (the others sum left to right).
 inline Tree treeOf(G g, bool f32, Kernel k) {
     if (k != Kernel::C && k != Kernel::L) return Tree::L2R;
