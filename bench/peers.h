@@ -4,6 +4,7 @@
 // Eigen is installed, its fixed-size loops (peers_eigen.h).
 #pragma once
 #include <benchmark/benchmark.h>
+#include <cpuid.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +57,36 @@ public:
 private:
     int saved_;
 };
+
+// ---- the processor -------------------------------------------------------------
+
+// Vendor, family and model as the processor reports them (the extended fields
+// folded in as both vendors do), and its brand string: a kernel's speed is a
+// figure of one processor.
+inline std::string processorName() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0, &a, &b, &c, &d) == 0) return "unknown";
+    char vendor[13] = {};
+    std::memcpy(vendor, &b, 4), std::memcpy(vendor + 4, &d, 4), std::memcpy(vendor + 8, &c, 4);
+    __get_cpuid(1, &a, &b, &c, &d);
+    unsigned family = (a >> 8) & 0xf, model = (a >> 4) & 0xf;
+    if (family == 0xf) family += (a >> 20) & 0xff;
+    if (family == 0x6 || family >= 0xf) model += ((a >> 16) & 0xf) << 4;
+    std::string name = std::string(vendor) + " family " + std::to_string(family) + " model " + std::to_string(model);
+    unsigned brand[12] = {};
+    if (__get_cpuid(0x80000000, &a, &b, &c, &d) != 0 && a >= 0x80000004) {
+        for (unsigned i = 0; i < 3; ++i) __get_cpuid(0x80000002 + i, &brand[4 * i], &brand[4 * i + 1], &brand[4 * i + 2], &brand[4 * i + 3]);
+        std::string s(reinterpret_cast<const char*>(brand), sizeof brand);
+        s = s.c_str();
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        if (!s.empty()) name += " (" + s + ")";
+    }
+    return name;
+}
+
+// The processor in the context every report starts with.
+inline void printProcessor() { benchmark::AddCustomContext("processor", processorName()); }
 
 // ---- arguments and reports ------------------------------------------------------
 

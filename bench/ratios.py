@@ -8,11 +8,12 @@ Markdown table of the median time of the peer over the median time of ours
 own (a file is one program's run) or, with --pool, all files as one. A
 benchmark named A/B.../WHO is the case A/B... timed for WHO; "library" is
 ours, every other WHO a peer. The first part of the case names a column, the
-rest a row, as in mama_64f/3x6x6 (column mama_64f, row 3x6x6). Medians are
-over the repetitions (--benchmark_repetitions); failed or skipped runs are
-left out.
+rest a row, as in mama_64f/3x6x6 (column mama_64f, row 3x6x6); --col picks
+another part (--col -1: the last, as 32f in mav/3x2/1000/32f, row
+mav/3x2/1000). Medians are over the repetitions (--benchmark_repetitions);
+failed or skipped runs are left out.
 
-    python3 bench/ratios.py [--time cpu_time|real_time] [--pool] FILE.json...
+    python3 bench/ratios.py [--time cpu_time|real_time] [--pool] [--col N] FILE.json...
 """
 import argparse
 import json
@@ -63,23 +64,29 @@ def medians(paths, field):
     return result, cases, whos
 
 
-def table(title, cases, cell):
+def split(case, col):
+    """The column and the row a case's name gives: its part number col (counted from the end when negative)
+    and the rest."""
+    parts = case.split("/")
+    i = col % len(parts)
+    return parts[i], "/".join(parts[:i] + parts[i + 1:])
+
+
+def table(title, cases, cell, col=0):
     """A Markdown table of cell(case) for the cases, rows and columns from their names."""
-    cols, rows = [], []
+    cols, rows, at = [], [], {}
     for case in cases:
-        col, _, row = case.partition("/")
-        if col not in cols:
-            cols.append(col)
-        if row not in rows:
-            rows.append(row)
+        c, r = split(case, col)
+        if c not in cols:
+            cols.append(c)
+        if r not in rows:
+            rows.append(r)
+        at[(r, c)] = case
     if len(rows) == len(cases) and len(cols) > 1:  # no two cases share a row: one column
-        cols, rows = ["value"], cases
+        cols, rows, at = ["value"], cases, {(case, "value"): case for case in cases}
     lines = [f"\n{title}\n", "| case | " + " | ".join(cols) + " |", "|---" * (len(cols) + 1) + "|"]
     for row in rows:
-        vals = []
-        for col in cols:
-            case = row if col == "value" else "/".join(x for x in (col, row) if x)
-            vals.append(cell(case) if case in cases else "-")
+        vals = [cell(at[(row, c)]) if (row, c) in at else "-" for c in cols]
         lines.append(f"| {row or '-'} | " + " | ".join(vals) + " |")
     return "\n".join(lines)
 
@@ -90,6 +97,9 @@ def main():
                     help="which time to compare (default cpu_time: one-thread runs on a shared machine)")
     ap.add_argument("--pool", action="store_true",
                     help="the files are runs of one program: medians over the repetitions of them all")
+    ap.add_argument("--col", type=int, default=0,
+                    help="which part of a case's name (from 0; negative: from the end) names the column; the rest "
+                         "names the row (default 0; -1 for user_layout_bench's GROUP/SHAPE/COUNT/TYPE)")
     ap.add_argument("files", nargs="+")
     args = ap.parse_args()
     for paths in [args.files] if args.pool else [[p] for p in args.files]:
@@ -103,9 +113,10 @@ def main():
                 continue
             both = [c for c in cases if (c, OURS) in t and (c, peer) in t]
             print(table(f"{peer} / ours (median {args.time}; above 1: ours is faster)", both,
-                        lambda case: f"{t[(case, peer)][0] / t[(case, OURS)][0]:.2f}"))
+                        lambda case: f"{t[(case, peer)][0] / t[(case, OURS)][0]:.2f}", args.col))
         ours = [c for c in cases if (c, OURS) in t]
-        print(table("ours: million items per second (median)", ours, lambda case: f"{t[(case, OURS)][1] / 1e6:.1f}"))
+        print(table("ours: million items per second (median)", ours, lambda case: f"{t[(case, OURS)][1] / 1e6:.1f}",
+                    args.col))
 
 
 if __name__ == "__main__":
