@@ -27,7 +27,6 @@
 
 #include "peers.h"
 #include "qelm.h"
-
 #include "user_layout.h"
 
 #ifdef QELM_HAVE_NATIVE
