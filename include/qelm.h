@@ -16,6 +16,25 @@
  * buffer-size queries take order, then pSize; the fixed-size 3D functions take
  * pointers and integers first, floats last.
  *
+ * Whose sizes, by family:
+ *   products of matrices (Mul mm ... tata)   each source's width and height as
+ *                                            stored, right after that source;
+ *                                            dst has the rows of op1(src1) and
+ *                                            the columns of op2(src2)
+ *   matrix-vector products (Mul mv ... tava) the matrix's width and height as
+ *                                            stored, then the vector length
+ *                                            (width for m, height for t)
+ *   Gaxpy                                    the matrix's width and height,
+ *                                            then the lengths of x and y
+ *   sums and differences (Add, Sub)          width and height at the end: the
+ *                                            destination's (a transposed
+ *                                            source is stored height x width
+ *                                            the other way round)
+ *   products by a constant (Mul mc ... tac)  the destination's at the end
+ *   Transpose, Copy, Extract                 the source's as stored
+ *   decompositions, solves, inversion,       order (QR: width and height of
+ *   determinants, eigen functions            the matrix as stored)
+ *
  * A description is, by the suffix of the name:
  *   (none) strided: base pointer, then byte strides (ObjStride between the
  *          objects of an array, RowStride between rows, ElemStride between the
@@ -44,6 +63,15 @@
  * qelErrNoConvergence) are named in the blocks of the families that return
  * them.
  *
+ * count: every array family refuses a count of 0 or less with qelErrBadCount;
+ * the fixed-size 3D array functions (the a forms of AffineTransform,
+ * AffineTransformCoord, AffineTransformNormal, Project, Unproject) and
+ * qelmAffineTransform3DH_mva_32f accept it and write nothing. The count is
+ * tested after the null pointers: the products test, in this order, null
+ * pointers, count (arrays), sizes, the size relation, strides, then shifts,
+ * so a product with count 0 and a null destination returns qelErrNullPointer,
+ * and one with a size mismatch and a bad stride qelErrSizeMismatch.
+ *
  * Not tested, the caller's part: the entries of pointer arrays (a null or bad
  * entry is dereferenced like any bad pointer); whether strides leave room for
  * the elements (rows, vectors or objects may overlap or coincide, and a call
@@ -52,6 +80,10 @@
  * offset limit: every byte offset inside an operand (k*ObjStride, Shift +
  * k*ObjStride, r*RowStride + c*ElemStride) must fit a 32-bit signed integer,
  * that is an array operand spans less than 2^31 bytes.
+ *
+ * An object-pointer or element-pointer source may name one object or element
+ * several times (many observations pointing at one point's block): sources
+ * are only read. Destination pointers must name distinct objects.
  *
  * In place: a destination may be a source only where its family's block says
  * so, with the destination described exactly like that source (same pointer or
@@ -86,7 +118,12 @@
  * array call stops at the failing matrix, while a split call stops each slice
  * at its own first failure and completes the others, and returns the first
  * failure a thread reports: which matrices are written depends on the thread
- * count.
+ * count. To find the failing object, make the call on one thread (the core
+ * library answering 1, for example OMP_NUM_THREADS=1, or an array within its
+ * family's limit): the objects before the failing one are then written as the
+ * one-object function writes them, the failing one as its family's block
+ * says, and every object after it is left as it was. Filling the destination
+ * beforehand with a pattern the call cannot produce shows where it stopped.
  *
  * NaN results: where two NaNs meet in one operation, or an operation makes a
  * new one, which sign and payload come through is the processor's choice for
@@ -741,6 +778,7 @@ QELM_API QelResult qelmLUBackSubst_mava_64f_P(const double* const* ppSrc, int sr
 /* CholeskyDecomp: A = L*L^T for one matrix (m) or every matrix of an array
  * (ma). Only the lower triangle of src is read. dst receives L below the
  * diagonal and 1/L(i,i) on the diagonal; its upper triangle is not written.
+ * L itself is L(i,j) = dst(i,j) for j < i, L(i,i) = 1/dst(i,i), 0 above.
  * qelErrNotPositiveDefinite when a diagonal value d is at or below an absolute
  * threshold: 0, except 2^-23 in the element-pointer forms at order 3 and 2^-52
  * in the 64f strided arrays with general element strides at order 6 and at
@@ -843,7 +881,10 @@ QELM_API QelResult qelmQRBackSubst_mava_64f_P(const double* const* ppSrc, int sr
 /* dst = inverse of src, for one matrix (m) or every matrix of an array (ma).
  * buffer, between source and destination, holds order*order elements followed
  * by order 32-bit integers: the scratch of orders 2 and from 7 on, on the
- * calling thread. It must not be null at any order, also where it is not used.
+ * calling thread. It must not be null at any order, also where it is not used
+ * (orders 1 and 3 to 6). The integers start right after the elements, at
+ * buffer + order*order, so a buffer aligned for its element type is aligned
+ * for them too.
  * Orders 2 and from 7 on invert by cofactors, each minor eliminated anew:
  * about n^5 operations, meant for small orders (in 64f order 100 takes about
  * 1.6 s, order 200 about 40 s; 32f about half). A matrix is singular
@@ -929,7 +970,8 @@ QELM_API QelResult qelmEigenValuesVectorsSym_ma_64f_L(const double* const* ppSrc
 QELM_API QelResult qelmEigenValuesVectorsSym_ma_64f_P(const double* const* ppSrc, int srcShift, int srcObjStride, double* buffer, double* const* vectors, int dstShift, int dstObjStride, double* values, int order, int count);
 /* Fixed-size 3D graphics: packed single-precision 2-, 3- and 4-vectors and
  * row-major 4x4 matrices (element (r, c) at 4r + c), points as row vectors
- * multiplied from the left. No argument is tested; pointers and integers come
+ * multiplied from the left (v * mat), except qelmAffineTransform3DH_mva_32f,
+ * which takes column vectors (mat * v). No argument is tested; pointers and integers come
  * first, floats last. Degenerate inputs (a zero vector to normalise, a zero
  * axis, eye equal to target, W = 0, empty viewports or planes) give infinities
  * or NaNs with qelOk. */
@@ -1058,7 +1100,8 @@ QELM_API QelResult qelmOrthoRH_m4_32f(float* dst, float viewWidth, float viewHei
 QELM_API QelResult qelmOrthoOffCenterLH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
 QELM_API QelResult qelmOrthoOffCenterRH_m4_32f(float* dst, float left, float right, float bottom, float top, float zNear, float zFar);
 /* Homogeneous transform of a strided array of 3D points by one strided 4x4 matrix taking column
- * vectors, each result divided by its w; a point whose |w| <= FLT_MIN (or NaN) gets FLT_MAX in all
+ * vectors: (x', y', z', w') = src1 * (x, y, z, 1), the translation in the last column of src1
+ * (the transpose of the matrix the row-vector functions above take), each result divided by its w; a point whose |w| <= FLT_MIN (or NaN) gets FLT_MAX in all
  * three elements and the call returns qelErrZeroDivisor after completing every point. Unlike
  * the other 3D functions it tests its arguments: null pointers, then count, then the strides. */
 QELM_API QelResult qelmAffineTransform3DH_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int count);
