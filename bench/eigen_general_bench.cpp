@@ -1,5 +1,5 @@
 // EigenValues_ma and EigenValuesVectors_ma on dense N x N general matrices
-// (N = 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
+// (N = 3, 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
 // threads, beside LAPACK geev per matrix (no vectors / both sets) and
 // Eigen's EigenSolver on fixed-size types in a loop (values / with vectors).
 #include <algorithm>
@@ -118,8 +118,10 @@ void BM_lapack_vectors(benchmark::State& st) { BM_lapack<T, N, 'V'>(st); }
 #endif
 
 #define ALL_OF(NAME, APPLY)                                  \
+    BENCHMARK_TEMPLATE(NAME, float, 3)->Apply(APPLY);        \
     BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);        \
     BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);        \
+    BENCHMARK_TEMPLATE(NAME, double, 3)->Apply(APPLY);       \
     BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY);       \
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 ALL_OF(BM_library_values, args)
