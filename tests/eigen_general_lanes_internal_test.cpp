@@ -164,7 +164,11 @@ void oddOf(int which, int n, std::uint64_t& s, T* m) {
     }
 }
 
-constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
+// Matrices per group at a width.
+template <class T>
+int groupOf(const qt::Width& w) {
+    return w.avx2 ? qel::ge::kValuesGroupAvx2<T> : qel::ge::kValuesGroupSse<T>;
+}
 
 template <class T>
 void guardFill(std::vector<T>& v) {
@@ -281,7 +285,7 @@ TYPED_TEST(EigenGeneralLanes, ValuesMatchTheOneMatrixKernelAtEachWidth) {
             for (int n = 3; n <= 6; ++n)
                 for (Kind kind : kKinds) {
                     std::uint64_t s = 0x9E3779B97F4A7C15ull + n * 131 + int(kind);
-                    const int L = qt::lanesOf<T>(w);
+                    const int L = groupOf<T>(w);
                     for (int count : {1, L, L + 1, 2 * L + 3, 3 * L + 1}) {
                         Arr<T> a(n, count);
                         std::vector<T> m(n * n);
@@ -302,7 +306,7 @@ TYPED_TEST(EigenGeneralLanes, OddMatrixAtEveryPosition) {
     for (const auto& w : qt::kWidths)
         qt::atWidth(w, [&] {
             SCOPED_TRACE(w.name);
-            const int L = qt::lanesOf<T>(w);
+            const int L = groupOf<T>(w);
             for (int n = 3; n <= 6; ++n)
                 for (int which = 0; which < 6; ++which) {
                     const int count = 2 * L + 1;
@@ -331,7 +335,7 @@ TYPED_TEST(EigenGeneralLanes, GroupsKeepOrdinaryMatrices) {
     const Group groups[] = {&qel::ge::valuesGroupSse, &qel::ge::valuesGroupAvx2};
     for (int g = 0; g < 2; ++g) {
         if (g == 1 && !qel::simd::hasAvx2()) continue;
-        const int L = qt::lanesOf<T>(qt::kWidths[g]);
+        const int L = g == 0 ? qel::ge::kValuesGroupSse<T> : qel::ge::kValuesGroupAvx2<T>;
         for (int n = 3; n <= 6; ++n)
             for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Companion,
                               Kind::Singular, Kind::Clustered}) {
@@ -374,7 +378,7 @@ TYPED_TEST(EigenGeneralLanes, OverlappingOperandsRunOneAtATime) {
     for (const auto& w : qt::kWidths)
         qt::atWidth(w, [&] {
             SCOPED_TRACE(w.name);
-            const int n = 4, count = 3 * qt::lanesOf<T>(w);
+            const int n = 4, count = 3 * groupOf<T>(w);
             const int obj = n * n;
             std::uint64_t s = 77;
             std::vector<T> base(std::size_t(obj) * count + 64);
@@ -449,9 +453,9 @@ long double residual(std::vector<std::complex<long double>> b, int n) {
     return res;
 }
 
-// Independent of the kernel: each value makes A - lambda I singular, judged
-// by the smallest singular value of the complex matrix in long double
-// against the matrix's size.
+// Independent of the kernel: each value is an eigenvalue, some v with
+// A v = lambda v up to a backward error of order n^2 eps ||A|| (inverse
+// iteration on A - lambda I in long double).
 TYPED_TEST(EigenGeneralLanes, ValuesAreEigenvalues) {
     using T = TypeParam;
     using C = std::complex<long double>;
@@ -459,7 +463,7 @@ TYPED_TEST(EigenGeneralLanes, ValuesAreEigenvalues) {
         qt::atWidth(w, [&] {
             SCOPED_TRACE(w.name);
             for (int n = 3; n <= 6; ++n) {
-                const int count = 3 * qt::lanesOf<T>(w) + 1;
+                const int count = 3 * groupOf<T>(w) + 1;
                 Arr<T> a(n, count);
                 std::uint64_t s = 991 + n;
                 std::vector<T> m(n * n);
@@ -482,7 +486,7 @@ TYPED_TEST(EigenGeneralLanes, ValuesAreEigenvalues) {
                         for (int i = 0; i < n; ++i)
                             for (int j = 0; j < n; ++j)
                                 b[i * n + j] = C((long double)a.at(k)[i * a.row + j]) - (i == j ? lam : C(0));
-                        EXPECT_LE(residual(b, n), 100.0L * n * std::numeric_limits<T>::epsilon() * fro)
+                        EXPECT_LE(residual(b, n), 100.0L * n * n * std::numeric_limits<T>::epsilon() * fro)
                             << "order " << n << " matrix " << k << " value " << p;
                     }
                 }

@@ -40,12 +40,6 @@ QEL_GE_LANE_GROUPS(Avx2, float)
 QEL_GE_LANE_GROUPS(Avx2, double)
 #undef QEL_GE_LANE_GROUPS
 
-// The 2x2 block of a lane that has split one off: hb holds it column by
-// column (a, c, b, d); standardised in place and its two values written, as
-// the values-only iteration does. Compiled once, outside the AVX2 unit.
-void valuesPair(float* hb, float* re, float* im);
-void valuesPair(double* hb, double* re, double* im);
-
 namespace lanes {
 
 inline simd::Span bytesOf(const void* p, std::size_t n) {
@@ -72,11 +66,13 @@ bool valuesGroupSafe(const Src& src, const T* re, const T* im, const T* buffer, 
 
 }  // namespace lanes
 
-// Matrices per group: one register's lanes of T.
+// Registers per group: two, whose chains of square roots and divisions
+// overlap. Matrices per group: that many registers' lanes of T.
+inline constexpr int kValuesTwins = 2;
 template <class T>
-inline constexpr int kValuesGroupSse = simd::kSseLanes<T>;
+inline constexpr int kValuesGroupSse = kValuesTwins * simd::kSseLanes<T>;
 template <class T>
-inline constexpr int kValuesGroupAvx2 = simd::kAvx2Lanes<T>;
+inline constexpr int kValuesGroupAvx2 = kValuesTwins * simd::kAvx2Lanes<T>;
 
 // The objects [0, count) of a dense array view in order, as valuesArray runs
 // them: groups of the AVX2 width where it is taken, then of the SSE width,

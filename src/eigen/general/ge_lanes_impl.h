@@ -5,13 +5,16 @@
 // is a per-lane mask, and every lane performs its own matrix's operations in
 // their order.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 #include "eigen/general/ge_lanes.h"
 #include "fixed_orders.h"
 #include "simd.h"
+#include "simd_twin.h"
 
 namespace qel::ge::lanes {
 namespace {
@@ -52,6 +55,7 @@ V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad) {
     using T = typename V::Elem;
     V ss(T(0));
     auto zero = V(T(0)) == V(T(0));
+    m = std::min(m, M);
     for (int i = 0; i < m; ++i) {
         ss = ss + y[i] * y[i];
         zero = zero & (y[i] == V(T(0)));
@@ -141,11 +145,17 @@ struct Lanes {
         int maxHi = 0;
         for (int l = 0; l < L; ++l)
             if (liveBits >> l & 1) maxHi = std::max(maxHi, hi[l]);
-        const auto lane = [&](int dr, int dc) {
-            return V::gather([&](int l) { return at(l, hi[l] + dr, hi[l] + dc); });
-        };
-        V x = lane(0, 0), y = lane(-1, -1);
-        V w = lane(0, -1) * lane(-1, 0);
+        maxHi = std::min(maxHi, N - 1);
+        // the entries at each lane's hi, picked from the rows a block may end at
+        V x = ld(2, 2), y = ld(1, 1), hl = ld(2, 1), hu = ld(1, 2);
+        for (int b = 3; b <= maxHi; ++b) {
+            const Mask at = vhi == V(T(b));
+            x = select(at, ld(b, b), x);
+            y = select(at, ld(b - 1, b - 1), y);
+            hl = select(at, ld(b, b - 1), hl);
+            hu = select(at, ld(b - 1, b), hu);
+        }
+        V w = hl * hu;
         {
             const V hdd = (y - x) * V(T(0.5));
             const V dd = hdd * hdd + w;
@@ -265,6 +275,74 @@ struct Lanes {
     }
 };
 
+// schurBlock<T, kValues> on L blocks at once (a, b, c, d of each, lane by
+// lane): the standardised block's values to re (a, d) and im. A lane whose
+// block holds NaN or infinity, or whose hypotenuse would be rescaled, is
+// added to bad.
+template <class V>
+void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& bad) {
+    using T = typename V::Elem;
+    using Mask = MaskOf<V>;
+    const V tiny(Consts<T>::tiny), zero(T(0)), one(T(1)), half(T(0.5));
+    const auto negl = [&](V u) { return abs(u) <= tiny; };
+    const auto sg = [&](V u) { return select(u < zero, V(T(-1)), one); };
+    const auto finite = [](V u) { return abs(u) <= V(std::numeric_limits<T>::max()); };
+    bad = bad | ~(finite(a) & finite(b) & finite(c) & finite(d));
+    const Mask cNegl = negl(c);
+    const Mask bNegl = andNot(negl(b), cNegl);
+    const Mask rest = ~(cNegl | bNegl);
+    const Mask gen = andNot(rest, negl(a - d) & (sg(b) != sg(c)));
+    // a negligible b: turned by a quarter
+    V na = select(bNegl, d, a), nd = select(bNegl, a, d), nb = select(bNegl, -c, b), nc = select(bNegl, zero, c);
+    if (simd::any(gen)) {
+        const V hd = (a - d) * half;
+        const V ab = abs(b), ac = abs(c);
+        const V big = select(ab > ac, ab, ac);
+        const V small = (select(ab < ac, ab, ac) * sg(b)) * sg(c);
+        const V ahd = abs(hd);
+        const V sc = select(ahd > big, ahd, big);
+        const V tq = (hd / sc) * hd + (big / sc) * small;
+        const Mask realPair = gen & (tq >= V(Consts<T>::eps4));
+        const Mask complexPair = andNot(gen, realPair);
+        if (simd::any(realPair)) {
+            const V f = simd::inDouble([](auto x, auto y) { return sqrt(x) * sqrt(y); }, sc, tq);
+            const V dz = select(hd > zero, hd + f, hd - f);
+            na = select(realPair, d + dz, na);
+            nd = select(realPair, d - small * (big / dz), nd);
+            nb = select(realPair, b - c, nb);
+            nc = select(realPair, zero, nc);
+        }
+        if (simd::any(complexPair)) {
+            const V sbc = b + c;
+            const V hyp = hypotLanes(sbc, a - d, complexPair, bad);
+            const V co = simd::inDouble([](auto x) { using D = decltype(x); return sqrt(D(0.5) * (D(1.0) + x)); },
+                                        abs(sbc) / hyp);
+            const V si = (-(hd / (hyp * co))) * sg(sbc);
+            const V ra = a * co + b * si, rb = b * co - a * si;
+            const V rc = c * co + d * si, rd = d * co - c * si;
+            const V pb = rb * co + si * rd, pc = rc * co - si * ra;
+            const V mid = ((ra + rd) * co + (rc - rb) * si) * half;
+            const Mask turn = negl(pb) | negl(pc);
+            const Mask split = andNot(sg(pb) == sg(pc), turn);
+            const V q = sqrt(abs(pb)) * sqrt(abs(pc));
+            const V sq = sg(pc) * q;
+            V xa = select(split, mid + sq, mid), xd = select(split, mid - sq, mid);
+            V xb = select(turn, -pc, select(split, pb - pc, pb));
+            V xc = select(turn | split, zero, pc);
+            na = select(complexPair, xa, na);
+            nd = select(complexPair, xd, nd);
+            nb = select(complexPair, xb, nb);
+            nc = select(complexPair, xc, nc);
+        }
+    }
+    reA = na;
+    reD = nd;
+    const V qi = simd::inDouble([](auto x, auto y) { return sqrt(x) * sqrt(y); }, abs(nb), abs(nc));
+    const Mask real = negl(nc);
+    imA = select(real, zero, qi);
+    imD = select(real, zero, -qi);
+}
+
 template <class V, int N>
 unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
                      typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
@@ -300,6 +378,10 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
     int lo[L], hi[L], its[L], budget[L];
     T dropped[L];
     bool live[L];
+    constexpr int kPairs = L * (N / 2);
+    alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
+    int pAt[kPairs];
+    int pairs = 0;
     for (int l = 0; l < L; ++l) {
         lo[l] = 0;
         hi[l] = N - 1;
@@ -330,12 +412,13 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
                         re[l * N + b] = g.at(l, b, b);
                         im[l * N + b] = T(0);
                     } else {
-                        T hb[4] = {g.at(l, b - 1, b - 1), g.at(l, b, b - 1), g.at(l, b - 1, b), g.at(l, b, b)};
-                        valuesPair(hb, re + l * N + b - 1, im + l * N + b - 1);
-                        g.at(l, b - 1, b - 1) = hb[0];
-                        g.at(l, b, b - 1) = hb[1];
-                        g.at(l, b - 1, b) = hb[2];
-                        g.at(l, b, b) = hb[3];
+                        // the 2x2 blocks are standardised together once every lane is done
+                        const int q = pairs++;
+                        pa[q] = g.at(l, b - 1, b - 1);
+                        pb[q] = g.at(l, b - 1, b);
+                        pc[q] = g.at(l, b, b - 1);
+                        pd[q] = g.at(l, b, b);
+                        pAt[q] = l * N + b - 1;
                     }
                     budget[l] -= its[l];
                     hi[l] = k - 1;
@@ -367,6 +450,26 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         for (int l = 0; l < L; ++l)
             if (sweepBits >> l & 1) ++its[l];
     }
+    for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
+    for (int q0 = 0; q0 < pairs; q0 += L) {
+        V ra, rd, ia, id;
+        typename G::Mask pBad = G::maskOf(0);
+        pairsLanes(V::load(pa + q0), V::load(pb + q0), V::load(pc + q0), V::load(pd + q0), ra, rd, ia, id, pBad);
+        alignas(64) T o[4][L];
+        ra.store(o[0]);
+        rd.store(o[1]);
+        ia.store(o[2]);
+        id.store(o[3]);
+        const unsigned pairBad = unsigned(simd::bits(pBad));
+        for (int j = 0; j < L && q0 + j < pairs; ++j) {
+            const int at = pAt[q0 + j];
+            if (pairBad >> j & 1) badBits |= 1u << (at / N);
+            re[at] = o[0][j];
+            re[at + 1] = o[1][j];
+            im[at] = o[2][j];
+            im[at + 1] = o[3][j];
+        }
+    }
     // valuesOne keeps a run whose values are finite and whose dropped
     // entries are small against its largest entry
     const T bound = T(N) * Consts<T>::eps;
@@ -379,23 +482,28 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
     return badBits;
 }
 
+// The lanes of a group: kValuesTwins registers of the width.
+template <class T, class W>
+using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T, W>>, simd::Vec<T, W>>;
+
 }  // namespace
 }  // namespace qel::ge::lanes
 
 // The groups of one width W: both element types, the order chosen once.
 #define QEL_GE_DEFINE_LANE_GROUPS(W)                                                                              \
     namespace qel::ge {                                                                                           \
-    unsigned valuesGroup##W(const float* const* src, std::ptrdiff_t rowStride, int order, float* re, float* im, float* work, \
-                            unsigned& wrote) { \
+    unsigned valuesGroup##W(const float* const* src, std::ptrdiff_t rowStride, int order, float* re, float* im,   \
+                            float* work, unsigned& wrote) {                                                       \
+        using V = lanes::GroupLanes<float, simd::W>;                                                              \
         return byFixedOrder(                                                                                      \
-            order, [&]<int N>() { return lanes::valuesGroup<simd::Vec<float, simd::W>, N>(src, rowStride, re, im, work, wrote); }, \
+            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
     unsigned valuesGroup##W(const double* const* src, std::ptrdiff_t rowStride, int order, double* re,          \
-                            double* im, double* work, unsigned& wrote) {                                                                         \
+                            double* im, double* work, unsigned& wrote) {                                          \
+        using V = lanes::GroupLanes<double, simd::W>;                                                             \
         return byFixedOrder(                                                                                      \
-            order,                                                                                                \
-            [&]<int N>() { return lanes::valuesGroup<simd::Vec<double, simd::W>, N>(src, rowStride, re, im, work, wrote); },   \
+            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
     }
