@@ -95,6 +95,7 @@ struct Lanes {
     void reduce(Mask& bad) {
         const Mask all = V(T(0)) == V(T(0));
         wrote = ~all;
+        for (auto& w : work) w = V(T(0));
         QEL_UNROLL
         for (int k = 0; k + 2 < N; ++k) {
             const int m = N - k - 2, len = N - k - 1;
@@ -391,6 +392,14 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         live[l] = !(badBits >> l & 1);
     }
     for (;;) {
+        // negl[l]: bit k when lane l's subdiagonal entry (k, k-1) is at most
+        // eps; only such entries are set to zero below, so it holds for the
+        // whole pass over the lanes
+        unsigned negl[L] = {};
+        for (int k = 1; k < N; ++k) {
+            const unsigned b = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= V(Consts<T>::eps)));
+            for (int l = 0; l < L; ++l) negl[l] |= (b >> l & 1u) << k;
+        }
         unsigned sweepBits = 0;
         for (int l = 0; l < L; ++l) {
             while (live[l]) {
@@ -399,8 +408,9 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
                     badBits |= 1u << l;
                     break;
                 }
-                int k = hi[l];
-                while (k > lo[l] && !(std::fabs(g.at(l, k, k - 1)) <= Consts<T>::eps)) --k;
+                // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
+                const unsigned in = negl[l] & ((2u << hi[l]) - 1u) & ~((2u << lo[l]) - 1u);
+                const int k = in ? 31 - __builtin_clz(in) : lo[l];
                 lo[l] = k;
                 if (k > 0) {
                     dropped[l] = std::fmax(dropped[l], std::fabs(g.at(l, k, k - 1)));
