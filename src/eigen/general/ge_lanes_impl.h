@@ -47,18 +47,26 @@ V hypotLanes(V u, V v, MaskOf<V> on, MaskOf<V>& bad) {
     return select(below, big, big * root);
 }
 
-// Reflector of makeReflector from (x0; y), y of m (>= 1) entries: t (0 on
-// lanes without reflection), x0 and y as it leaves them. A lane of `on`
-// that would take a rescaled norm or hypotenuse is added to bad.
+// Reflector of makeReflector from (x0; y), y of m (>= 1) entries on the
+// lanes of last and of m - 1 on the others: t (0 on lanes without
+// reflection), x0 and y as it leaves them. A lane of `on` that would take a
+// rescaled norm or hypotenuse is added to bad.
 template <class V, int M>
-V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad) {
+V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad, MaskOf<V> last) {
     using T = typename V::Elem;
     V ss(T(0));
     auto zero = V(T(0)) == V(T(0));
     m = std::min(m, M);
     for (int i = 0; i < m; ++i) {
-        ss = ss + y[i] * y[i];
-        zero = zero & (y[i] == V(T(0)));
+        const V sum = ss + y[i] * y[i];
+        const auto z = zero & (y[i] == V(T(0)));
+        if (i + 1 < m) {
+            ss = sum;
+            zero = z;
+        } else {
+            ss = select(last, sum, ss);
+            zero = (last & z) | andNot(zero, last);
+        }
     }
     // a sum that is zero because every entry is zero is the plain result
     bad = bad | andNot(andNot(on, inRange(ss)), zero);
@@ -104,7 +112,7 @@ struct Lanes {
             v[0] = V(T(1));
             V y[N - 2];
             for (int i = 0; i < m; ++i) y[i] = ld(k + 2 + i, k);
-            const V t = reflectLanes(x0, y, m, all, bad);
+            const V t = reflectLanes(x0, y, m, all, bad, all);
             for (int i = 0; i < m; ++i) {
                 st(k + 2 + i, k, y[i]);
                 v[1 + i] = y[i];
@@ -225,16 +233,11 @@ struct Lanes {
                 e1 = select(later, ld(k + 1, k - 1), e1);
                 if (k + 2 < N) e2 = select(later & m3, ld(k + 2, k - 1), e2);
             }
-            V ys3[2] = {e1, e2};
-            V ys2[1] = {e1};
-            V x3 = e0, x2 = e0;
-            const Mask m2 = andNot(act, m3);
-            const V t3 = reflectLanes(x3, ys3, 2, m3, bad);
-            const V t2 = reflectLanes(x2, ys2, 1, m2, bad);
-            const V t = select(m3, t3, t2);
-            e0 = select(m3, x3, x2);
-            e1 = select(m3, ys3[0], ys2[0]);
-            e2 = ys3[1];
+            // three entries on the lanes of m3, two on the others
+            V ys[2] = {e1, e2};
+            const V t = reflectLanes(e0, ys, 2, act, bad, m3);
+            e1 = ys[0];
+            e2 = ys[1];
             if (k > 0) {
                 st(k, k - 1, later, e0);
                 st(k + 1, k - 1, later, V(T(0)));
