@@ -182,7 +182,8 @@ struct Lanes {
         // the start row m of each lane and its e0, e1, e2
         V E0(T(0)), E1(T(0)), E2(T(0)), Mrow(T(0));
         Mask found = V(T(1)) != V(T(1));
-        for (int m = maxHi - 2; m >= 0; --m) {
+        const unsigned liveAll = unsigned(simd::bits(live));
+        for (int m = maxHi - 2; m >= 0 && unsigned(simd::bits(found)) != liveAll; --m) {
             const Mask cand = andNot(live, found) & (V(T(m)) <= vhi - V(T(2)));
             if (simd::none(cand)) continue;
             const V dm = ld(m, m), dn = ld(m + 1, m + 1), lm = ld(m + 1, m), um = ld(m, m + 1);
