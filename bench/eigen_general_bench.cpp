@@ -1,9 +1,13 @@
 // EigenValues_ma and EigenValuesVectors_ma on dense N x N general matrices
-// (N = 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
+// (N = 3, 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
 // threads, beside LAPACK geev per matrix (no vectors / both sets) and
-// Eigen's EigenSolver on fixed-size types in a loop (values / with vectors).
+// Eigen's EigenSolver on fixed-size types in a loop (values / with vectors);
+// the eigenvalue peers also split over every hardware thread.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "peers.h"
@@ -21,6 +25,40 @@ void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts);
 void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 using qb::Threads;
+
+// The processor beside the figures: vendor, family and model.
+const bool kProcessorNoted = [] {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line, note;
+    for (const char* key : {"vendor_id", "cpu family", "model\t", "model name"}) {
+        in.clear();
+        in.seekg(0);
+        while (std::getline(in, line))
+            if (line.rfind(key, 0) == 0) {
+                note += (note.empty() ? "" : ", ") + line.substr(0, line.find('\t')) + " " +
+                        line.substr(line.find(':') + 2);
+                break;
+            }
+    }
+    benchmark::AddCustomContext("processor", note);
+    return true;
+}();
+
+// The peers' loops over matrices [0, count): on the calling thread, or split
+// over every hardware thread in contiguous slices (fn(first, end) each).
+template <class Fn>
+void peerLoop(bool allThreads, int count, const Fn& fn) {
+    if (!allThreads) {
+        fn(0, count);
+        return;
+    }
+    const int parts = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int chunk = (count + parts - 1) / parts;
+    std::vector<std::thread> team;
+    for (int first = 0; first < count; first += chunk)
+        team.emplace_back([&fn, first, end = std::min(count, first + chunk)] { fn(first, end); });
+    for (auto& t : team) t.join();
+}
 
 template <class T, int N>
 void BM_library_values(benchmark::State& st) {
@@ -87,12 +125,14 @@ void BM_eigen_values(benchmark::State& st) {
     using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count);
-    Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
     for (auto _ : st) {
-        for (int k = 0; k < count; ++k) {
-            solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), false);
-            re[std::size_t(k) * N] = solver.eigenvalues()[0].real();
-        }
+        peerLoop(st.range(1) != 0, count, [&](int first, int end) {
+            Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
+            for (int k = first; k < end; ++k) {
+                solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), false);
+                re[std::size_t(k) * N] = solver.eigenvalues()[0].real();
+            }
+        });
         benchmark::ClobberMemory();
     }
     qb::report(st, count);
@@ -104,9 +144,23 @@ template <class T, int N, char Job>
 void BM_lapack(benchmark::State& st) {
     const int count = int(st.range(0));
     const std::vector<T> a = qb::generalMatrices<T>(N, count);
-    std::vector<T> m(a.size()), vl(N * N), vr(N * N);
+    std::vector<T> m(a.size());
     for (auto _ : st) {
-        qb::geevAll<T, N>(m, a, count, Job, Job, vl, vr);
+        peerLoop(st.range(1) != 0, count, [&](int first, int end) {
+            T wr[N], wi[N], work[64 * N], vl[N * N], vr[N * N];
+            const int n = N, lwork = 64 * N, ld = Job == 'V' ? N : 1;
+            const char job = Job;
+            int info;
+            std::copy(a.begin() + std::size_t(first) * N * N, a.begin() + std::size_t(end) * N * N,
+                      m.begin() + std::size_t(first) * N * N);
+            for (int k = first; k < end; ++k) {
+                T* p = m.data() + std::size_t(k) * N * N;
+                if constexpr (sizeof(T) == 4)
+                    sgeev_(&job, &job, &n, p, &n, wr, wi, vl, &ld, vr, &ld, work, &lwork, &info);
+                else
+                    dgeev_(&job, &job, &n, p, &n, wr, wi, vl, &ld, vr, &ld, work, &lwork, &info);
+            }
+        });
         benchmark::ClobberMemory();
     }
     qb::report(st, count);
@@ -118,16 +172,18 @@ void BM_lapack_vectors(benchmark::State& st) { BM_lapack<T, N, 'V'>(st); }
 #endif
 
 #define ALL_OF(NAME, APPLY)                                  \
+    BENCHMARK_TEMPLATE(NAME, float, 3)->Apply(APPLY);        \
     BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);        \
     BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);        \
+    BENCHMARK_TEMPLATE(NAME, double, 3)->Apply(APPLY);       \
     BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY);       \
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 ALL_OF(BM_library_values, args)
 #ifdef QELM_HAVE_EIGEN
-ALL_OF(BM_eigen_values, argsOne)
+ALL_OF(BM_eigen_values, args)
 #endif
 #ifdef QELM_HAVE_LAPACK
-ALL_OF(BM_lapack_values, argsOne)
+ALL_OF(BM_lapack_values, args)
 #endif
 ALL_OF(BM_library_vectors, args)
 #ifdef QELM_HAVE_EIGEN

@@ -9,6 +9,7 @@
 
 #include "fixed_orders.h"
 #include "simd.h"
+#include "simd_twin.h"
 #include "sym_lanes.h"
 #include "sym_qlqr.h"
 
@@ -20,93 +21,8 @@ using Off = std::ptrdiff_t;
 template <class V>
 using MaskOf = decltype(V() < V());
 
-// Two registers as one group of lanes: every operation is the plain one on
-// each register, so the two halves' chains of square roots and divisions
-// overlap. Lane l < V::kCount lies in a, the others in b.
-template <class V>
-struct TwinMask {
-    using Half = MaskOf<V>;
-    static constexpr int kCount = 2 * V::kCount;
-    Half a, b;
-};
-template <class V>
-struct Twin {
-    using Half = V;
-    using Elem = typename V::Elem;
-    using Width = typename V::Width;
-    static constexpr int kCount = 2 * V::kCount;
-    V a, b;
-    Twin() = default;
-    Twin(V x, V y) : a(x), b(y) {}
-    explicit Twin(Elem x) : a(x), b(x) {}
-    Elem lane(int l) const { return l < V::kCount ? a.lane(l) : b.lane(l - V::kCount); }
-    void store(Elem* p) const {
-        a.store(p);
-        b.store(p + V::kCount);
-    }
-};
-#define QEL_SYM_TWIN_OP(op)                                                                      \
-    template <class V>                                                                           \
-    inline Twin<V> operator op(Twin<V> x, Twin<V> y) {                                           \
-        return {x.a op y.a, x.b op y.b};                                                         \
-    }
-QEL_SYM_TWIN_OP(+)
-QEL_SYM_TWIN_OP(-)
-QEL_SYM_TWIN_OP(*)
-QEL_SYM_TWIN_OP(/)
-#undef QEL_SYM_TWIN_OP
-#define QEL_SYM_TWIN_CMP(op)                                                                     \
-    template <class V>                                                                           \
-    inline TwinMask<V> operator op(Twin<V> x, Twin<V> y) {                                       \
-        return {x.a op y.a, x.b op y.b};                                                         \
-    }
-QEL_SYM_TWIN_CMP(==)
-QEL_SYM_TWIN_CMP(!=)
-QEL_SYM_TWIN_CMP(<)
-QEL_SYM_TWIN_CMP(<=)
-QEL_SYM_TWIN_CMP(>)
-QEL_SYM_TWIN_CMP(>=)
-#undef QEL_SYM_TWIN_CMP
-template <class V>
-inline Twin<V> operator-(Twin<V> x) {
-    return {-x.a, -x.b};
-}
-template <class V>
-inline Twin<V> sqrt(Twin<V> x) {
-    return {sqrt(x.a), sqrt(x.b)};
-}
-template <class V>
-inline Twin<V> abs(Twin<V> x) {
-    return {abs(x.a), abs(x.b)};
-}
-template <class V>
-inline Twin<V> select(TwinMask<V> k, Twin<V> x, Twin<V> y) {
-    return {select(k.a, x.a, y.a), select(k.b, x.b, y.b)};
-}
-template <class V>
-inline TwinMask<V> operator&(TwinMask<V> x, TwinMask<V> y) {
-    return {x.a & y.a, x.b & y.b};
-}
-template <class V>
-inline TwinMask<V> operator|(TwinMask<V> x, TwinMask<V> y) {
-    return {x.a | y.a, x.b | y.b};
-}
-template <class V>
-inline TwinMask<V> operator~(TwinMask<V> x) {
-    return {~x.a, ~x.b};
-}
-template <class V>
-inline TwinMask<V> andNot(TwinMask<V> x, TwinMask<V> y) {
-    return {andNot(x.a, y.a), andNot(x.b, y.b)};
-}
-template <class V>
-inline int bits(TwinMask<V> x) {
-    return bits(x.a) | bits(x.b) << V::kCount;
-}
-template <class V>
-inline bool none(TwinMask<V> k) {
-    return bits(k) == 0;
-}
+using simd::Twin;
+using simd::TwinMask;
 
 template <class V>
 inline constexpr bool kTwin = requires { typename V::Half; };

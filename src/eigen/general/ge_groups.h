@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "eigen/eigen_calls.h"
+#include "eigen/general/ge_lanes.h"
 #include "eigen/general/ge_oneset.h"
 #include "eigen/general/ge_values.h"
 #include "eigen/general/ge_vectors.h"
@@ -95,7 +96,7 @@ struct ValuesMa : ValuesRouting<T> {
                      T* valuesIm, int order, int count, T* buffer) {
         return checked(firstError(checkNotNull(pSrc, buffer, valuesRe, valuesIm), checkSize(order),
                                   checkCount(count), checkStride<T>(objStride, rowStride, elemStride)),
-                       eig::callOf(order, buffer, count, false,
+                       eig::callOf(order, buffer, count, unitStrides<T>(elemStride),
                                    MatArrS<const T>{pSrc, objStride, rowStride, elemStride},
                                    eig::valuesOf(valuesRe, order), eig::valuesOf(valuesIm, order)));
     }
@@ -103,7 +104,8 @@ struct ValuesMa : ValuesRouting<T> {
                      T* valuesIm, int order, int count, T* buffer) {
         return checked(firstError(checkNotNull(ppSrc, buffer, valuesRe, valuesIm), checkSize(order),
                                   checkCount(count), checkShift<T>(shift), checkStride<T>(rowStride, elemStride)),
-                       eig::callOf(order, buffer, count, false, MatArrL<const T>{ppSrc, shift, rowStride, elemStride},
+                       eig::callOf(order, buffer, count, unitStrides<T>(elemStride),
+                                   MatArrL<const T>{ppSrc, shift, rowStride, elemStride},
                                    eig::valuesOf(valuesRe, order), eig::valuesOf(valuesIm, order)));
     }
     static auto take(FormTag<Form::P>, const T* const* ppSrc, int shift, int objStride, T* valuesRe, T* valuesIm,
@@ -116,6 +118,10 @@ struct ValuesMa : ValuesRouting<T> {
     template <class C>
     static QelResult body(const C& c, T* buffer) {
         const auto& [src, re, im] = c.v;
+        using S = std::decay_t<decltype(src)>;
+        // adjacent elements: orders 3 to 6 on lanes
+        if constexpr (!std::is_same_v<S, MatArrP<const T>>)
+            if (c.contiguous()) return valuesArrayLanes(src, re.base, im.base, c.size.n, c.count(), buffer);
         return valuesArray(src, re.base, im.base, c.size.n, c.count(), buffer);
     }
 };

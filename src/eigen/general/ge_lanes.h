@@ -1,0 +1,152 @@
+// Lane kernels of the general eigenvalue arrays with unit element strides,
+// orders 3 to 6: a group of matrices at once, one per register lane, each
+// lane performing exactly the values-only sequence of valuesOne (Hessenberg
+// reduction, double-shift sweeps with their deflation, the 2x2 blocks). Each
+// lane keeps its own active block and sweep count; lanes that wait (between
+// blocks, finished) are masked out of a sweep.
+//
+// A lane is handed back to the one-matrix kernel, in its turn, when its
+// matrix holds NaN or infinity, would take a rescaled norm or hypotenuse,
+// reaches an exceptional shift or its budget, gives a value that is not
+// finite, or dropped a subdiagonal entry large against the matrix (the
+// rerun of valuesOne). The last matrix of an array always runs alone, so the
+// buffer holds what the one-matrix kernel leaves.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fixed_orders.h"
+#include "lane_groups.h"
+#include "qelm.h"
+#include "simd.h"
+#include "eigen/general/ge_values.h"
+
+namespace qel::ge {
+
+// One group of a register width: the matrices at src[l] (rows rowStride
+// bytes apart, adjacent elements), l < the width's lanes; the values of lane
+// l go to re/im + l*order, and to work + l*order the work vector its
+// reduction leaves (wrote: bit l when it wrote one). Returns the lanes (bit
+// l) whose values are not valid and need the one-matrix kernel. The AVX2 groups may be called only
+// where simd::useAvx2().
+#define QEL_GE_LANE_GROUPS(W, T) \
+    unsigned valuesGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, T* re, T* im, T* work, \
+                            unsigned& wrote);
+QEL_GE_LANE_GROUPS(Sse, float)
+QEL_GE_LANE_GROUPS(Sse, double)
+QEL_GE_LANE_GROUPS(Avx2, float)
+QEL_GE_LANE_GROUPS(Avx2, double)
+#undef QEL_GE_LANE_GROUPS
+
+namespace lanes {
+
+inline simd::Span bytesOf(const void* p, std::size_t n) {
+    const auto lo = reinterpret_cast<std::uintptr_t>(p);
+    return {lo, lo + n};
+}
+
+// Whether objects [k, k + s) may go side by side: what one object writes
+// (its values, and the buffer a handed-back object writes) meets no source
+// of the group and no other object's writes.
+template <int N, class T, class Src>
+bool valuesGroupSafe(const Src& src, const T* re, const T* im, const T* buffer, int k, int s) {
+    const std::size_t vb = std::size_t(s) * N * sizeof(T);
+    const simd::Span r = bytesOf(re + std::ptrdiff_t(k) * N, vb), i = bytesOf(im + std::ptrdiff_t(k) * N, vb),
+                     b = bytesOf(buffer, std::size_t(N) * (N + 5) * sizeof(T));
+    if (simd::meet(r, i) || simd::meet(r, b) || simd::meet(i, b)) return false;
+    for (int l = 0; l < s; ++l) {
+        const auto m = src.object(k + l);
+        const simd::Span a = simd::spanOf(m.base, m.rowStride, N, N * std::ptrdiff_t(sizeof(T)));
+        if (simd::meet(a, r) || simd::meet(a, i) || simd::meet(a, b)) return false;
+    }
+    return true;
+}
+
+}  // namespace lanes
+
+// Registers per group: two, whose chains of square roots and divisions
+// overlap. Matrices per group: that many registers' lanes of T.
+inline constexpr int kValuesTwins = 2;
+template <class T>
+inline constexpr int kValuesGroupSse = kValuesTwins * simd::kSseLanes<T>;
+template <class T>
+inline constexpr int kValuesGroupAvx2 = kValuesTwins * simd::kAvx2Lanes<T>;
+
+// The objects [0, count) of a dense array view in order, as valuesArray runs
+// them: groups of the AVX2 width where it is taken, then of the SSE width,
+// then one at a time, the last object always alone; one(k) is valuesOne on
+// object k. Of the buffer, a run writes the working matrix and the
+// reflector scalars whole, the work vector only when its reduction updates:
+// the work vector of the last lane to write one is put in the buffer before
+// the one-matrix kernel next runs.
+template <int N, class T, class Src, class One>
+QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, const One& one) {
+    int k = 0;
+    T pending[N];
+    bool hasPending = false;
+    const auto alone = [&](int q) {
+        if (hasPending) std::memcpy(buffer + N * N + N, pending, sizeof pending);
+        hasPending = false;
+        return one(q);
+    };
+    const int grouped = count - 1;
+    const std::ptrdiff_t rs = src.object(0).rowStride;
+    const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
+        QEL_EACH_GROUP
+        while (grouped - k >= L) {
+            if (!lanes::valuesGroupSafe<N>(src, re, im, buffer, k, L)) {
+                for (const int end = k + L; k < end; ++k)
+                    if (QelResult s = alone(k); s != qelOk) return s;
+                continue;
+            }
+            const T* sp[L];
+            for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
+            alignas(64) T sRe[L * N], sIm[L * N], sWork[L * N];
+            unsigned wrote = 0;
+            const unsigned bad = group(sp, rs, N, sRe, sIm, sWork, wrote);
+            for (int l = 0; l < L; ++l, ++k) {
+                if (bad >> l & 1) {
+                    if (QelResult s = alone(k); s != qelOk) return s;
+                    continue;
+                }
+                std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
+                std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
+                if (wrote >> l & 1) {
+                    std::memcpy(pending, sWork + l * N, sizeof pending);
+                    hasPending = true;
+                }
+            }
+        }
+        return qelOk;
+    };
+    if (simd::useAvx2())
+        if (QelResult s = width(std::integral_constant<int, kValuesGroupAvx2<T>>{},
+                                [](auto&&... a) { return valuesGroupAvx2(a...); });
+            s != qelOk)
+            return s;
+    if (QelResult s = width(std::integral_constant<int, kValuesGroupSse<T>>{},
+                            [](auto&&... a) { return valuesGroupSse(a...); });
+        s != qelOk)
+        return s;
+    for (; k < count; ++k)
+        if (QelResult s = alone(k); s != qelOk) return s;
+    return qelOk;
+}
+
+// valuesArray over an array of adjacent elements: orders 3 to 6 on lanes.
+template <class T, class A>
+QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buffer) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            return valuesLaneArray<N>(src, re, im, buffer, count, [&](int k) {
+                const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
+                return valuesOne(src.object(k), re + at, im + at, N, buffer);
+            });
+        },
+        [&] { return valuesArray(src, re, im, n, count, buffer); });
+}
+
+}  // namespace qel::ge

@@ -1,0 +1,523 @@
+// The general eigenvalue groups over V = simd::Vec<T, W>. Included only by
+// the unit of each width; everything here has internal linkage, so every
+// instantiation belongs to its unit. Each step is the one of ge_engine.h /
+// ge_schur.h (values-only policy) written over lanes: a data-dependent step
+// is a per-lane mask, and every lane performs its own matrix's operations in
+// their order.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+
+#include "eigen/general/ge_lanes.h"
+#include "fixed_orders.h"
+#include "simd.h"
+#include "simd_twin.h"
+
+namespace qel::ge::lanes {
+namespace {
+
+using Off = std::ptrdiff_t;
+
+template <class V>
+using MaskOf = decltype(V() < V());
+
+// A square is in range when it is a normal finite number.
+template <class V>
+MaskOf<V> inRange(V sq) {
+    using T = typename V::Elem;
+    return (sq >= V(std::numeric_limits<T>::min())) & (sq <= V(std::numeric_limits<T>::max()));
+}
+
+// hypot2 of ge_engine.h; a lane of `on` whose square leaves the range (the
+// rescaled step) is added to bad.
+template <class V>
+V hypotLanes(V u, V v, MaskOf<V> on, MaskOf<V>& bad) {
+    using T = typename V::Elem;
+    const V a = abs(u), b = abs(v);
+    const auto gt = a > b;
+    const V big = select(gt, a, b), small = select(gt, b, a);
+    const auto below = small < V(Consts<T>::tiny);
+    const V bb = big * big, ss = small * small;
+    const V q = ss / bb;
+    const V root = simd::inDouble([](auto x) { return sqrt(decltype(x)(1.0) + x); }, q);
+    bad = bad | andNot(andNot(on, below), inRange(bb));
+    return select(below, big, big * root);
+}
+
+// Reflector of makeReflector from (x0; y), y of m (>= 1) entries on the
+// lanes of last and of m - 1 on the others: t (0 on lanes without
+// reflection), x0 and y as it leaves them. A lane of `on` that would take a
+// rescaled norm or hypotenuse is added to bad.
+template <class V, int M>
+V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad, MaskOf<V> last) {
+    using T = typename V::Elem;
+    V ss(T(0));
+    auto zero = V(T(0)) == V(T(0));
+    m = std::min(m, M);
+    for (int i = 0; i < m; ++i) {
+        const V sum = ss + y[i] * y[i];
+        const auto z = zero & (y[i] == V(T(0)));
+        if (i + 1 < m) {
+            ss = sum;
+            zero = z;
+        } else {
+            ss = select(last, sum, ss);
+            zero = (last & z) | andNot(zero, last);
+        }
+    }
+    // a sum that is zero because every entry is zero is the plain result
+    bad = bad | andNot(andNot(on, inRange(ss)), zero);
+    const V ny = sqrt(ss);
+    const auto refl = andNot(on, ny < V(Consts<T>::tiny));
+    const V hyp = hypotLanes(x0, ny, refl, bad);
+    const V r = select(x0 >= V(T(0)), -hyp, hyp);
+    const V t = (r - x0) / r;
+    const V sc = V(T(1)) / (x0 - r);
+    for (int i = 0; i < m; ++i) y[i] = select(refl, y[i] * sc, y[i]);
+    x0 = select(refl, r, x0);
+    return select(refl, t, V(T(0)));
+}
+
+template <class V, int N>
+struct Lanes {
+    using T = typename V::Elem;
+    using Mask = MaskOf<V>;
+    static constexpr int L = V::kCount;
+    alignas(64) T h[N * N][L];  // h[r + c*N]: lane l's working matrix, as the engine holds it
+    V work[N];                  // the reduction's work vector as each lane's run leaves it
+    Mask wrote;                 // the lanes whose reduction wrote it
+
+    V ld(int r, int c) const { return V::load(h[r + c * N]); }
+    void st(int r, int c, V v) { v.store(h[r + c * N]); }
+    void st(int r, int c, Mask k, V v) { select(k, v, ld(r, c)).store(h[r + c * N]); }
+    T& at(int l, int r, int c) { return h[r + c * N][l]; }
+
+    static Mask maskOf(unsigned bits) {
+        return V::gather([&](int l) { return (bits >> l & 1) ? T(1) : T(0); }) == V(T(1));
+    }
+
+    // hessenberg(H, N, tau, work, false)
+    void reduce(Mask& bad) {
+        const Mask all = V(T(0)) == V(T(0));
+        wrote = ~all;
+        for (auto& w : work) w = V(T(0));
+        QEL_UNROLL
+        for (int k = 0; k + 2 < N; ++k) {
+            const int m = N - k - 2, len = N - k - 1;
+            V x0 = ld(k + 1, k);
+            V v[N];
+            v[0] = V(T(1));
+            V y[N - 2];
+            for (int i = 0; i < m; ++i) y[i] = ld(k + 2 + i, k);
+            const V t = reflectLanes(x0, y, m, all, bad, all);
+            for (int i = 0; i < m; ++i) {
+                st(k + 2 + i, k, y[i]);
+                v[1 + i] = y[i];
+            }
+            const Mask upd = abs(t) > V(Consts<T>::tiny);
+            if (simd::any(upd)) {
+                V w[N];
+                for (int i = 0; i < N; ++i) {
+                    w[i] = V(T(0));
+                    for (int j = 0; j < len; ++j) w[i] = w[i] + ld(i, k + 1 + j) * v[j];
+                }
+                for (int j = 0; j < len; ++j) {
+                    const V tv = t * v[j];
+                    for (int i = 0; i < N; ++i) st(i, k + 1 + j, upd, ld(i, k + 1 + j) - tv * w[i]);
+                }
+                for (int c = k + 1; c < N; ++c) {
+                    V u(T(0));
+                    for (int i = 0; i < len; ++i) u = u + ld(k + 1 + i, c) * v[i];
+                    w[c - k - 1] = u;
+                }
+                for (int c = k + 1; c < N; ++c) {
+                    const V tu = t * w[c - k - 1];
+                    for (int i = 0; i < len; ++i) st(k + 1 + i, c, upd, ld(k + 1 + i, c) - tu * v[i]);
+                }
+                for (int i = 0; i < N; ++i) work[i] = select(upd, w[i], work[i]);
+                wrote = wrote | upd;
+            }
+            st(k + 1, k, x0);
+        }
+        for (int c = 0; c + 2 < N; ++c)
+            for (int r = c + 2; r < N; ++r) st(r, c, V(T(0)));
+    }
+
+    // schurSweep<T, kValues> on the lanes of `live`, block lo .. hi of each.
+    void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad) {
+        const Mask live = maskOf(liveBits);
+        const V vhi = V::gather([&](int l) { return T(hi[l]); });
+        const V vlo = V::gather([&](int l) { return T(lo[l]); });
+        int maxHi = 0;
+        for (int l = 0; l < L; ++l)
+            if (liveBits >> l & 1) maxHi = std::max(maxHi, hi[l]);
+        maxHi = std::min(maxHi, N - 1);
+        // the entries at each lane's hi, picked from the rows a block may end at
+        V x = ld(2, 2), y = ld(1, 1), hl = ld(2, 1), hu = ld(1, 2);
+        for (int b = 3; b <= maxHi; ++b) {
+            const Mask at = vhi == V(T(b));
+            x = select(at, ld(b, b), x);
+            y = select(at, ld(b - 1, b - 1), y);
+            hl = select(at, ld(b, b - 1), hl);
+            hu = select(at, ld(b - 1, b), hu);
+        }
+        V w = hl * hu;
+        {
+            const V hdd = (y - x) * V(T(0.5));
+            const V dd = hdd * hdd + w;
+            const Mask real = dd > V(T(0));
+            const V q = sqrt(dd);
+            const V mean = (x + y) * V(T(0.5));
+            const V g = select(mean < V(T(0)), mean - q, mean + q);
+            // for 32f the engine compares in double; the sign of the
+            // difference is that of the single comparison
+            const V xr = select(abs(y) > abs(x), (x * y - w) / g, g);
+            x = select(real, xr, x);
+            y = select(real, xr, y);
+            w = select(real, V(T(0)), w);
+        }
+        // the start row m of each lane and its e0, e1, e2
+        V E0(T(0)), E1(T(0)), E2(T(0)), Mrow(T(0));
+        Mask found = V(T(1)) != V(T(1));
+        const unsigned liveAll = unsigned(simd::bits(live));
+        for (int m = maxHi - 2; m >= 0 && unsigned(simd::bits(found)) != liveAll; --m) {
+            const Mask cand = andNot(live, found) & (V(T(m)) <= vhi - V(T(2)));
+            if (simd::none(cand)) continue;
+            const V dm = ld(m, m), dn = ld(m + 1, m + 1), lm = ld(m + 1, m), um = ld(m, m + 1);
+            V e2 = ld(m + 2, m + 1);
+            const V dx = x - dm, dy = y - dm;
+            V e0 = (dx * dy - w) / lm + um;
+            V e1 = ((dn - dm) - dx) - dy;
+            const V s = simd::inDouble([](auto a, auto b, auto c) { return (abs(a) + abs(b)) + abs(c); }, e0, e1, e2);
+            e0 = e0 / s;
+            e1 = e1 / s;
+            e2 = e2 / s;
+            Mask brk = V(T(m)) == vlo;
+            if (m > 0) {
+                const V sub = abs(ld(m, m - 1)), dp = abs(ld(m - 1, m - 1));
+                if constexpr (sizeof(T) == 4) {
+                    const V diag = simd::inDouble([](auto a, auto b, auto c) { return (a + b) + c; }, abs(dm),
+                                                  abs(dn), dp);
+                    const V rhs = (diag * V(Consts<T>::eps)) * abs(e0);
+                    brk = brk | simd::inDouble([](auto a, auto b, auto c, auto r) { return a * (b + c) <= r; }, sub,
+                                               abs(e1), abs(e2), rhs);
+                } else {
+                    const V lhs = sub * (abs(e1) + abs(e2));
+                    const V rhs = (((abs(dm) + abs(dn)) + dp) * V(Consts<T>::eps)) * abs(e0);
+                    brk = brk | (lhs <= rhs);
+                }
+            }
+            const Mask take = cand & brk;
+            E0 = select(take, e0, E0);
+            E1 = select(take, e1, E1);
+            E2 = select(take, e2, E2);
+            Mrow = select(take, V(T(m)), Mrow);
+            found = found | take;
+        }
+        int minM = N;
+        for (int l = 0; l < L; ++l)
+            if (liveBits >> l & 1) minM = std::min(minM, int(Mrow.lane(l)));
+        // chaseBulge(H, nullptr, N, lo, hi, m, e0, e1, e2, hi, lo, false)
+        for (int k = minM; k < maxHi; ++k) {
+            const V vk{T(k)};
+            const Mask act = live & (Mrow <= vk) & (vk < vhi);
+            if (simd::none(act)) continue;
+            const Mask m3 = act & (vk <= vhi - V(T(2)));
+            const Mask first = act & (Mrow == vk);
+            const Mask later = andNot(act, first);
+            V e0 = E0, e1 = E1, e2 = E2;
+            if (k > 0 && simd::any(later)) {
+                e0 = select(later, ld(k, k - 1), e0);
+                e1 = select(later, ld(k + 1, k - 1), e1);
+                if (k + 2 < N) e2 = select(later & m3, ld(k + 2, k - 1), e2);
+            }
+            // three entries on the lanes of m3, two on the others
+            V ys[2] = {e1, e2};
+            const V t = reflectLanes(e0, ys, 2, act, bad, m3);
+            e1 = ys[0];
+            e2 = ys[1];
+            if (k > 0) {
+                st(k, k - 1, later, e0);
+                st(k + 1, k - 1, later, V(T(0)));
+                if (k + 2 < N) st(k + 2, k - 1, later & m3, V(T(0)));
+                const Mask flip = first & (Mrow > vlo) & (t != V(T(0)));
+                if (simd::any(flip)) st(k, k - 1, flip, -ld(k, k - 1));
+            }
+            const V ta = t * e1, tb = t * e2;
+            const bool three = k + 2 < N && simd::any(m3);
+            for (int j = k; j <= maxHi; ++j) {
+                const Mask cm = act & (V(T(j)) <= vhi);
+                if (simd::none(cm)) continue;
+                const V a0 = ld(k, j), a1 = ld(k + 1, j);
+                V S = e1 * a1 + a0;
+                if (three) {
+                    const V a2 = ld(k + 2, j);
+                    S = select(m3, S + e2 * a2, S);
+                    st(k + 2, j, cm & m3, a2 - tb * S);
+                }
+                st(k, j, cm, a0 - t * S);
+                st(k + 1, j, cm, a1 - ta * S);
+            }
+            const int rEnd = std::min(k + 3, maxHi);
+            for (int r = 0; r <= rEnd; ++r) {
+                const V vr{T(r)};
+                const Mask rm = act & (vr >= vlo) & (vr <= vhi);
+                if (simd::none(rm)) continue;
+                const V b0 = ld(r, k), b1 = ld(r, k + 1);
+                V S = e1 * b1 + b0;
+                if (three) {
+                    const V b2 = ld(r, k + 2);
+                    S = select(m3, S + e2 * b2, S);
+                    st(r, k + 2, rm & m3, b2 - tb * S);
+                }
+                st(r, k, rm, b0 - t * S);
+                st(r, k + 1, rm, b1 - ta * S);
+            }
+        }
+    }
+};
+
+// schurBlock<T, kValues> on L blocks at once (a, b, c, d of each, lane by
+// lane): the standardised block's values to re (a, d) and im. A lane whose
+// block holds NaN or infinity, or whose hypotenuse would be rescaled, is
+// added to bad.
+template <class V>
+void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& bad) {
+    using T = typename V::Elem;
+    using Mask = MaskOf<V>;
+    const V tiny(Consts<T>::tiny), zero(T(0)), one(T(1)), half(T(0.5));
+    const auto negl = [&](V u) { return abs(u) <= tiny; };
+    const auto sg = [&](V u) { return select(u < zero, V(T(-1)), one); };
+    const auto finite = [](V u) { return abs(u) <= V(std::numeric_limits<T>::max()); };
+    bad = bad | ~(finite(a) & finite(b) & finite(c) & finite(d));
+    const Mask cNegl = negl(c);
+    const Mask bNegl = andNot(negl(b), cNegl);
+    const Mask rest = ~(cNegl | bNegl);
+    const Mask gen = andNot(rest, negl(a - d) & (sg(b) != sg(c)));
+    // a negligible b: turned by a quarter
+    V na = select(bNegl, d, a), nd = select(bNegl, a, d), nb = select(bNegl, -c, b), nc = select(bNegl, zero, c);
+    if (simd::any(gen)) {
+        const V hd = (a - d) * half;
+        const V ab = abs(b), ac = abs(c);
+        const V big = select(ab > ac, ab, ac);
+        const V small = (select(ab < ac, ab, ac) * sg(b)) * sg(c);
+        const V ahd = abs(hd);
+        const V sc = select(ahd > big, ahd, big);
+        const V tq = (hd / sc) * hd + (big / sc) * small;
+        const Mask realPair = gen & (tq >= V(Consts<T>::eps4));
+        const Mask complexPair = andNot(gen, realPair);
+        if (simd::any(realPair)) {
+            const V f = simd::inDouble([](auto x, auto y) { return sqrt(x) * sqrt(y); }, sc, tq);
+            const V dz = select(hd > zero, hd + f, hd - f);
+            na = select(realPair, d + dz, na);
+            nd = select(realPair, d - small * (big / dz), nd);
+            nb = select(realPair, b - c, nb);
+            nc = select(realPair, zero, nc);
+        }
+        if (simd::any(complexPair)) {
+            const V sbc = b + c;
+            const V hyp = hypotLanes(sbc, a - d, complexPair, bad);
+            const V co = simd::inDouble([](auto x) { using D = decltype(x); return sqrt(D(0.5) * (D(1.0) + x)); },
+                                        abs(sbc) / hyp);
+            const V si = (-(hd / (hyp * co))) * sg(sbc);
+            const V ra = a * co + b * si, rb = b * co - a * si;
+            const V rc = c * co + d * si, rd = d * co - c * si;
+            const V pb = rb * co + si * rd, pc = rc * co - si * ra;
+            const V mid = ((ra + rd) * co + (rc - rb) * si) * half;
+            const Mask turn = negl(pb) | negl(pc);
+            const Mask split = andNot(sg(pb) == sg(pc), turn);
+            const V q = sqrt(abs(pb)) * sqrt(abs(pc));
+            const V sq = sg(pc) * q;
+            V xa = select(split, mid + sq, mid), xd = select(split, mid - sq, mid);
+            V xb = select(turn, -pc, select(split, pb - pc, pb));
+            V xc = select(turn | split, zero, pc);
+            na = select(complexPair, xa, na);
+            nd = select(complexPair, xd, nd);
+            nb = select(complexPair, xb, nb);
+            nc = select(complexPair, xc, nc);
+        }
+    }
+    reA = na;
+    reD = nd;
+    const V qi = simd::inDouble([](auto x, auto y) { return sqrt(x) * sqrt(y); }, abs(nb), abs(nc));
+    const Mask real = negl(nc);
+    imA = select(real, zero, qi);
+    imD = select(real, zero, -qi);
+}
+
+template <class V, int N>
+unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
+                     typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    using G = Lanes<V, N>;
+    G g;
+    T mx[L];
+    unsigned badBits = 0;
+    for (int l = 0; l < L; ++l) {
+        T big = T(0);
+        bool finite = true;
+        for (int i = 0; i < N; ++i) {
+            const T* row = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rowStride);
+            for (int j = 0; j < N; ++j) {
+                const T v = row[j];
+                g.h[i * N + j][l] = v;
+                big = std::fmax(big, std::fabs(v));
+                finite = finite && std::isfinite(v);
+            }
+        }
+        mx[l] = big;
+        if (!finite) badBits |= 1u << l;
+    }
+    typename G::Mask bad = G::maskOf(badBits);
+    g.reduce(bad);
+    badBits |= unsigned(simd::bits(bad));
+    wrote = unsigned(simd::bits(g.wrote));
+    for (int i = 0; i < N; ++i)
+        for (int l = 0; l < L; ++l) work[l * N + i] = g.work[i].lane(l);
+
+    // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
+    int lo[L], hi[L], its[L], budget[L];
+    T dropped[L];
+    bool live[L];
+    constexpr int kPairs = L * (N / 2);
+    alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
+    int pAt[kPairs];
+    int pairs = 0;
+    for (int l = 0; l < L; ++l) {
+        lo[l] = 0;
+        hi[l] = N - 1;
+        its[l] = 0;
+        budget[l] = 30 * N;
+        dropped[l] = T(0);
+        live[l] = !(badBits >> l & 1);
+    }
+    for (;;) {
+        // negl[l]: bit k when lane l's subdiagonal entry (k, k-1) is at most
+        // eps; only such entries are set to zero below, so it holds for the
+        // whole pass over the lanes
+        unsigned negl[L] = {};
+        for (int k = 1; k < N; ++k) {
+            const unsigned b = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= V(Consts<T>::eps)));
+            for (int l = 0; l < L; ++l) negl[l] |= (b >> l & 1u) << k;
+        }
+        unsigned sweepBits = 0;
+        for (int l = 0; l < L; ++l) {
+            while (live[l]) {
+                if (its[l] >= budget[l] || (badBits >> l & 1)) {
+                    live[l] = false;
+                    badBits |= 1u << l;
+                    break;
+                }
+                // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
+                const unsigned in = negl[l] & ((2u << hi[l]) - 1u) & ~((2u << lo[l]) - 1u);
+                const int k = in ? 31 - __builtin_clz(in) : lo[l];
+                lo[l] = k;
+                if (k > 0) {
+                    dropped[l] = std::fmax(dropped[l], std::fabs(g.at(l, k, k - 1)));
+                    g.at(l, k, k - 1) = T(0);
+                }
+                if (k >= hi[l] - 1) {
+                    const int b = hi[l];
+                    if (k == b) {
+                        re[l * N + b] = g.at(l, b, b);
+                        im[l * N + b] = T(0);
+                    } else {
+                        // the 2x2 blocks are standardised together once every lane is done
+                        const int q = pairs++;
+                        pa[q] = g.at(l, b - 1, b - 1);
+                        pb[q] = g.at(l, b - 1, b);
+                        pc[q] = g.at(l, b, b - 1);
+                        pd[q] = g.at(l, b, b);
+                        pAt[q] = l * N + b - 1;
+                    }
+                    budget[l] -= its[l];
+                    hi[l] = k - 1;
+                    lo[l] = 0;
+                    its[l] = 0;
+                    if (hi[l] < 0) live[l] = false;
+                    continue;
+                }
+                // an exceptional shift is the one-matrix kernel's
+                if (its[l] == 10 || its[l] == 20) {
+                    live[l] = false;
+                    badBits |= 1u << l;
+                    break;
+                }
+                sweepBits |= 1u << l;
+                break;
+            }
+        }
+        if (!sweepBits) break;
+        int sLo[L], sHi[L];
+        for (int l = 0; l < L; ++l) {
+            const bool on = sweepBits >> l & 1;
+            sLo[l] = on ? lo[l] : 0;
+            sHi[l] = on ? hi[l] : N - 1;
+        }
+        bad = G::maskOf(0);
+        g.sweep(sweepBits, sLo, sHi, bad);
+        badBits |= unsigned(simd::bits(bad));
+        for (int l = 0; l < L; ++l)
+            if (sweepBits >> l & 1) ++its[l];
+    }
+    for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
+    for (int q0 = 0; q0 < pairs; q0 += L) {
+        V ra, rd, ia, id;
+        typename G::Mask pBad = G::maskOf(0);
+        pairsLanes(V::load(pa + q0), V::load(pb + q0), V::load(pc + q0), V::load(pd + q0), ra, rd, ia, id, pBad);
+        alignas(64) T o[4][L];
+        ra.store(o[0]);
+        rd.store(o[1]);
+        ia.store(o[2]);
+        id.store(o[3]);
+        const unsigned pairBad = unsigned(simd::bits(pBad));
+        for (int j = 0; j < L && q0 + j < pairs; ++j) {
+            const int at = pAt[q0 + j];
+            if (pairBad >> j & 1) badBits |= 1u << (at / N);
+            re[at] = o[0][j];
+            re[at + 1] = o[1][j];
+            im[at] = o[2][j];
+            im[at + 1] = o[3][j];
+        }
+    }
+    // valuesOne keeps a run whose values are finite and whose dropped
+    // entries are small against its largest entry
+    const T bound = T(N) * Consts<T>::eps;
+    for (int l = 0; l < L; ++l) {
+        if (badBits >> l & 1) continue;
+        bool sound = true;
+        for (int p = 0; p < N; ++p) sound = sound && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
+        if (!sound || dropped[l] > bound * mx[l]) badBits |= 1u << l;
+    }
+    return badBits;
+}
+
+// The lanes of a group: kValuesTwins registers of the width.
+template <class T, class W>
+using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T, W>>, simd::Vec<T, W>>;
+
+}  // namespace
+}  // namespace qel::ge::lanes
+
+// The groups of one width W: both element types, the order chosen once.
+#define QEL_GE_DEFINE_LANE_GROUPS(W)                                                                              \
+    namespace qel::ge {                                                                                           \
+    unsigned valuesGroup##W(const float* const* src, std::ptrdiff_t rowStride, int order, float* re, float* im,   \
+                            float* work, unsigned& wrote) {                                                       \
+        using V = lanes::GroupLanes<float, simd::W>;                                                              \
+        return byFixedOrder(                                                                                      \
+            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
+            [] { return ~0u; });                                                                                  \
+    }                                                                                                             \
+    unsigned valuesGroup##W(const double* const* src, std::ptrdiff_t rowStride, int order, double* re,          \
+                            double* im, double* work, unsigned& wrote) {                                          \
+        using V = lanes::GroupLanes<double, simd::W>;                                                             \
+        return byFixedOrder(                                                                                      \
+            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
+            [] { return ~0u; });                                                                                  \
+    }                                                                                                             \
+    }
