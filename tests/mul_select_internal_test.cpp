@@ -31,10 +31,12 @@ const Described kDescribed[] = {
     {"mava 64f 6x3, 18 products", {8, false, false, 6, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.lanes/i3/o*"},
     {"mava_L 32f 2x6, 12 products", {4, false, false, 2, 1, 6, true, Layout::L, true, Repeats::None, false, false, kW},
-     "mv.lanes/i6/o*"},
+     "mv.lanes/i6/o2"},
+    {"mava_L 32f 4x3, 12 products", {4, false, false, 4, 1, 3, true, Layout::L, true, Repeats::None, false, false, kW},
+     "mv.lanes/i3/o*"},
     {"mava 32f 5x2, 10 products", {4, false, false, 5, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.lanes/i2/o5"},
-    {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/r1"},
+    {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/o2"},
     {"mva 64f 6x4", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r3"},
     {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.columns/i3/r2"},
@@ -90,11 +92,11 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     const qel::Repeated<qel::VecDense<float>> d1{{p}};
     using mv::Tree;
     using mul::Loop;
-    // mav 3x2 (w 2, h 3), mava_L 2x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
+    // mav 3x2 (w 2, h 3), mava_L 4x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3");
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 2, 5)), "mv.lanes/i6/o*");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.held/i3/r1");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.held/i3/o2");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");
@@ -103,7 +105,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     // 16 bytes (object stride 64 from an aligned base), plain otherwise
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 8, 3, 2)), "general");
     const qel::VecArrDense<F> vaOdd{buf + 1, 64};
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, vaOdd, da, 8, 3, 2)), "mv.held/i8/r1");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, vaOdd, da, 8, 3, 2)), "mv.held/i8/o3");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 9, 3, 2)), "general");
 }
 

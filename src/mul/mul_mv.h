@@ -322,7 +322,7 @@ void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int co
         alignas(32) T tab[kShapedMax][kShapedMax] = {};
         for (int j = 0; j < inner; ++j)
             for (int r = 0; r < outs; ++r) tab[j][r] = lhs<Transp>(m.m, r, j);
-        t.held[i][c](&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
+        t.held[i][outs - 1](&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
     } else {
         const int xa = kRepeated<X> ? 0 : 1;
         const auto run = Transp ? t.rows[xa][i][c] : t.lanes[xa][i][laneClass(outs, inner)];

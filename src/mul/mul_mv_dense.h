@@ -47,8 +47,9 @@ struct Objects<T, true> {  // at pp[k * each] + shift; each 0: one object for al
 
 // The kernels of one element type and form, by inner size and output class;
 // each takes the output count.
-//   held:  one matrix for every vector (mva, tva); tab holds its logical
-//          column j at tab + kShapedMax * j, zeros past the last output
+//   held:  one matrix for every vector (mva, tva), by output count; tab
+//          holds its logical column j at tab + kShapedMax * j, zeros past
+//          the last output
 //   rows:  a matrix array whose stored rows run along the outputs (tav,
 //          tava), [0] with one vector, [1] with a vector array
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
@@ -59,7 +60,7 @@ struct DenseTable {
     using Dst = Objects<T, Listed>;
     using Held = void (*)(const T* tab, Src x, Dst d, int outs, int count);
     using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int outs, int count);
-    Held held[kShapedMax][kColumnClasses];
+    Held held[kShapedMax][kShapedMax];
     Array rows[2][kShapedMax][kColumnClasses];
     Array lanes[2][kShapedMax][kShapedMax + 1];
 };

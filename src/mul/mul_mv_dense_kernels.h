@@ -1,6 +1,7 @@
 // The dense matrix-vector kernels of mul_mv_dense.h at one register width W
-// (included only by the units that instantiate them: mul_mv_dense.cpp for
-// SSE, mul_mv_dense_avx2.cpp for AVX2).
+// (included only by the units that instantiate them, one per type and
+// width: mul_mv_dense_<type>.cpp for SSE, mul_mv_dense_<type>_avx2.cpp for
+// AVX2).
 //
 //   columns  one object at a time, its outputs side by side in the lanes:
 //            acc += column j * x(j) for j in order (the columns of one held
@@ -230,10 +231,11 @@ inline void storeOuts(typename V::Elem* p, int outs, const V (&in)[R]) {
     else storeUpTo<V>(p + (R - 1) * L, in[R - 1], n);
 }
 
-// The columns kernel, outputs in R registers of V. MatOne: the columns are
-// those of tab, loaded once; otherwise column j of object k is the stored
-// row j of its matrix. XOne: one vector for all objects.
-template <class T, class V, int I, int R, bool Listed, bool MatOne, bool XOne>
+// The columns kernel, outputs in R registers of V: O of them, or with O = 0
+// the outs given. MatOne: the columns are those of tab, loaded once;
+// otherwise column j of object k is the stored row j of its matrix. XOne:
+// one vector for all objects.
+template <class T, class V, int I, int R, int O, bool Listed, bool MatOne, bool XOne>
 void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d,
              int outs, int count) {
     constexpr int L = V::kCount;
@@ -255,12 +257,14 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
             if constexpr (MatOne) {
                 QEL_UNROLL for (int r = 0; r < R; ++r) c[r] = held[j][r];
             } else {
-                loadOuts(rowAt(m.at(k), rs, j), outs, c);
+                if constexpr (O > 0) loadRun<O>(rowAt(m.at(k), rs, j), c);
+                else loadOuts(rowAt(m.at(k), rs, j), outs, c);
             }
             const V xj = XOne ? xs[j] : V(xk[j]);
             QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = sumStep<I>(j, acc[r], simd::mulFirst(c[r], xj));
         });
-        storeOuts(d.at(k), outs, acc);
+        if constexpr (O > 0) storeRun<O>(d.at(k), acc);
+        else storeOuts(d.at(k), outs, acc);
     }
 }
 
@@ -333,15 +337,17 @@ struct ColumnRegs {
     static constexpr int R = kNarrow ? R16 : (R16 + 1) / 2;
 };
 
-template <class T, class W, int I, int R16, bool Listed>
+// One matrix for all objects: O outputs (the count in the kernel where
+// laneClass keeps it), or with O = 0 the outs given in R16 16-byte registers.
+template <class T, class W, int I, int O, int R16, bool Listed>
 void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
-    columns<T, typename C::V, I, C::R, Listed, true, false>(tab, {}, 0, x, d, outs, count);
+    columns<T, typename C::V, I, C::R, O, Listed, true, false>(tab, {}, 0, x, d, outs, count);
 }
 template <class T, class W, int I, int R16, bool Listed, bool XArr>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
-    columns<T, typename C::V, I, C::R, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
+    columns<T, typename C::V, I, C::R, 0, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
 }
 template <class T, class W, int I, int O, bool Listed, bool XArr>
 void laneKernel(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
@@ -349,16 +355,23 @@ void laneKernel(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, 
     lanes<T, W, I, O, Listed, !XArr>(m, rs, x, d, outs, count);
 }
 
-// One entry per inner size and class: the column classes a type's outputs
-// reach, the lane classes laneClass gives.
+// One entry per inner size and class: every output count of a held
+// matrix, the column classes a type's outputs reach, the lane classes
+// laneClass gives.
 template <class T, bool Listed, class W, int I>
 constexpr void fillInner(DenseTable<T, Listed>& t) {
     constexpr int top = columnClass<T>(kShapedMax);
     [&]<int... C>(std::integer_sequence<int, C...>) {
-        ((t.held[I - 1][C] = &held<T, W, I, C + 1, Listed>), ...);
         ((t.rows[0][I - 1][C] = &rows<T, W, I, C + 1, Listed, false>), ...);
         ((t.rows[1][I - 1][C] = &rows<T, W, I, C + 1, Listed, true>), ...);
     }(std::make_integer_sequence<int, top>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            constexpr int o = O + 1, c = columnClass<T>(o);
+            if constexpr (laneClass(o, I) == o) t.held[I - 1][O] = &held<T, W, I, o, c, Listed>;
+            else t.held[I - 1][O] = &held<T, W, I, 0, c, Listed>;
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             if constexpr (laneClass(O, I) == O) {

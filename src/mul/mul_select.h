@@ -28,11 +28,15 @@ namespace qel::mul {
 // The largest row count, inner size and column count with a shape kernel.
 inline constexpr int kShapedMax = 8;
 
-// Outputs of a lanes kernel up to which their count is part of the kernel:
-// below kFixedOutProducts products per object the unrolled outputs are
-// faster, from there on one kernel per inner size loops over them.
+// Output classes of the lanes and held kernels: up to kFixedOuts outputs, or below
+// kFixedOutProducts products per object, the unrolled outputs are faster
+// and their count is part of the kernel (the class is the count); past
+// them one kernel per inner size loops over the outputs (class 0).
+inline constexpr int kFixedOuts = 3;
 inline constexpr int kFixedOutProducts = 12;
-constexpr int laneClass(int outs, int inner) { return outs * inner < kFixedOutProducts ? outs : 0; }
+constexpr int laneClass(int outs, int inner) {
+    return outs <= kFixedOuts || outs * inner < kFixedOutProducts ? outs : 0;
+}
 // The 16-byte registers the outputs of a columns kernel fill.
 constexpr int columnClass(int outs, int elemBytes) { return (outs * elemBytes + 15) / 16; }
 template <class T>
@@ -118,6 +122,8 @@ inline std::string kernelName(const Product& p) {
         case Row::Fixed: return s + "/" + num(p.k);
         case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
+            if (laneClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
+            [[fallthrough]];
         case Row::MvColumns: return s + "/i" + num(p.k) + "/r" + num(columnClass(p.m, p.elemBytes));
         case Row::MvLanes: {
             const int c = laneClass(p.m, p.k);
