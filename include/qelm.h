@@ -455,7 +455,13 @@ QELM_API QelResult qelmMul_tava_32f_P(const float* const* src1, int src1Shift, i
 QELM_API QelResult qelmMul_tava_64f(const double* src1, int src1ObjStride, int src1RowStride, int src1ElemStride, int width, int height, const double* src2, int src2ObjStride, int src2ElemStride, int src2Len, double* dst, int dstObjStride, int dstElemStride, int count);
 QELM_API QelResult qelmMul_tava_64f_L(const double* const* src1, int src1Shift, int src1RowStride, int src1ElemStride, int width, int height, const double* const* src2, int src2Shift, int src2ElemStride, int src2Len, double* const* dst, int dstShift, int dstElemStride, int count);
 QELM_API QelResult qelmMul_tava_64f_P(const double* const* src1, int src1Shift, int src1ObjStride, int width, int height, const double* const* src2, int src2Shift, int src2ObjStride, int src2Len, double* const* dst, int dstShift, int dstObjStride, int count);
-/* dst_k = src1 * src2_k (mva) or transpose(src1) * src2_k (tva): one matrix by every vector of an array. */
+/* dst_k = src1 * src2_k (mva) or transpose(src1) * src2_k (tva): one matrix by every vector of an array.
+ * qelmMul_mva_32f with every element stride 4, outside width = height = 3 to 6, sums each vector that
+ * starts on a 4-byte boundary by its 16-byte alignment once it reaches 8 products past its leading ones:
+ * the products before the first element on a 16-byte boundary, then eight partial sums over blocks of
+ * eight, ((A0+B0) + (A1+B1)) + ((A2+B2) + (A3+B3)), then the rest one by one; so the last bits of a result
+ * follow its vector's address. Vectors off 4-byte boundaries, shorter sums, the other forms and the other
+ * groups sum left to right from +0. */
 QELM_API QelResult qelmMul_mva_32f(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* src2, int src2ObjStride, int src2ElemStride, int src2Len, float* dst, int dstObjStride, int dstElemStride, int count);
 QELM_API QelResult qelmMul_mva_32f_L(const float* src1, int src1RowStride, int src1ElemStride, int width, int height, const float* const* src2, int src2Shift, int src2ElemStride, int src2Len, float* const* dst, int dstShift, int dstElemStride, int count);
 QELM_API QelResult qelmMul_mva_32f_P(const float* const* src1, int src1Shift, int width, int height, const float* const* src2, int src2Shift, int src2ObjStride, int src2Len, float* const* dst, int dstShift, int dstObjStride, int count);

@@ -67,19 +67,19 @@ void reference(Call<T>& c, Kernel k, qt::Operand<T>& d) {
     auto& go = run;
     auto withDst = [&](auto m, auto xv) {
         if (k == Kernel::P) {
-            go.template operator()<mv::Loop::InDest>(m, xv, qel::VecArrP<T>{d.pp(), d.shift, d.objStride});
+            go.template operator()<mv::Loop::AccumulateRows>(m, xv, qel::VecArrP<T>{d.pp(), d.shift, d.objStride});
         } else if (d.form == Form::L) {
             const qel::VecArrL<T> dv{d.pp(), d.shift, d.elemStride};
-            if (k == Kernel::L) go.template operator()<mv::Loop::Zero>(m, xv, dv);
-            else go.template operator()<mv::Loop::Stored>(m, xv, dv);
+            if (k == Kernel::L) go.template operator()<mv::Loop::FromZero>(m, xv, dv);
+            else go.template operator()<mv::Loop::EveryPartialSum>(m, xv, dv);
         } else {
             const qel::VecArrS<T> dv{d.base, d.objStride, d.elemStride};
-            if (k == Kernel::S2) go.template operator()<mv::Loop::Stored>(m, xv, dv);
+            if (k == Kernel::S2) go.template operator()<mv::Loop::EveryPartialSum>(m, xv, dv);
             else if constexpr (std::is_same_v<decltype(xv), qel::VecArrS<const float>>) {
-                if (c.g == G::mva) go.template operator()<mv::Loop::Blocked32>(m, xv, dv);
-                else go.template operator()<mv::Loop::Zero>(m, xv, dv);
+                if (c.g == G::mva) go.template operator()<mv::Loop::AlignedBlocks32>(m, xv, dv);
+                else go.template operator()<mv::Loop::FromZero>(m, xv, dv);
             } else {
-                go.template operator()<mv::Loop::Zero>(m, xv, dv);
+                go.template operator()<mv::Loop::FromZero>(m, xv, dv);
             }
         }
     };

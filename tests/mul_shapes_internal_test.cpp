@@ -21,12 +21,7 @@
 #include <vector>
 
 #include "lane_widths.h"
-// The product loops define the unroll pragma of their own fixed orders
-// again; the test runs none of those.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wmacro-redefined"
 #include "mul/mul_marr_engine.h"
-#pragma clang diagnostic pop
 #include "mul_calls.h"
 #include "operand.h"
 #include "qelm.h"
@@ -239,6 +234,7 @@ void generalLoopOn(Loop loop, bool t1, bool t2, bool dense, const Placed<T>& a, 
             case Loop::EveryPartialSum: return run(std::integral_constant<Loop, Loop::EveryPartialSum>{}, tr1, tr2);
             case Loop::AccumulateRows: return run(std::integral_constant<Loop, Loop::AccumulateRows>{}, tr1, tr2);
             case Loop::AccumulateColumns: return run(std::integral_constant<Loop, Loop::AccumulateColumns>{}, tr1, tr2);
+            default: break;  // the vector loops have no matrix products
         }
     };
     using F = std::false_type;

@@ -20,14 +20,6 @@
 
 namespace qel::mul {
 
-// General-loop write patterns.
-enum class Loop {
-    Blocked,           // 4x2 blocks of sums, each element stored once (blockedRows4Cols2)
-    EveryPartialSum,   // +0 stored, then the running sum after every product
-    AccumulateRows,    // running sum kept in the destination element, row by row
-    AccumulateColumns  // the same, column by column
-};
-
 template <class T, Loop L, class A, class B, class D>
 inline void generalLoop(A a, B b, D d, Shape s) {
     if constexpr (L == Loop::Blocked) blockedRows4Cols2<T>(a, b, d, s);
@@ -39,8 +31,8 @@ inline void generalLoop(A a, B b, D d, Shape s) {
 template <class T, int S, class V>
 inline Held<T, S> hold(V v) {
     Held<T, S> h;
-    QEL_UNROLL for (int r = 0; r < S; ++r)
-        QEL_UNROLL for (int c = 0; c < S; ++c) h.v[r][c] = v.at(r, c);
+    QEL_UNROLL_ORDERS for (int r = 0; r < S; ++r)
+        QEL_UNROLL_ORDERS for (int c = 0; c < S; ++c) h.v[r][c] = v.at(r, c);
     return h;
 }
 
@@ -75,8 +67,8 @@ inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) 
     if constexpr (sizeof(T) == 4 && HoldB && T2 && S >= 5) {
         alignas(16) float held[S][S];
         const auto ob = oriented<T2>(b);
-        QEL_UNROLL for (int k = 0; k < S; ++k)
-            QEL_UNROLL for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
+        QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k)
+            QEL_UNROLL_ORDERS for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
         fixedDense<T, S, T1, false, false>(a, MatDense<const T>{&held[0][0], S * 4}, d);
     } else if constexpr (sizeof(T) == 4 && S == 5 && !T2) {
         sse::fixed5x5f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);

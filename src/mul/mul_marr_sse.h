@@ -24,36 +24,36 @@ void fixed6x6f(const float* src1, int rs1, const float* src2, int rs2, float* ds
     auto pairAt = [](const float* p) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)); };
 
     __m128 v[6], w[6];
-    QEL_UNROLL for (int k = 0; k < 6; ++k) {
+    QEL_UNROLL_ORDERS for (int k = 0; k < 6; ++k) {
         v[k] = _mm_loadu_ps(s2.row(k));
         const __m128 p = pairAt(s2.row(k) + 4);
         w[k] = _mm_movelh_ps(p, p);
     }
 
-    QEL_UNROLL for (int i = 0; i < 6; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < 6; ++i) {
         __m128 acc = _mm_mul_ps(_mm_set1_ps(a.at(i, 0)), v[0]);
-        QEL_UNROLL for (int k = 1; k < 6; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(a.at(i, k)), v[k]));
+        QEL_UNROLL_ORDERS for (int k = 1; k < 6; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(a.at(i, k)), v[k]));
         _mm_storeu_ps(d.row(i), acc);
     }
 
-    QEL_UNROLL for (int i = 0; i < 6; i += 2) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < 6; i += 2) {
         __m128 u[6];
         if constexpr (T1) {
             // a(i, k) and a(i+1, k) are neighbours in stored row k
-            QEL_UNROLL for (int k = 0; k < 6; ++k) {
+            QEL_UNROLL_ORDERS for (int k = 0; k < 6; ++k) {
                 const __m128 p = pairAt(s1.row(k) + i);
                 u[k] = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 0, 0));
             }
         } else {
             // (a(i,k), a(i,k+1), a(i+1,k), a(i+1,k+1)) serves k and k+1
-            QEL_UNROLL for (int k = 0; k < 6; k += 2) {
+            QEL_UNROLL_ORDERS for (int k = 0; k < 6; k += 2) {
                 const __m128 q = _mm_loadh_pi(pairAt(s1.row(i) + k), reinterpret_cast<const __m64*>(s1.row(i + 1) + k));
                 u[k] = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 0, 0));
                 u[k + 1] = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 1, 1));
             }
         }
         __m128 acc = _mm_mul_ps(u[0], w[0]);
-        QEL_UNROLL for (int k = 1; k < 6; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(u[k], w[k]));
+        QEL_UNROLL_ORDERS for (int k = 1; k < 6; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(u[k], w[k]));
         _mm_storel_pi(reinterpret_cast<__m64*>(d.row(i) + 4), acc);
         _mm_storeh_pi(reinterpret_cast<__m64*>(d.row(i + 1) + 4), acc);
     }
@@ -68,15 +68,15 @@ void fixed5x5f(const float* src1, int rs1, const float* src2, int rs2, float* ds
     const MatDense<float> d{dst, rsd};
     __m128 v[5];
     float c4[5];
-    QEL_UNROLL for (int k = 0; k < 5; ++k) {
+    QEL_UNROLL_ORDERS for (int k = 0; k < 5; ++k) {
         v[k] = _mm_loadu_ps(s2.row(k));
         c4[k] = s2.row(k)[4];
     }
-    QEL_UNROLL for (int i = 0; i < 5; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < 5; ++i) {
         float x = a.at(i, 0);
         __m128 acc = _mm_mul_ps(_mm_set1_ps(x), v[0]);
         float last = x * c4[0];
-        QEL_UNROLL for (int k = 1; k < 5; ++k) {
+        QEL_UNROLL_ORDERS for (int k = 1; k < 5; ++k) {
             x = a.at(i, k);
             acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(x), v[k]));
             last = last + x * c4[k];
@@ -98,15 +98,15 @@ void fixed3x3d(const double* src1, int rs1, const double* src2, int rs2, double*
     const MatDense<double> d{dst, rsd};
 
     __m128d bp[3], b2[3];
-    QEL_UNROLL for (int k = 0; k < 3; ++k) {
+    QEL_UNROLL_ORDERS for (int k = 0; k < 3; ++k) {
         bp[k] = T2 ? _mm_setr_pd(b.at(k, 0), b.at(k, 1)) : _mm_loadu_pd(&b.at(k, 0));
         b2[k] = _mm_loaddup_pd(&b.at(k, 2));
     }
 
     __m128d row[3];
-    QEL_UNROLL for (int i = 0; i < 3; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < 3; ++i) {
         row[i] = _mm_mul_pd(_mm_loaddup_pd(&a.at(i, 0)), bp[0]);
-        QEL_UNROLL for (int k = 1; k < 3; ++k)
+        QEL_UNROLL_ORDERS for (int k = 1; k < 3; ++k)
             row[i] = _mm_add_pd(row[i], _mm_mul_pd(_mm_loaddup_pd(&a.at(i, k)), bp[k]));
     }
     auto rows01 = [&](int k) {
@@ -114,11 +114,11 @@ void fixed3x3d(const double* src1, int rs1, const double* src2, int rs2, double*
         else return _mm_loadh_pd(_mm_load_sd(&a.at(0, k)), &a.at(1, k));
     };
     __m128d col2 = _mm_mul_pd(rows01(0), b2[0]);
-    QEL_UNROLL for (int k = 1; k < 3; ++k) col2 = _mm_add_pd(col2, _mm_mul_pd(rows01(k), b2[k]));
+    QEL_UNROLL_ORDERS for (int k = 1; k < 3; ++k) col2 = _mm_add_pd(col2, _mm_mul_pd(rows01(k), b2[k]));
     __m128d last = _mm_mul_sd(_mm_load_sd(&a.at(2, 0)), b2[0]);
-    QEL_UNROLL for (int k = 1; k < 3; ++k) last = _mm_add_sd(last, _mm_mul_sd(_mm_load_sd(&a.at(2, k)), b2[k]));
+    QEL_UNROLL_ORDERS for (int k = 1; k < 3; ++k) last = _mm_add_sd(last, _mm_mul_sd(_mm_load_sd(&a.at(2, k)), b2[k]));
 
-    QEL_UNROLL for (int i = 0; i < 3; ++i) _mm_storeu_pd(&d.at(i, 0), row[i]);
+    QEL_UNROLL_ORDERS for (int i = 0; i < 3; ++i) _mm_storeu_pd(&d.at(i, 0), row[i]);
     _mm_storel_pd(&d.at(0, 2), col2);
     _mm_storeh_pd(&d.at(1, 2), col2);
     _mm_store_sd(&d.at(2, 2), last);
@@ -141,21 +141,21 @@ void fixedGrouped64f(const double* src1, int rs1, const double* src2, int rs2, d
         else return _mm_loadu_pd(&b.at(k, j));
     };
     __m128d acc[S][P];
-    QEL_UNROLL for (int g = 0; g < S; g += R) {
-        QEL_UNROLL for (int k = 0; k < S; ++k) {
+    QEL_UNROLL_ORDERS for (int g = 0; g < S; g += R) {
+        QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k) {
             __m128d bk[P];
-            QEL_UNROLL for (int p = 0; p < P; ++p) bk[p] = pairOf(k, 2 * p);
-            QEL_UNROLL for (int r = 0; r < R; ++r) {
+            QEL_UNROLL_ORDERS for (int p = 0; p < P; ++p) bk[p] = pairOf(k, 2 * p);
+            QEL_UNROLL_ORDERS for (int r = 0; r < R; ++r) {
                 const int i = g + r;
                 if (i >= S) break;
                 const __m128d ai = _mm_set1_pd(a.at(i, k));
-                QEL_UNROLL for (int p = 0; p < P; ++p)
+                QEL_UNROLL_ORDERS for (int p = 0; p < P; ++p)
                     acc[i][p] = k == 0 ? _mm_mul_pd(ai, bk[p]) : _mm_add_pd(acc[i][p], _mm_mul_pd(ai, bk[p]));
             }
         }
     }
-    QEL_UNROLL for (int i = 0; i < S; ++i)
-        QEL_UNROLL for (int p = 0; p < P; ++p) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < S; ++i)
+        QEL_UNROLL_ORDERS for (int p = 0; p < P; ++p) {
             if (2 * p + 1 < S) _mm_storeu_pd(&d.at(i, 2 * p), acc[i][p]);
             else _mm_store_sd(&d.at(i, 2 * p), acc[i][p]);
         }

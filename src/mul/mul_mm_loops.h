@@ -11,11 +11,13 @@
 #include <utility>
 
 #include "forms.h"
+#include "mul_select.h"
 #include "mul_shapes.h"
 #include "qelm.h"
 
-// Straight-line code for the fixed orders: loops with constant trip counts.
-#define QEL_UNROLL _Pragma("GCC unroll 36")
+// Straight-line code for the fixed orders: loops with constant trip counts
+// up to 36 laid out whole (QEL_UNROLL of simd.h unrolls without a bound).
+#define QEL_UNROLL_ORDERS _Pragma("GCC unroll 36")
 
 namespace qel::mul {
 
@@ -46,22 +48,6 @@ constexpr bool innerAgrees(int w1, int h1, int w2, int h2) {
     return (T1 ? h1 : w1) == (T2 ? w2 : h2);
 }
 
-template <int... S>
-using Orders = std::integer_sequence<int, S...>;
-using Orders3to6 = Orders<3, 4, 5, 6>;
-
-// Runs fixed(std::integral_constant<int, s>) when all four sizes equal one
-// order s of the set (src1Width compared first), otherwise general().
-template <int... S, class Fixed, class General>
-[[gnu::always_inline]] inline QelResult byOrder(Orders<S...>, int w1, int h1, int w2, int h2, Fixed&& fixed,
-                                                General&& general) {
-    bool taken = ((w1 == S && h1 == S && w2 == S && h2 == S &&
-                   (fixed(std::integral_constant<int, S>{}), true)) ||
-                  ...);
-    if (!taken) general();
-    return qelOk;
-}
-
 // One element: sum over k of a(i, k) * b(k, j), in increasing k.
 template <class T, bool FromFirst, class A, class B>
 inline T dotInOrder(const A& a, const B& b, int i, int j, int kn) {
@@ -90,8 +76,8 @@ void storeEveryPartialSum(A a, B b, D d, Shape s) {
 // the stores of the elements before it.
 template <class T, int S, class A, class B, class D>
 void fixedPerElement(A a, B b, D d) {
-    QEL_UNROLL for (int i = 0; i < S; ++i)
-        QEL_UNROLL for (int j = 0; j < S; ++j) d.at(i, j) = dotInOrder<T, true>(a, b, i, j, S);
+    QEL_UNROLL_ORDERS for (int i = 0; i < S; ++i)
+        QEL_UNROLL_ORDERS for (int j = 0; j < S; ++j) d.at(i, j) = dotInOrder<T, true>(a, b, i, j, S);
 }
 
 // Fixed order, all of op2 read before the first store; op1's row i is read
@@ -99,8 +85,8 @@ void fixedPerElement(A a, B b, D d) {
 template <class T, int S, class A, class B, class D>
 void fixedSrc2First(A a, B b, D d) {
     Held<T, S> h;
-    QEL_UNROLL for (int k = 0; k < S; ++k)
-        QEL_UNROLL for (int j = 0; j < S; ++j) h.v[k][j] = b.at(k, j);
+    QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k)
+        QEL_UNROLL_ORDERS for (int j = 0; j < S; ++j) h.v[k][j] = b.at(k, j);
     fixedPerElement<T, S>(a, h, d);
 }
 
@@ -109,8 +95,8 @@ void fixedSrc2First(A a, B b, D d) {
 template <class T, int S, class A, class B, class D>
 void fixedReadAllFirst(A a, B b, D d) {
     Held<T, S> ha, hb;
-    QEL_UNROLL for (int r = 0; r < S; ++r)
-        QEL_UNROLL for (int c = 0; c < S; ++c) {
+    QEL_UNROLL_ORDERS for (int r = 0; r < S; ++r)
+        QEL_UNROLL_ORDERS for (int c = 0; c < S; ++c) {
             ha.v[r][c] = a.at(r, c);
             hb.v[r][c] = b.at(r, c);
         }

@@ -52,7 +52,7 @@ void fixedRows32f(const float* src1, int rs1, const float* src2, int rs2, float*
 
     __m128 v[S];
     if constexpr (!T2) {
-        QEL_UNROLL for (int k = 0; k < S; ++k) v[k] = loadCols<W>(s2.row(k));
+        QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k) v[k] = loadCols<W>(s2.row(k));
     } else {
         // Lane c of V(k) is src2(c, k): transpose the first rows. With three
         // rows the lanes are rows (0, 1, 1, 2), and columns (0, 1, 1, 2) come out.
@@ -61,14 +61,14 @@ void fixedRows32f(const float* src1, int rs1, const float* src2, int rs2, float*
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         v[0] = r0, v[1] = r1, v[2] = W == 4 ? r2 : r3;
         if constexpr (W == 4) v[3] = r3;
-        QEL_UNROLL for (int k = 4; k < S; ++k)
+        QEL_UNROLL_ORDERS for (int k = 4; k < S; ++k)
             v[k] = _mm_setr_ps(s2.at(0, k), s2.at(1, k), s2.at(2, k), s2.at(3, k));
     }
 
     // Columns 0..W-1 of every row (all rows for S <= 5, rows 0..5 first for 6).
-    QEL_UNROLL for (int i = 0; i < S; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < S; ++i) {
         __m128 acc = _mm_mul_ps(_mm_set1_ps(a.at(i, 0)), v[0]);
-        QEL_UNROLL for (int k = 1; k < S; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(a.at(i, k)), v[k]));
+        QEL_UNROLL_ORDERS for (int k = 1; k < S; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(a.at(i, k)), v[k]));
         if constexpr (S == 5) {
             const float c4 = dotInOrder<float, true>(a, b, i, 4, 5);
             storeCols<W>(d.row(i), acc);
@@ -81,16 +81,16 @@ void fixedRows32f(const float* src1, int rs1, const float* src2, int rs2, float*
     if constexpr (S == 6) {
         // Columns 4 and 5, two rows a vector: lanes (i,4) (i,5) (i+1,4) (i+1,5).
         __m128 w[6];
-        QEL_UNROLL for (int k = 0; k < 6; ++k) {
+        QEL_UNROLL_ORDERS for (int k = 0; k < 6; ++k) {
             __m128 pair;
             if constexpr (!T2) pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s2.row(k) + 4));
             else pair = _mm_setr_ps(s2.at(4, k), s2.at(5, k), 0.0f, 0.0f);
             w[k] = _mm_movelh_ps(pair, pair);
         }
-        QEL_UNROLL for (int i = 0; i < 6; i += 2) {
+        QEL_UNROLL_ORDERS for (int i = 0; i < 6; i += 2) {
             auto rows = [&](int k) { return _mm_movelh_ps(_mm_set1_ps(a.at(i, k)), _mm_set1_ps(a.at(i + 1, k))); };
             __m128 acc = _mm_mul_ps(rows(0), w[0]);
-            QEL_UNROLL for (int k = 1; k < 6; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(rows(k), w[k]));
+            QEL_UNROLL_ORDERS for (int k = 1; k < 6; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(rows(k), w[k]));
             _mm_storel_pi(reinterpret_cast<__m64*>(d.row(i) + 4), acc);
             _mm_storeh_pi(reinterpret_cast<__m64*>(d.row(i + 1) + 4), acc);
         }
@@ -105,7 +105,7 @@ inline void mul4x4(const float* src1, const float* src2, float* dst) {
     const __m128 b0 = load(src2), b1 = load(src2 + 4), b2 = load(src2 + 8), b3 = load(src2 + 12);
     const __m128 a[4] = {load(src1), load(src1 + 4), load(src1 + 8), load(src1 + 12)};
     __m128 r[4];
-    QEL_UNROLL for (int i = 0; i < 4; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < 4; ++i) {
         const __m128 x = a[i];
         __m128 t = _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 0, 0, 0)), b0);
         t = _mm_add_ps(t, _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1)), b1));
@@ -113,7 +113,7 @@ inline void mul4x4(const float* src1, const float* src2, float* dst) {
         t = _mm_add_ps(t, _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)), b3));
         r[i] = t;
     }
-    QEL_UNROLL for (int i = 0; i < 4; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < 4; ++i) {
         if constexpr (Aligned) _mm_store_ps(dst + 4 * i, r[i]);
         else _mm_storeu_ps(dst + 4 * i, r[i]);
     }
@@ -134,8 +134,8 @@ void fixedRows64f(const double* src1, int rs1, const double* src2, int rs2, doub
     const MatDense<double> d{dst, rsd};
 
     __m128d bp[S][P];
-    QEL_UNROLL for (int k = 0; k < S; ++k)
-        QEL_UNROLL for (int p = 0; p < P; ++p) {
+    QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k)
+        QEL_UNROLL_ORDERS for (int p = 0; p < P; ++p) {
             const int j = 2 * p;
             if (j + 1 < S) {
                 if constexpr (T2) bp[k][p] = _mm_setr_pd(s2.at(j, k), s2.at(j + 1, k));
@@ -147,12 +147,12 @@ void fixedRows64f(const double* src1, int rs1, const double* src2, int rs2, doub
             }
         }
 
-    QEL_UNROLL for (int i = 0; i < S; ++i) {
+    QEL_UNROLL_ORDERS for (int i = 0; i < S; ++i) {
         __m128d ai[S];
-        QEL_UNROLL for (int k = 0; k < S; ++k) ai[k] = _mm_set1_pd(a.at(i, k));
-        QEL_UNROLL for (int p = 0; p < P; ++p) {
+        QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k) ai[k] = _mm_set1_pd(a.at(i, k));
+        QEL_UNROLL_ORDERS for (int p = 0; p < P; ++p) {
             __m128d acc = _mm_mul_pd(ai[0], bp[0][p]);
-            QEL_UNROLL for (int k = 1; k < S; ++k) acc = _mm_add_pd(acc, _mm_mul_pd(ai[k], bp[k][p]));
+            QEL_UNROLL_ORDERS for (int k = 1; k < S; ++k) acc = _mm_add_pd(acc, _mm_mul_pd(ai[k], bp[k][p]));
             double* out = &d.at(i, 2 * p);
             if (2 * p + 1 < S) {
                 if constexpr (Aligned) _mm_store_pd(out, acc);

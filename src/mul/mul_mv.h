@@ -12,8 +12,9 @@
 //         the vector-aligned partial sums of the 32f strided mva kernel.
 // The table in mul_mv_calls.cpp gives each group and type its pair.
 //
-// Widths and heights up to 8 outside the fixed orders have paths of their own
-// (shapedPath) that form exactly the general loop's sums: the dense kernels of
+// Which path a call takes is mul_select.h's choice (mulMatVec): widths and
+// heights up to kShapedMax outside the fixed orders have rows of their own
+// that form exactly the general loop's sums: the dense kernels of
 // mul_mv_dense.h where every element stride is the element size, unrolled
 // scalar sums otherwise.
 #pragma once
@@ -22,9 +23,20 @@
 
 #include "array_views.h"
 #include "mul/mul_mv_dense.h"
+#include "mul/mul_select.h"
 #include "simd.h"
 
 namespace qel::mulv {
+
+using mul::byInnerSize;
+using mul::byOrder;
+using mul::Layout;
+using mul::Orders3to6;
+using mul::Product;
+using mul::registerWidth;
+using mul::Repeats;
+using mul::Row;
+using mul::Width;
 
 enum class Tree {
     None,   // no fixed-order path: the general loop serves every size
@@ -32,13 +44,6 @@ enum class Tree {
     Pair,   // two rows per two-lane register: (p0 + p1) + (p2 + p3) ...
     Odd32,  // four rows per four-lane register, 32f m groups
     Rows32  // scaled rows added in four lanes, 32f t groups
-};
-
-enum class Loop {
-    Zero,     // one sum from +0, stored once
-    Stored,   // destination set to +0, the running sum stored after every addition
-    InDest,   // destination set to +0, every addition read back from and stored to it
-    Blocked32 // 32f strided mva: partial sums after a head that aligns the vector
 };
 
 // ---- sum trees -------------------------------------------------------------
@@ -164,7 +169,7 @@ inline void fixedPath(const M& m, const X& x, const D& d, int count) {
 // The operand order of the loop's additions: by fours where the sum is kept
 // in a register, by twos where it is stored as it runs (productFirst).
 template <Loop Lp>
-inline constexpr int kAddGroup = (Lp == Loop::Zero || Lp == Loop::Blocked32) ? 4 : 2;
+inline constexpr int kAddGroup = (Lp == Loop::FromZero || Lp == Loop::AlignedBlocks32) ? 4 : 2;
 
 // s after adding product j of inner in the loop's operand order.
 template <int U, class T>
@@ -214,18 +219,18 @@ inline void generalPath(const M& m, const X& x, const D& d, int outs, int inner,
         for (int i = 0; i < outs; ++i) {
             T& out = dO.at(i);
             auto p = [&](int j) { return simd::mulFirst(T(lhs<Transp>(mo, i, j)), T(xo.at(j))); };
-            if constexpr (Lp == Loop::Zero) {
+            if constexpr (Lp == Loop::FromZero) {
                 T s = T(0);
                 for (int j = 0; j < inner; ++j) s = addProduct<U>(j, inner, s, p(j));
                 out = s;
-            } else if constexpr (Lp == Loop::Stored) {
+            } else if constexpr (Lp == Loop::EveryPartialSum) {
                 out = T(0);
                 T s = T(0);
                 for (int j = 0; j < inner; ++j) {
                     s = addProduct<U>(j, inner, s, p(j));
                     out = s;
                 }
-            } else if constexpr (Lp == Loop::InDest) {
+            } else if constexpr (Lp == Loop::AccumulateRows) {
                 out = T(0);
                 for (int j = 0; j < inner; ++j) {
                     const T pj = p(j);
@@ -239,21 +244,6 @@ inline void generalPath(const M& m, const X& x, const D& d, int outs, int inner,
 }
 
 // ---- shapes up to 8 x 8 ------------------------------------------------------
-
-// fn.template operator()<n>() for n = 1 .. kShapedMax.
-template <class Fn>
-inline void byInner(int n, Fn fn) {
-    switch (n) {
-        case 1: return fn.template operator()<1>();
-        case 2: return fn.template operator()<2>();
-        case 3: return fn.template operator()<3>();
-        case 4: return fn.template operator()<4>();
-        case 5: return fn.template operator()<5>();
-        case 6: return fn.template operator()<6>();
-        case 7: return fn.template operator()<7>();
-        default: return fn.template operator()<8>();
-    }
-}
 
 // The loop's sums unrolled over the I products: the vector read first, the
 // outputs stored once each after all of them are formed. A matrix used for
@@ -323,23 +313,24 @@ Objects<T, Listed> oneObject(T* const* p) {
 
 // The dense kernels at the width taken, by shape.
 template <class T, bool Transp, class M, class X, class D>
-void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count) {
+void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w) {
     constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
     const DenseTable<T, Listed>& t =
-        simd::useAvx2() ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
-    const int o = outs - 1, i = inner - 1;
+        w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
+    const int i = inner - 1, c = columnClass<T>(outs) - 1;
     if constexpr (kRepeated<M>) {  // mva, tva: the logical columns held
         alignas(32) T tab[kShapedMax][kShapedMax] = {};
-        for (int c = 0; c < inner; ++c)
-            for (int r = 0; r < outs; ++r) tab[c][r] = lhs<Transp>(m.m, r, c);
-        t.held[o][i](&tab[0][0], objectsOf(x), objectsOf(d), count);
+        for (int j = 0; j < inner; ++j)
+            for (int r = 0; r < outs; ++r) tab[j][r] = lhs<Transp>(m.m, r, j);
+        t.held[i][outs - 1](&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
     } else {
-        const auto run = Transp ? t.rows : t.lanes;
+        const int xa = kRepeated<X> ? 0 : 1;
+        const auto run = Transp ? t.rows[xa][i][c] : t.lanes[xa][i][laneClass(outs, inner)];
         if constexpr (kRepeated<X>) {  // mav, tav
             const T* one = x.m.base;
-            run[0][o][i](objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), count);
+            run(objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), outs, count);
         } else {
-            run[1][o][i](objectsOf(m), m.rowStride, objectsOf(x), objectsOf(d), count);
+            run(objectsOf(m), m.rowStride, objectsOf(x), objectsOf(d), outs, count);
         }
     }
 }
@@ -352,38 +343,54 @@ bool blocksSomeVector(const X& x, int count) {
     return a % 16 == 0 || (count > 1 && x.objStride % 16 != 0);
 }
 
-// Widths and heights up to kShapedMax outside the fixed orders.
-template <class T, Loop Lp, bool Transp, class M, class X, class D>
-void shapedPath(const M& m, const X& x, const D& d, int outs, int inner, int count) {
-    if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>) {
-        if constexpr (Lp == Loop::Blocked32)
-            if (inner == 8 && blocksSomeVector(x, count)) return generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
-        denseShaped<T, Transp>(m, x, d, outs, inner, count);
-    } else {
-        byInner(inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, outs, count); });
-    }
+template <class V>
+inline constexpr Layout kViewForm = Layout::S;
+template <class V>
+    requires requires(V v) { v.pp; }
+inline constexpr Layout kViewForm<V> = Layout::L;
+
+// The descriptor of a call: the stored matrix's width and height, the
+// group's tree and loop; strides are unit where the views are dense (or
+// element pointers).
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+Product productOf(const M&, const X& x, const D&, int width, int height, int count) {
+    constexpr bool p = std::is_same_v<D, VecArrP<T>> || std::is_same_v<D, Repeated<VecP<T>>>;
+    constexpr bool dense = kDenseArr<M> && kDenseArr<X> && kDenseArr<D>;
+    const int outs = Transp ? width : height, inner = Transp ? height : width;
+    const Repeats r = kRepeated<D> ? Repeats::All : kRepeated<M> ? Repeats::Src1 : kRepeated<X> ? Repeats::Src2
+                                                                                           : Repeats::None;
+    bool blocks = false;
+    if constexpr (Lp == Loop::AlignedBlocks32 && dense && !kRepeated<D>) blocks = inner == 8 && blocksSomeVector(x, count);
+    return {int(sizeof(T)), Transp, false, outs, 1, inner, true,
+            p ? Layout::P : kViewForm<D>, dense, r,
+            Tr != Tree::None && width == height && width >= 3 && width <= 6, blocks, registerWidth()};
 }
 
 // The kernel: m.object(k) gives matrix k as stored (at(r, c)), x.object(k)
 // vector k, d.object(k) destination k (at(i)). width and height are those
-// of the stored matrix.
+// of the stored matrix. The row is select()'s.
 template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
 void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int count) {
-    if constexpr (Tr != Tree::None) {
-        if (width == height) {
-            switch (width) {
-                case 3: return fixedPath<T, Tr, Transp, 3>(m, x, d, count);
-                case 4: return fixedPath<T, Tr, Transp, 4>(m, x, d, count);
-                case 5: return fixedPath<T, Tr, Transp, 5>(m, x, d, count);
-                case 6: return fixedPath<T, Tr, Transp, 6>(m, x, d, count);
-                default: break;
+    const Product p = productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count);
+    const int outs = p.m, inner = p.k;
+    switch (select(p)) {
+        case Row::Fixed:
+            if constexpr (Tr != Tree::None) {
+                byOrder(Orders3to6{}, width, height, width, height,
+                        [&](auto n) { fixedPath<T, Tr, Transp, n>(m, x, d, count); }, [] {});
             }
-        }
+            return;
+        case Row::MvHeld:
+        case Row::MvColumns:
+        case Row::MvLanes:
+            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
+                return denseShaped<T, Transp>(m, x, d, outs, inner, count, p.width);
+            return;
+        case Row::MvScalar:
+            return byInnerSize(inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, outs, count); });
+        default:
+            return generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
     }
-    const int outs = Transp ? width : height;
-    const int inner = Transp ? height : width;
-    if (outs <= kShapedMax && inner <= kShapedMax) return shapedPath<T, Lp, Transp>(m, x, d, outs, inner, count);
-    generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
 }
 
 // The object-pointer general-stride path: the single-object general-stride
@@ -392,9 +399,10 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
 template <class T, bool Transp, class M, class X, class D>
 void eachObject(const M& m, const X& x, const D& d, int width, int height, int count) {
     for (int k = 0; k < count; ++k)
-        mulMatVec<T, Tree::L2R, Loop::Stored, Transp>(Repeated<decltype(m.object(k))>{m.object(k)},
-                                                      Repeated<decltype(x.object(k))>{x.object(k)},
-                                                      Repeated<decltype(d.object(k))>{d.object(k)}, width, height, 1);
+        mulMatVec<T, Tree::L2R, Loop::EveryPartialSum, Transp>(Repeated<decltype(m.object(k))>{m.object(k)},
+                                                               Repeated<decltype(x.object(k))>{x.object(k)},
+                                                               Repeated<decltype(d.object(k))>{d.object(k)}, width,
+                                                               height, 1);
 }
 
 }  // namespace qel::mulv

@@ -36,7 +36,7 @@ using Call = ArrayCall<std::tuple<V...>, Sizes>;
 
 // The sum policies of the contiguous kernels: the strided kernel's tree and
 // loop, the object-pointer kernel's tree.
-template <Tree S, Loop LS = Loop::Zero, Tree L = Tree::None>
+template <Tree S, Loop LS = Loop::FromZero, Tree L = Tree::None>
 struct Sums {
     static constexpr Tree kTreeS = S, kTreeL = L;
     static constexpr Loop kLoopS = LS;
@@ -59,14 +59,14 @@ struct Kernels {
         const int w = c.size.width, h = c.size.height;
         constexpr Form F = kFormOf<D>;
         if constexpr (F == Form::P) {
-            mulMatVec<T, Tree::L2R, Loop::InDest, Transp>(m, x, d, w, h, c.n);
+            mulMatVec<T, Tree::L2R, Loop::AccumulateRows, Transp>(m, x, d, w, h, c.n);
         } else if (c.unit) {
             if constexpr (F == Form::S)
                 mulMatVec<T, Sums::kTreeS, Sums::kLoopS, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
             else
-                mulMatVec<T, Sums::kTreeL, Loop::Zero, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
+                mulMatVec<T, Sums::kTreeL, Loop::FromZero, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
         } else if constexpr (F == Form::S) {
-            mulMatVec<T, Tree::L2R, Loop::Stored, Transp>(m, x, d, w, h, c.n);
+            mulMatVec<T, Tree::L2R, Loop::EveryPartialSum, Transp>(m, x, d, w, h, c.n);
         } else {
             eachObject<T, Transp>(m, x, d, w, h, c.n);
         }
@@ -258,18 +258,18 @@ using Mul_mv_32f = mulv::Mv<float, false, Sums<Tree::L2R>>;
 using Mul_mv_64f = mulv::Mv<double, false, Sums<Tree::Pair>>;
 using Mul_tv_32f = mulv::Mv<float, true, Sums<Tree::L2R>>;
 using Mul_tv_64f = mulv::Mv<double, true, Sums<Tree::L2R>>;
-using Mul_mav_32f = mulv::Mav<float, false, Sums<Tree::Odd32, Loop::Zero, Tree::Odd32>>;
-using Mul_mav_64f = mulv::Mav<double, false, Sums<Tree::Pair, Loop::Zero, Tree::Pair>>;
-using Mul_tav_32f = mulv::Mav<float, true, Sums<Tree::Rows32, Loop::Zero, Tree::Rows32>>;
-using Mul_tav_64f = mulv::Mav<double, true, Sums<Tree::L2R, Loop::Zero, Tree::Pair>>;
-using Mul_mava_32f = mulv::Mava<float, false, Sums<Tree::Odd32, Loop::Zero, Tree::Odd32>>;
-using Mul_mava_64f = mulv::Mava<double, false, Sums<Tree::Pair, Loop::Zero, Tree::Pair>>;
-using Mul_tava_32f = mulv::Mava<float, true, Sums<Tree::Rows32, Loop::Zero, Tree::Rows32>>;
-using Mul_tava_64f = mulv::Mava<double, true, Sums<Tree::L2R, Loop::Zero, Tree::None>>;
-using Mul_mva_32f = mulv::Mva<float, false, Sums<Tree::Odd32, Loop::Blocked32, Tree::None>>;
-using Mul_mva_64f = mulv::Mva<double, false, Sums<Tree::Pair, Loop::Zero, Tree::Pair>>;
-using Mul_tva_32f = mulv::Mva<float, true, Sums<Tree::Rows32, Loop::Zero, Tree::None>>;
-using Mul_tva_64f = mulv::Mva<double, true, Sums<Tree::L2R, Loop::Zero, Tree::None>>;
+using Mul_mav_32f = mulv::Mav<float, false, Sums<Tree::Odd32, Loop::FromZero, Tree::Odd32>>;
+using Mul_mav_64f = mulv::Mav<double, false, Sums<Tree::Pair, Loop::FromZero, Tree::Pair>>;
+using Mul_tav_32f = mulv::Mav<float, true, Sums<Tree::Rows32, Loop::FromZero, Tree::Rows32>>;
+using Mul_tav_64f = mulv::Mav<double, true, Sums<Tree::L2R, Loop::FromZero, Tree::Pair>>;
+using Mul_mava_32f = mulv::Mava<float, false, Sums<Tree::Odd32, Loop::FromZero, Tree::Odd32>>;
+using Mul_mava_64f = mulv::Mava<double, false, Sums<Tree::Pair, Loop::FromZero, Tree::Pair>>;
+using Mul_tava_32f = mulv::Mava<float, true, Sums<Tree::Rows32, Loop::FromZero, Tree::Rows32>>;
+using Mul_tava_64f = mulv::Mava<double, true, Sums<Tree::L2R, Loop::FromZero, Tree::None>>;
+using Mul_mva_32f = mulv::Mva<float, false, Sums<Tree::Odd32, Loop::AlignedBlocks32, Tree::None>>;
+using Mul_mva_64f = mulv::Mva<double, false, Sums<Tree::Pair, Loop::FromZero, Tree::Pair>>;
+using Mul_tva_32f = mulv::Mva<float, true, Sums<Tree::Rows32, Loop::FromZero, Tree::None>>;
+using Mul_tva_64f = mulv::Mva<double, true, Sums<Tree::L2R, Loop::FromZero, Tree::None>>;
 }  // namespace qel::ops
 
 #include "mul_mv_entries.inc"

@@ -8,11 +8,15 @@
 #include <cstddef>
 
 #include "forms.h"
+#include "mul/mul_select.h"
 
 namespace qel::mulv {
 
-// The largest width and height with a kernel of their own.
-inline constexpr int kShapedMax = 8;
+using mul::columnClass;
+using mul::kColumnClasses;
+using mul::kShapedMax;
+using mul::laneClass;
+using mul::Loop;
 
 // The general loop's order of the two operands of each addition: product j
 // is added as p + s while j is below the inner size rounded down to a
@@ -41,22 +45,24 @@ struct Objects<T, true> {  // at pp[k * each] + shift; each 0: one object for al
     T* at(int k) const { return byteOffset(pp[k * each], shift); }
 };
 
-// The kernels of one element type and form, by outputs and inner size.
-//   held:  one matrix for every vector (mva, tva); tab holds its logical
-//          column j at tab + kShapedMax * j, zeros past the last output
+// The kernels of one element type and form, by inner size and output class;
+// each takes the output count.
+//   held:  one matrix for every vector (mva, tva), by output count; tab
+//          holds its logical column j at tab + kShapedMax * j, zeros past
+//          the last output
 //   rows:  a matrix array whose stored rows run along the outputs (tav,
 //          tava), [0] with one vector, [1] with a vector array
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
-//          mava), one object per lane, the same two cases
+//          mava), one object per lane, the same two cases; by laneClass
 template <class T, bool Listed>
 struct DenseTable {
     using Src = Objects<const T, Listed>;
     using Dst = Objects<T, Listed>;
-    using Held = void (*)(const T* tab, Src x, Dst d, int count);
-    using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int count);
+    using Held = void (*)(const T* tab, Src x, Dst d, int outs, int count);
+    using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int outs, int count);
     Held held[kShapedMax][kShapedMax];
-    Array rows[2][kShapedMax][kShapedMax];
-    Array lanes[2][kShapedMax][kShapedMax];
+    Array rows[2][kShapedMax][kColumnClasses];
+    Array lanes[2][kShapedMax][kShapedMax + 1];
 };
 
 // The table of register width W, in the unit compiled for it.

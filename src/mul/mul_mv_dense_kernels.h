@@ -1,6 +1,7 @@
 // The dense matrix-vector kernels of mul_mv_dense.h at one register width W
-// (included only by the units that instantiate them: mul_mv_dense.cpp for
-// SSE, mul_mv_dense_avx2.cpp for AVX2).
+// (included only by the units that instantiate them, one per type and
+// width: mul_mv_dense_<type>.cpp for SSE, mul_mv_dense_<type>_avx2.cpp for
+// AVX2).
 //
 //   columns  one object at a time, its outputs side by side in the lanes:
 //            acc += column j * x(j) for j in order (the columns of one held
@@ -199,15 +200,45 @@ inline const T* rowAt(const T* base, Off rowStride, int r) {
     return byteOffset(base, r * rowStride);
 }
 
-// The columns kernel. MatOne: the columns are those of tab, loaded once;
+// c elements, 0 < c < L known only at run time, into the low lanes of V
+// and back; nothing past them touched.
+template <class V, int n = 1>
+inline V loadUpTo(const typename V::Elem* p, int c) {
+    if constexpr (n + 1 >= V::kCount) return loadN<n, V>(p);
+    else return c == n ? loadN<n, V>(p) : loadUpTo<V, n + 1>(p, c);
+}
+template <class V, int n = 1>
+inline void storeUpTo(typename V::Elem* p, V v, int c) {
+    if constexpr (n + 1 >= V::kCount) storeN<n>(p, v);
+    else if (c == n) storeN<n>(p, v);
+    else storeUpTo<V, n + 1>(p, v, c);
+}
+
+// R registers of the outputs, the first outs of them written.
+template <class V, int R>
+inline void loadOuts(const typename V::Elem* p, int outs, V (&out)[R]) {
+    constexpr int L = V::kCount;
+    QEL_UNROLL for (int r = 0; r < R - 1; ++r) out[r] = V::load(p + r * L);
+    const int n = outs - (R - 1) * L;
+    out[R - 1] = n == L ? V::load(p + (R - 1) * L) : loadUpTo<V>(p + (R - 1) * L, n);
+}
+template <class V, int R>
+inline void storeOuts(typename V::Elem* p, int outs, const V (&in)[R]) {
+    constexpr int L = V::kCount;
+    QEL_UNROLL for (int r = 0; r < R - 1; ++r) in[r].store(p + r * L);
+    const int n = outs - (R - 1) * L;
+    if (n == L) in[R - 1].store(p + (R - 1) * L);
+    else storeUpTo<V>(p + (R - 1) * L, in[R - 1], n);
+}
+
+// The columns kernel, outputs in R registers of V: O of them, or with O = 0
+// the outs given. MatOne: the columns are those of tab, loaded once;
 // otherwise column j of object k is the stored row j of its matrix. XOne:
 // one vector for all objects.
-// Outputs that fit one 16-byte register stay at that width.
-template <class T, class W, int O, int I, bool Listed, bool MatOne, bool XOne>
+template <class T, class V, int I, int R, int O, bool Listed, bool MatOne, bool XOne>
 void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d,
-             int count) {
-    using V = std::conditional_t<O * int(sizeof(T)) <= 16, simd::Vec<T, simd::Sse>, simd::Vec<T, W>>;
-    constexpr int L = V::kCount, R = (O + L - 1) / L;
+             int outs, int count) {
+    constexpr int L = V::kCount;
     V held[MatOne ? I : 1][R];
     if constexpr (MatOne)
         QEL_UNROLL for (int j = 0; j < I; ++j)
@@ -226,25 +257,46 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
             if constexpr (MatOne) {
                 QEL_UNROLL for (int r = 0; r < R; ++r) c[r] = held[j][r];
             } else {
-                loadRun<O>(rowAt(m.at(k), rs, j), c);
+                if constexpr (O > 0) loadRun<O>(rowAt(m.at(k), rs, j), c);
+                else loadOuts(rowAt(m.at(k), rs, j), outs, c);
             }
             const V xj = XOne ? xs[j] : V(xk[j]);
             QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = sumStep<I>(j, acc[r], simd::mulFirst(c[r], xj));
         });
-        storeRun<O>(d.at(k), acc);
+        if constexpr (O > 0) storeRun<O>(d.at(k), acc);
+        else storeOuts(d.at(k), outs, acc);
     }
 }
 
-// The lanes kernel: matrix rows run along the inner index.
-template <class T, class W, int O, int I, bool Listed, bool XOne>
-void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int count) {
+// The last c < K outputs of a group, c known only at run time.
+template <int K, class V, class At, int n = 1>
+inline void storeLast(const V* in, int c, At at) {
+    if constexpr (n + 1 >= K) storeLanes<n>(in, at);
+    else if (c == n) storeLanes<n>(in, at);
+    else storeLast<K, V, At, n + 1>(in, c, at);
+}
+
+// The lanes kernel: matrix rows run along the inner index. O outputs, or
+// with O = 0 the outs given, each group's outputs all formed before the
+// first is stored.
+template <class T, class W, int I, int O, bool Listed, bool XOne>
+void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
+           int count) {
     using V = simd::Vec<T, W>;
     constexpr int L = V::kCount;
+    constexpr int K = 16 / int(sizeof(T));  // outputs per lane transpose
     V xs[I];
     if constexpr (XOne) {
         const T* x0 = x.at(0);
         QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(x0[j]);
     }
+    auto output = [&](int k, int i, const V (&xl)[I]) __attribute__((always_inline)) {
+        V a[I];
+        loadLanes<I>([&](int l) { return rowAt(m.at(k + l), rs, i); }, a);
+        V s = simd::zero<T, W>();
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(a[j], xl[j]));
+        return s;
+    };
     int k = 0;
     QEL_EACH_GROUP for (; k + L <= count; k += L) {
         V xl[I];
@@ -253,48 +305,88 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         } else {
             loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
         }
-        V acc[O];
-        unrolled<O>([&](int i) {
-            V a[I];
-            loadLanes<I>([&](int l) { return rowAt(m.at(k + l), rs, i); }, a);
-            V s = simd::zero<T, W>();
-            QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(a[j], xl[j]));
-            acc[i] = s;
-        });
-        storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+        if constexpr (O > 0) {
+            V acc[O];
+            unrolled<O>([&](int i) { acc[i] = output(k, i, xl); });
+            storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+        } else {
+            V acc[kShapedMax];
+            QEL_EACH_GROUP for (int i = 0; i < outs; ++i) acc[i] = output(k, i, xl);
+            int i = 0;
+            for (; i + K <= outs; i += K) storeLanes<K>(acc + i, [&](int l) { return d.at(k + l) + i; });
+            if (i < outs) storeLast<K>(acc + i, outs - i, [&](int l) { return d.at(k + l) + i; });
+        }
     }
+    const int no = O > 0 ? O : outs;
     QEL_EACH_GROUP for (; k < count; ++k) {
         const T* mk = m.at(k);
         const T* xk = x.at(k);
-        T out[O];
-        QEL_UNROLL for (int i = 0; i < O; ++i) out[i] = rowSum<T, I>(rowAt(mk, rs, i), xk);
+        T out[O > 0 ? O : kShapedMax];
+        for (int i = 0; i < no; ++i) out[i] = rowSum<T, I>(rowAt(mk, rs, i), xk);
         T* dk = d.at(k);
-        QEL_UNROLL for (int i = 0; i < O; ++i) dk[i] = out[i];
+        for (int i = 0; i < no; ++i) dk[i] = out[i];
     }
 }
 
-template <class T, class W, int O, int I, bool Listed>
-void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int count) {
-    columns<T, W, O, I, Listed, true, false>(tab, {}, 0, x, d, count);
+// The register type and count of a columns kernel for R16 16-byte registers
+// of outputs: one 16-byte register stays at that width.
+template <class T, class W, int R16>
+struct ColumnRegs {
+    static constexpr bool kNarrow = R16 == 1 || std::is_same_v<W, simd::Sse>;
+    using V = std::conditional_t<kNarrow, simd::Vec<T, simd::Sse>, simd::Vec<T, W>>;
+    static constexpr int R = kNarrow ? R16 : (R16 + 1) / 2;
+};
+
+// One matrix for all objects: O outputs (the count in the kernel where
+// laneClass keeps it), or with O = 0 the outs given in R16 16-byte registers.
+template <class T, class W, int I, int O, int R16, bool Listed>
+void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
+    using C = ColumnRegs<T, W, R16>;
+    columns<T, typename C::V, I, C::R, O, Listed, true, false>(tab, {}, 0, x, d, outs, count);
 }
-template <class T, class W, int O, int I, bool Listed, bool XArr>
-void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int count) {
-    columns<T, W, O, I, Listed, false, !XArr>(nullptr, m, rs, x, d, count);
+template <class T, class W, int I, int R16, bool Listed, bool XArr>
+void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
+    using C = ColumnRegs<T, W, R16>;
+    columns<T, typename C::V, I, C::R, 0, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
 }
-template <class T, class W, int O, int I, bool Listed, bool XArr>
-void laneKernel(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int count) {
-    lanes<T, W, O, I, Listed, !XArr>(m, rs, x, d, count);
+template <class T, class W, int I, int O, bool Listed, bool XArr>
+void laneKernel(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
+                int count) {
+    lanes<T, W, I, O, Listed, !XArr>(m, rs, x, d, outs, count);
 }
 
-template <class T, bool Listed, class W, std::size_t... S>
-constexpr DenseTable<T, Listed> makeDenseTable(std::index_sequence<S...>) {
+// One entry per inner size and class: every output count of a held
+// matrix, the column classes a type's outputs reach, the lane classes
+// laneClass gives.
+template <class T, bool Listed, class W, int I>
+constexpr void fillInner(DenseTable<T, Listed>& t) {
+    constexpr int top = columnClass<T>(kShapedMax);
+    [&]<int... C>(std::integer_sequence<int, C...>) {
+        ((t.rows[0][I - 1][C] = &rows<T, W, I, C + 1, Listed, false>), ...);
+        ((t.rows[1][I - 1][C] = &rows<T, W, I, C + 1, Listed, true>), ...);
+    }(std::make_integer_sequence<int, top>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            constexpr int o = O + 1, c = columnClass<T>(o);
+            if constexpr (laneClass(o, I) == o) t.held[I - 1][O] = &held<T, W, I, o, c, Listed>;
+            else t.held[I - 1][O] = &held<T, W, I, 0, c, Listed>;
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            if constexpr (laneClass(O, I) == O) {
+                t.lanes[0][I - 1][O] = &laneKernel<T, W, I, O, Listed, false>;
+                t.lanes[1][I - 1][O] = &laneKernel<T, W, I, O, Listed, true>;
+            }
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax + 1>{});
+}
+
+template <class T, bool Listed, class W>
+constexpr DenseTable<T, Listed> makeDenseTable() {
     DenseTable<T, Listed> t{};
-    constexpr int N = kShapedMax;
-    ((t.held[S / N][S % N] = &held<T, W, int(S / N) + 1, int(S % N) + 1, Listed>), ...);
-    ((t.rows[0][S / N][S % N] = &rows<T, W, int(S / N) + 1, int(S % N) + 1, Listed, false>), ...);
-    ((t.rows[1][S / N][S % N] = &rows<T, W, int(S / N) + 1, int(S % N) + 1, Listed, true>), ...);
-    ((t.lanes[0][S / N][S % N] = &laneKernel<T, W, int(S / N) + 1, int(S % N) + 1, Listed, false>), ...);
-    ((t.lanes[1][S / N][S % N] = &laneKernel<T, W, int(S / N) + 1, int(S % N) + 1, Listed, true>), ...);
+    [&]<int... I>(std::integer_sequence<int, I...>) { (fillInner<T, Listed, W, I + 1>(t), ...); }(
+        std::make_integer_sequence<int, kShapedMax>{});
     return t;
 }
 
@@ -302,8 +394,7 @@ constexpr DenseTable<T, Listed> makeDenseTable(std::index_sequence<S...>) {
 
 template <class T, bool Listed, class W>
 const DenseTable<T, Listed>& denseTable() {
-    static constexpr DenseTable<T, Listed> t =
-        makeDenseTable<T, Listed, W>(std::make_index_sequence<kShapedMax * kShapedMax>{});
+    static constexpr DenseTable<T, Listed> t = makeDenseTable<T, Listed, W>();
     return t;
 }
 

@@ -11,10 +11,10 @@
 #include <cstddef>
 
 #include "forms.h"
+#include "mul_select.h"
 
 namespace qel::mul::shapes {
 
-inline constexpr int kMax = 8;  // largest inner size and column count
 
 // One operand's objects: object k at base + k * step bytes, or at ptrs[k] +
 // step bytes where ptrs is set; step 0 without ptrs repeats one matrix.
@@ -58,10 +58,27 @@ Kernel<T> kernelSse(int n, int k);
 template <class T>
 Kernel<T> kernelAvx2(int n, int k);
 
-// Runs the job at the width the processor takes (SSE, or AVX2 where
-// useAvx2()) where its shape (n columns, inner size k) has a kernel; false
-// where it has none.
+// The kernel of n columns and inner size k at width w.
 template <class T>
-bool runShape(const Job<T>& job, int n, int k);
+Kernel<T> shapeKernel(Width w, int n, int k);
+
+// The matrix product descriptor of a job whose kernel has no fixed order
+// for its shape (the caller has settled that row first).
+template <class T>
+Product productOf(const Job<T>& job, int n, int k) {
+    const Repeats r = job.a.repeated() ? Repeats::Src1 : job.b.repeated() ? Repeats::Src2 : Repeats::None;
+    const bool unit = job.a.elemStride == sizeof(T) && job.b.elemStride == sizeof(T) && job.d.elemStride == sizeof(T);
+    return {int(sizeof(T)), job.t1, job.t2, job.m, n, k, false, Layout::S, unit, r, false, false, registerWidth()};
+}
+
+// Runs the job where select() gives it the shaped row (n columns, inner
+// size k); false where it gives the general loop.
+template <class T>
+bool runShape(const Job<T>& job, int n, int k) {
+    const Product p = productOf(job, n, k);
+    if (select(p) != Row::MmShape) return false;
+    if (job.count > 0) shapeKernel<T>(p.width, n, k)(job);
+    return true;
+}
 
 }  // namespace qel::mul::shapes

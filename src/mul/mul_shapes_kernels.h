@@ -143,11 +143,11 @@ void rows(const Job<T>& job) {
 // The table of one width: entry [n - 1][k - 1].
 template <class T, class W>
 struct Table {
-    Kernel<T> at[kMax][kMax];
+    Kernel<T> at[kShapedMax][kShapedMax];
     constexpr Table() : at{} {
         [&]<int... I>(std::integer_sequence<int, I...>) {
-            ((at[I / kMax][I % kMax] = &rows<T, W, I / kMax + 1, I % kMax + 1>), ...);
-        }(std::make_integer_sequence<int, kMax * kMax>{});
+            ((at[I / kShapedMax][I % kShapedMax] = &rows<T, W, I / kShapedMax + 1, I % kShapedMax + 1>), ...);
+        }(std::make_integer_sequence<int, kShapedMax * kShapedMax>{});
     }
 };
 

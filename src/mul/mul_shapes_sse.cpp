@@ -1,4 +1,4 @@
-// The shape kernels at the SSE width, and the choice of width per call.
+// The shape kernels at the SSE width, and the kernel of a width.
 #include "mul_shapes_kernels.h"
 
 namespace qel::mul::shapes {
@@ -12,12 +12,10 @@ template Kernel<float> kernelSse<float>(int, int);
 template Kernel<double> kernelSse<double>(int, int);
 
 template <class T>
-bool runShape(const Job<T>& job, int n, int k) {
-    if (n < 1 || n > kMax || k < 1 || k > kMax) return false;
-    if (job.count > 0) (simd::useAvx2() ? kernelAvx2<T>(n, k) : kernelSse<T>(n, k))(job);
-    return true;
+Kernel<T> shapeKernel(Width w, int n, int k) {
+    return w == Width::Avx2 ? kernelAvx2<T>(n, k) : kernelSse<T>(n, k);
 }
-template bool runShape<float>(const Job<float>&, int, int);
-template bool runShape<double>(const Job<double>&, int, int);
+template Kernel<float> shapeKernel<float>(Width, int, int);
+template Kernel<double> shapeKernel<double>(Width, int, int);
 
 }  // namespace qel::mul::shapes

@@ -1,9 +1,7 @@
-// The dense matrix-vector kernels at the AVX2 width.
+// The dense matrix-vector kernels of 32f at the AVX2 width.
 #include "mul/mul_mv_dense_kernels.h"
 
 namespace qel::mulv {
 template const DenseTable<float, false>& denseTable<float, false, simd::Avx2>();
 template const DenseTable<float, true>& denseTable<float, true, simd::Avx2>();
-template const DenseTable<double, false>& denseTable<double, false, simd::Avx2>();
-template const DenseTable<double, true>& denseTable<double, true, simd::Avx2>();
 }  // namespace qel::mulv

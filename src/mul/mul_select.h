@@ -1,0 +1,166 @@
+// The one choice of a product's kernel. Matrix-matrix and matrix-vector
+// products are one family of shapes: dst (m x n) = op1(A) (m x k) * op2(B)
+// (k x n), a matrix-vector product being n = 1 with B the vector. A call
+// describes itself once (Product) and select() walks the rows in order:
+//
+//   fixed    m = n = k (matrix-vector: a square matrix) of an order the
+//            group's kernel carries: its fixed-order path (tree or rows)
+//   shaped   rows, inner size and columns up to kShapedMax: a kernel per
+//            (register width, type, inner size, output class), rows, the
+//            outputs past the class and the objects run-time loops
+//   general  every other shape: the group's general loop
+//
+// Every row gives every bit of the path the group's Parts prescribe for the
+// shape; the rows only decide how fast it is formed. rowName() and kernelName()
+// name the row and kernel a descriptor gets, so that a test can ask which
+// kernel a call reaches.
+#pragma once
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "forms.h"
+#include "qelm.h"
+#include "simd.h"
+
+namespace qel::mul {
+
+// The largest row count, inner size and column count with a shape kernel.
+inline constexpr int kShapedMax = 8;
+
+// Output classes of the lanes and held kernels: up to kFixedOuts outputs, or below
+// kFixedOutProducts products per object, the unrolled outputs are faster
+// and their count is part of the kernel (the class is the count); past
+// them one kernel per inner size loops over the outputs (class 0).
+inline constexpr int kFixedOuts = 3;
+inline constexpr int kFixedOutProducts = 12;
+constexpr int laneClass(int outs, int inner) {
+    return outs <= kFixedOuts || outs * inner < kFixedOutProducts ? outs : 0;
+}
+// The 16-byte registers the outputs of a columns kernel fill.
+constexpr int columnClass(int outs, int elemBytes) { return (outs * elemBytes + 15) / 16; }
+template <class T>
+constexpr int columnClass(int outs) {
+    return columnClass(outs, int(sizeof(T)));
+}
+inline constexpr int kColumnClasses = 4;
+
+// Register width of the lane kernels: SSE, or AVX2 where the processor
+// takes it and no test forced SSE. Chosen here only.
+enum class Width { Sse, Avx2 };
+inline Width registerWidth() { return simd::useAvx2() ? Width::Avx2 : Width::Sse; }
+
+// General-loop write patterns: each keeps the group's order of additions.
+enum class Loop {
+    Blocked,            // matrices: 4x2 blocks of sums from +0, each element stored once
+    FromZero,           // vectors: one sum from +0 per output, stored once
+    EveryPartialSum,    // +0 stored, then the running sum after every product
+    AccumulateRows,     // running sum kept in the destination element, row by row
+    AccumulateColumns,  // the same, column by column
+    AlignedBlocks32     // 32f strided mva: partial sums after a head that aligns the vector
+};
+
+// The operands' form: strided, object pointers, element pointers.
+enum class Layout { S, L, P };
+
+// Which operand is one object for the whole array; All: a single product.
+enum class Repeats { None, Src1, Src2, All };
+
+struct Product {
+    int elemBytes;    // 4 or 8
+    bool t1, t2;      // op1, op2 enter transposed
+    int m, n, k;      // of the result and the inner size
+    bool vector;      // B is a vector (n = 1)
+    Layout form;
+    bool unit;        // every element stride the element size
+    Repeats repeats;
+    bool fixed;       // the group's kernel carries a fixed order for this shape
+    bool alignBlocks; // the group's loop blocks the sums of some vector by its alignment
+    Width width;
+};
+
+enum class Row {
+    Fixed,      // the group's fixed-order path
+    MvHeld,     // one matrix held in registers, outputs side by side (mva, tva)
+    MvColumns,  // each stored row along the outputs (tav, tava)
+    MvLanes,    // one object per lane, rows by register transpose (mav, mava)
+    MvScalar,   // unrolled scalar sums, any strides and forms
+    MmShape,    // the shape kernels of matrix products (rows any)
+    General     // the group's general loop
+};
+
+constexpr Row select(const Product& p) {
+    if (p.fixed) return Row::Fixed;
+    if (p.k > kShapedMax || p.n > kShapedMax || (p.vector && p.m > kShapedMax)) return Row::General;
+    if (!p.vector) return Row::MmShape;
+    if (p.alignBlocks) return Row::General;
+    if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
+    if (p.repeats == Repeats::Src1) return Row::MvHeld;
+    return p.t1 ? Row::MvColumns : Row::MvLanes;
+}
+
+constexpr const char* rowName(Row r) {
+    switch (r) {
+        case Row::Fixed: return "fixed";
+        case Row::MvHeld: return "mv.held";
+        case Row::MvColumns: return "mv.columns";
+        case Row::MvLanes: return "mv.lanes";
+        case Row::MvScalar: return "mv.scalar";
+        case Row::MmShape: return "mm.shape";
+        default: return "general";
+    }
+}
+
+// The kernel a descriptor gets: its row's name, with the fixed order, the
+// shape or the vector kernel's inner size and output class (o* for the
+// output count at run time).
+inline std::string kernelName(const Product& p) {
+    const Row r = select(p);
+    std::string s = rowName(r);
+    auto num = [](int v) { return std::to_string(v); };
+    switch (r) {
+        case Row::Fixed: return s + "/" + num(p.k);
+        case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
+        case Row::MvHeld:
+            if (laneClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
+            [[fallthrough]];
+        case Row::MvColumns: return s + "/i" + num(p.k) + "/r" + num(columnClass(p.m, p.elemBytes));
+        case Row::MvLanes: {
+            const int c = laneClass(p.m, p.k);
+            return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*");
+        }
+        case Row::MvScalar: return s + "/i" + num(p.k);
+        default: return s;
+    }
+}
+
+// ---- rows into templates ---------------------------------------------------
+
+template <int... S>
+using Orders = std::integer_sequence<int, S...>;
+using Orders3to6 = Orders<3, 4, 5, 6>;
+
+
+// The fixed row: fixed(std::integral_constant<int, s>) when all four sizes
+// equal one order s of the set (src1Width compared first), otherwise
+// general().
+template <int... S, class Fixed, class General>
+[[gnu::always_inline]] inline QelResult byOrder(Orders<S...>, int w1, int h1, int w2, int h2, Fixed&& fixed,
+                                                General&& general) {
+    bool taken = ((w1 == S && h1 == S && w2 == S && h2 == S &&
+                   (fixed(std::integral_constant<int, S>{}), true)) ||
+                  ...);
+    if (!taken) general();
+    return qelOk;
+}
+
+// fn.template operator()<n>() for a shaped row's inner size n, 1 to
+// kShapedMax.
+template <int n = 1, class Fn>
+[[gnu::always_inline]] inline void byInnerSize(int k, Fn&& fn) {
+    if constexpr (n == kShapedMax) fn.template operator()<n>();
+    else if (k == n) fn.template operator()<n>();
+    else byInnerSize<n + 1>(k, fn);
+}
+
+}  // namespace qel::mul

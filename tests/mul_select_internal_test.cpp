@@ -1,0 +1,112 @@
+// The product selector: which kernel a descriptor gets, for descriptors
+// written out and for those the matrix-vector kernel builds from the views
+// of each group and form. The values the kernels give are the shape tests'.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mul/mul_mv.h"
+#include "mul/mul_select.h"
+
+namespace {
+
+namespace mul = qel::mul;
+namespace mv = qel::mulv;
+using mul::Layout;
+using mul::Product;
+using mul::Repeats;
+using mul::Width;
+
+struct Described {
+    const char* what;
+    Product p;
+    const char* kernel;
+};
+
+constexpr Width kW = Width::Sse;
+
+// {elemBytes, t1, t2, m, n, k, vector, form, unit, repeats, fixed, alignBlocks, width}
+const Described kDescribed[] = {
+    {"mav 32f 3x2", {4, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false, kW}, "mv.lanes/i2/o3"},
+    {"mava 64f 6x3, 18 products", {8, false, false, 6, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
+     "mv.lanes/i3/o*"},
+    {"mava_L 32f 2x6, 12 products", {4, false, false, 2, 1, 6, true, Layout::L, true, Repeats::None, false, false, kW},
+     "mv.lanes/i6/o2"},
+    {"mava_L 32f 4x3, 12 products", {4, false, false, 4, 1, 3, true, Layout::L, true, Repeats::None, false, false, kW},
+     "mv.lanes/i3/o*"},
+    {"mava 32f 5x2, 10 products", {4, false, false, 5, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
+     "mv.lanes/i2/o5"},
+    {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/o2"},
+    {"mva 64f 6x4", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r3"},
+    {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
+     "mv.columns/i3/r2"},
+    {"mva 32f 3x3, fixed order", {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
+     "fixed/3"},
+    {"mv 32f 2x3, one product", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::All, false, false, kW},
+     "mv.scalar/i3"},
+    {"mav 64f element pointers", {8, false, false, 3, 1, 2, true, Layout::P, false, Repeats::Src2, false, false, kW},
+     "mv.scalar/i2"},
+    {"mava 32f element gaps", {4, false, false, 4, 1, 7, true, Layout::S, false, Repeats::None, false, false, kW},
+     "mv.scalar/i7"},
+    {"mva 32f inner 8 on a 16-byte vector", {4, false, false, 3, 1, 8, true, Layout::S, true, Repeats::Src1, false,
+                                             true, kW},
+     "general"},
+    {"mava 32f 9 outputs", {4, false, false, 9, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
+     "general"},
+    {"mava 64f inner 9", {8, false, false, 2, 1, 9, true, Layout::S, true, Repeats::None, false, false, kW}, "general"},
+    {"mma 64f 3x3x3, fixed order", {8, false, false, 3, 3, 3, false, Layout::S, true, Repeats::Src1, true, false, kW},
+     "fixed/3"},
+    {"mma 64f 2x3x3", {8, false, false, 2, 3, 3, false, Layout::S, true, Repeats::Src1, false, false, kW},
+     "mm.shape/n3/k3"},
+    {"mama 32f 20 rows, 3x3", {4, true, false, 20, 3, 3, false, Layout::L, true, Repeats::None, false, false, kW},
+     "mm.shape/n3/k3"},
+    {"mama 32f 12x12x12", {4, false, false, 12, 12, 12, false, Layout::S, true, Repeats::None, false, false, kW},
+     "general"},
+};
+
+TEST(ProductSelector, DescriptorsGetTheirKernels) {
+    for (const auto& d : kDescribed) EXPECT_EQ(mul::kernelName(d.p), d.kernel) << d.what;
+}
+
+// The descriptors the matrix-vector kernel builds from its views: stored
+// width w and height h.
+template <bool Transp, mv::Tree Tr, mul::Loop Lp, class M, class X, class D>
+std::string routed(const M& m, const X& x, const D& d, int w, int h, int count) {
+    return mul::kernelName(mv::productOf<float, Tr, Lp, Transp>(m, x, d, w, h, count));
+}
+
+TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
+    alignas(16) float buf[64] = {};
+    float* p = buf;
+    float* pp[1] = {buf + 1};
+    const float* cpp[1] = {buf + 1};
+    using F = const float;
+    const qel::MatArrDense<F> ma{p, 64, 12};
+    const qel::MatArrLDense<F> maL{cpp, 0, 12};
+    const qel::Repeated<qel::MatDense<F>> one{{p, 12}};
+    const qel::VecArrDense<F> va{p, 16};
+    const qel::VecArrLDense<F> vaL{cpp, 0};
+    const qel::Repeated<qel::VecDense<F>> v1{{p}};
+    const qel::VecArrDense<float> da{p, 16};
+    const qel::VecArrLDense<float> daL{pp, 0};
+    const qel::Repeated<qel::VecDense<float>> d1{{p}};
+    using mv::Tree;
+    using mul::Loop;
+    // mav 3x2 (w 2, h 3), mava_L 4x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
+    EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.held/i3/o2");
+    EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
+    // the fixed orders where the group's kernel has a tree for them
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");
+    EXPECT_EQ((routed<false, Tree::None, Loop::FromZero>(maL, vaL, daL, 4, 4, 5)), "mv.lanes/i4/o*");
+    // 32f strided mva of inner size 8: blocked where some vector starts on
+    // 16 bytes (object stride 64 from an aligned base), plain otherwise
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 8, 3, 2)), "general");
+    const qel::VecArrDense<F> vaOdd{buf + 1, 64};
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, vaOdd, da, 8, 3, 2)), "mv.held/i8/o3");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 9, 3, 2)), "general");
+}
+
+}  // namespace
