@@ -2,10 +2,11 @@
 # Builds and installs the library into build/stage, builds the examples
 # against the installed package, once through CMake's package and once
 # through pkg-config, and runs them; each example checks its own results and
-# exits non-zero when a check fails.
+# exits non-zero when a check fails. The tests are not built here (the
+# release workflow builds them in the same tree, over the same objects).
 set -eu
 cd "$(dirname "$0")/.."
-cmake --preset release
+cmake --preset release -DQELM_BUILD_TESTS=OFF
 cmake --build --preset release
 cmake --install build/release --prefix "$PWD/build/stage"
 cmake -S examples -B build/example -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_PREFIX_PATH="$PWD/build/stage"

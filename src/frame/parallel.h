@@ -1,20 +1,14 @@
 // The parallel split of array operations: one thread-count question, a static
 // balanced split into contiguous slices, one kernel call per thread.
 #pragma once
-#include <omp.h>
 #include <xmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <type_traits>
 
 #include "core_api.h"
 #include "qelm.h"
-
-#if defined(KMP_VERSION_MAJOR)
-#define QEL_HAVE_KMP_MALLOC 1
-#endif
 
 namespace qel {
 
@@ -56,51 +50,39 @@ inline Slice sliceOf(int t, int chunk, int rem) {
 }
 
 namespace detail {
-template <class R>
-inline void mergeStatus(R& shared, R s) {
-    if constexpr (!std::is_void_v<R>) {
-        if (s != qelOk) {
-#pragma omp critical
-            {
-                if (shared == qelOk) shared = s;
-            }
-        }
-    }
-}
+// One thread's part of a region: body(ctx, first, count, t) for its slice,
+// check(ctx, first, count) for a call whose every slice must pass first.
+using SliceBody = QelResult (*)(void* ctx, int first, int count, int t);
+using SliceCheck = QelResult (*)(const void* ctx, int first, int count);
 
-// The region itself: `n` threads requested, chunk and rem from the team size
-// actually started, then body(first, count[, t]) once per thread. Every
-// thread reads the same team size, so each forms chunk and rem itself: a
-// rendezvous before the work would make every thread wait for the last one
-// the system schedules, once more than the region's end already does. With
-// a check, each thread first checks its own slice and the team meets once:
-// no slice is worked unless every slice passed.
+// The region itself (parallel.cpp, the one unit built with OpenMP): `n`
+// threads requested, chunk and rem from the team size actually started,
+// then body once per thread; the first non-zero status is kept. With a
+// check, each thread first checks its own slice and the team meets once: no
+// slice is worked unless every slice passed.
+QelResult runRegion(int n, int count, SliceBody body, void* bodyCtx, SliceCheck check, const void* checkCtx);
+
 struct NoCheck {};
 template <class Body, class Check = NoCheck>
 QelResult runRegion(int n, int count, Body& body, const Check& check = {}) {
     using R = std::invoke_result_t<Body&, int, int, int>;
-    const FpControl fp = FpControl::capture();
-    QelResult status = qelOk, rejected = qelOk;
-#pragma omp parallel num_threads(n) shared(status, rejected, body, check)
-    {
-        const int team = omp_get_num_threads();
-        const int t = omp_get_thread_num();
-        const Slice s = sliceOf(t, count / team, count % team);
-        FpScope scope(fp);
-        if constexpr (!std::is_same_v<Check, NoCheck>) {
-            mergeStatus<QelResult>(rejected, check(s.first, s.count));
-#pragma omp barrier
+    const SliceBody run = [](void* ctx, int first, int cnt, int t) -> QelResult {
+        Body& b = *static_cast<Body*>(ctx);
+        if constexpr (std::is_void_v<R>) {
+            b(first, cnt, t);
+            return qelOk;
+        } else {
+            return b(first, cnt, t);
         }
-        if (rejected == qelOk) {
-            if constexpr (std::is_void_v<R>) {
-                body(s.first, s.count, t);
-            } else {
-                QelResult r = body(s.first, s.count, t);
-                mergeStatus<QelResult>(status, r);
-            }
-        }
+    };
+    if constexpr (std::is_same_v<Check, NoCheck>) {
+        return runRegion(n, count, run, static_cast<void*>(&body), nullptr, nullptr);
+    } else {
+        const SliceCheck scan = [](const void* ctx, int first, int cnt) -> QelResult {
+            return (*static_cast<const Check*>(ctx))(first, cnt);
+        };
+        return runRegion(n, count, run, static_cast<void*>(&body), scan, static_cast<const void*>(&check));
     }
-    return rejected != qelOk ? rejected : status;
 }
 }  // namespace detail
 
@@ -154,21 +136,10 @@ QelResult parallelSplitChecked(int count, Check&& check, SliceFn&& slice) {
     return detail::runRegion(n, count, body, check);
 }
 
-// Scratch from the OpenMP runtime's allocator, one block for the whole team.
-inline void* scratchAlloc(std::size_t bytes) {
-#ifdef QEL_HAVE_KMP_MALLOC
-    return kmp_malloc(bytes);
-#else
-    return std::malloc(bytes);
-#endif
-}
-inline void scratchFree(void* p) {
-#ifdef QEL_HAVE_KMP_MALLOC
-    kmp_free(p);
-#else
-    std::free(p);
-#endif
-}
+// Scratch from the OpenMP runtime's allocator, one block for the whole team
+// (the standard allocator where the runtime has none).
+void* scratchAlloc(std::size_t bytes);
+void scratchFree(void* p);
 
 // Scratch slices start on a boundary of their own and are whole units long:
 // a kernel rewrites its working copy many times per object, and a

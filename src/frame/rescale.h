@@ -10,6 +10,17 @@
 
 namespace qel {
 
+// Power of two that brings |v| (> 0, finite) near 1, and its inverse.
+template <class T>
+inline void scalePair(T v, T& s, T& inv) {
+    constexpr int lim = std::numeric_limits<T>::max_exponent - 3;  // keeps s and inv finite
+    int e = 0;
+    std::frexp(v, &e);
+    e = e < -lim ? -lim : (e > lim ? lim : e);
+    s = std::ldexp(T(1), -e);
+    inv = std::ldexp(T(1), e);
+}
+
 // r is the square root of a plain sum of squares. The sum was in the normal
 // range exactly when r is finite and at least sqrt(smallest normal), a power
 // of two and so exact; NaN counts as in range (nothing to recover).

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "eigen/general/ge_engine.h"
 #include "qelm.h"
+#include "rescale.h"
 
 namespace qel::qr {
 
@@ -99,7 +99,7 @@ inline bool reflectorVectorScaled(const Dst& a, T* buffer, int j, int height) {
     T mx;
     if (!finiteMax(height - j, [&](int i) { return a.at(j + i, j); }, T(0), mx) || mx == T(0)) return false;
     T sc, inv;
-    ge::scalePair(mx, sc, inv);
+    scalePair(mx, sc, inv);
     T s = T(0);
     for (int i = j; i < height; ++i) {
         const T u = a.at(i, j) * sc;
@@ -124,7 +124,7 @@ inline bool applyReflectorScaled(const Dst& a, const T* buffer, T f, int j, int 
         !finiteMax(height - j - 1, [&](int i) { return buffer[j + 1 + i]; }, T(0), mv))
         return false;
     T sc, inv;
-    ge::scalePair(mx, sc, inv);
+    scalePair(mx, sc, inv);
     T g = a.at(j, l) * sc;
     for (int m = j + 1; m < height; ++m) g = g + (a.at(m, l) * sc) * buffer[m];
     const T t = g * f;

@@ -48,8 +48,8 @@ inline bool reflectScaled(const F& a, T* w, int j, int height) {
         !finiteMax(height - j, [&](int i) { return w[j + i]; }, T(0), mw) || mw == T(0))
         return false;
     T sv, iv, sw, iw;
-    ge::scalePair(mv, sv, iv);
-    ge::scalePair(mw, sw, iw);
+    scalePair(mv, sv, iv);
+    scalePair(mw, sw, iw);
     T c = sv * sv;
     for (int k = j + 1; k < height; ++k) {
         const T v = a.at(k, j) * sv;
@@ -98,7 +98,7 @@ template <class T, class F, class Rhs>
 inline bool substitutionScale(const F& a, const Rhs& rhs, int width, T& sc, T& inv) {
     T mw;
     if (!finiteMax(width, rhs, T(0), mw) || mw < T(1) || !triangleUsable<T>(a, width)) return false;
-    ge::scalePair(mw, sc, inv);
+    scalePair(mw, sc, inv);
     return true;
 }
 
@@ -133,7 +133,7 @@ template <class T, class F, class Vb, class Vx>
         for (int k = j + 1; k < height; ++k)
             if (outOfRange(a.at(k, j))) return false;
     T sb = T(1), ib = T(1);
-    if (mb >= T(1)) ge::scalePair(mb, sb, ib);
+    if (mb >= T(1)) scalePair(mb, sb, ib);
     for (int i = 0; i < height; ++i) w[i] = b.at(i) * sb;
     for (int j = 0; j < r; ++j) {
         T c;

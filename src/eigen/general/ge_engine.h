@@ -24,6 +24,7 @@
 #include <limits>
 
 #include "qelm.h"
+#include "rescale.h"
 
 namespace qel::ge {
 
@@ -50,17 +51,6 @@ inline T sgn(T u) { return u < T(0) ? T(-1) : T(1); }
 template <class T>
 inline bool squareInRange(T sq) {
     return sq >= std::numeric_limits<T>::min() && sq <= std::numeric_limits<T>::max();
-}
-
-// Power of two that brings |v| (> 0, finite) near 1, and its inverse.
-template <class T>
-inline void scalePair(T v, T& s, T& inv) {
-    constexpr int lim = std::numeric_limits<T>::max_exponent - 3;  // keeps s and inv finite
-    int e = 0;
-    std::frexp(v, &e);
-    e = e < -lim ? -lim : (e > lim ? lim : e);
-    s = std::ldexp(T(1), -e);
-    inv = std::ldexp(T(1), e);
 }
 
 // sqrt(1 + q): in double for 32f, rounded back to single.

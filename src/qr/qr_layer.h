@@ -1,0 +1,129 @@
+// What the QR family's groups share on the call layer: the operands' call,
+// the width <= height check, the kernel choice by layout, the orders of the
+// lane kernels, the limits of the array groups and the solve kernel of the
+// vector arrays (qr_calls.cpp for the decompositions, qr_solve_calls.cpp and
+// qr_solve_arrays_calls.cpp for the solves).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+
+#include "array_views.h"
+#include "dense_views.h"
+#include "layer.h"
+#include "qr_lanes.h"
+#include "qr_solve.h"
+
+namespace qel::qr {
+namespace {
+
+inline QelResult checkFits(int width, int height) { return width > height ? qelErrSizeMismatch : qelOk; }
+
+// ---- calls -----------------------------------------------------------------
+
+// The operands as views (source and destination; or factor, right sides and
+// solutions), the caller's buffer and the sizes.
+template <class T>
+struct Sizes {
+    T* buffer;
+    int width, height;
+};
+template <class T, class... V>
+ArrayCall<std::tuple<V...>, Sizes<T>> call(T* buffer, int width, int height, int count, bool unit, V... views) {
+    return {{views...}, {buffer, width, height}, count, unit};
+}
+
+// The kernel choice: k(layout, views...) with the contiguous views where
+// every element stride is the element size.
+enum class Layout { Contiguous, Strided, Pointers };
+template <Layout L>
+using LayoutTag = std::integral_constant<Layout, L>;
+template <class C, class K>
+decltype(auto) withViews(const C& c, K&& k) {
+    return std::apply(
+        [&](const auto&... v) {
+            if constexpr (!(kHasDense<std::decay_t<decltype(v)>> && ...))
+                return k(LayoutTag<Layout::Pointers>{}, v...);
+            else if (c.unit)
+                return k(LayoutTag<Layout::Contiguous>{}, denseOf(v)...);
+            else
+                return k(LayoutTag<Layout::Strided>{}, v...);
+        },
+        c.v);
+}
+
+// f(order) with the square orders of the lane kernels, 3 to 6, as constants.
+template <class F>
+QelResult byOrder(int order, F&& f) {
+    switch (order) {
+        case 3: return f(std::integral_constant<int, 3>{});
+        case 4: return f(std::integral_constant<int, 4>{});
+        case 5: return f(std::integral_constant<int, 5>{});
+        default: return f(std::integral_constant<int, 6>{});
+    }
+}
+
+// ---- the array groups ------------------------------------------------------
+
+// Split above 2800 (strided form) or 1800 (object- and element-pointer forms).
+constexpr RouteRow kRoutes[] = {
+    {kFormS, Unit::Any, 0, 2800, Cmp::Inclusive},
+    {kFormL | kFormP, Unit::Any, 0, 1800, Cmp::Inclusive},
+};
+
+// A group's kernel(call, buffer) on the calling thread with the caller's
+// buffer, or on a slice with a thread's own.
+template <class Shape>
+struct Arrays : Shape {
+    using T = typename Shape::Elem;
+    static constexpr const auto& routes = kRoutes;
+    template <class C>
+    static std::size_t scratch(const C& c) {
+        return std::size_t(c.size.height) * sizeof(T);
+    }
+    template <class C>
+    static QelResult run(const C& c) {
+        return Shape::kernel(c, c.size.buffer);
+    }
+    template <class C>
+    static QelResult run(const C& c, void* scratch) {
+        return Shape::kernel(c, static_cast<T*>(scratch));
+    }
+};
+
+// ---- QRBackSubst of vector arrays -----------------------------------------
+
+// The policies of a group's kernels by layout.
+template <QrSolvePolicy Contiguous, QrSolvePolicy Strided, QrSolvePolicy Pointers>
+struct SolvePolicies {
+    static constexpr QrSolvePolicy of(Layout l) {
+        return l == Layout::Contiguous ? Contiguous : l == Layout::Strided ? Strided : Pointers;
+    }
+};
+
+// Vectors in order with one buffer; no vector fails.
+template <class Policies>
+struct SolveKernel {
+    template <class C, class T>
+    static QelResult kernel(const C& c, T* w) {
+        withViews(c, [&](auto layout, const auto& f, const auto& b, const auto& x) {
+            constexpr QrSolvePolicy P = Policies::of(layout);
+            const int width = c.size.width, height = c.size.height;
+            if constexpr (layout == Layout::Contiguous) {
+                if (width == height && width >= 3 && width <= 6) {
+                    byOrder(width, [&](auto n) {
+                        solveLanesArray<n, P, kRepeated<std::decay_t<decltype(f)>>, T>(f, b, x, c.n);
+                        return qelOk;
+                    });
+                    return;
+                }
+            }
+            solveArray<P, T>([&](int v) { return f.object(v); }, b, x, w, width, height, c.n);
+        });
+        return qelOk;
+    }
+};
+
+}  // namespace
+}  // namespace qel::qr
