@@ -487,6 +487,9 @@ void smallPivotCases(Single single, Arr arr) {
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j) a[i * 2 + j] = std::ldexp(T(b[i * 2 + j]), r[i] + c[j]);
         cases.push_back({"scaled 2x2", 2, a, std::ldexp(T(1), -86), std::ldexp(T(1), -86)});
+        T d = 0;
+        ASSERT_EQ(single(a.data(), 2 * e, e, 2, buf, &d), qelOk);
+        EXPECT_EQ(buf[1], std::ldexp(T(1), -123)) << "the buffer holds the plain run, its last element";
     }
     const T tiny = std::ldexp(T(1), std::numeric_limits<T>::min_exponent + 2);
     cases.push_back({"equal tiny rows", 2, {tiny, tiny, tiny, tiny}, T(0), T(0)});

@@ -119,12 +119,15 @@ template <class T, bool Array>
         *pDst = plain == Elim::Regular ? T(0) : first;
 }
 
-// The same for matrix m, read into a copy first.
+// The same for matrix m, read into a copy first. A run that left the range
+// is redone in the caller's buffer; one that only met a small pivot in a
+// scratch of its own, so the buffer keeps the plain run's copy.
 template <class T, bool Array, class M>
-[[gnu::noinline, gnu::cold]] void detGeneralRescue(M m, int n, T thr, T* buf, T* pDst, Elim plain) {
-    std::vector<T> s(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+[[gnu::noinline, gnu::cold]] void detGeneralRescue(M m, int n, T thr, T* buf, T* pDst, Elim plain, bool left) {
+    const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    std::vector<T> s(left ? nn : 2 * nn + static_cast<std::size_t>(n));
     denseCopy(m, n, s.data());
-    detGeneralRescaled<T, Array>(s.data(), n, thr, buf, pDst, plain);
+    detGeneralRescaled<T, Array>(s.data(), n, thr, left ? buf : s.data() + nn, pDst, plain);
 }
 
 // Matrices k = 0 .. count-1 in runs of `run` (at most 32) on one
@@ -287,8 +290,9 @@ struct DetOp {
                     },
                     [&](int i, RangeWatch& watch) {
                         const Elim e = detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
-                        if (!watch.left() && e != Elim::Small) return;
-                        detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e);
+                        const bool left = watch.left();
+                        if (!left && e != Elim::Small) return;
+                        detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e, left);
                         watch.left();  // what the rescaled run raised
                     });
             });
