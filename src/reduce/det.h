@@ -99,13 +99,15 @@ Elim detGeneral(M m, int n, T thr, T* buf, T* pDst) {
 }
 
 // The general path on the scaled dense copy s (det_rescale.h), scaled back,
-// where that run finds the matrix regular and, if the plain run met a small
-// pivot, the determinant itself is above the threshold: a pivot below it on
-// such a matrix only follows the scales. Otherwise the result is zero: the
-// plain one where the plain run found the matrix singular (`plain`), else
-// +0.0. The plain result stays where no scaling applies.
+// where that run finds the matrix regular and, if the plain run only met a
+// small pivot (not `left` the range), the determinant itself is above the
+// threshold: a pivot below it on such a matrix only follows the scales.
+// Otherwise the result is zero: the plain one where the plain run found the
+// matrix singular (`plain`), else +0.0. The plain result stays where no
+// scaling applies.
 template <class T, bool Array>
-[[gnu::noinline, gnu::cold]] void detGeneralRescaled(const T* s, int n, T thr, T* buf, T* pDst, Elim plain) {
+[[gnu::noinline, gnu::cold]] void detGeneralRescaled(const T* s, int n, T thr, T* buf, T* pDst, Elim plain,
+                                                     bool left) {
     std::vector<int> rc(2 * static_cast<std::size_t>(n));
     long total;
     const DenseCopy<T> a{s, n};
@@ -113,7 +115,7 @@ template <class T, bool Array>
     const T first = *pDst;
     const Elim e = detGeneral<T, Array>(ScaledEntries<T, DenseCopy<T>>{a, rc.data(), rc.data() + n}, n, thr, buf, pDst);
     const T d = scaledBack(*pDst, total);
-    if (e == Elim::Regular && (plain == Elim::Regular || std::fabs(d) > thr))
+    if (e == Elim::Regular && (left || std::fabs(d) > thr))
         *pDst = d;
     else
         *pDst = plain == Elim::Regular ? T(0) : first;
@@ -127,7 +129,7 @@ template <class T, bool Array, class M>
     const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     std::vector<T> s(left ? nn : 2 * nn + static_cast<std::size_t>(n));
     denseCopy(m, n, s.data());
-    detGeneralRescaled<T, Array>(s.data(), n, thr, left ? buf : s.data() + nn, pDst, plain);
+    detGeneralRescaled<T, Array>(s.data(), n, thr, left ? buf : s.data() + nn, pDst, plain, left);
 }
 
 // Matrices k = 0 .. count-1 in runs of `run` (at most 32) on one
