@@ -134,10 +134,10 @@ template <class T, bool Array, class M>
 
 // Matrices k = 0 .. count-1 in runs of `run` (at most 32) on one
 // RangeWatch: plain(k, cnt) computes a run and returns the mask of its
-// matrices that want a second look whatever the flags say; redo(i, watch)
-// computes matrix i again alone and rescues it where it left the range.
-// Where the run left the range every matrix of it is redone, otherwise the
-// masked ones.
+// matrices that want a second look whatever the flags say. Where the run
+// left the range, redo(i, watch, true) computes each of its matrices again
+// alone and rescues those that left it; otherwise redo(i, watch, false)
+// takes the masked ones, whose plain results are in place.
 template <class Plain, class Redo>
 void watchedRuns(int count, int run, Plain plain, Redo redo) {
     RangeWatch watch;
@@ -147,7 +147,7 @@ void watchedRuns(int count, int run, Plain plain, Redo redo) {
         const bool left = watch.left();
         if (!left && again == 0) continue;
         for (int i = k; i < k + cnt; ++i)
-            if (left || (again >> (i - k) & 1u)) redo(i, watch);
+            if (left || (again >> (i - k) & 1u)) redo(i, watch, left);
     }
 }
 
@@ -253,7 +253,7 @@ struct DetOp {
                 else gatheredRun<simd::Vec<T, simd::Sse>, 3, GS>(v, pDst, k, cnt);
                 return 0u;
             },
-            [&](int i, RangeWatch& watch) { detClosedRescue<T, 3, GS>(v.object(i), watch, pDst + i); });
+            [&](int i, RangeWatch& watch, bool) { detClosedRescue<T, 3, GS>(v.object(i), watch, pDst + i); });
     }
 
     // Arrays on lanes (the AVX2 width where it is taken; order 3 apart), one
@@ -290,10 +290,14 @@ struct DetOp {
                                 small |= 1u << (i - k);
                         return small;
                     },
-                    [&](int i, RangeWatch& watch) {
-                        const Elim e = detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
-                        const bool left = watch.left();
-                        if (!left && e != Elim::Small) return;
+                    [&](int i, RangeWatch& watch, bool run) {
+                        Elim e = Elim::Small;
+                        bool left = false;
+                        if (run) {
+                            e = detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
+                            left = watch.left();
+                            if (!left && e != Elim::Small) return;
+                        }
                         detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e, left);
                         watch.left();  // what the rescaled run raised
                     });
