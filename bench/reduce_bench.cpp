@@ -3,7 +3,8 @@
 // Eigen's fixed-size determinant() and norm() in a loop over the same dense
 // matrices. DetCases: 32f 4x4 and 64f 6x6, 1000 and 100,000 matrices on one
 // thread, also beside LAPACK's getrf per matrix and KokkosBatched's compact
-// LU (with and without its packing) where installed.
+// LU (with and without its packing) where installed; the elimination orders
+// (32f 2x2, 64f 8x8) beside getrf.
 #include <algorithm>
 #include <vector>
 
@@ -155,5 +156,10 @@ SIZES(double, false)
     BENCHMARK(BM_lapackDetCase<T, N>)->Apply(cases)->UseRealTime();
 DET_CASE(float, 4)
 DET_CASE(double, 6)
+#define GENERAL_CASE(T, N)                                            \
+    BENCHMARK(BM_qelmDetCase<T, N>)->Apply(cases)->UseRealTime();     \
+    BENCHMARK(BM_lapackDetCase<T, N>)->Apply(cases)->UseRealTime();
+GENERAL_CASE(float, 2)
+GENERAL_CASE(double, 8)
 
 }  // namespace

@@ -714,7 +714,19 @@ QELM_API QelResult qelmFrobNorm_ma_64f_P(const double* const* ppSrc, int srcShif
  * rows or columns of very different scale) is evaluated again with each row
  * and column scaled by a power of two and the result scaled back, so
  * diag(2^100, 2^100, 2^-100) gives 2^100 in 32f; every other result is that
- * of the plain evaluation.
+ * of the plain evaluation. An elimination pivot (or last element) below the
+ * threshold on a row that still holds non-zero entries counts as leaving the
+ * range too: the result is zero only where the scaled matrix is singular as
+ * well or its determinant is itself below the threshold. So [[-2, 1],
+ * [-2, -1]] with rows scaled by 2^-125 and 2^-76 and columns by 2^112 and 2^1
+ * gives 2^-86 in 32f, though its last element, 2^-123, is below 2^-122.
+ * Arrays: a matrix of order 1, 2 or from 7 whose elimination meets a pivot
+ * below the threshold before its last step is finished with a sign of 0, so
+ * its result is (last element * 0) * the product of the pivots before: a zero
+ * of their sign, or a NaN where one of them is infinite, where the one-matrix
+ * call gives +0.0 (order 7, first column zero, element (6, 6) = -5: -0.0 from
+ * qelmDet_ma, +0.0 from qelmDet_m). That is the one difference between them
+ * besides the sign and payload of a NaN.
  * Accuracy: the cofactor expansions (orders 3 to 6) are not backward stable;
  * on an ill-conditioned or nearly singular matrix their error grows well
  * beyond that of elimination. The rank-one 32f matrix u v^T, u = (0.1, 0.7,
@@ -722,7 +734,15 @@ QELM_API QelResult qelmFrobNorm_ma_64f_P(const double* const* ppSrc, int srcShif
  * stored entries is 8.0e-17 and qelmLUDecomp_m_32f reports it singular. Where
  * that matters, factor with qelmLUDecomp (the determinant is the product of
  * the diagonal of U, its sign that of the permutation, and the smallest
- * against the largest |U(i,i)| tells how near singular the matrix is). */
+ * against the largest |U(i,i)| tells how near singular the matrix is).
+ * The elimination (orders 1, 2 and from 7) pivots on the largest magnitude in
+ * its column, so on rows of very different scale the pivots follow the scales
+ * rather than the matrix, and an in-range result can lose its digits or its
+ * sign: an order-8 64f integer matrix of determinant 12,312, its rows and
+ * columns scaled by up to 2^192, came back with the wrong sign. Scale the rows
+ * first (each by the power of two that brings its largest entry near 1; the
+ * determinant scales by their product); the LU diagonal shows the trouble, a
+ * smallest |U(i,i)| far below the largest. */
 QELM_API QelResult qelmDet_m_32f(const float* src, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst);
 QELM_API QelResult qelmDet_m_32f_P(const float* const* ppSrc, int srcShift, int order, float* buffer, float* pDst);
 QELM_API QelResult qelmDet_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int order, float* buffer, float* pDst, int count);

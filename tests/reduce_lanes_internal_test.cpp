@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "qelm.h"
 #include "lane_widths.h"
+#include "reduce_reference.h"
 #include "scripted_core.h"
 #include "simd.h"
 
@@ -163,6 +165,145 @@ TEST(DetLanes, SplitEqualsOneThread) {
         EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0) << (avx2 ? "avx2" : "sse");
         simd::forceSse(false);
     }
+}
+
+// ---- integer matrices with rows and columns scaled by powers of two -----------
+
+// The exact determinant of a small integer matrix (fraction-free
+// elimination, every quotient exact).
+long long exactDet(std::vector<long long> a, int n) {
+    long long prev = 1, sign = 1;
+    for (int k = 0; k + 1 < n; ++k) {
+        if (a[k * n + k] == 0) {
+            int p = k + 1;
+            while (p < n && a[p * n + k] == 0) ++p;
+            if (p == n) return 0;
+            for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[p * n + j]);
+            sign = -sign;
+        }
+        for (int i = k + 1; i < n; ++i)
+            for (int j = k + 1; j < n; ++j) a[i * n + j] = (a[i * n + j] * a[k * n + k] - a[i * n + k] * a[k * n + j]) / prev;
+        prev = a[k * n + k];
+    }
+    return sign * a[(n - 1) * n + n - 1];
+}
+
+// One matrix: entries b(i, j) in -3 .. 3 (a quarter with a repeated row, so
+// singular) times 2^(r(i) + c(j)), every entry in the normal range; D the
+// determinant of b, so 2^total * D that of the matrix.
+template <class T>
+struct ScaledInts {
+    std::vector<T> a;
+    long long D = 0;
+    int total = 0;
+};
+
+template <class T>
+bool drawScaled(int n, int range, std::uint64_t& s, ScaledInts<T>& m) {
+    std::vector<long long> b(std::size_t(n * n));
+    for (auto& x : b) x = (long long)(step(s) % 7) - 3;
+    if (n > 1 && step(s) % 4 == 0) {
+        const int i = int(step(s) % unsigned(n)), k = (i + 1) % n;
+        for (int j = 0; j < n; ++j) b[std::size_t(k * n + j)] = b[std::size_t(i * n + j)];
+    }
+    std::vector<int> r(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
+    const int e = 1 + int(step(s) % unsigned(range));
+    for (auto& x : r) x = int(step(s) % unsigned(2 * e + 1)) - e;
+    for (auto& x : c) x = int(step(s) % unsigned(2 * e + 1)) - e;
+    m.a.assign(std::size_t(n * n), T(0));
+    m.total = 0;
+    for (int i = 0; i < n; ++i) {
+        m.total += r[std::size_t(i)] + c[std::size_t(i)];
+        for (int j = 0; j < n; ++j) {
+            const long long v = b[std::size_t(i * n + j)];
+            if (v == 0) continue;
+            const int x = r[std::size_t(i)] + c[std::size_t(j)];
+            if (x < std::numeric_limits<T>::min_exponent || x > std::numeric_limits<T>::max_exponent - 3) return false;
+            m.a[std::size_t(i * n + j)] = std::ldexp(T(v), x);
+        }
+    }
+    m.D = exactDet(b, n);
+    return true;
+}
+
+// Every array form at both widths gives each matrix the one-matrix bits (a
+// NaN matching any NaN); the one difference is the array elimination's
+// finish of a matrix found singular before its last step, a zero of the
+// last element's and the partial product's sign (or a NaN), where one
+// matrix gives +0.0. Where the determinant is representable the orders 1 to
+// 6 give it to a few roundings and the elimination orders never give 0.
+template <class T>
+void scaledIntegers(int n, const qt::Width& w) {
+    // Orders 1 and 2 over the whole exponent range, where a pivot can fall
+    // below the threshold on a representable determinant; the others where
+    // scaling each row and column by its largest entry brings every
+    // determinant back into the range.
+    const bool wide = n <= 2;
+    const int count = wide ? 3000 : 150, e = int(sizeof(T));
+    const int range = wide ? std::numeric_limits<T>::max_exponent - 2 : sizeof(T) == 4 ? 30 : 200;
+    std::uint64_t s = 0x5eed + std::uint64_t(n * 977 + e);
+    std::vector<ScaledInts<T>> ms;
+    while (int(ms.size()) < count) {
+        ScaledInts<T> m;
+        if (drawScaled<T>(n, range, s, m)) ms.push_back(std::move(m));
+    }
+    const T thr = T(2.0 * n * n * n) * std::numeric_limits<T>::min();
+    for (int elem : {1, 2}) {
+        const int row = n * elem, obj = n * row;
+        std::vector<T> mem(std::size_t(obj * count));
+        std::vector<const T*> objects, elements;
+        for (int k = 0; k < count; ++k) {
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) mem[std::size_t(k * obj + i * row + j * elem)] = ms[std::size_t(k)].a[std::size_t(i * n + j)];
+            objects.push_back(mem.data() + (count - 1 - k) * obj);
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) elements.push_back(mem.data() + i * row + j * elem);
+        const std::size_t cnt = static_cast<std::size_t>(count);
+        std::vector<T> buffer(static_cast<std::size_t>(n * n + n)), arr(cnt), arrL(cnt), arrP(cnt);
+        ASSERT_EQ(DetApi<T>::ma(mem.data(), obj * e, row * e, elem * e, n, buffer.data(), arr.data(), count), qelOk);
+        ASSERT_EQ(DetApi<T>::maL(objects.data(), 0, row * e, elem * e, n, buffer.data(), arrL.data(), count), qelOk);
+        if (elem == 1)
+            ASSERT_EQ(DetApi<T>::maP(elements.data(), 0, obj * e, n, buffer.data(), arrP.data(), count), qelOk);
+        for (int k = 0; k < count; ++k) {
+            const ScaledInts<T>& m = ms[std::size_t(k)];
+            const std::string what = std::string(w.name) + (e == 4 ? " 32f" : " 64f") + " order " + std::to_string(n) +
+                                     " element stride " + std::to_string(elem) + " matrix " + std::to_string(k);
+            T d = T(-1), dP = T(-1);
+            ASSERT_EQ(DetApi<T>::m(mem.data() + k * obj, row * e, elem * e, n, buffer.data(), &d), qelOk);
+            const auto agrees = [&](T got) {
+                if (std::memcmp(&got, &d, sizeof(T)) == 0 || (std::isnan(got) && std::isnan(d))) return true;
+                if ((n >= 3 && n <= 6) || !(d == T(0) && !std::signbit(d)))
+                    return false;
+                const T parts = qt::ref::detGeneral<T>([&](int i, int j) { return m.a[std::size_t(i * n + j)]; }, n, true);
+                return (got == T(0) || std::isnan(got)) &&
+                       (std::memcmp(&got, &parts, sizeof(T)) == 0 || (std::isnan(got) && std::isnan(parts)));
+            };
+            EXPECT_TRUE(agrees(arr[std::size_t(k)])) << what << ": " << arr[std::size_t(k)] << " vs " << d;
+            EXPECT_TRUE(agrees(arrL[std::size_t(count - 1 - k)])) << what << " (object pointers)";
+            if (elem == 1) {
+                ASSERT_EQ(DetApi<T>::mP(elements.data(), k * obj * e, n, buffer.data(), &dP), qelOk);
+                EXPECT_EQ(std::memcmp(&dP, &d, sizeof(T)), 0) << what << " (element pointers)";
+                EXPECT_TRUE(agrees(arrP[std::size_t(k)])) << what << " (element pointers)";
+            }
+            const long double want = std::ldexp((long double)m.D, m.total);
+            if (m.D == 0 || !(std::fabs(want) > 16 * thr && std::fabs(want) < std::numeric_limits<T>::max() / 16)) continue;
+            if (n <= 6)
+                EXPECT_LE(std::fabs((long double)d - want), 4 * n * std::numeric_limits<T>::epsilon() * std::fabs(want))
+                    << what << ": " << d << " for " << (double)want;
+            else
+                EXPECT_NE(d, T(0)) << what << ": zero for " << (double)want;
+        }
+    }
+}
+
+TEST(DetScaled, IntegerMatricesAtBothWidths) {
+    for (const qt::Width& w : qt::kWidths)
+        for (int n = 1; n <= 8; ++n)
+            qt::atWidth(w, [&] {
+                scaledIntegers<float>(n, w);
+                scaledIntegers<double>(n, w);
+            });
 }
 
 }  // namespace

@@ -462,6 +462,58 @@ TEST(Det, GeneralPathCases) {
     EXPECT_TRUE(std::isinf(r2));
 }
 
+// A pivot below the threshold on a row that still holds non-zero entries:
+// the rescaled elimination decides. [[-2, 1], [-2, -1]] with rows scaled by
+// 2^-125 and 2^-76 and columns by 2^112 and 2^1 has the determinant 2^-86,
+// though its last element 2^-123 is below T(2) = 2^-122. Where the scaled
+// matrix is singular too the result stays the plain one: +0.0 for one
+// matrix, the array finish of a matrix singular at its first step (the last
+// element's sign) for an array.
+template <class T, class Single, class Arr>
+void smallPivotCases(Single single, Arr arr) {
+    const int e = int(sizeof(T));
+    T buf[64];
+    struct Case {
+        const char* what;
+        int n;
+        std::vector<T> a;
+        T one, array;
+    };
+    std::vector<Case> cases;
+    {
+        const int r[2] = {-125, -76}, c[2] = {112, 1};
+        const double b[4] = {-2, 1, -2, -1};
+        std::vector<T> a(4);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) a[i * 2 + j] = std::ldexp(T(b[i * 2 + j]), r[i] + c[j]);
+        cases.push_back({"scaled 2x2", 2, a, std::ldexp(T(1), -86), std::ldexp(T(1), -86)});
+        T d = 0;
+        ASSERT_EQ(single(a.data(), 2 * e, e, 2, buf, &d), qelOk);
+        EXPECT_EQ(buf[1], std::ldexp(T(1), -123)) << "the buffer holds the plain run, its last element";
+    }
+    const T tiny = std::ldexp(T(1), std::numeric_limits<T>::min_exponent + 2);
+    cases.push_back({"equal tiny rows", 2, {tiny, tiny, tiny, tiny}, T(0), T(0)});
+    std::vector<T> z(49, T(0));  // first column zero, row 0 not zero
+    for (int i = 1; i < 7; ++i) z[i * 7 + i] = T(1);
+    z[1] = T(3);
+    z[48] = T(-5);
+    cases.push_back({"order 7, first column zero", 7, z, T(0), -T(0)});
+    for (const Case& x : cases) {
+        T one = T(-1), three[3] = {T(-1), T(-1), T(-1)};
+        std::vector<T> a3;
+        for (int k = 0; k < 3; ++k) a3.insert(a3.end(), x.a.begin(), x.a.end());
+        ASSERT_EQ(single(x.a.data(), x.n * e, e, x.n, buf, &one), qelOk);
+        ASSERT_EQ(arr(a3.data(), x.n * x.n * e, x.n * e, e, x.n, buf, three, 3), qelOk);
+        EXPECT_EQ(qt::bits(one), qt::bits(x.one)) << x.what << ": " << one;
+        for (T v : three) EXPECT_EQ(qt::bits(v), qt::bits(x.array)) << x.what << ": " << v;
+    }
+}
+
+TEST(Det, SmallPivotOnScaledRows) {
+    smallPivotCases<float>(qelmDet_m_32f, qelmDet_ma_32f);
+    smallPivotCases<double>(qelmDet_m_64f, qelmDet_ma_64f);
+}
+
 // The threshold of order 7: a pivot equal to it passes, a last element
 // equal to it gives zero; one step below and above decide the other way.
 TEST(Det, ThresholdOfOrderSeven) {

@@ -11,7 +11,8 @@
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
 // padded. Order 3 is cheaper than the register transposes: 32f one matrix
 // at a time, 64f gathered into SSE lanes. A matrix whose plain run left the
-// range is evaluated again scaled (det_rescale.h).
+// range, or whose elimination met a small pivot on a row that is not zero,
+// is evaluated again scaled (det_rescale.h).
 #pragma once
 #include <cmath>
 #include <limits>
@@ -31,21 +32,35 @@ namespace {
 
 // ---- general path ------------------------------------------------------------
 
+// How an elimination ended: every pivot and the last element above the
+// threshold; or one below it on a reduced row that is zero from its column
+// on (the matrix is singular); or one below it on a row that still holds
+// non-zero entries, which may be a regular matrix of rows and columns far
+// apart in scale and counts as leaving the range.
+enum class Elim { Regular, Singular, Small };
+
 // Elimination on the copy in buf (n*n elements, then n row indices). One
 // matrix (Array false) stores +0.0 at the first small pivot; an array kernel
 // instead finishes through the last step with a sign of 0.
 template <class T, bool Array, class M>
-void detGeneral(M m, int n, T thr, T* buf, T* pDst) {
+Elim detGeneral(M m, int n, T thr, T* buf, T* pDst) {
     const std::size_t un = static_cast<std::size_t>(n);
     T* w = buf;
     int* idx = reinterpret_cast<int*>(buf + un * un);
     auto at = [&](int r, int c) -> T& { return w[static_cast<std::size_t>(r) * un + static_cast<std::size_t>(c)]; };
+    // the row that holds the small pivot of step j
+    auto small = [&](int r, int j) {
+        for (int c = j; c < n; ++c)
+            if (at(r, c) != T(0)) return Elim::Small;
+        return Elim::Singular;
+    };
     *pDst = T(1);
     for (int i = 0; i < n; ++i) {
         idx[i] = i;
         for (int j = 0; j < n; ++j) at(i, j) = m.at(i, j);
     }
     int sign = 1;
+    Elim end = Elim::Regular;
     for (int j = 0; j + 1 < n; ++j) {
         int b = j;
         T best = std::fabs(at(idx[j], j));
@@ -62,9 +77,10 @@ void detGeneral(M m, int n, T thr, T* buf, T* pDst) {
         }
         const T p = at(idx[j], j);
         if (thr > std::fabs(p)) {
+            end = small(idx[j], j);
             if constexpr (!Array) {
                 *pDst = T(0);
-                return;
+                return end;
             }
             sign = 0;
             break;
@@ -76,37 +92,62 @@ void detGeneral(M m, int n, T thr, T* buf, T* pDst) {
         *pDst = p * *pDst;
     }
     const T q = at(idx[n - 1], n - 1);
-    *pDst = std::fabs(q) > thr ? (q * static_cast<T>(sign)) * *pDst : T(0);
+    const bool kept = std::fabs(q) > thr;
+    *pDst = kept ? (q * static_cast<T>(sign)) * *pDst : T(0);
+    if (end == Elim::Regular && !kept) end = small(idx[n - 1], n - 1);
+    return end;
 }
 
-// The general path on the scaled matrix (det_rescale.h), scaled back; the
-// plain result stays where no scaling applies.
-template <class T, bool Array, class M>
-[[gnu::noinline, gnu::cold]] void detGeneralRescaled(M m, int n, T thr, T* buf, T* pDst) {
+// The general path on the scaled dense copy s (det_rescale.h), scaled back,
+// where that run finds the matrix regular and, if the plain run only met a
+// small pivot (not `left` the range), the determinant itself is above the
+// threshold: a pivot below it on such a matrix only follows the scales.
+// Otherwise the result is zero: the plain one where the plain run found the
+// matrix singular (`plain`), else +0.0. The plain result stays where no
+// scaling applies.
+template <class T, bool Array>
+[[gnu::noinline, gnu::cold]] void detGeneralRescaled(const T* s, int n, T thr, T* buf, T* pDst, Elim plain,
+                                                     bool left) {
     std::vector<int> rc(2 * static_cast<std::size_t>(n));
     long total;
-    const auto a = [&m](int i, int j) { return m.at(i, j); };
+    const DenseCopy<T> a{s, n};
     if (!detScales<T>(a, n, rc.data(), rc.data() + n, total)) return;
-    detGeneral<T, Array>(ScaledEntries<T, decltype(a)>{a, rc.data(), rc.data() + n}, n, thr, buf, pDst);
-    *pDst = scaledBack(*pDst, total);
+    const T first = *pDst;
+    const Elim e = detGeneral<T, Array>(ScaledEntries<T, DenseCopy<T>>{a, rc.data(), rc.data() + n}, n, thr, buf, pDst);
+    const T d = scaledBack(*pDst, total);
+    if (e == Elim::Regular && (left || std::fabs(d) > thr))
+        *pDst = d;
+    else
+        *pDst = plain == Elim::Regular ? T(0) : first;
 }
 
-// Matrices k = 0 .. count-1 in runs of `run` on one RangeWatch: plain(k,
-// cnt) computes a run; where it left the range, each of its matrices is
-// computed again alone, leaves(i, watch) saying whether it left the range,
-// and rescue(i) replaces the result of those that did.
-template <class Plain, class Leaves, class Rescue>
-void watchedRuns(int count, int run, Plain plain, Leaves leaves, Rescue rescue) {
+// The same for matrix m, read into a copy first. A run that left the range
+// is redone in the caller's buffer; one that only met a small pivot in a
+// scratch of its own, so the buffer keeps the plain run's copy.
+template <class T, bool Array, class M>
+[[gnu::noinline, gnu::cold]] void detGeneralRescue(M m, int n, T thr, T* buf, T* pDst, Elim plain, bool left) {
+    const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    std::vector<T> s(left ? nn : 2 * nn + static_cast<std::size_t>(n));
+    denseCopy(m, n, s.data());
+    detGeneralRescaled<T, Array>(s.data(), n, thr, left ? buf : s.data() + nn, pDst, plain, left);
+}
+
+// Matrices k = 0 .. count-1 in runs of `run` (at most 32) on one
+// RangeWatch: plain(k, cnt) computes a run and returns the mask of its
+// matrices that want a second look whatever the flags say. Where the run
+// left the range, redo(i, watch, true) computes each of its matrices again
+// alone and rescues those that left it; otherwise redo(i, watch, false)
+// takes the masked ones, whose plain results are in place.
+template <class Plain, class Redo>
+void watchedRuns(int count, int run, Plain plain, Redo redo) {
     RangeWatch watch;
     for (int k = 0; k < count; k += run) {
         const int cnt = count - k < run ? count - k : run;
-        plain(k, cnt);
-        if (!watch.left()) continue;
+        const unsigned again = plain(k, cnt);
+        const bool left = watch.left();
+        if (!left && again == 0) continue;
         for (int i = k; i < k + cnt; ++i)
-            if (leaves(i, watch)) {
-                rescue(i);
-                watch.left();  // what the rescaled run raised
-            }
+            if (left || (again >> (i - k) & 1u)) redo(i, watch, left);
     }
 }
 
@@ -152,14 +193,7 @@ struct DetOp {
                 staged(st, out, g);
             }
             if (watch.left())
-                for (int i = 0; i < valid; ++i) {
-                    const auto m = v.object(k + i);
-                    const auto a = [&m](int r, int c) { return m.at(r, c); };
-                    if (detClosedLeaves<T, N, GS>(a, watch)) {
-                        out[i] = detClosedRescaled<T, N, GS>(a, out[i]);
-                        watch.left();  // what the rescaled run raised
-                    }
-                }
+                for (int i = 0; i < valid; ++i) detClosedRescue<T, N, GS>(v.object(k + i), watch, out + i);
             if (out == part)
                 for (int i = 0; i < valid; ++i) pDst[k + i] = part[i];
             k += valid;
@@ -217,15 +251,9 @@ struct DetOp {
             [&](int k, int cnt) {
                 if constexpr (sizeof(T) == 4) singleRun<3, GS>(v, pDst, k, cnt);
                 else gatheredRun<simd::Vec<T, simd::Sse>, 3, GS>(v, pDst, k, cnt);
+                return 0u;
             },
-            [&](int i, RangeWatch& watch) {
-                const auto m = v.object(i);
-                return detClosedLeaves<T, 3, GS>([&m](int r, int c) { return m.at(r, c); }, watch);
-            },
-            [&](int i) {
-                const auto m = v.object(i);
-                pDst[i] = detClosedRescaled<T, 3, GS>([&m](int r, int c) { return m.at(r, c); }, pDst[i]);
-            });
+            [&](int i, RangeWatch& watch, bool) { detClosedRescue<T, 3, GS>(v.object(i), watch, pDst + i); });
     }
 
     // Arrays on lanes (the AVX2 width where it is taken; order 3 apart), one
@@ -233,8 +261,7 @@ struct DetOp {
     template <int N, bool GS, bool Single, class V>
     static void closed(V v, T* pDst, int count) {
         if constexpr (Single) {
-            const auto m = v.object(0);
-            *pDst = detClosedChecked<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
+            *pDst = detClosedChecked<T, N, GS>(v.object(0));
         } else if constexpr (N == 3) {
             order3<GS>(v, pDst, count);
         } else if (simd::useAvx2()) {
@@ -257,13 +284,23 @@ struct DetOp {
                 watchedRuns(
                     count, 8,
                     [&](int k, int cnt) {
-                        for (int i = k; i < k + cnt; ++i) detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
+                        unsigned small = 0;
+                        for (int i = k; i < k + cnt; ++i)
+                            if (detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i) == Elim::Small)
+                                small |= 1u << (i - k);
+                        return small;
                     },
-                    [&](int i, RangeWatch& watch) {
-                        detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
-                        return watch.left();
-                    },
-                    [&](int i) { detGeneralRescaled<T, !Single>(v.object(i), n, thr, buffer, pDst + i); });
+                    [&](int i, RangeWatch& watch, bool run) {
+                        Elim e = Elim::Small;
+                        bool left = false;
+                        if (run) {
+                            e = detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
+                            left = watch.left();
+                            if (!left && e != Elim::Small) return;
+                        }
+                        detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e, left);
+                        watch.left();  // what the rescaled run raised
+                    });
             });
     }
 };

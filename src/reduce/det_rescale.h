@@ -74,37 +74,76 @@ T scaledBack(T d, long total) {
     return std::ldexp(d, static_cast<int>(total));
 }
 
-// The closed form of order N on the scaled matrix, scaled back; `plain`
+// A matrix of order n read bit for bit into s, row after row: the rescue
+// below works on such a copy, so it is built once per type and order, not
+// once per way of addressing a source.
+template <class T, class M>
+void denseCopy(M m, int n, T* s) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) s[i * n + j] = m.at(i, j);
+}
+
+// Entry (i, j) of such a copy.
+template <class T>
+struct DenseCopy {
+    const T* s;
+    int n;
+    T operator()(int i, int j) const { return s[i * n + j]; }
+    T at(int i, int j) const { return s[i * n + j]; }
+};
+
+// Only order 4 has a sum order of its own in the general-stride kernels.
+template <int N, bool GS>
+inline constexpr bool kOwnSum = GS && N == 4;
+
+// The closed form of order N on the scaled copy s, scaled back; `plain`
 // where no scaling applies.
-template <class T, int N, bool GS, class A>
-[[gnu::noinline, gnu::cold]] T detClosedRescaled(A a, T plain) {
+template <class T, int N, bool GS>
+[[gnu::noinline, gnu::cold]] T detClosedRescaled(const T* s, T plain) {
+    const DenseCopy<T> a{s, N};
     int r[N], c[N];
     long total;
     if (!detScales<T>(a, N, r, c, total)) return plain;
-    T s[N][N];
-    const ScaledEntries<T, A> sc{a, r, c};
+    T t[N * N];
+    const ScaledEntries<T, DenseCopy<T>> sc{a, r, c};
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) s[i][j] = sc(i, j);
-    return scaledBack(detClosed<T, N, GS>([&s](int i, int j) { return s[i][j]; }), total);
+        for (int j = 0; j < N; ++j) t[i * N + j] = sc(i, j);
+    return scaledBack(detClosed<T, N, GS>(DenseCopy<T>{t, N}), total);
+}
+
+// Whether the closed form of the copy s leaves the range (its value is
+// already known from lanes), on the watch of the call.
+template <class T, int N, bool GS>
+[[gnu::noinline]] bool detClosedLeaves(const T* s, RangeWatch& watch) {
+    const T d = detClosed<T, N, GS>(DenseCopy<T>{s, N});
+    RangeWatch::settle(d);
+    return watch.left();
+}
+
+// Matrix m of order N, in a run that left the range: where its own closed
+// form left it on `watch`, its rescaled value replaces *d.
+template <class T, int N, bool GS, class M>
+[[gnu::noinline, gnu::cold]] void detClosedRescue(M m, RangeWatch& watch, T* d) {
+    T s[N * N];
+    denseCopy(m, N, s);
+    if (!detClosedLeaves<T, N, kOwnSum<N, GS>>(s, watch)) return;
+    *d = detClosedRescaled<T, N, kOwnSum<N, GS>>(s, *d);
+    watch.left();  // what the rescaled run raised
 }
 
 // The closed form of order N on one matrix: the plain result, or the
 // rescaled one where the plain run left the range.
-template <class T, int N, bool GS, class A>
-T detClosedChecked(A a) {
+template <class T, int N, bool GS, class M>
+T detClosedChecked(M m) {
     RangeWatch watch;
-    const T d = detClosed<T, N, GS>(a);
+    T d = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
     RangeWatch::settle(d);
-    return watch.left() ? detClosedRescaled<T, N, GS>(a, d) : d;
-}
-
-// Whether the closed form of one matrix leaves the range (its value is
-// already known from lanes), on the watch of the call.
-template <class T, int N, bool GS, class A>
-[[gnu::noinline]] bool detClosedLeaves(A a, RangeWatch& watch) {
-    const T d = detClosed<T, N, GS>(a);
-    RangeWatch::settle(d);
-    return watch.left();
+    if (watch.left()) {
+        T s[N * N];
+        denseCopy(m, N, s);
+        d = detClosedRescaled<T, N, kOwnSum<N, GS>>(s, d);
+    }
+    return d;
 }
 
 }  // namespace
