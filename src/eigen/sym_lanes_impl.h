@@ -165,10 +165,29 @@ constexpr int nearOverflowBits(int n) {
     return 8 + bits;
 }
 
-// The lanes of k from x, the others from y; every lane when all says so.
+// x where the compiler does not see how it was formed. A choice of
+// select(k, y - t, y) may otherwise become y - select(k, t, 0), which holds
+// only when rounding to nearest: under round-down +0 - 0 is -0, and the
+// lanes not chosen would turn their +0 to -0.
+template <class V>
+inline V opaque(V x) {
+    if constexpr (kTwin<V>) {
+        return V(opaque(x.a), opaque(x.b));
+    } else {
+        asm("" : "+x"(x.v));
+        return x;
+    }
+}
+
+// The lanes of k from x, the others from y, which stay as they are in every
+// rounding mode; every lane when all says so.
+template <class M, class V>
+inline V keep(M k, V x, V y) {
+    return select(k, opaque(x), y);
+}
 template <class M, class V>
 inline V blend(M k, bool all, V x, V y) {
-    return all ? x : select(k, x, y);
+    return all ? x : keep(k, x, y);
 }
 
 template <class V>
@@ -331,7 +350,7 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
             const V r = sqrt(q);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), r, E[i + 1]);
             const auto stop = on & (abs(r) <= eps);
-            D[i + 1] = select(stop, D[i + 1] - p, D[i + 1]);
+            D[i + 1] = keep(stop, D[i + 1] - p, D[i + 1]);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(stop, zero, E[i + 1]);
             run = andNot(run, stop);
             const auto go = andNot(on, stop);
@@ -339,13 +358,13 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
             const V g1 = D[i + 1] - p;
             const V r1 = (D[i] - g1) * sn + (cn + cn) * b;
             const V pn = r1 * sn;
-            D[i + 1] = select(go, g1 + pn, D[i + 1]);
+            D[i + 1] = keep(go, g1 + pn, D[i + 1]);
             s = select(go, sn, s);
             c = select(go, cn, c);
             p = select(go, pn, p);
             g = select(go, r1 * cn - b, g);
             const auto close = go & (l == I);
-            D[i] = select(close, D[i] - p, D[i]);
+            D[i] = keep(close, D[i] - p, D[i]);
             E[i] = select(close, g, E[i]);
         });
     });
@@ -545,7 +564,7 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             const V w = one / r;
             if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), stored<T>(r), E[i + 1]);
             const auto stop = on & (r == zero);
-            D[i + 1] = select(stop, stored<T>(D[i + 1] - stored<T>(p)), D[i + 1]);
+            D[i + 1] = keep(stop, stored<T>(D[i + 1] - stored<T>(p)), D[i + 1]);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(stop, zero, E[i + 1]);
             run = andNot(run, stop);
             const auto go = andNot(on, stop);
@@ -562,13 +581,13 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             const V g1 = D[i + 1] - p;
             const V r1 = (D[i] - g1) * sn + two * cn * b;
             const V pn = sn * r1;
-            D[i + 1] = select(go, stored<T>(g1 + pn), D[i + 1]);
+            D[i + 1] = keep(go, stored<T>(g1 + pn), D[i + 1]);
             s = select(go, sn, s);
             c = select(go, cn, c);
             p = select(go, pn, p);
             g = select(go, cn * r1 - b, g);
             const auto close = go & (l == I);
-            D[i] = select(close, stored<T>(D[i] - stored<T>(p)), D[i]);
+            D[i] = keep(close, stored<T>(D[i] - stored<T>(p)), D[i]);
             E[i] = select(close, stored<T>(g), E[i]);
         });
     });
