@@ -179,15 +179,16 @@ inline V opaque(V x) {
     }
 }
 
-// The lanes of k from x, the others from y, which stay as they are in every
-// rounding mode; every lane when all says so.
-template <class M, class V>
-inline V keep(M k, V x, V y) {
-    return select(k, opaque(x), y);
-}
+// The lanes of k from x, the others from y; every lane when all says so.
 template <class M, class V>
 inline V blend(M k, bool all, V x, V y) {
-    return all ? x : keep(k, x, y);
+    return all ? x : select(k, x, y);
+}
+// The same where the kept lanes must stay as they are in every rounding
+// mode (the eigenvector matrices, whose zeros are compared bit for bit).
+template <class M, class V>
+inline V blendKept(M k, bool all, V x, V y) {
+    return all ? x : select(k, opaque(x), y);
 }
 
 template <class V>
@@ -350,7 +351,7 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
             const V r = sqrt(q);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), r, E[i + 1]);
             const auto stop = on & (abs(r) <= eps);
-            D[i + 1] = keep(stop, D[i + 1] - p, D[i + 1]);
+            D[i + 1] = select(stop, D[i + 1] - p, D[i + 1]);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(stop, zero, E[i + 1]);
             run = andNot(run, stop);
             const auto go = andNot(on, stop);
@@ -358,13 +359,13 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
             const V g1 = D[i + 1] - p;
             const V r1 = (D[i] - g1) * sn + (cn + cn) * b;
             const V pn = r1 * sn;
-            D[i + 1] = keep(go, g1 + pn, D[i + 1]);
+            D[i + 1] = select(go, g1 + pn, D[i + 1]);
             s = select(go, sn, s);
             c = select(go, cn, c);
             p = select(go, pn, p);
             g = select(go, r1 * cn - b, g);
             const auto close = go & (l == I);
-            D[i] = keep(close, D[i] - p, D[i]);
+            D[i] = select(close, D[i] - p, D[i]);
             E[i] = select(close, g, E[i]);
         });
     });
@@ -520,12 +521,12 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
         if constexpr (s == 1) {
             QEL_UNROLL
             for (int l = 1; l < N; ++l) {
-                q[l][l] = blend(reflect, allReflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
+                q[l][l] = blendKept(reflect, allReflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
                 QEL_UNROLL
                 for (int j = l + 1; j < N; ++j) {
                     const V x = stored<T>(((-f) * w[l]) * w[j]);
-                    q[l][j] = blend(reflect, allReflect, x, q[l][j]);
-                    q[j][l] = blend(reflect, allReflect, x, q[j][l]);
+                    q[l][j] = blendKept(reflect, allReflect, x, q[l][j]);
+                    q[j][l] = blendKept(reflect, allReflect, x, q[j][l]);
                 }
             }
         } else {
@@ -537,7 +538,7 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
                 const V qq = f * sum;
                 QEL_UNROLL
                 for (int g = 0; g < m; ++g)
-                    q[t][s + g] = blend(reflect, allReflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
+                    q[t][s + g] = blendKept(reflect, allReflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
             }
         }
     });
@@ -564,7 +565,7 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             const V w = one / r;
             if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), stored<T>(r), E[i + 1]);
             const auto stop = on & (r == zero);
-            D[i + 1] = keep(stop, stored<T>(D[i + 1] - stored<T>(p)), D[i + 1]);
+            D[i + 1] = select(stop, stored<T>(D[i + 1] - stored<T>(p)), D[i + 1]);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(stop, zero, E[i + 1]);
             run = andNot(run, stop);
             const auto go = andNot(on, stop);
@@ -574,20 +575,20 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             QEL_UNROLL
             for (int t = 0; t < N; ++t) {
                 const V x = q[t][i], y = q[t][i + 1];
-                q[t][i] = blend(go, all, stored<T>(g * (x * w) - f * (y * w)), x);
-                q[t][i + 1] = blend(go, all, stored<T>(f * (x * w) + g * (y * w)), y);
+                q[t][i] = blendKept(go, all, stored<T>(g * (x * w) - f * (y * w)), x);
+                q[t][i + 1] = blendKept(go, all, stored<T>(f * (x * w) + g * (y * w)), y);
             }
             const V sn = f * w, cn = g * w;
             const V g1 = D[i + 1] - p;
             const V r1 = (D[i] - g1) * sn + two * cn * b;
             const V pn = sn * r1;
-            D[i + 1] = keep(go, stored<T>(g1 + pn), D[i + 1]);
+            D[i + 1] = select(go, stored<T>(g1 + pn), D[i + 1]);
             s = select(go, sn, s);
             c = select(go, cn, c);
             p = select(go, pn, p);
             g = select(go, cn * r1 - b, g);
             const auto close = go & (l == I);
-            D[i] = keep(close, stored<T>(D[i] - stored<T>(p)), D[i]);
+            D[i] = select(close, stored<T>(D[i] - stored<T>(p)), D[i]);
             E[i] = select(close, stored<T>(g), E[i]);
         });
     });
