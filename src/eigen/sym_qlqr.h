@@ -655,13 +655,16 @@ inline T largestRead(const Src& src, int n) {
 // The scale rule: where the singularity test refuses a matrix whose largest
 // entry lies below 1, the matrix is computed again as if scaled up by the
 // power of two that brings that entry into [1, 2), and judged so; its values
-// come back scaled down again. Every other call keeps its bits.
+// come back scaled down again. Where that run fails too, the matrix is run
+// as it stands once more, so a refused call leaves what it left before.
+// Every other call keeps its bits.
 template <class T, class Src, class Run>
 inline QelResult atScale(const Src& src, int n, const Run& run) {
     const QelResult st = run(0);
     if (st != qelErrSingular) return st;
     const int e = belowOne(largestRead<T>(src, n));
-    return e == 0 ? st : run(-e);
+    if (e == 0 || run(-e) == qelOk) return e == 0 ? st : qelOk;
+    return run(0);
 }
 
 template <class T, class P, class Src, class V>
