@@ -141,6 +141,7 @@ constexpr std::size_t kEntries = 64;  // element pointers: order*order at most (
 struct Layout {
     std::vector<std::unique_ptr<Region>> regions;  // every byte the call may touch
     std::vector<bool> scratch;  // a caller's scratch buffer: used on one thread only
+    std::vector<bool> table;    // a pointer array, not elements
     std::vector<Arg> args;
 };
 
@@ -197,6 +198,7 @@ Layout lay(FuzzedDataProvider& in, const Sig& sig, const Shape& sh, bool valid) 
                 a.p = null ? nullptr : r->data() + e * in.ConsumeIntegralInRange(0, 3);
                 L.regions.push_back(std::move(r));
                 L.scratch.push_back(std::string(p.name) == "buffer");
+                L.table.push_back(false);
                 break;
             }
             default: {
@@ -219,6 +221,8 @@ Layout lay(FuzzedDataProvider& in, const Sig& sig, const Shape& sh, bool valid) 
                 L.regions.push_back(std::move(data));
                 L.scratch.push_back(false);
                 L.scratch.push_back(false);
+                L.table.push_back(true);
+                L.table.push_back(false);
             }
         }
         L.args.push_back(a);

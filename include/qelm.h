@@ -955,25 +955,39 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * orders read the whole matrix, both triangles. buffer, after the source,
  * holds order*order elements (calling thread only; never null). values holds
  * order elements per matrix and serves as scratch while a matrix is reduced.
- * Tolerances are absolute, not scaled by the matrix: qelErrSingular when
- * |product of the eigenvalues| (order 2: |determinant|) is at most the element
- * type's epsilon, 2^-23 or 2^-52 (2^-52 for the order-2 determinant in
- * qelmEigenValuesSym_ma_32f with element stride 4). So a small regular matrix
- * is reported singular like a rank-deficient one: 0.004*I of order 3 in 32f,
- * 1e-6*I of order 3 in 64f. With that status order 2 writes nothing; from
- * order 3 on the values (and vectors) are written, sorted in
- * qelmEigenValuesVectorsSym_m (but for its 32f kernel of general element
- * strides), in the order found elsewhere. qelErrNoConvergence after 30 sweeps
- * for one eigenvalue. Long sums are accumulated in ascending order; a sum of
- * squares (a reflector's column, a rotation's radius, the order-2 radius) that
- * leaves the normal range for finite entries is formed from the entries scaled
- * by a power of two, so a matrix far from 1 in scale keeps finite values. The
+ * qelErrSingular when |product of the eigenvalues| (order 2: |determinant|)
+ * is at most the element type's epsilon, 2^-23 or 2^-52 (2^-52 for the
+ * order-2 determinant in qelmEigenValuesSym_ma_32f with element stride 4),
+ * judged by the scale rule: a matrix whose largest entry magnitude is below 1
+ * is judged as if scaled up by the power of two 2^s that brings that entry
+ * into [1, 2) (the bound times 2^(-s*order)); where the bound refuses such a
+ * matrix it is computed so scaled and its values scaled back (so 2^-j A gives
+ * the values of A times 2^-j, its vectors those of A). A matrix whose largest
+ * entry is at least 1 is judged against the bound as it stands, and every
+ * call the bound accepts keeps its bits. So 0.004*I and 1.7e-3*I are regular
+ * in 32f, while diag(1, 1, 0) times any power of ten is singular. The other
+ * tolerances (negligible couplings, skipped columns) stay absolute. With that
+ * status order 2 writes nothing; from order 3 on the values (and vectors) are
+ * written, sorted in qelmEigenValuesVectorsSym_m (but for its 32f kernel of
+ * general element strides), in the order found elsewhere.
+ * qelErrNoConvergence after 30 sweeps for one eigenvalue. Rounding modes: the
+ * array forms give, in every mode, the bytes of one matrix at a time; under
+ * round-down and toward zero an overflow (which stops at the largest finite
+ * number) starts the range rescue as under round-to-nearest, so a 3x3 at
+ * 2^120 in 32f converges in each of these modes. With flush-to-zero or
+ * denormals-are-zero a matrix whose largest entry exceeds about 2^100 (32f)
+ * or 2^970 (64f) may end with qelErrNoConvergence: the absolute coupling
+ * tolerance then needs rotations whose sines are subnormal, and flushed to
+ * zero they stop the sweeps; up to 2^96 and 2^960 such matrices converge.
+ * Long sums are accumulated in ascending order; a sum of squares (a
+ * reflector's column, a rotation's radius, the order-2 radius) that leaves
+ * the normal range for finite entries is formed from the entries scaled by a
+ * power of two, so a matrix far from 1 in scale keeps finite values. The
  * product of the eigenvalues is tested as the exact product decides: where
  * the running product overflows or underflows it is formed again with its
  * exponent kept apart, so diag(1e-30, 1e-30, 1e30, 1e30) in 32f (product 1)
- * is not singular. A
- * single-thread array call stops at its first failing matrix; a split call
- * completes every other slice. */
+ * is not singular. A single-thread array call stops at its first failing
+ * matrix; a split call completes every other slice. */
 QELM_API QelResult qelmEigenValuesSym_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* values, int order);
 QELM_API QelResult qelmEigenValuesSym_m_32f_P(const float* const* ppSrc, int srcShift, float* buffer, float* values, int order);
 QELM_API QelResult qelmEigenValuesVectorsSym_m_32f(const float* pSrc, int srcRowStride, int srcElemStride, float* buffer, float* pDst, int dstRowStride, int dstElemStride, float* values, int order);
@@ -1066,10 +1080,13 @@ QELM_API QelResult qelmBaryCentric_v4_32f(const float* src1, const float* src2, 
  * determinant, transpose of the product src1 * src2, and inversion by Gauss-Jordan
  * elimination with column pivoting: qelErrSingular, dst untouched and *det = 0, when
  * every pivot candidate of a row is below 3*2^-21; det may be null; dst may be src.
- * The bound is absolute: a well-conditioned matrix whose entries all lie below about
- * 2^-20 is reported singular (the inverse of 2^k M is 2^-k times that of M: scale
- * such a matrix first); qelmUnproject_m4v3 and _m4v3a report the same for their
- * matrix product. The elimination suits this library's row-vector layout, the
+ * The bound follows the scale rule: a matrix whose largest entry magnitude is below
+ * 1 is judged as if scaled up by the power of two 2^s that brings that entry into
+ * [1, 2) (the bound times 2^-s), so 2^-j M gives 2^j times the inverse of M and its
+ * determinant times 2^-4j; a matrix whose largest entry is at least 1 meets 3*2^-21
+ * as it stands. 1e-7*I is inverted; diag(1, 1, 1, 0) times any power of ten is
+ * singular. qelmUnproject_m4v3 and _m4v3a judge their matrix product so. The
+ * elimination suits this library's row-vector layout, the
  * translation in the last row: a rigid transform (rotation and a translation of
  * up to 100) inverts there with an error of about 2e-7 times its largest entry;
  * stored with the translation in the last column it is about 2e-6. */

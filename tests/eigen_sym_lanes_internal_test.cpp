@@ -22,6 +22,7 @@
 #include "eigen/sym_lanes.h"
 #include "eigen/sym_qlqr.h"
 #include "forms.h"
+#include "fp_modes.h"
 #include "lane_widths.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -44,15 +45,19 @@ enum class Kind {
     NaN,
     GradedUp,      // diagonally dominant, growing by 4 per row
     ScaledUp,      // nearly diagonal times 2^7 or 2^13
+    TwiceIdentity,
+    Diagonal,      // signed diagonal, exact zeros off it
+    Huge,          // random times 2^100 (32f) or 2^800 (64f): squares overflow
     Mixed,
 };
 const Kind kKinds[] = {Kind::Random, Kind::Graded,  Kind::NearlyDiagonal, Kind::Clustered,
                        Kind::Repeated, Kind::SubnormalCoupled, Kind::Scaled, Kind::NearOverflow,
-                       Kind::Singular, Kind::Small, Kind::NaN, Kind::GradedUp, Kind::ScaledUp, Kind::Mixed};
+                       Kind::Singular, Kind::Small, Kind::NaN, Kind::GradedUp, Kind::ScaledUp, Kind::TwiceIdentity, Kind::Diagonal,
+                       Kind::Huge, Kind::Mixed};
 const char* nameOf(Kind k) {
     const char* n[] = {"random", "graded",   "nearly diagonal", "clustered", "repeated", "subnormal-coupled",
                        "scaled", "near overflow", "singular", "small", "NaN", "graded up", "scaled up",
-                       "mixed"};
+                       "twice the identity", "diagonal", "huge", "mixed"};
     return n[int(k)];
 }
 
@@ -140,6 +145,15 @@ void matrixOf(Kind kind, int n, std::uint64_t& s, T* m) {
             sym([&](int i, int j) { return std::ldexp(i == j ? 2.0 + qt::uniform(s) : 0.2 * qt::uniform(s), e); });
             break;
         }
+        case Kind::TwiceIdentity: sym([&](int i, int j) { return i == j ? 2.0 : 0.0; }); break;
+        case Kind::Diagonal:
+            sym([&](int i, int j) { return i == j ? (qt::step(s) & 1 ? -1.0 : 1.0) * (1.0 + qt::uniform(s)) : 0.0; });
+            break;
+        case Kind::Huge: {
+            const int e = sizeof(T) == 4 ? 100 : 800;
+            sym([&](int, int) { return std::ldexp(qt::uniform(s), e); });
+            break;
+        }
         case Kind::Mixed: break;
     }
     for (int i = 0; i < n * n; ++i) m[i] = T(a[i]);
@@ -200,12 +214,14 @@ struct Outcome {
     std::vector<T> values, buffer, vectors;
 };
 
+// The 32f strided form bounds the order-2 determinant by 2^-52.
 template <class T>
-Outcome<T> referenceValues(const Arrays<T>& a) {
+Outcome<T> referenceValues(const Arrays<T>& a, bool strided = false) {
     const int n = a.n;
     Outcome<T> o{qelOk, std::vector<T>(std::size_t(n) * a.count, guardValue<T>()),
                  std::vector<T>(n * n, guardValue<T>()), {}};
-    const qel::sym::Policy<T, qel::sym::Family::Array> pol;
+    qel::sym::Policy<T, qel::sym::Family::Array> pol;
+    if (strided && sizeof(T) == 4) pol.order2Bound = T(0x1p-52);
     for (int k = 0; k < a.count; ++k) {
         const qel::MatDense<const T> m{a.dense.data() + std::size_t(k) * n * n, Off(n) * Off(sizeof(T))};
         o.status = qel::sym::symEigen(m, o.buffer.data(), o.values.data() + std::size_t(k) * n, n, pol,
@@ -233,9 +249,9 @@ QelResult valuesL(const T* const* pp, int row, T* buf, T* val, int n, int count)
 template <class T>
 void expectValuesMatch(const Arrays<T>& a, const std::string& what) {
     SCOPED_TRACE(what);
-    const Outcome<T> ref = referenceValues(a);
     const int n = a.n;
     for (int form = 0; form < 2; ++form) {
+        const Outcome<T> ref = referenceValues(a, form == 0);
         Outcome<T> got{qelOk, std::vector<T>(std::size_t(n) * a.count, guardValue<T>()),
                        std::vector<T>(n * n, guardValue<T>()), {}};
         Arrays<T> b = a;
@@ -583,6 +599,44 @@ TYPED_TEST(EigenSymLanes, ResultsAreEigenpairs) {
         });
 }
 
+// Matrix k of the kind where k % every == 0, twice the identity elsewhere:
+// groups whose lanes mostly take no step beside one that does.
+template <class T>
+Arrays<T> besideIdentities(Kind kind, int n, int count, int every, std::uint64_t seed) {
+    Arrays<T> a(n, count);
+    std::vector<T> m(n * n);
+    for (int k = 0; k < count; ++k) {
+        matrixOf<T>(k % every == 0 ? kind : Kind::TwiceIdentity, n, seed, m.data());
+        a.set(k, m.data());
+    }
+    return a;
+}
+
+// In every mode, orders 1 to 6, values and vectors: the exports (lanes where
+// they run) give the one-matrix kernel's bytes in the same mode. Under
+// round-down a lane that forms x - 0 where the one-matrix kernel forms
+// nothing turns a +0 into -0.
+TYPED_TEST(EigenSymLanes, LanesAgreeWithTheOneMatrixKernelInEveryMode) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const qt::FpMode& mode : qt::kFpModes)
+        for (const qt::Width& w : qt::kWidths)
+            qt::atWidth(w, [&] {
+                const qt::ScopedFpMode in(mode.csr);
+                for (int n = 1; n <= 6; ++n)
+                    for (Kind kind : kKinds)
+                        for (int every : {1, 4}) {
+                            const std::string what = std::string(mode.name) + " " + w.name + " order " +
+                                                     std::to_string(n) + " " + nameOf(kind) + " every " +
+                                                     std::to_string(every);
+                            const int cv = groupOf<T>(w, false) + groupOf<T>(qt::kWidths[0], false) + 1;
+                            expectValuesMatch(besideIdentities<T>(kind, n, cv, every, 8080u + n), what);
+                            const int cq = groupOf<T>(w, true) + groupOf<T>(qt::kWidths[0], true) + 1;
+                            expectVectorsMatch(besideIdentities<T>(kind, n, cq, every, 9090u + n), what);
+                        }
+            });
+}
+
 // Above the work limit the driver splits the array; every matrix's values
 // are those of one thread.
 TYPED_TEST(EigenSymLanes, SplitEqualsOneThread) {
@@ -625,6 +679,168 @@ TYPED_TEST(EigenSymLanes, SplitEqualsOneThread) {
         EXPECT_TRUE(sameBytes(e1, e4));
         EXPECT_TRUE(sameBytes(q1, q4));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What one call gives for one matrix (dense, row-major): the status, the
+// values and the vectors, through a single-matrix export or through an array
+// export of `copies` copies (whose first copy is returned; every copy must
+// match it).
+template <class T>
+struct One {
+    QelResult status;
+    std::vector<T> values, vectors;
+};
+enum class Via { Single, Strided, ObjectPointers };
+
+template <class T>
+One<T> solveOne(const std::vector<T>& m, int n, bool withVectors, Via via, int copies) {
+    constexpr int e = sizeof(T);
+    One<T> o{qelOk, std::vector<T>(std::size_t(n) * copies, guardValue<T>()),
+             std::vector<T>(std::size_t(n) * n * copies, guardValue<T>())};
+    std::vector<T> buf(std::size_t(n) * n), src;
+    for (int k = 0; k < copies; ++k) src.insert(src.end(), m.begin(), m.end());
+    const int obj = n * n * e, row = n * e;
+    if (via == Via::Single) {
+        if constexpr (e == 4)
+            o.status = withVectors ? qelmEigenValuesVectorsSym_m_32f(m.data(), row, e, buf.data(), o.vectors.data(), row,
+                                                                     e, o.values.data(), n)
+                                   : qelmEigenValuesSym_m_32f(m.data(), row, e, buf.data(), o.values.data(), n);
+        else
+            o.status = withVectors ? qelmEigenValuesVectorsSym_m_64f(m.data(), row, e, buf.data(), o.vectors.data(), row,
+                                                                     e, o.values.data(), n)
+                                   : qelmEigenValuesSym_m_64f(m.data(), row, e, buf.data(), o.values.data(), n);
+    } else if (via == Via::Strided) {
+        o.status = withVectors ? vectorsS(src.data(), n * n, n, buf.data(), o.vectors.data(), o.values.data(), n, copies)
+                               : valuesS(src.data(), n * n, n, buf.data(), o.values.data(), n, copies);
+    } else {
+        std::vector<const T*> pp(copies);
+        std::vector<T*> vp(copies);
+        for (int k = 0; k < copies; ++k) {
+            pp[k] = src.data() + std::size_t(k) * n * n;
+            vp[k] = o.vectors.data() + std::size_t(k) * n * n;
+        }
+        o.status = withVectors ? vectorsL(pp.data(), n, buf.data(), vp.data(), o.values.data(), n, copies)
+                               : valuesL(pp.data(), n, buf.data(), o.values.data(), n, copies);
+    }
+    for (int k = 1; k < copies && o.status == qelOk; ++k) {
+        EXPECT_EQ(0, std::memcmp(o.values.data() + std::size_t(k) * n, o.values.data(), n * sizeof(T))) << k;
+        if (withVectors)
+            EXPECT_EQ(0, std::memcmp(o.vectors.data() + std::size_t(k) * n * n, o.vectors.data(), n * n * sizeof(T)))
+                << k;
+    }
+    o.values.resize(n);
+    o.vectors.resize(std::size_t(n) * n);
+    return o;
+}
+
+// Regular matrices whose largest entry lies in [1, 2): the identity, a
+// rotated diag(1, 1/2, 1/4, ...), a nearly diagonal one and a clustered one.
+template <class T>
+std::vector<std::vector<T>> regularAtOne(int n, std::uint64_t s) {
+    std::vector<std::vector<T>> out;
+    std::vector<double> d(n), id(n * n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        d[i] = std::ldexp(1.0, -i);
+        id[i * n + i] = 1.0;
+    }
+    std::vector<std::vector<double>> ms = {id, reflected(n, d, s)};
+    for (Kind k : {Kind::NearlyDiagonal, Kind::Clustered}) {
+        std::vector<T> m(n * n);
+        matrixOf<T>(k, n, s, m.data());
+        ms.emplace_back(m.begin(), m.end());
+    }
+    for (auto& m : ms) {
+        double big = 0;
+        for (double x : m) big = std::max(big, std::fabs(x));
+        std::vector<T> t(n * n);
+        for (int i = 0; i < n * n; ++i) t[i] = T(std::ldexp(m[i], -std::ilogb(big)));
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The scale rule: a regular matrix times 2^-j (j = 0 to 40) is accepted;
+// where its product test refuses as it stands, it is computed as the matrix
+// at scale 1, so its values are those times 2^-j, bit for bit, and its
+// vectors those of scale 1; elsewhere they agree to rounding and the
+// absolute tolerances of the sweeps. Rank-deficient matrices are refused at
+// every scale (powers of ten too), and matrices whose largest entry is at
+// least 1 keep the status their product gives against the bound as it
+// stands. Single matrices and arrays (lanes and the one-matrix kernel), both
+// widths.
+TYPED_TEST(EigenSymLanes, ScaleRule) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    const long double eps = qel::sym::kEps<T>;
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (bool vec : {false, true})
+                for (Via via : {Via::Single, Via::Strided, Via::ObjectPointers}) {
+                    const int copies = via == Via::Single ? 1 : groupOf<T>(w, vec) + 1;
+                    for (int n = 2; n <= 6; ++n) {
+                        SCOPED_TRACE(std::string(w.name) + (vec ? " vectors" : " values") + " via " +
+                                     std::to_string(int(via)) + " order " + std::to_string(n));
+                        for (const std::vector<T>& a : regularAtOne<T>(n, 4711u + n)) {
+                            const One<T> at1 = solveOne(a, n, vec, via, copies);
+                            ASSERT_EQ(at1.status, qelOk);
+                            long double prod = 1;
+                            for (T v : at1.values) prod *= v;
+                            for (int j = 1; j <= 40; ++j) {
+                                SCOPED_TRACE("2^-" + std::to_string(j));
+                                std::vector<T> b(a);
+                                for (T& x : b) x = std::ldexp(x, -j);
+                                const One<T> o = solveOne(b, n, vec, via, copies);
+                                ASSERT_EQ(o.status, qelOk);
+                                // order 2 tests its determinant, the product of its values
+                                const bool refusedAsItStands = std::fabs(std::ldexp(prod, -j * n)) <= eps;
+                                for (int i = 0; i < n; ++i) {
+                                    const T want = std::ldexp(at1.values[i], -j);
+                                    if (refusedAsItStands) EXPECT_EQ(0, std::memcmp(&o.values[i], &want, sizeof(T))) << i;
+                                    else
+                                        EXPECT_NEAR(double(o.values[i]), double(want),
+                                                    double(16 * n * eps * std::ldexp(1.0L, -j) + 4 * eps))
+                                            << i;
+                                }
+                                if (vec && refusedAsItStands)
+                                    EXPECT_EQ(0, std::memcmp(o.vectors.data(), at1.vectors.data(), n * n * sizeof(T)));
+                            }
+                        }
+                        // rank-deficient: diag(1, ..., 1, 0) times powers of ten, and
+                        // v v^T at powers of two up to 1
+                        std::vector<T> r(n * n, T(0)), vv(n * n);
+                        std::uint64_t s = 99u + n;
+                        std::vector<double> v(n);
+                        for (double& x : v) x = qt::uniform(s);
+                        for (int i = 0; i < n; ++i)
+                            for (int c = 0; c < n; ++c) vv[i * n + c] = T(v[i] * v[c]);
+                        for (int k = -12; k <= 12; ++k) {
+                            for (int i = 0; i + 1 < n; ++i) r[i * n + i] = T(std::pow(10.0L, k));
+                            EXPECT_EQ(solveOne(r, n, vec, via, copies).status, qelErrSingular) << "10^" << k;
+                        }
+                        for (int j = -40; j <= 0; j += 4) {
+                            std::vector<T> b(vv);
+                            for (T& x : b) x = std::ldexp(x, j);
+                            EXPECT_EQ(solveOne(b, n, vec, via, copies).status, qelErrSingular) << "v v^T 2^" << j;
+                        }
+                        // largest entry at least 1: the bound as it stands (2^-52 for
+                        // the order-2 determinant of the 32f strided arrays)
+                        const bool bound52 = sizeof(T) == 8 || (via == Via::Strided && n == 2 && !vec);
+                        for (int big : {0, 5}) {
+                            std::vector<T> d(n * n, T(0));
+                            for (int i = 0; i < n; ++i) d[i * n + i] = std::ldexp(T(1), big);
+                            d[(n - 1) * n + n - 1] = std::ldexp(T(1), -24 - big * (n - 1));  // product 2^-24
+                            EXPECT_EQ(solveOne(d, n, vec, via, copies).status, bound52 ? qelOk : qelErrSingular)
+                                << "2^" << big;
+                            d[(n - 1) * n + n - 1] = std::ldexp(T(1), -60 - big * (n - 1));  // product 2^-60
+                            EXPECT_EQ(solveOne(d, n, vec, via, copies).status, qelErrSingular) << "2^" << big;
+                        }
+                    }
+                }
+        });
 }
 
 }  // namespace

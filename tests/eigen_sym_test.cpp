@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fp_modes.h"
 #include "operand.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -329,9 +330,11 @@ TEST(EigenSym, OrderTwoClosedFormsDescending) {
     }
 }
 
+// diag(1, 2^-24): the determinant lies between 2^-52 and 2^-23, and the
+// largest entry is 1, so each kernel's own bound decides.
 TEST(EigenSym, OrderTwoDeterminantBoundsPerKernel32f) {
-    const float t = std::ldexp(1.0f, -12);
-    const Mat<float> m = {{t, 0}, {0, t}};
+    const float t = std::ldexp(1.0f, -24);
+    const Mat<float> m = {{1, 0}, {0, t}};
     Gaps wide = qt::dense();
     wide.elem = 1;
     struct Case {
@@ -348,7 +351,7 @@ TEST(EigenSym, OrderTwoDeterminantBoundsPerKernel32f) {
         const Outcome<float> o = run<float>(named<float>(c.name), {m}, c.wideElems ? wide : qt::dense());
         EXPECT_EQ(o.status, c.want) << c.name << (c.wideElems ? " wide" : "");
     }
-    EXPECT_EQ(run<double>(named<double>("EigenValuesSym_m_64f"), {{{double(t), 0}, {0, double(t)}}}).status, qelOk);
+    EXPECT_EQ(run<double>(named<double>("EigenValuesSym_m_64f"), {{{1, 0}, {0, double(t)}}}).status, qelOk);
 }
 
 TYPED_TEST(EigenSymTyped, ProductTestAndItsOutputs) {
@@ -370,10 +373,15 @@ TYPED_TEST(EigenSymTyped, ProductTestAndItsOutputs) {
                                         gapped(), gapped());
     EXPECT_EQ(g.status, qelErrSingular);
     EXPECT_EQ(g.values[0], (std::vector<float>{1, 0, 2}));
-    // small but well-conditioned eigenvalues are singular in 32f only
+    // a matrix whose largest entry is 1 meets the bound as it stands: a
+    // product of 2^-24 is singular in 32f only; a small well-conditioned one
+    // is judged at its scale
+    const Mat<T> tinyValue = {{1, 0, 0}, {0, 1, 0}, {0, 0, std::ldexp(T(1), -24)}};
     const Mat<T> small = {{T(0.004), 0, 0}, {0, T(0.004), 0}, {0, 0, T(0.004)}};
-    for (const Export& x : exportsOf<T>())
-        EXPECT_EQ(run<T>(x, {small}).status, sizeof(T) == 4 ? qelErrSingular : qelOk) << x.name;
+    for (const Export& x : exportsOf<T>()) {
+        EXPECT_EQ(run<T>(x, {tinyValue}).status, sizeof(T) == 4 ? qelErrSingular : qelOk) << x.name;
+        EXPECT_EQ(run<T>(x, {small}).status, qelOk) << x.name;
+    }
 }
 
 // Values whose plain running product leaves the range decide by the exact
@@ -883,6 +891,51 @@ TYPED_TEST(EigenSymTyped, UnscaledResultsKeepTheirBits) {
         const auto it = want.find(x.name);
         ASSERT_NE(it, want.end()) << x.name;
         EXPECT_EQ(h, it->second) << x.name << std::hex << ": digest 0x" << h << ", before 0x" << it->second;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries whose squares leave the range (32f 2^120, 64f 2^1000) in every
+// mode: under round-down and toward zero an overflow stops at the largest
+// finite number, not at infinity, and the range rescue still takes over.
+// With flushing the sweeps need subnormal sines above 2^96 (32f) and 2^960
+// (64f), as the header says; below that every call succeeds. Directed
+// rounding errs one way at every step, and the sweeps the absolute
+// tolerance asks for at such scales add those errors up: the bound there is
+// wider.
+TYPED_TEST(EigenSymTyped, LargeEntriesInEveryMode) {
+    using T = TypeParam;
+    for (const qt::FpMode& mode : qt::kFpModes) {
+        const bool flush = (mode.csr & 0x8040) != 0, directed = (mode.csr & 0x6000) != 0;
+        const double tol = directed ? 256 : 16;
+        const int e = sizeof(T) == 4 ? (flush ? 96 : 120) : (flush ? 960 : 1000);
+        for (int n = 2; n <= 8; ++n)
+            for (int kind = 0; kind < 2; ++kind)
+                for (unsigned seed = 0; seed < 6; ++seed) {
+                    std::mt19937 g(900 + 10 * n + seed);
+                    const Mat<T> a = kind == 0 ? randomSymmetric<T>(n, 900 + seed) : denseUniform<T>(n, g);
+                    const std::vector<long double> ref = jacobi(a);
+                    Mat<T> b = a;
+                    for (auto& row : b)
+                        for (T& x : row) x = std::ldexp(x, e);
+                    for (const Export& x : exportsOf<T>()) {
+                        SCOPED_TRACE(x.name + " " + mode.name + " order " + std::to_string(n) + " kind " +
+                                     std::to_string(kind) + " seed " + std::to_string(seed));
+                        Outcome<T> o;
+                        {
+                            const qt::ScopedFpMode in(mode.csr);
+                            o = run<T>(x, {b, b});
+                        }
+                        ASSERT_EQ(o.status, qelOk);
+                        for (int k = 0; k < (x.array ? 2 : 1); ++k) {
+                            const Quality q = quality(a, ref, o.values[k], o.vectors[k], x.vectors, std::ldexp(1.0L, e));
+                            EXPECT_LE(q.worst(), tol) << "values " << q.values << " residual " << q.residual;
+                        }
+                    }
+                }
     }
 }
 

@@ -269,8 +269,9 @@ TEST(Graphics3DMatrices, InvertPivotThresholdAndFailureContents) {
         m(0, 0) = x;
         return m;
     };
+    // rank-deficient, refused at any scale
     M4 small{};
-    for (int i = 0; i < 4; ++i) small(i, i) = 1e-6f;
+    for (int i = 0; i < 3; ++i) small(i, i) = 1e-6f;
     M4 lastRowZero = wellConditioned(5);
     for (int c = 0; c < 4; ++c) lastRowZero(3, c) = 0.0f;
     M4 nanFilled;
@@ -281,7 +282,7 @@ TEST(Graphics3DMatrices, InvertPivotThresholdAndFailureContents) {
         {"negative threshold", negDiag, qelOk},
         {"just below", diag(std::nextafter(kThreshold, 0.0f)), qelErrSingular},
         {"just above", diag(std::nextafter(kThreshold, 1.0f)), qelOk},
-        {"1e-6 identity", small, qelErrSingular},
+        {"1e-6 diag(1, 1, 1, 0)", small, qelErrSingular},
         {"row 3 zero", lastRowZero, qelErrSingular},
         {"NaN filled", nanFilled, qelOk},
     };
@@ -803,3 +804,84 @@ TEST(Graphics3DBuilders, ProjectionBuilderExamples) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regular matrices whose largest entry lies in [1, 2): the identity, a
+// rotation about a skew axis with a translation, and a diagonally dominant
+// one brought into that range.
+std::vector<M4> regularAtOne() {
+    M4 rot = identity();
+    const float c = std::cos(0.7f), s = std::sin(0.7f);
+    rot(0, 0) = c, rot(0, 1) = s, rot(1, 0) = -s, rot(1, 1) = c;
+    rot(3, 0) = 0.5f, rot(3, 1) = -1.25f, rot(3, 2) = 0.75f;
+    M4 dom = wellConditioned(11);
+    for (float& x : dom.e) x = std::ldexp(x, -3);  // entries below 7 * 2^-3 + 2^-3
+    return {identity(), rot, dom};
+}
+
+}  // namespace
+
+// The scale rule: a regular matrix times 2^-j (j = 0 to 40) is inverted,
+// with the inverse of scale 1 times 2^j and the determinant times 2^-4j, bit
+// for bit; unprojecting through such a product gives the points of scale 1.
+// Rank-deficient matrices are refused at every scale; one whose largest
+// entry is at least 1 meets the threshold as it stands.
+TEST(Graphics3DMatrices, InvertJudgesSmallMatricesAtTheirScale) {
+    const View v{640, 480, 0.25f, 1};
+    const float pts[9] = {10, 20, 0.5f, 320, 240, 0.75f, 600, 5, 0.3f};
+    for (const M4& a : regularAtOne()) {
+        M4 inv1;
+        float det1 = 0;
+        ASSERT_EQ(qelmInvert_m4_32f(a.e, &det1, inv1.e), qelOk);
+        float un1[9];
+        ASSERT_EQ(qelmUnproject_m4v3a_32f(a.e, identity().e, identity().e, pts, 12, un1, 12, 3, v.w, v.h, v.minZ, v.maxZ),
+                  qelOk);
+        for (int j = 1; j <= 40; ++j) {
+            SCOPED_TRACE("2^-" + std::to_string(j));
+            M4 b = a, inv;
+            for (float& x : b.e) x = std::ldexp(x, -j);
+            float det = 0;
+            ASSERT_EQ(qelmInvert_m4_32f(b.e, &det, inv.e), qelOk);
+            for (int i = 0; i < 16; ++i) EXPECT_SAME(inv.e[i], std::ldexp(inv1.e[i], j), "element " << i);
+            EXPECT_SAME(det, std::ldexp(det1, -4 * j), "det");
+            M4 inPlace = b;
+            ASSERT_EQ(qelmInvert_m4_32f(inPlace.e, nullptr, inPlace.e), qelOk);
+            expectSameMatrix(inPlace.e, inv.e, "in place");
+            float un[9], one[3];
+            ASSERT_EQ(qelmUnproject_m4v3a_32f(b.e, identity().e, identity().e, pts, 12, un, 12, 3, v.w, v.h, v.minZ,
+                                              v.maxZ),
+                      qelOk);
+            ASSERT_EQ(qelmUnproject_m4v3_32f(identity().e, b.e, identity().e, pts + 3, one, v.w, v.h, v.minZ, v.maxZ),
+                      qelOk);
+            for (int i = 0; i < 9; ++i) EXPECT_SAME(un[i], un1[i], "point element " << i);
+            for (int i = 0; i < 3; ++i) EXPECT_SAME(one[i], un1[3 + i], "one point element " << i);
+        }
+    }
+    // rank-deficient: diag(1, 1, 1, 0) times powers of ten, and a matrix with
+    // two equal rows at powers of two
+    for (int k = -12; k <= 12; ++k) {
+        M4 d{}, dst{};
+        for (int i = 0; i < 3; ++i) d(i, i) = float(std::pow(10.0, k));
+        EXPECT_EQ(qelmInvert_m4_32f(d.e, nullptr, dst.e), qelErrSingular) << "10^" << k;
+        float p[3];
+        EXPECT_EQ(qelmUnproject_m4v3_32f(d.e, identity().e, identity().e, pts, p, v.w, v.h, v.minZ, v.maxZ),
+                  qelErrSingular)
+            << "10^" << k;
+    }
+    for (int j = -40; j <= 0; j += 4) {
+        M4 r = randomMatrix(3, 1.0f), dst{};
+        for (int c = 0; c < 4; ++c) r(2, c) = r(1, c);
+        for (float& x : r.e) x = std::ldexp(x, j);
+        EXPECT_EQ(qelmInvert_m4_32f(r.e, nullptr, dst.e), qelErrSingular) << "2^" << j;
+    }
+    // largest entry at least 1: a pivot just below the threshold is refused
+    for (float big : {1.0f, 8.0f}) {
+        M4 d = identity(), dst{};
+        d(0, 0) = big;
+        d(3, 3) = std::nextafter(3.0f / 2097152.0f, 0.0f);
+        EXPECT_EQ(qelmInvert_m4_32f(d.e, nullptr, dst.e), qelErrSingular) << big;
+        d(3, 3) = 3.0f / 2097152.0f;
+        EXPECT_EQ(qelmInvert_m4_32f(d.e, nullptr, dst.e), qelOk) << big;
+    }
+}

@@ -79,16 +79,17 @@ inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k) {
     return o;
 }
 
+// On the entries times 2^scale, the values given back times 2^-scale.
 template <class T, class V>
-inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec) {
-    const T a = buffer[0], b = buffer[1], dd = buffer[3];
+inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec, int scale) {
+    const T a = pow2(buffer[0], scale), b = pow2(buffer[1], scale), dd = pow2(buffer[3], scale);
     Order2Rotation<T> o = order2ArrayRotation(a, b, dd, 0);
     // Where the plain closed form leaves the range for finite entries, it
     // runs on the entries scaled by a power of two.
     const int k = order2Exponent(a, b, dd, o.status, o.l0, o.l1);
     if (k != 0) o = order2ArrayRotation(pow2(a, k), pow2(b, k), pow2(dd, k), k);
     if (o.status != qelOk) return o.status;
-    const T l0 = o.l0, l1 = o.l1;
+    const T l0 = pow2(o.l0, -scale), l1 = pow2(o.l1, -scale);
     const double c = o.c, s = o.s;
     // Column 0 belongs to the value of larger magnitude; a negative trace
     // leaves that one the smaller, and the pair is turned to descending with
@@ -221,8 +222,10 @@ inline void tridiagonaliseAccumulate(T* B, T* w, int n, ArrayVectorsPolicy pol, 
     }
 }
 
+// The values are stored times 2^unscale, and the product of those tested
+// against 2^boundExp.
 template <class T, class V>
-inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int unscale = 0) {
+inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int unscale, int boundExp) {
     const double E = double(kEps<T>);
     auto d = [&](int k) -> T& { return B[k * n + k]; };
     auto e = [&](int k) -> T& { return B[(k + 1) * n + k]; };
@@ -328,23 +331,24 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int u
         values[j] = pow2(d(j), unscale);
         P = P * double(values[j]);
     }
-    if (productAtMost(P, [&](int k) { return values[k]; }, n, E)) return qelErrSingular;
+    if (productAtMost(P, [&](int k) { return values[k]; }, n, boundExp)) return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
         for (int t = 0; t < n; ++t) std::swap(vec.at(t, i), vec.at(t, j));
     });
     return qelOk;
 }
 
-// One object: orders 1 and 2 in closed form, then copy, identity start,
-// reduction and iteration. Values and vectors of the object are complete
-// when it returns qelOk.
+// One object, its entries taken times 2^s: orders 1 and 2 in closed form,
+// then copy, identity start, reduction and iteration, the values given back
+// times 2^-s. Values and vectors of the object are complete when it returns
+// qelOk.
 template <class T, class Src, class V>
-inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
-                                 const V& vec) {
-    auto order2 = [&] { return order2ArrayVectors(buffer, values, vec); };
-    if (QelResult s; smallOrder(src, buffer, values, n, vec, order2, s)) return s;
+inline QelResult symArrayVectorsAt(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
+                                   const V& vec, int s) {
+    auto order2 = [&] { return order2ArrayVectors(buffer, values, vec, s); };
+    if (QelResult r; smallOrder(src, buffer, values, n, vec, order2, r)) return r;
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) buffer[i * n + j] = src.at(i, j);
+        for (int j = 0; j < n; ++j) buffer[i * n + j] = pow2(T(src.at(i, j)), s);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) vec.at(i, j) = T(0);
         vec.at(i, i) = T(1);
@@ -354,7 +358,13 @@ inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, Ar
     int k = 0;
     if constexpr (std::is_same_v<T, double>) k = scaleNearOverflow(buffer, n);
     tridiagonaliseAccumulate(buffer, values, n, pol, vec);
-    return iterateArrayVectors(buffer, values, n, vec, -k);
+    return iterateArrayVectors(buffer, values, n, vec, -k - s, std::ilogb(kEps<T>) - s * n);
+}
+
+template <class T, class Src, class V>
+inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
+                                 const V& vec) {
+    return atScale<T>(src, n, [&](int s) { return symArrayVectorsAt(src, buffer, values, n, pol, vec, s); });
 }
 
 }  // namespace qel::sym

@@ -81,10 +81,30 @@ constexpr int nearOverflowBits(int n) {
     return 8 + bits;
 }
 
+// x where the compiler does not see how it was formed. A choice of
+// select(k, y - t, y) may otherwise become y - select(k, t, 0), which holds
+// only when rounding to nearest: under round-down +0 - 0 is -0, and the
+// lanes not chosen would turn their +0 to -0.
+template <class V>
+inline V opaque(V x) {
+    if constexpr (kTwin<V>) {
+        return V(opaque(x.a), opaque(x.b));
+    } else {
+        asm("" : "+x"(x.v));
+        return x;
+    }
+}
+
 // The lanes of k from x, the others from y; every lane when all says so.
 template <class M, class V>
 inline V blend(M k, bool all, V x, V y) {
     return all ? x : select(k, x, y);
+}
+// The same where the kept lanes must stay as they are in every rounding
+// mode (the eigenvector matrices, whose zeros are compared bit for bit).
+template <class M, class V>
+inline V blendKept(M k, bool all, V x, V y) {
+    return all ? x : select(k, opaque(x), y);
 }
 
 template <class V>
@@ -417,12 +437,12 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
         if constexpr (s == 1) {
             QEL_UNROLL
             for (int l = 1; l < N; ++l) {
-                q[l][l] = blend(reflect, allReflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
+                q[l][l] = blendKept(reflect, allReflect, stored<T>(one - (f * w[l]) * w[l]), q[l][l]);
                 QEL_UNROLL
                 for (int j = l + 1; j < N; ++j) {
                     const V x = stored<T>(((-f) * w[l]) * w[j]);
-                    q[l][j] = blend(reflect, allReflect, x, q[l][j]);
-                    q[j][l] = blend(reflect, allReflect, x, q[j][l]);
+                    q[l][j] = blendKept(reflect, allReflect, x, q[l][j]);
+                    q[j][l] = blendKept(reflect, allReflect, x, q[j][l]);
                 }
             }
         } else {
@@ -434,7 +454,7 @@ inline void reduceVectors(V (&a)[N][N], V (&q)[N][N], bool rightInDouble, MaskOf
                 const V qq = f * sum;
                 QEL_UNROLL
                 for (int g = 0; g < m; ++g)
-                    q[t][s + g] = blend(reflect, allReflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
+                    q[t][s + g] = blendKept(reflect, allReflect, stored<T>(q[t][s + g] - w[s + g] * qq), q[t][s + g]);
             }
         }
     });
@@ -471,8 +491,8 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             QEL_UNROLL
             for (int t = 0; t < N; ++t) {
                 const V x = q[t][i], y = q[t][i + 1];
-                q[t][i] = blend(go, all, stored<T>(g * (x * w) - f * (y * w)), x);
-                q[t][i + 1] = blend(go, all, stored<T>(f * (x * w) + g * (y * w)), y);
+                q[t][i] = blendKept(go, all, stored<T>(g * (x * w) - f * (y * w)), x);
+                q[t][i + 1] = blendKept(go, all, stored<T>(f * (x * w) + g * (y * w)), y);
             }
             const V sn = f * w, cn = g * w;
             const V g1 = D[i + 1] - p;

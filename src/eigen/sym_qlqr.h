@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -70,17 +71,54 @@ inline int unitExponent(U m) {
     return -e;
 }
 
-// The singularity test |product of the values| <= bound as the exact product
+// The scale rule of the singularity tests: a matrix whose largest entry
+// magnitude m lies below 1 is judged as if scaled up by the power of two 2^s
+// that brings m into [1, 2). Returns -s for such an m (given as it stands
+// scaled by 2^k, where the entries were), 0 for every other matrix, which is
+// judged as it is.
+template <class U>
+inline int belowOne(U m, int k = 0) {
+    if (!(m > U(0)) || !(m <= std::numeric_limits<U>::max())) return 0;
+    const int e = std::ilogb(m) - k;
+    return e < 0 ? e : 0;
+}
+
+// |x| * 2^k <= 2^b, exactly; false for NaN.
+template <class U>
+inline bool atMostPow2(U x, int k, int b) {
+    return std::ldexp(static_cast<long double>(std::fabs(x)), k) <= std::ldexp(1.0L, b);
+}
+
+// The largest magnitude among the entries given (NaN left out).
+template <class U>
+inline U largestOf(std::initializer_list<U> xs) {
+    U m = U(0);
+    for (U x : xs)
+        if (std::fabs(x) > m) m = std::fabs(x);
+    return m;
+}
+template <class T, class Src>
+inline T largestEntry(const Src& src, int n) {
+    T m = T(0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (std::fabs(T(src.at(i, j))) > m) m = std::fabs(T(src.at(i, j)));
+    return m;
+}
+
+// The singularity test |product of the values| <= 2^be as the exact product
 // decides it. The plain running product `plain` decides wherever it is a
 // normal number (so those decisions keep their bits); where it overflowed or
-// underflowed, the product of value(0) .. value(n-1) is formed again with its
-// exponent kept apart (the mantissas' product brought back into [0.5, 1)
-// after every step), which rounds as the plain product would in range.
+// underflowed (or is NaN from an overflow times a zero value), the product of
+// value(0) .. value(n-1) is formed again with its exponent kept apart (the
+// mantissas' product brought back into [0.5, 1) after every step), which
+// rounds as the plain product would in range. A NaN or infinite value
+// passes.
 template <class U, class Value>
-inline bool productAtMost(U plain, Value value, int n, U bound) {
+inline bool productAtMost(U plain, Value value, int n, int be) {
     using L = std::numeric_limits<U>;
     const U a = std::fabs(plain);
-    if ((a >= L::min() && a <= L::max()) || a != a) return a <= bound;
+    if (a >= L::min() && a <= L::max()) return atMostPow2(a, 0, be);
     U m = U(1);
     long e = 0;
     for (int k = 0; k < n; ++k) {
@@ -91,11 +129,10 @@ inline bool productAtMost(U plain, Value value, int n, U bound) {
     }
     if (!(std::fabs(m) <= L::max())) return false;  // an infinite or NaN value
     if (m == U(0)) return true;
-    int eb = 0;
-    std::frexp(bound, &eb);  // bound < 2^eb, and |m| 2^e >= 2^(e-1)
-    if (e - 1 >= eb) return false;
-    if (e < eb - 2 * L::digits) return true;
-    return std::ldexp(std::fabs(m), int(e - eb)) <= std::ldexp(bound, -eb);
+    // |m| 2^e with |m| in [0.5, 1): at most 2^be when e <= be, or when
+    // e = be + 1 and |m| is 0.5
+    if (e <= be) return true;
+    return e == be + 1 && std::fabs(m) == U(0.5);
 }
 
 // A sum of squares at most this large keeps every product formed from it in
@@ -108,14 +145,22 @@ inline bool squaresInRange(U q) {
     return q >= std::numeric_limits<U>::min() && q <= kBigSquares<U>;
 }
 
-// sqrt(f*f + g*g), as written while the sum of squares is normal and finite;
+// Whether x stands for a value that left the range: infinite or NaN, or the
+// largest finite magnitude, where round-down and round toward zero put what
+// overflowed.
+template <class T>
+inline bool leftRange(T x) {
+    return !(std::fabs(x) < std::numeric_limits<T>::max());
+}
+
+// sqrt(f*f + g*g), as written while the sum of squares is normal and in range;
 // otherwise from f and g scaled by a power of two, so that the radius of
 // finite f and g is zero only when both are, and finite wherever it is
 // representable.
 template <class U>
 inline U radius(U f, U g) {
     const U q = f * f + g * g;
-    if ((q >= std::numeric_limits<U>::min() && q <= std::numeric_limits<U>::max()) || (f == U(0) && g == U(0)) ||
+    if ((q >= std::numeric_limits<U>::min() && !leftRange(q)) || (f == U(0) && g == U(0)) ||
         !(std::isfinite(f) && std::isfinite(g)))
         return std::sqrt(q);
     const int k = unitExponent(std::max(std::fabs(f), std::fabs(g)));
@@ -183,10 +228,15 @@ inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1) {
     if (std::fabs(pow2(det, -2 * k)) <= bound) return qelErrSingular;
     const T trS = a11 + a00, w = a01 + a01, tr = pow2(trS, -k);
     const T h = radius(a00 - a11, w);
-    if (tr > kEps<T>) {
+    // A trace within eps is taken as zero; under the scale rule a matrix
+    // whose largest entry lies below 1 is judged at its scale (the 32f
+    // strided bound of 2^-52 passes such matrices whose trace is not zero).
+    const bool zeroTrace = std::fabs(tr) <= kEps<T> &&
+                           atMostPow2(tr, -belowOne(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
+    if (!zeroTrace && tr > T(0)) {
         v0 = (h + trS) * T(0.5);
         v1 = det / v0;
-    } else if (tr < -kEps<T>) {
+    } else if (!zeroTrace && tr < T(0)) {
         v0 = (trS - h) * T(0.5);
         v1 = det / v0;
     } else {
@@ -198,15 +248,17 @@ inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1) {
     return qelOk;
 }
 
-// The scale of the order-2 closed form: 0, unless its determinant, trace or
-// values leave the range for finite entries; then the exponent that brings
-// the largest entry near 1.
+// The scale of the order-2 closed form: 0, unless its products, sums,
+// determinant or values leave the range for finite entries; then the
+// exponent that brings the largest entry near 1.
 template <class T>
 inline int order2Exponent(T a00, T a01, T a11, QelResult st, T v0, T v1) {
     const bool finiteEntries = std::isfinite(a00) && std::isfinite(a01) && std::isfinite(a11);
     const T det = a11 * a00 - a01 * a01;
-    if (!finiteEntries || (std::isfinite(det) && (st != qelOk || (std::isfinite(v0) && std::isfinite(v1)))))
-        return 0;
+    const bool out = leftRange(a11 * a00) || leftRange(a01 * a01) || leftRange(a01 + a01) ||
+                     leftRange(a11 + a00) || leftRange(a00 - a11) || leftRange(det) ||
+                     (st == qelOk && (leftRange(v0) || leftRange(v1)));
+    if (!finiteEntries || !out) return 0;
     const T m = std::max(std::max(std::fabs(a00), std::fabs(a01)), std::fabs(a11));
     return m == T(0) ? 0 : unitExponent(m);
 }
@@ -340,8 +392,10 @@ inline void tridiagonalise(T* B, T* values, int n, const P&, const V& vec) {
 
 // The QL (top-down) or QR (bottom-up) iteration on the band of B, then the
 // values, the product test and the descending sort.
+// The values are stored times 2^unscale, and the product of those tested
+// against 2^boundExp.
 template <class T, class P, class V>
-inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int unscale = 0) {
+inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int unscale, int boundExp) {
     constexpr T eps = kEps<T>;
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
     auto d = [&](int k) -> T& { return B[k * n + k]; };
@@ -465,7 +519,7 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int
             prod = prod * values[k];
         }
     }
-    const auto singular = [&] { return productAtMost(prod, [&](int k) { return values[k]; }, n, eps); };
+    const auto singular = [&] { return productAtMost(prod, [&](int k) { return values[k]; }, n, boundExp); };
     if (pol.productBeforeSort && singular()) return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
         if constexpr (withVectors)
@@ -561,26 +615,61 @@ inline bool smallOrder(const Src& src, T* buffer, T* values, int n, const V& vec
     return true;
 }
 
-// One matrix of the three families: the copy into B, orders 1 and 2, then
-// the reduction and the iteration.
+// One matrix of the three families, its entries taken times 2^s: the copy
+// into B, orders 1 and 2, then the reduction and the iteration; the values
+// come back times 2^-s, and the product test sees the scaled matrix.
 template <class T, class P, class Src, class V>
-inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec) {
+inline QelResult symEigenAt(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec, int s) {
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
     auto order2 = [&] {
-        if constexpr (withVectors) return order2Vectors(buffer[0], buffer[1], buffer[3], values, vec);
-        else return order2Values(buffer[0], buffer[1], buffer[3], pol.order2Bound, values);
+        const T a = pow2(buffer[0], s), b = pow2(buffer[1], s), d = pow2(buffer[3], s);
+        QelResult st;
+        if constexpr (withVectors) st = order2Vectors(a, b, d, values, vec);
+        else st = order2Values(a, b, d, pol.order2Bound, values);
+        if (st == qelOk && s != 0) {
+            values[0] = pow2(values[0], -s);
+            values[1] = pow2(values[1], -s);
+        }
+        return st;
     };
-    if (QelResult s; smallOrder(src, buffer, values, n, vec, order2, s)) return s;
+    if (QelResult r; smallOrder(src, buffer, values, n, vec, order2, r)) return r;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            buffer[i * n + j] = src.at(i, j);
+            buffer[i * n + j] = pow2(T(src.at(i, j)), s);
             if constexpr (withVectors) vec.at(i, j) = T(0);
         }
         if constexpr (withVectors) vec.at(i, i) = T(1);
     }
     const int k = scaleNearOverflow(buffer, n);
     tridiagonalise(buffer, values, n, pol, vec);
-    return iterate(buffer, values, n, pol, vec, -k);
+    return iterate(buffer, values, n, pol, vec, -k - s, std::ilogb(kEps<T>) - s * n);
+}
+
+// The largest entry magnitude of the elements an order-n matrix reads.
+template <class T, class Src>
+inline T largestRead(const Src& src, int n) {
+    if (n == 2) return largestOf({T(src.at(0, 0)), T(src.at(0, 1)), T(src.at(1, 1))});
+    return largestEntry<T>(src, n);
+}
+
+// The scale rule: where the singularity test refuses a matrix whose largest
+// entry lies below 1, the matrix is computed again as if scaled up by the
+// power of two that brings that entry into [1, 2), and judged so; its values
+// come back scaled down again. Where that run fails too, the matrix is run
+// as it stands once more, so a refused call leaves what it left before.
+// Every other call keeps its bits.
+template <class T, class Src, class Run>
+inline QelResult atScale(const Src& src, int n, const Run& run) {
+    const QelResult st = run(0);
+    if (st != qelErrSingular) return st;
+    const int e = belowOne(largestRead<T>(src, n));
+    if (e == 0 || run(-e) == qelOk) return e == 0 ? st : qelOk;
+    return run(0);
+}
+
+template <class T, class P, class Src, class V>
+inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec) {
+    return atScale<T>(src, n, [&](int s) { return symEigenAt(src, buffer, values, n, pol, vec, s); });
 }
 
 }  // namespace qel::sym

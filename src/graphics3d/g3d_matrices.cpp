@@ -15,6 +15,19 @@ namespace {
 constexpr float kPivotThreshold = 3.0f / 2097152.0f;
 static_assert(kPivotThreshold == 1.430511474609375e-06f);
 
+// The scale rule: a matrix whose largest entry magnitude lies below 1 is
+// judged as if scaled up by the power of two 2^s that brings that entry into
+// [1, 2), so a pivot candidate (of degree 1 in the entries) meets the
+// threshold times 2^-s, compared exactly. Asked only where the plain
+// threshold refuses; any other matrix is refused as it stands.
+inline bool refusedAtScale(float largestCandidate, const float* src) {
+    float m = 0.0f;
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(src[i]) > m) m = std::fabs(src[i]);
+    if (!(m > 0.0f) || !(m < 1.0f)) return true;
+    return double(largestCandidate) < std::ldexp(double(kPivotThreshold), std::ilogb(m));
+}
+
 }  // namespace
 }  // namespace qel::g3d
 
@@ -96,8 +109,9 @@ struct MulTranspose_m4_32f : g3d::Own<MulTranspose_m4_32f> {
 // SSE vector per row of W and of the right-hand side R. The update of W runs
 // over all four columns: the already pivoted ones are never read again, so
 // the columns perm[k..3] get exactly their bits. The source is read only
-// into W, and dst and det are written only at the end (det also on failure),
-// so dst may equal src.
+// into W (and again for the scale rule, before anything is written), and dst
+// and det are written only at the end (det also on failure), so dst may
+// equal src.
 struct Invert_m4_32f : g3d::Own<Invert_m4_32f> {
     static QelResult kernel(const float* src, float* det, float* dst) {
         using namespace qel::g3d::sse;
@@ -120,7 +134,7 @@ struct Invert_m4_32f : g3d::Own<Invert_m4_32f> {
                     best = i;
                 }
             }
-            if (mag < qel::g3d::kPivotThreshold) {
+            if (mag < qel::g3d::kPivotThreshold && qel::g3d::refusedAtScale(mag, src)) {
                 if (det != nullptr) *det = 0.0f;
                 return qelErrSingular;
             }
