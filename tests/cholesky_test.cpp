@@ -325,8 +325,10 @@ TYPED_TEST(CholTyped, ThresholdsPerKernelExactlyBelowAndAbove) {
                 const T t = thresholdOf<T>(x, n, contig);
                 std::vector<T> fails = {T(0), T(-0.0), T(-1)}, passes = {T(1)};
                 if (t > 0) {
-                    fails.push_back(t);
-                    fails.push_back(std::nextafter(t, T(0)));
+                    // at order 1 the matrix is d alone: its own scale, so t passes
+                    std::vector<T>& atT = n == 1 ? passes : fails;
+                    atT.push_back(t);
+                    atT.push_back(std::nextafter(t, T(0)));
                     passes.push_back(std::nextafter(t, T(1)));
                 } else {
                     passes.push_back(tiny);

@@ -251,12 +251,14 @@ TYPED_TEST(QrTyped, NamedSmallCases) {
 }
 
 // |s| < eps fails, |s| = eps passes; a zero column leaves the copy and an
-// untouched buffer.
+// untouched buffer. A second column holding 1 keeps the matrix at scale 1.
 TYPED_TEST(QrTyped, ZeroDivisorThresholdAndResidue) {
     using T = TypeParam;
     // column sums of squares exactly eps, and eps / 2
-    const Mat<T> atEps = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12)}, {T(0x1p-12)}} : Mat<T>{{T(0x1p-26)}, {0}};
-    const Mat<T> below = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12)}, {0}} : Mat<T>{{T(0x1p-27)}, {T(0x1p-27)}};
+    const Mat<T> atEps = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12), 1}, {T(0x1p-12), 0}, {0, 1}}
+                                        : Mat<T>{{T(0x1p-26), 1}, {0, 0}, {0, 1}};
+    const Mat<T> below = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12), 1}, {0, 0}, {0, 1}}
+                                        : Mat<T>{{T(0x1p-27), 1}, {T(0x1p-27), 0}, {0, 1}};
     for (const Export& x : exportsOf<T>()) {
         struct Case {
             Mat<T> a;
@@ -280,7 +282,7 @@ TYPED_TEST(QrTyped, ZeroDivisorThresholdAndResidue) {
     }
     // 1e-4 squared is below 2^-23 but not below 2^-52
     Buffer<T> buf(2, 0);
-    const Outcome<T> r = run(exportNamed<T>(sizeof(T) == 4 ? "m_32f" : "m_64f"), {Mat<T>{{T(1e-4)}, {0}}}, buf,
+    const Outcome<T> r = run(exportNamed<T>(sizeof(T) == 4 ? "m_32f" : "m_64f"), {Mat<T>{{T(1e-4), 1}, {0, 0}}}, buf,
                              dense(), dense());
     EXPECT_EQ(r.status, sizeof(T) == 4 ? qelErrZeroDivisor : qelOk);
 }

@@ -5,8 +5,9 @@
 //                  in descending columns; all reads before the first write.
 //                  Recip: multiply by reciprocals of the diagonal formed once
 //                  per call (one factor, many vectors) instead of dividing.
-//   solveGeneral   other orders: ascending sums from zero subtracted once,
-//                  the destination as the work vector.
+//   solveGeneral   other orders: the right-hand side gathered in pivot order
+//                  whole (gatherPivoted), then ascending sums from zero
+//                  subtracted once, the destination as the work vector.
 #pragma once
 #include <cstddef>
 #include <type_traits>
@@ -37,13 +38,35 @@ void solveFixed(F f, const int* p, B b, X x, const T* rcp) {
     for (int i = 0; i < N; ++i) x.at(i) = s[i];
 }
 
+// x(i) = b(p(i)) for every i, each b(p(i)) read before it is overwritten.
+// Where x is b (the same first element: in place) the values move along the
+// cycles of the permutation, each cycle rotated once from its smallest
+// position; a walk of more than n steps is no cycle and moves nothing, so
+// entries that are no permutation cannot run away.
+template <class T, class B, class X>
+void gatherPivoted(const int* p, B b, X x, int n) {
+    if (static_cast<const void*>(&b.at(0)) != static_cast<const void*>(&x.at(0))) {
+        for (int i = 0; i < n; ++i) x.at(i) = b.at(p[i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        int j = p[i];
+        for (int steps = 1; j > i && steps < n; ++steps) j = p[j];
+        if (j != i) continue;
+        const T first = x.at(i);
+        int k = i;
+        for (; p[k] != i; k = p[k]) x.at(k) = x.at(p[k]);
+        x.at(k) = first;
+    }
+}
+
 template <class T, class F, class B, class X>
 void solveGeneral(F f, const int* p, B b, X x, int n) {
-    x.at(0) = b.at(p[0]);
+    gatherPivoted<T>(p, b, x, n);
     for (int i = 1; i < n; ++i) {
         T s = T(0);
         for (int c = 0; c < i; ++c) s = s + f.at(p[i], c) * x.at(c);
-        x.at(i) = b.at(p[i]) - s;
+        x.at(i) = x.at(i) - s;
     }
     x.at(n - 1) = x.at(n - 1) / f.at(p[n - 1], n - 1);
     for (int i = n - 2; i >= 0; --i) {
