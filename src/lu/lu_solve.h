@@ -5,9 +5,9 @@
 //                  in descending columns; all reads before the first write.
 //                  Recip: multiply by reciprocals of the diagonal formed once
 //                  per call (one factor, many vectors) instead of dividing.
-//   solveGeneral   other orders: the right-hand side gathered in pivot order
-//                  whole (gatherPivoted), then ascending sums from zero
-//                  subtracted once, the destination as the work vector.
+//   solveGeneral   other orders: ascending sums from zero subtracted once,
+//                  the destination as the work vector; in place, the
+//                  right-hand side is put in pivot order first.
 #pragma once
 #include <cstddef>
 #include <type_traits>
@@ -38,17 +38,14 @@ void solveFixed(F f, const int* p, B b, X x, const T* rcp) {
     for (int i = 0; i < N; ++i) x.at(i) = s[i];
 }
 
-// x(i) = b(p(i)) for every i, each b(p(i)) read before it is overwritten.
-// Where x is b (the same first element: in place) the values move along the
-// cycles of the permutation, each cycle rotated once from its smallest
-// position; a walk of more than n steps is no cycle and moves nothing, so
-// entries that are no permutation cannot run away.
-template <class T, class B, class X>
-void gatherPivoted(const int* p, B b, X x, int n) {
-    if (static_cast<const void*>(&b.at(0)) != static_cast<const void*>(&x.at(0))) {
-        for (int i = 0; i < n; ++i) x.at(i) = b.at(p[i]);
-        return;
-    }
+// Where x is b (the same first element: in place) the right-hand side is
+// put in pivot order first, x(i) = b(p(i)), each value read before it is
+// overwritten: the values move along the cycles of the permutation, each
+// cycle rotated once from its smallest position; a walk of more than n steps
+// is no cycle and moves nothing, so entries that are no permutation cannot
+// run away. Apart, b(p(i)) is read where the forward step needs it.
+template <class T, class X>
+void permuteInPlace(const int* p, X x, int n) {
     for (int i = 0; i < n; ++i) {
         int j = p[i];
         for (int steps = 1; j > i && steps < n; ++steps) j = p[j];
@@ -60,13 +57,13 @@ void gatherPivoted(const int* p, B b, X x, int n) {
     }
 }
 
-template <class T, class F, class B, class X>
-void solveGeneral(F f, const int* p, B b, X x, int n) {
-    gatherPivoted<T>(p, b, x, n);
+template <class T, class F, class X, class Rhs>
+void substitute(F f, const int* p, X x, int n, Rhs rhs) {
+    x.at(0) = rhs(0);
     for (int i = 1; i < n; ++i) {
         T s = T(0);
         for (int c = 0; c < i; ++c) s = s + f.at(p[i], c) * x.at(c);
-        x.at(i) = x.at(i) - s;
+        x.at(i) = rhs(i) - s;
     }
     x.at(n - 1) = x.at(n - 1) / f.at(p[n - 1], n - 1);
     for (int i = n - 2; i >= 0; --i) {
@@ -74,6 +71,20 @@ void solveGeneral(F f, const int* p, B b, X x, int n) {
         for (int c = i + 1; c < n; ++c) s = s + f.at(p[i], c) * x.at(c);
         x.at(i) = (x.at(i) - s) / f.at(p[i], i);
     }
+}
+
+// The in-place solve out of line, so that the solve apart keeps its code.
+template <class T, class F, class X>
+[[gnu::noinline, gnu::cold]] void solveGeneralInPlace(F f, const int* p, X x, int n) {
+    permuteInPlace<T>(p, x, n);
+    substitute<T>(f, p, x, n, [&](int i) { return x.at(i); });
+}
+
+template <class T, class F, class B, class X>
+void solveGeneral(F f, const int* p, B b, X x, int n) {
+    if (static_cast<const void*>(&b.at(0)) == static_cast<const void*>(&x.at(0))) [[unlikely]]
+        return solveGeneralInPlace<T>(f, p, x, n);
+    substitute<T>(f, p, x, n, [&](int i) { return b.at(p[i]); });
 }
 
 // The systems of a call: one factor and pivot run shared by every vector,
