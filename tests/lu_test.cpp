@@ -576,7 +576,9 @@ TEST(LUBackSubst, InPlace) {
 template <class T>
 void inPlaceCase(const Sol& x, int n, int count, int layout, int threads) {
     const auto fac = factors<T>(n, x.sys == Sys::mava ? count : 1, 40 + n, true);
-    if (n > 1) ASSERT_NE(fac.p[0], 0) << "no row exchange at order " << n;
+    if (n > 1) {
+        ASSERT_NE(fac.p[0], 0) << "no row exchange at order " << n;
+    }
     SolveCall<T> apart(x, n, count, fac, layout), same(x, n, count, fac, layout);
     ScopedThreads t(threads);
     ASSERT_EQ(apart.run(), qelOk) << x.name;
