@@ -58,7 +58,7 @@ void permuteInPlace(const int* p, X x, int n) {
 }
 
 template <class T, class F, class X, class Rhs>
-void substitute(F f, const int* p, X x, int n, Rhs rhs) {
+[[gnu::always_inline]] inline void substitute(F f, const int* p, X x, int n, Rhs rhs) {
     x.at(0) = rhs(0);
     for (int i = 1; i < n; ++i) {
         T s = T(0);
@@ -80,8 +80,9 @@ template <class T, class F, class X>
     substitute<T>(f, p, x, n, [&](int i) { return x.at(i); });
 }
 
+// Inlined into the loop over the systems, as a tiny order needs.
 template <class T, class F, class B, class X>
-void solveGeneral(F f, const int* p, B b, X x, int n) {
+[[gnu::always_inline]] inline void solveGeneral(F f, const int* p, B b, X x, int n) {
     if (static_cast<const void*>(&b.at(0)) == static_cast<const void*>(&x.at(0))) [[unlikely]]
         return solveGeneralInPlace<T>(f, p, x, n);
     substitute<T>(f, p, x, n, [&](int i) { return b.at(p[i]); });
