@@ -5,7 +5,8 @@
 // LuSolve: one decomposition and one solve per matrix, 1000 and 100,000
 // matrices on one thread, also beside KokkosBatched's compact kernels (packs
 // of 4 or 8 interleaved matrices; with and without the packing from and to
-// row-major arrays) where KokkosKernels is installed.
+// row-major arrays) where KokkosKernels is installed. General: orders 2 and
+// 8 (the general elimination and solve) on one thread beside Eigen.
 #include <cstring>
 #include <vector>
 
@@ -250,6 +251,29 @@ BOTH(float, 4)
 BOTH(float, 6)
 BOTH(double, 4)
 BOTH(double, 6)
+
+// The general path (orders outside 3 to 6), one thread: 1000 and 100,000
+// systems of orders 2 and 8.
+void generalSizes(benchmark::internal::Benchmark* b) {
+    for (int64_t count : {1000, 100000}) b->Args({count, 1});
+    b->ArgNames({"count", "threads"});
+}
+void generalSizesOne(benchmark::internal::Benchmark* b) { qb::countsAlone(b, {1000, 100000}); }
+
+#ifdef QELM_HAVE_EIGEN
+#define EIGEN_GENERAL(what, T, N) BENCHMARK(BM_eigen##what<T, N>)->Apply(generalSizesOne)->UseRealTime();
+#else
+#define EIGEN_GENERAL(what, T, N)
+#endif
+#define GENERAL(T, N)                                                    \
+    BENCHMARK(BM_qelmDecomp<T, N>)->Apply(generalSizes)->UseRealTime(); \
+    EIGEN_GENERAL(Decomp, T, N)                                          \
+    BENCHMARK(BM_qelmSolve<T, N>)->Apply(generalSizes)->UseRealTime();  \
+    EIGEN_GENERAL(Solve, T, N)
+GENERAL(float, 2)
+GENERAL(double, 2)
+GENERAL(float, 8)
+GENERAL(double, 8)
 
 #define LUSOLVE(T, N)                                                          \
     BENCHMARK(BM_qelmLuSolve<T, N>)->Apply(luSolveSizes)->UseRealTime();       \

@@ -762,11 +762,16 @@ QELM_API QelResult qelmDet_ma_64f_P(const double* const* ppSrc, int srcShift, in
  * the physical row of logical row i; the multipliers of L sit before the pivot
  * column, U from it on. pivotIndex (order ints per matrix, between source and
  * destination) must not be null. qelErrSingular when the largest pivot
- * candidate of a column, or the last pivot, is small by an absolute test:
- * below 2^-125 (32f) or 2^-1021 (64f) at orders 3 to 6, at or below 2^-23 or
- * 2^-52 at the other orders (so 1e-8*I of order 2 or 7 is singular in 32f, of
- * order 3 to 6 not). An array call stops at its first singular matrix (per
- * slice when split over threads). dst may be src with the same description. */
+ * candidate of a column, or the last pivot, is small: below 2^-125 (32f) or
+ * 2^-1021 (64f) at orders 3 to 6; at the other orders at or below 2^-23 or
+ * 2^-52 judged at the matrix's scale, as if the matrix were scaled by the
+ * power of two 2^s that brings its largest |entry| into [1, 2) where that is
+ * below 1 (the bound times 2^-s), a pivot below 2^-125 or 2^-1021 being
+ * singular at every scale. So 1e-8*I is factored in 32f at every order, while
+ * diag(1, 1e-8) and diag(1, 1, 0) times any power of ten are singular; the
+ * factor does not depend on s. An array call stops at its first singular
+ * matrix (per slice when split over threads). dst may be src with the same
+ * description. */
 QELM_API QelResult qelmLUDecomp_m_32f(const float* src, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstRowStride, int dstElemStride, int order);
 QELM_API QelResult qelmLUDecomp_m_32f_P(const float* const* ppSrc, int srcShift, int* pivotIndex, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmLUDecomp_ma_32f(const float* src, int srcObjStride, int srcRowStride, int srcElemStride, int* pivotIndex, float* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count);
@@ -782,7 +787,7 @@ QELM_API QelResult qelmLUDecomp_ma_64f_P(const double* const* ppSrc, int srcShif
  * factors each with its own right-hand side (mava). No tolerance: a zero pivot
  * gives infinities or NaN with qelOk. Every pivot entry read must lie in
  * 0 .. order-1, else qelErrBadSize and nothing is written. dst may be src2
- * with the same description. */
+ * with the same description, at every order. */
 QELM_API QelResult qelmLUBackSubst_mv_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ElemStride, float* dst, int dstElemStride, int order);
 QELM_API QelResult qelmLUBackSubst_mv_32f_P(const float* const* ppSrc, int srcShift, const int* pivotIndex, const float* const* ppSrc2, int src2Shift, float* const* ppDst, int dstShift, int order);
 QELM_API QelResult qelmLUBackSubst_mva_32f(const float* src, int srcRowStride, int srcElemStride, const int* pivotIndex, const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride, int dstElemStride, int order, int count);
@@ -808,7 +813,12 @@ QELM_API QelResult qelmLUBackSubst_mava_64f_P(const double* const* ppSrc, int sr
  * qelErrNotPositiveDefinite when a diagonal value d is at or below an absolute
  * threshold: 0, except 2^-23 in the element-pointer forms at order 3 and 2^-52
  * in the 64f strided arrays with general element strides at order 6 and at
- * orders other than 3 to 5; a NaN passes. A failing call leaves the rows before
+ * orders other than 3 to 5; a NaN passes. These two thresholds judge the
+ * matrix at its scale: as if it were scaled by the power of two 2^s that
+ * brings the largest |entry| of its lower triangle into [1, 2) where that is
+ * below 1 (the threshold times 2^-s), so 1e-8*I of order 3 is factored
+ * through _P while diag(1, 1, 1e-8) is not; the factor does not depend on s.
+ * A failing call leaves the rows before
  * the failing one complete. 32f reciprocals come from the processor's estimate
  * and one refinement step. A single-thread array call stops at its first
  * failing matrix; a call split over threads completes every other slice.
@@ -855,7 +865,12 @@ QELM_API QelResult qelmCholeskyBackSubst_mava_64f_P(const double* const* ppSrc, 
  * square matrix has no reflection for its last column, which is not tested.
  * buffer holds height elements: the scratch of the calling thread, never null.
  * qelErrZeroDivisor when a column's sum of squares below the diagonal is under
- * the absolute bound 2^-23 (32f) or 2^-52 (64f); a NaN passes. A column whose
+ * 2^-23 (32f) or 2^-52 (64f) judged at the matrix's scale: as if the matrix
+ * were scaled by the power of two 2^s that brings its largest |entry| into
+ * [1, 2) where that is below 1 (the bound times 2^-2s); a sum below the
+ * smallest normal number fails at every scale. So 1e-4 times a diagonally
+ * dominant 4x4 is factored in 32f, a matrix with a zero column is not, and
+ * the factor does not depend on s; a NaN passes. A column whose
  * sum of squares or reflection overflows for finite entries is reduced again
  * from its entries scaled by a power of two (the bound is still judged on the
  * plain sum). The last bits

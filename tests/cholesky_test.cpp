@@ -325,8 +325,10 @@ TYPED_TEST(CholTyped, ThresholdsPerKernelExactlyBelowAndAbove) {
                 const T t = thresholdOf<T>(x, n, contig);
                 std::vector<T> fails = {T(0), T(-0.0), T(-1)}, passes = {T(1)};
                 if (t > 0) {
-                    fails.push_back(t);
-                    fails.push_back(std::nextafter(t, T(0)));
+                    // at order 1 the matrix is d alone: its own scale, so t passes
+                    std::vector<T>& atT = n == 1 ? passes : fails;
+                    atT.push_back(t);
+                    atT.push_back(std::nextafter(t, T(0)));
                     passes.push_back(std::nextafter(t, T(1)));
                 } else {
                     passes.push_back(tiny);
@@ -379,6 +381,123 @@ TEST(Chol, NamedThresholdCases) {
             EXPECT_EQ(r.status, c.want) << c.x.name << " n=" << c.n;
         }
     }
+}
+
+// ---- decomposition: the scale rule -----------------------------------------------------------
+
+// Symmetric matrices whose largest magnitude lies in [1, 2), so that every
+// scale 2^e below 1 is judged as scale 1: positive definite ones (nearly
+// diagonal, graded, clustered) and one with a zero row and column.
+enum class Kind { NearlyDiagonal, Graded, Clustered, ZeroRow };
+const Kind kKinds[] = {Kind::NearlyDiagonal, Kind::Graded, Kind::Clustered, Kind::ZeroRow};
+
+template <class T>
+Mat<T> kindOf(Kind kind, int n, unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(n, std::vector<T>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double v = u(g), d = i == j ? 1.5 + 0.25 * v : 1e-3 * v;
+            double x = d;
+            if (kind == Kind::Graded) x = std::ldexp(i == j ? 1.5 : 0.5 * v / n, -(i + j));
+            if (kind == Kind::Clustered) x = i == j ? 1.05 : 1.0;
+            if (kind == Kind::ZeroRow && (i == n / 2 || j == n / 2)) x = 0.0;
+            a[i][j] = a[j][i] = T(x);
+        }
+    return a;
+}
+
+// At every even scale 2^-40 to 1 (where L scales exactly, by 2^(e/2)) in
+// every form, the status of scale 1 and its factor scaled: L by 2^(e/2),
+// the stored 1/L(i,i) by 2^(-e/2), bit for bit.
+TYPED_TEST(CholTyped, PowerOfTwoScalesDecideAsScaleOne) {
+    using T = TypeParam;
+    for (const Decomp& x : decomps<T>())
+        for (bool contig : {true, false})
+            for (int n : {1, 2, 3, 4, 6, 7, 9})
+                for (Kind kind : kKinds) {
+                    if (x.form == Form::P && !contig) continue;
+                    const Gaps g = contig ? dense() : gapped();
+                    const Mat<T> a = kindOf<T>(kind, n, 5 * n + int(kind));
+                    const int count = x.array ? 2 : 1;
+                    const Outcome<T> one = runDecomp(x, std::vector<Mat<T>>(count, a), g, g);
+                    SCOPED_TRACE(x.name + " n=" + std::to_string(n) + " contig=" + std::to_string(contig) +
+                                 " kind " + std::to_string(int(kind)));
+                    ASSERT_EQ(one.status, kind == Kind::ZeroRow ? qelErrNotPositiveDefinite : qelOk);
+                    for (int e = -2; e >= -40; e -= 2) {
+                        Mat<T> b = a;
+                        for (auto& row : b)
+                            for (T& v : row) v = std::ldexp(v, e);
+                        const Outcome<T> r = runDecomp(x, std::vector<Mat<T>>(count, b), g, g);
+                        ASSERT_EQ(r.status, one.status) << "scale 2^" << e;
+                        EXPECT_TRUE(r.guards);
+                        if (r.status != qelOk) continue;
+                        for (int k = 0; k < count; ++k)
+                            for (int i = 0; i < n; ++i)
+                                for (int j = 0; j <= i; ++j) {
+                                    const T want = std::ldexp(one.out[k][i][j], i == j ? -e / 2 : e / 2);
+                                    ASSERT_EQ(qt::bits(r.out[k][i][j]), qt::bits(want))
+                                        << "scale 2^" << e << " at " << i << "," << j;
+                                }
+                    }
+                }
+}
+
+// The named cases of the nonzero thresholds: tiny multiples of I are
+// factored, diag(1, .., 1, 0) times any power of ten is not, and an entry of
+// 1 or more keeps the threshold as it stands (the thresholds test above).
+TEST(Chol, NamedScaleCases) {
+    struct Case {
+        const char* suffix;
+        bool contig;
+        int n;
+        double d, last;
+        QelResult want;
+    };
+    const Case cases[] = {
+        {"m_32f_P", true, 3, 1e-8, 1e-8, qelOk},
+        {"ma_32f_P", true, 3, 1e-8, 1e-8, qelOk},
+        {"m_64f_P", true, 3, 1e-8, 1e-8, qelOk},
+        {"ma_64f", false, 6, 1e-17, 1e-17, qelOk},
+        {"ma_64f", false, 2, 1e-17, 1e-17, qelOk},
+        {"ma_64f", false, 8, 1e-20, 1e-20, qelOk},
+        {"m_32f_P", true, 3, 1, 1e-8, qelErrNotPositiveDefinite},
+        {"ma_64f", false, 6, 1, 1e-17, qelErrNotPositiveDefinite},
+        {"m_32f_P", true, 3, 1e-8, 0, qelErrNotPositiveDefinite},
+        {"ma_64f", false, 7, 1e-8, 0, qelErrNotPositiveDefinite},
+    };
+    const auto diagonal = [](int n, double d, double last) {
+        std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+        for (int i = 0; i < n; ++i) a[i][i] = i + 1 < n ? d : last;
+        return a;
+    };
+    for (const Case& c : cases) {
+        const auto a = diagonal(c.n, c.d, c.last);
+        const Gaps g = c.contig ? dense() : gapped();
+        QelResult got;
+        if (std::string(c.suffix).find("32f") != std::string::npos) {
+            Mat<float> m(c.n, std::vector<float>(c.n));
+            for (int i = 0; i < c.n; ++i)
+                for (int j = 0; j < c.n; ++j) m[i][j] = float(a[i][j]);
+            got = runDecomp<float>(decompNamed<float>(c.suffix), {m, m}, g, g).status;
+        } else {
+            Mat<double> m(c.n, std::vector<double>(c.n));
+            for (int i = 0; i < c.n; ++i)
+                for (int j = 0; j < c.n; ++j) m[i][j] = a[i][j];
+            got = runDecomp<double>(decompNamed<double>(c.suffix), {m, m}, g, g).status;
+        }
+        EXPECT_EQ(got, c.want) << c.suffix << " n=" << c.n << " d=" << c.d << " last=" << c.last;
+    }
+    for (const char* suffix : {"m_32f_P", "m_64f_P"})
+        for (int k = 0; k <= 30; k += 3) {
+            const double p = std::pow(10.0, -k);
+            Mat<double> m = {{p, 0, 0}, {0, p, 0}, {0, 0, 0}};
+            Mat<float> mf = {{float(p), 0, 0}, {0, float(p), 0}, {0, 0, 0}};
+            const QelResult got = std::string(suffix).find("32f") != std::string::npos ? runDecomp<float>(decompNamed<float>(suffix), {mf}, dense(), dense()).status
+                                                   : runDecomp<double>(decompNamed<double>(suffix), {m}, dense(), dense()).status;
+            EXPECT_EQ(got, qelErrNotPositiveDefinite) << suffix << " 1e-" << k;
+        }
 }
 
 // The 32f reciprocal of a subnormal or infinite d is exact; normal d keep
@@ -463,13 +582,20 @@ TYPED_TEST(CholTyped, ArraysStopAtTheFirstFailingMatrix) {
 }
 
 // In place: every source element is read before its place is written.
+// At scale 2^-40 too: the scale of a matrix factored in place is that of
+// the source, not of the factor overwriting it.
 TYPED_TEST(CholTyped, DecompositionInPlace) {
     using T = TypeParam;
     for (const Decomp& x : decomps<T>())
-        for (int n : {1, 2, 3, 4, 5, 6, 7, 9}) {
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 9})
+            for (int e : {0, -40}) {
             const int count = x.array ? 2 : 1;
             std::vector<Mat<T>> mats;
-            for (int k = 0; k < count; ++k) mats.push_back(spd<T>(n, 40 + k));
+            for (int k = 0; k < count; ++k) {
+                mats.push_back(spd<T>(n, 40 + k));
+                for (auto& row : mats.back())
+                    for (T& v : row) v = std::ldexp(v, e);
+            }
             Operand<T> m(x.form, count, n, n, gapped());
             m.fill([&](int k, int r, int c) { return mats[k][r][c]; });
             ASSERT_EQ(x.call(desc(m), desc(m), n, count), qelOk);
@@ -480,9 +606,9 @@ TYPED_TEST(CholTyped, DecompositionInPlace) {
                 Mat<T> got(n, std::vector<T>(n));
                 for (int i = 0; i < n; ++i)
                     for (int j = 0; j < n; ++j) got[i][j] = m.at(k, i, j);
-                expectSameBits(got, want, x.name + " n=" + std::to_string(n));
+                expectSameBits(got, want, x.name + " n=" + std::to_string(n) + " scale 2^" + std::to_string(e));
             }
-        }
+            }
 }
 
 // ---- solves ---------------------------------------------------------------------------------------
@@ -629,17 +755,23 @@ TEST(Chol, NamedSolveCases) {
     EXPECT_EQ(x1, 0.5);
 }
 
+// In place at every layout, and split over threads, the bits of separate
+// storage.
 TYPED_TEST(CholTyped, SolvesInPlace) {
     using T = TypeParam;
     for (const Solve& x : solves<T>())
-        for (int n : {1, 2, 3, 4, 5, 6, 7, 11}) {
-            const int count = x.group == Group::Mv ? 1 : 3;
-            const SolveRun<T> r = runSolve<T>(x, n, count, rowGaps(), true);
-            ASSERT_EQ(r.status, qelOk);
-            for (int v = 0; v < count; ++v)
-                for (int i = 0; i < n; ++i)
-                    ASSERT_EQ(qt::bits(r.got[v][i]), qt::bits(r.want[v][i])) << x.name << " n=" << n;
-        }
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 11, 12})
+            for (int layout : {0, 1, 2, 3}) {
+                if (layout == 3 && (x.group == Group::Mv || n % 3 != 2)) continue;
+                const int count = x.group == Group::Mv ? 1 : layout == 3 ? 1000 : 3;
+                const Gaps g = layout == 0 ? dense() : layout == 2 ? gapped() : rowGaps();
+                const SolveRun<T> r = runSolve<T>(x, n, count, g, true, layout == 3 ? 4 : 0);
+                ASSERT_EQ(r.status, qelOk);
+                for (int v = 0; v < count; ++v)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ(qt::bits(r.got[v][i]), qt::bits(r.want[v][i]))
+                            << x.name << " n=" << n << " layout " << layout;
+            }
 }
 
 // ---- guard pages ------------------------------------------------------------------------------------

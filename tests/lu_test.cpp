@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -286,22 +288,152 @@ TEST(LUDecomp, InPlace) {
     }
 }
 
+// ---- the scale rule ----------------------------------------------------------
+
+// Matrices whose largest magnitude lies in [1, 2), so that every scale 2^e
+// below 1 is judged as scale 1: regular ones (nearly diagonal, graded,
+// clustered) and rank-deficient ones whose elimination meets an exact zero
+// (a zero row, a zero column).
+enum class Kind { NearlyDiagonal, Graded, Clustered, ZeroRow, ZeroColumn };
+const Kind kKinds[] = {Kind::NearlyDiagonal, Kind::Graded, Kind::Clustered, Kind::ZeroRow, Kind::ZeroColumn};
+
+std::vector<double> kindOf(Kind kind, int n, unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> a(n * n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const double v = u(g), d = r == c ? 1.5 + 0.25 * v : 1e-3 * v;
+            switch (kind) {
+                case Kind::Graded: a[r * n + c] = std::ldexp(r == c ? 1.5 : 0.5 * v, -(r + c)); break;
+                case Kind::Clustered: a[r * n + c] = 1.0 + (r == c ? 0.5 : 0.1) * std::fabs(v); break;
+                case Kind::ZeroRow: a[r * n + c] = r == n / 2 ? 0.0 : d; break;
+                case Kind::ZeroColumn: a[r * n + c] = c == (n - 1) / 2 ? 0.0 : d; break;
+                default: a[r * n + c] = d;
+            }
+        }
+    return a;
+}
+
+template <class T>
+struct Factor {
+    QelResult status;
+    std::vector<std::vector<T>> d;
+    std::vector<int> p;
+};
+
+// The matrix a*2^e in every object of the call.
+template <class T>
+Factor<T> factorScaled(const Dec& x, const std::vector<double>& a, int n, int e, int layout) {
+    const int count = x.single ? 1 : 3;
+    Operand<T> src(x.form, count, n, n, layouts(0xA7)[layout]), dst(x.form, count, n, n, layouts(0x5C)[layout]);
+    src.fill([&](int, int r, int c) { return std::ldexp(T(a[r * n + c]), e); });
+    dst.fill([](int, int, int) { return T(-5); });
+    Factor<T> f;
+    f.p.assign(count * n, kPivotSentinel);
+    f.status = x.call(qt::desc(src), f.p.data(), qt::desc(dst), n, count);
+    const std::vector<T> before(n * n, T(-5));
+    expectDecomp(x, src, dst, std::vector<std::vector<T>>(count, before), f.p, n, 0, count, f.status);
+    for (int k = 0; k < count; ++k) f.d.push_back(matrixOf(dst, k, n));
+    return f;
+}
+
+// At every scale 2^-40 to 1: the status and pivot entries of scale 1, the
+// multipliers of scale 1 and U times the scale, bit for bit (and each call
+// as the reference has it). Rank-deficient matrices are refused throughout.
+template <class T>
+void scaleCase(const Dec& x, Kind kind, int n, int layout) {
+    const auto a = kindOf(kind, n, 7 * n + int(kind));
+    const Factor<T> one = factorScaled<T>(x, a, n, 0, layout);
+    const bool deficient = kind == Kind::ZeroRow || kind == Kind::ZeroColumn;
+    EXPECT_EQ(one.status, deficient ? qelErrSingular : qelOk) << x.name << " order " << n;
+    for (int e = -1; e >= -40; --e) {
+        const Factor<T> f = factorScaled<T>(x, a, n, e, layout);
+        ASSERT_EQ(f.status, one.status) << x.name << " order " << n << " scale 2^" << e;
+        ASSERT_EQ(f.p, one.p) << x.name << " order " << n << " scale 2^" << e;
+        if (f.status != qelOk) continue;
+        for (std::size_t k = 0; k < f.d.size(); ++k)
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < n; ++c) {
+                    const int row = one.p[k * n + i];
+                    const T want = c >= i ? std::ldexp(one.d[k][row * n + c], e) : one.d[k][row * n + c];
+                    ASSERT_EQ(qt::bits(f.d[k][row * n + c]), qt::bits(want))
+                        << x.name << " order " << n << " scale 2^" << e << " at " << i << "," << c;
+                }
+    }
+}
+
+TEST(LUDecomp, PowerOfTwoScalesDecideAsScaleOne) {
+    for (const auto& x : decs())
+        for (int n : {1, 2, 3, 4, 6, 7, 8, 12})
+            for (Kind kind : kKinds)
+                for (int layout : {0, 1}) {
+                    if (x.bytes == 4)
+                        scaleCase<float>(x, kind, n, layout);
+                    else
+                        scaleCase<double>(x, kind, n, layout);
+                }
+}
+
+// The named cases: tiny multiples of I are regular at every order, diag(1, 1, 0)
+// is singular at every power of ten, and a matrix with an entry of 1 or more
+// is judged as it always was.
+TEST(LUDecomp, NamedScaleCases) {
+    struct Case {
+        const char* what;
+        int n;
+        double diag, last;  // diag(diag, ..., diag, last)
+        QelResult want32, want64;
+    };
+    const Case cases[] = {
+        {"1e-8 I", 2, 1e-8, 1e-8, qelOk, qelOk},
+        {"1e-8 I", 7, 1e-8, 1e-8, qelOk, qelOk},
+        {"1e-17 I", 2, 1e-17, 1e-17, qelOk, qelOk},
+        {"1e-17 I", 9, 1e-17, 1e-17, qelOk, qelOk},
+        {"1e-30 I", 1, 1e-30, 1e-30, qelOk, qelOk},
+        {"2^-126 I (below the fixed threshold)", 2, 0x1p-126, 0x1p-126, qelErrSingular, qelOk},
+        {"diag(1, 1e-8)", 2, 1, 1e-8, qelErrSingular, qelOk},
+        {"diag(1, 1e-17)", 7, 1, 1e-17, qelErrSingular, qelErrSingular},
+        {"diag(1024, 2^-30)", 2, 1024, 0x1p-30, qelErrSingular, qelOk},
+    };
+    for (const auto& x : decs()) {
+        for (const Case& c : cases) {
+            std::vector<double> a(c.n * c.n, 0.0);
+            for (int i = 0; i < c.n; ++i) a[i * c.n + i] = i + 1 < c.n ? c.diag : c.last;
+            const QelResult got = x.bytes == 4 ? factorScaled<float>(x, a, c.n, 0, 0).status
+                                               : factorScaled<double>(x, a, c.n, 0, 0).status;
+            EXPECT_EQ(got, x.bytes == 4 ? c.want32 : c.want64) << x.name << " " << c.what << " order " << c.n;
+        }
+        for (int n : {3, 7})
+            for (int k = 0; k <= 30; k += 3) {
+                std::vector<double> a(n * n, 0.0);
+                for (int i = 0; i + 1 < n; ++i) a[i * n + i] = std::pow(10.0, -k);
+                const QelResult got = x.bytes == 4 ? factorScaled<float>(x, a, n, 0, 0).status
+                                                   : factorScaled<double>(x, a, n, 0, 0).status;
+                EXPECT_EQ(got, qelErrSingular) << x.name << " diag(1, .., 1, 0) * 1e-" << k << " order " << n;
+            }
+    }
+}
+
 // ---- solves -----------------------------------------------------------------
 
 // Factors of well-conditioned matrices, by the reference decomposition.
+// `cycled`: row i dominant in column i + d (d from 1 to n-1 by system), so
+// that every order from 2 on exchanges rows along cycles longer than two.
 template <class T>
 struct Factored {
     std::vector<std::vector<T>> a, f;
     std::vector<int> p;
 };
 template <class T>
-Factored<T> factors(int n, int count, unsigned seed) {
+Factored<T> factors(int n, int count, unsigned seed, bool cycled = false) {
     Factored<T> r;
     Operand<T> src(Form::S, count, n, n, qt::dense());
     src.fillRandom(seed, 1.0);
     for (int k = 0; k < count; ++k) {
         auto a = matrixOf(src, k, n);
-        for (int i = 0; i < n; ++i) a[i * n + (i * 3 + k) % n] += T(n);  // dominant, off the diagonal
+        for (int i = 0; i < n; ++i)  // dominant, off the diagonal
+            a[i * n + (cycled ? (i + 1 + k % std::max(n - 1, 1)) : (i * 3 + k)) % n] += T(n);
         const auto lu = qt::ref::decompose(a, n, a, true);
         EXPECT_EQ(lu.status, qelOk);
         r.a.push_back(a);
@@ -436,6 +568,43 @@ TEST(LUBackSubst, InPlace) {
         ASSERT_EQ(qelmLUBackSubst_mv_64f(fac.f[0].data(), 8 * n, 8, fac.p.data(), b.data(), 8, b.data(), 8, n), qelOk);
         EXPECT_EQ(qt::firstBitMismatch(b, x), -1) << n;
     }
+}
+
+// In place (dst = src2, the same description) against apart at every order,
+// with rows exchanged along cycles: every form, single and arrays, each
+// layout, and split over threads.
+template <class T>
+void inPlaceCase(const Sol& x, int n, int count, int layout, int threads) {
+    const auto fac = factors<T>(n, x.sys == Sys::mava ? count : 1, 40 + n, true);
+    if (n > 1) {
+        ASSERT_NE(fac.p[0], 0) << "no row exchange at order " << n;
+    }
+    SolveCall<T> apart(x, n, count, fac, layout), same(x, n, count, fac, layout);
+    ScopedThreads t(threads);
+    ASSERT_EQ(apart.run(), qelOk) << x.name;
+    ASSERT_EQ(x.call(qt::desc(same.f), same.piv.data(), qt::desc(same.b), qt::desc(same.b), n, same.count), qelOk)
+        << x.name;
+    for (int k = 0; k < same.count; ++k)
+        ASSERT_EQ(qt::firstBitMismatch(same.rhs(k), apart.sol(k)), -1)
+            << x.name << " order " << n << " layout " << layout << " threads " << threads << " vector " << k;
+    EXPECT_TRUE(same.f.guardsIntact() && same.b.guardsIntact()) << x.name;
+}
+
+TEST(LUBackSubst, InPlaceEqualsApartAtEveryOrder) {
+    for (const auto& x : sols())
+        for (int n = 1; n <= 12; ++n)
+            for (int layout : {0, 1, 2})
+                for (int threads : {1, 4}) {
+                    if (threads > 1 && (x.sys == Sys::mv || layout == 2)) continue;
+                    // split: just above the solve limit, order*(order+2*count) or (order+2)*order*count
+                    const int count = threads == 1       ? 5
+                                      : x.sys == Sys::mva ? (1700 / n - n) / 2 + 2
+                                                          : 1700 / ((n + 2) * n) + 2;
+                    if (x.bytes == 4)
+                        inPlaceCase<float>(x, n, count, layout, threads);
+                    else
+                        inPlaceCase<double>(x, n, count, layout, threads);
+                }
 }
 
 // Pivot entries outside 0 .. order-1 (here the entries that a failed array

@@ -35,8 +35,8 @@ using qt::Width;
 
 // ---- values ----------------------------------------------------------------
 
-enum Kind { kRandom, kTies, kGraded, kScaled, kSpecial, kKinds };
-const char* const kKindNames[] = {"random", "ties", "graded", "scaled", "special"};
+enum Kind { kRandom, kTies, kGraded, kScaled, kSpecial, kTiny, kKinds };
+const char* const kKindNames[] = {"random", "ties", "graded", "scaled", "special", "tiny"};
 
 template <class T>
 T valueOf(Kind kind, std::uint64_t& s, int r, int c) {
@@ -49,6 +49,7 @@ T valueOf(Kind kind, std::uint64_t& s, int r, int c) {
             const int e = step(s) % 3 == 0 ? -big : step(s) % 2 ? big : 0;
             return T(std::ldexp(uniform(s), e));
         }
+        case kTiny: return T(std::ldexp(uniform(s) + (r == c ? 2.0 : 0.0), -30));  // squares under eps, regular
         default: {
             const auto u = step(s) % 40;
             if (u == 0) return std::numeric_limits<T>::quiet_NaN();
@@ -142,6 +143,7 @@ void decompCase(int n, Kind kind, DLayout lay, int count, int failAt, std::uint6
     QelResult want = qelOk;
     for (int k = 0; k < count && want == qelOk; ++k) want = decompCall(lay, src2, dst2, k, 1, n, pitch, obj, buf2.data() + 1);
     EXPECT_EQ(got, want) << what;
+    if (kind == kTiny && failAt < 0 && lay != DLayout::Overlap) EXPECT_EQ(got, qelOk) << what;  // judged at its scale
     EXPECT_TRUE(sameBytes(src.mem, src2.mem)) << what << " source";
     EXPECT_TRUE(sameBytes(dst.mem, dst2.mem)) << what << " destination";
     EXPECT_TRUE(sameBytes(buf, buf2)) << what << " buffer";

@@ -276,15 +276,20 @@ TYPED_TEST(QrSolveTyped, SolutionsByResidual) {
         }
 }
 
+// In place at every layout, and split over threads, the bits of separate
+// storage.
 TYPED_TEST(QrSolveTyped, SolvesInPlace) {
     using T = TypeParam;
     for (const Solve& x : solves<T>())
-        for (const Shape& s : {Shape{4, 4}, Shape{6, 6}, Shape{7, 7}, Shape{6, 4}, Shape{1, 1}}) {
-            const int count = x.group == Group::Mv ? 1 : 3;
-            const Run<T> r = runSolve<T>(x, s.h, s.w, count, rowGaps(), true);
-            ASSERT_EQ(r.status, qelOk);
-            expectBits(r, x.name + " in place");
-        }
+        for (const Shape& s : {Shape{4, 4}, Shape{6, 6}, Shape{7, 7}, Shape{6, 4}, Shape{1, 1}, Shape{2, 2}, Shape{12, 12}})
+            for (int layout : {0, 1, 2, 3}) {
+                if (layout == 3 && x.group == Group::Mv) continue;
+                const int count = x.group == Group::Mv ? 1 : layout == 3 ? 400 : 3;
+                const Gaps g = layout == 0 ? dense() : layout == 2 ? gapped() : rowGaps();
+                const Run<T> r = runSolve<T>(x, s.h, s.w, count, g, true, layout == 3 ? 4 : 0);
+                ASSERT_EQ(r.status, qelOk);
+                expectBits(r, x.name + " in place, layout " + std::to_string(layout));
+            }
 }
 
 TEST(QrSolve, NamedCases) {

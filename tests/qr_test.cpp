@@ -251,12 +251,14 @@ TYPED_TEST(QrTyped, NamedSmallCases) {
 }
 
 // |s| < eps fails, |s| = eps passes; a zero column leaves the copy and an
-// untouched buffer.
+// untouched buffer. A second column holding 1 keeps the matrix at scale 1.
 TYPED_TEST(QrTyped, ZeroDivisorThresholdAndResidue) {
     using T = TypeParam;
     // column sums of squares exactly eps, and eps / 2
-    const Mat<T> atEps = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12)}, {T(0x1p-12)}} : Mat<T>{{T(0x1p-26)}, {0}};
-    const Mat<T> below = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12)}, {0}} : Mat<T>{{T(0x1p-27)}, {T(0x1p-27)}};
+    const Mat<T> atEps = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12), 1}, {T(0x1p-12), 0}, {0, 1}}
+                                        : Mat<T>{{T(0x1p-26), 1}, {0, 0}, {0, 1}};
+    const Mat<T> below = sizeof(T) == 4 ? Mat<T>{{T(0x1p-12), 1}, {0, 0}, {0, 1}}
+                                        : Mat<T>{{T(0x1p-27), 1}, {T(0x1p-27), 0}, {0, 1}};
     for (const Export& x : exportsOf<T>()) {
         struct Case {
             Mat<T> a;
@@ -280,7 +282,7 @@ TYPED_TEST(QrTyped, ZeroDivisorThresholdAndResidue) {
     }
     // 1e-4 squared is below 2^-23 but not below 2^-52
     Buffer<T> buf(2, 0);
-    const Outcome<T> r = run(exportNamed<T>(sizeof(T) == 4 ? "m_32f" : "m_64f"), {Mat<T>{{T(1e-4)}, {0}}}, buf,
+    const Outcome<T> r = run(exportNamed<T>(sizeof(T) == 4 ? "m_32f" : "m_64f"), {Mat<T>{{T(1e-4), 1}, {0, 0}}}, buf,
                              dense(), dense());
     EXPECT_EQ(r.status, sizeof(T) == 4 ? qelErrZeroDivisor : qelOk);
 }
@@ -321,13 +323,20 @@ TYPED_TEST(QrTyped, FailuresStopWhereTheyOccur) {
     }
 }
 
+// At scale 2^-40 too: the scale of a matrix reduced in place is that of the
+// source, not of the factor overwriting it.
 TYPED_TEST(QrTyped, InPlace) {
     using T = TypeParam;
     for (const Export& x : exportsOf<T>())
-        for (const Shape& s : {Shape{3, 3}, Shape{7, 7}, Shape{9, 4}}) {
+        for (const Shape& s : {Shape{3, 3}, Shape{7, 7}, Shape{9, 4}})
+            for (int e : {0, -40}) {
             const int count = x.array ? 2 : 1;
             std::vector<Mat<T>> mats;
-            for (int k = 0; k < count; ++k) mats.push_back(randomMatrix<T>(s.h, s.w, 9 + k));
+            for (int k = 0; k < count; ++k) {
+                mats.push_back(randomMatrix<T>(s.h, s.w, 9 + k));
+                for (auto& row : mats.back())
+                    for (T& v : row) v = std::ldexp(v, e);
+            }
             Buffer<T> buf(s.h, 0), refBuf(s.h, 0);
             Operand<T> m(x.form, count, s.h, s.w, gapped());
             m.fill([&](int k, int r, int c) { return mats[k][r][c]; });
@@ -337,9 +346,96 @@ TYPED_TEST(QrTyped, InPlace) {
                 ASSERT_EQ(qt::qr::factor(mats[k], want, refBuf.data), qelOk);
                 for (int i = 0; i < s.h; ++i)
                     for (int j = 0; j < s.w; ++j) got[i][j] = m.at(k, i, j);
-                expectSameBits(got, want, x.name);
+                expectSameBits(got, want, x.name + " scale 2^" + std::to_string(e));
             }
+            }
+}
+
+// ---- the scale rule ------------------------------------------------------------
+
+// Matrices whose largest magnitude lies in [1, 2), so that every scale 2^e
+// below 1 is judged as scale 1: regular ones (nearly diagonal, graded,
+// clustered) and one with a zero column (not the last of a square matrix).
+enum class Kind { NearlyDiagonal, Graded, Clustered, ZeroColumn };
+const Kind kKinds[] = {Kind::NearlyDiagonal, Kind::Graded, Kind::Clustered, Kind::ZeroColumn};
+
+template <class T>
+Mat<T> kindOf(Kind kind, int h, int w, unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Mat<T> a(h, std::vector<T>(w));
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) {
+            const double v = u(g), d = i == j ? 1.5 + 0.25 * v : 1e-3 * v;
+            double x = d;
+            if (kind == Kind::Graded) x = std::ldexp(i == j ? 1.5 : 0.5 * v, -(i + j) / 2);
+            if (kind == Kind::Clustered) x = 1.0 + (i == j ? 0.5 : 0.1) * std::fabs(v);
+            if (kind == Kind::ZeroColumn && j == (w - 1) / 2) x = 0.0;
+            a[i][j] = T(x);
         }
+    return a;
+}
+
+// At every scale 2^-40 to 1, in every form (the arrays long enough for the
+// lanes): the status of scale 1 and its factor, R times the scale and the
+// reflection vectors unchanged, bit for bit.
+TYPED_TEST(QrTyped, PowerOfTwoScalesDecideAsScaleOne) {
+    using T = TypeParam;
+    const Shape shapes[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {8, 8}, {6, 4}, {10, 3}};
+    for (const Export& x : exportsOf<T>())
+        for (const Shape& s : shapes)
+            for (Kind kind : kKinds)
+                for (bool contig : {true, false}) {
+                    const int count = x.array ? 9 : 1;
+                    const Gaps g = contig ? dense() : gapped();
+                    const Mat<T> a = kindOf<T>(kind, s.h, s.w, 3 * s.h + s.w + int(kind));
+                    Buffer<T> buf(s.h, 0);
+                    const Outcome<T> one = run(x, std::vector<Mat<T>>(count, a), buf, g, g);
+                    SCOPED_TRACE(x.name + " " + std::to_string(s.h) + "x" + std::to_string(s.w) + " kind " +
+                                 std::to_string(int(kind)) + " contig " + std::to_string(contig));
+                    ASSERT_EQ(one.status, kind == Kind::ZeroColumn ? qelErrZeroDivisor : qelOk);
+                    for (int e = -1; e >= -40; --e) {
+                        Mat<T> b = a;
+                        for (auto& row : b)
+                            for (T& v : row) v = std::ldexp(v, e);
+                        const Outcome<T> r = run(x, std::vector<Mat<T>>(count, b), buf, g, g);
+                        ASSERT_EQ(r.status, one.status) << "scale 2^" << e;
+                        EXPECT_TRUE(r.guards);
+                        if (r.status != qelOk) continue;
+                        for (int k = 0; k < count; ++k)
+                            for (int i = 0; i < s.h; ++i)
+                                for (int j = 0; j < s.w; ++j) {
+                                    const T want = i <= j ? std::ldexp(one.out[k][i][j], e) : one.out[k][i][j];
+                                    ASSERT_EQ(qt::bits(r.out[k][i][j]), qt::bits(want))
+                                        << "scale 2^" << e << " object " << k << " at " << i << "," << j;
+                                }
+                    }
+                }
+}
+
+// 1e-4 times a diagonally dominant 4x4 (and 1e-12 times one of order 7) is
+// factored in 32f; a zero column is refused at every power of ten; a sum of
+// squares below the normal range is refused whatever the scale.
+TYPED_TEST(QrTyped, NamedScaleCases) {
+    using T = TypeParam;
+    for (const Export& x : exportsOf<T>()) {
+        for (const auto& [n, f] : {std::pair{4, 1e-4}, std::pair{7, 1e-12}}) {
+            Mat<T> a = randomMatrix<T>(n, n, 11);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) a[i][j] = T(f * (double(a[i][j]) + (i == j ? 4.0 : 0.0)));
+            Buffer<T> buf(n, 0);
+            EXPECT_EQ(run(x, {a}, buf, dense(), dense()).status, qelOk) << x.name << " order " << n;
+        }
+        for (int k = 0; k <= 30; k += 3) {
+            const T p = T(std::pow(10.0, -k));
+            Buffer<T> buf(3, 0);
+            const Mat<T> a = {{p, 0, 0}, {0, 0, p}, {p, 0, p}};
+            EXPECT_EQ(run(x, {a}, buf, dense(), dense()).status, qelErrZeroDivisor) << x.name << " 1e-" << k;
+        }
+        const T tiny = std::ldexp(T(1), sizeof(T) == 4 ? -70 : -530);  // squares below the normal range
+        Buffer<T> buf(2, 0);
+        EXPECT_EQ(run(x, {Mat<T>{{tiny, 0}, {0, tiny}}}, buf, dense(), dense()).status, qelErrZeroDivisor) << x.name;
+    }
 }
 
 // Matrices scaled by powers of two across the range, also with graded

@@ -11,6 +11,7 @@
 
 #include "fixed_orders.h"
 #include "qelm.h"
+#include "scale_rule.h"
 
 namespace qel::chol {
 
@@ -42,7 +43,9 @@ enum class Store {
     FirstTwoRows,   // like RowAfterTest, but row 0 only after row 1 passed
 };
 
-// Threshold policy of a kernel kind: d(i) <= t fails (a NaN passes).
+// Threshold policy of a kernel kind: d(i) <= t fails (a NaN passes); a
+// positive t is judged by the scale rule (scale_rule.h, degree 1) over the
+// lower triangle read.
 enum class Kind {
     Strided,        // every strided and object-pointer kernel: t = 0
     Strided64S2,    // 64f strided arrays, general element strides: 2^-52 at order 6 and the general loop
@@ -66,9 +69,17 @@ inline void storeRow(const Dst& f, const T (&l)[N][N], int i) {
     for (int j = 0; j <= i; ++j) f.at(i, j) = l[i][j];
 }
 
+// The failing test d <= t of an order-n matrix a factored into f.
+template <class T, class Src, class Dst>
+inline auto diagonalTest(const Src& a, const Dst& f, int n, T t) {
+    auto judge = scaleJudge<T>([&a, n] { return largestMagnitude<T>(a, n, n, true); }, t > T(0) && sameFirst(a, f));
+    return [judge, t](T d) mutable { return d <= t && (t == T(0) || judge.atOrBelow(d, t, 1)); };
+}
+
 // Fixed orders: names h9_ownqelmCholeskyDecomp_m_{32f,64f}[_S2|_P] at 3x3..6x6.
 template <int N, Store S, class T, class Src, class Dst>
 inline QelResult factorFixed(const Src& a, const Dst& f, T t) {
+    auto fails = diagonalTest(a, f, N, t);
     T l[N][N];
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < i; ++j) {
@@ -79,7 +90,7 @@ inline QelResult factorFixed(const Src& a, const Dst& f, T t) {
         }
         T d = a.at(i, i);
         for (int k = 0; k < i; ++k) d = d - l[i][k] * l[i][k];
-        if (d <= t) return qelErrNotPositiveDefinite;
+        if (fails(d)) return qelErrNotPositiveDefinite;
         l[i][i] = recipSqrt(d);
         if constexpr (S == Store::AsComputed) {
             f.at(i, i) = l[i][i];
@@ -96,6 +107,7 @@ inline QelResult factorFixed(const Src& a, const Dst& f, T t) {
 // General loop (suffix _com): earlier rows are read back from the destination.
 template <class T, class Src, class Dst>
 inline QelResult factorGeneral(const Src& a, const Dst& f, int n, T t) {
+    auto fails = diagonalTest(a, f, n, t);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < i; ++j) {
             T s = a.at(i, j);
@@ -104,7 +116,7 @@ inline QelResult factorGeneral(const Src& a, const Dst& f, int n, T t) {
         }
         T d = a.at(i, i);
         for (int k = 0; k < i; ++k) d = d - f.at(i, k) * f.at(i, k);
-        if (d <= t) return qelErrNotPositiveDefinite;
+        if (fails(d)) return qelErrNotPositiveDefinite;
         f.at(i, i) = recipSqrt(d);
     }
     return qelOk;

@@ -4,8 +4,10 @@
 // on). Two eliminations share the pivot choice (earliest of equal largest
 // magnitudes; a NaN never takes over and a NaN at the first position stays):
 //   luGeneral   every order: copy into the destination, then eliminate there;
-//               eps test (at or below) before the exchange, one reciprocal per
-//               step. These are h9_ownqelmLUDecomp_m_{32f,64f}_{S,S2,P}_com,
+//               eps test (at or below) before the exchange, judged by the
+//               scale rule (scale_rule.h, degree 1), and a pivot below the
+//               fixed-size threshold refused at every scale; one reciprocal
+//               per step. These are h9_ownqelmLUDecomp_m_{32f,64f}_{S,S2,P}_com,
 //               by the views they are given.
 //   luFixed<N>  orders 3 to 6: on a local working copy; the exchange made
 //               before a strict test against 2^-125 / 2^-1021, a division in
@@ -24,6 +26,7 @@
 #include "lu/lu_lane_runs.h"
 #include "lu/lu_lanes.h"
 #include "qelm.h"
+#include "scale_rule.h"
 
 namespace qel::lu {
 
@@ -59,6 +62,10 @@ void copyRows(MatDense<const T> src, MatDense<T> dst, int n) {
 
 template <class T, class S, class D>
 QelResult luGeneral(S src, int* p, D dst, int n) {
+    auto judge = scaleJudge<T>([&] { return largestMagnitude<T>(src, n, n); }, sameFirst(src, dst));
+    const auto singular = [&](T m) {
+        return m <= kEps<T> && (static_cast<double>(m) < kFixedMin<T> || judge.atOrBelow(m, kEps<T>, 1));
+    };
     copyRows(src, dst, n);
     for (int i = 0; i < n; ++i) p[i] = i;
     for (int j = 0; j + 1 < n; ++j) {
@@ -71,7 +78,7 @@ QelResult luGeneral(S src, int* p, D dst, int n) {
                 b = k;
             }
         }
-        if (m <= kEps<T>) return qelErrSingular;
+        if (singular(m)) return qelErrSingular;
         if (b != j) std::swap(p[j], p[b]);
         const int r0 = p[j];
         const T rcp = T(1) / dst.at(r0, j);
@@ -82,7 +89,7 @@ QelResult luGeneral(S src, int* p, D dst, int n) {
             for (int c = j + 1; c < n; ++c) dst.at(r, c) = dst.at(r, c) - l * dst.at(r0, c);
         }
     }
-    if (std::fabs(dst.at(p[n - 1], n - 1)) <= kEps<T>) return qelErrSingular;
+    if (singular(std::fabs(dst.at(p[n - 1], n - 1)))) return qelErrSingular;
     return qelOk;
 }
 

@@ -6,7 +6,8 @@
 //                  Recip: multiply by reciprocals of the diagonal formed once
 //                  per call (one factor, many vectors) instead of dividing.
 //   solveGeneral   other orders: ascending sums from zero subtracted once,
-//                  the destination as the work vector.
+//                  the destination as the work vector; in place, the
+//                  right-hand side is put in pivot order first.
 #pragma once
 #include <cstddef>
 #include <type_traits>
@@ -37,13 +38,32 @@ void solveFixed(F f, const int* p, B b, X x, const T* rcp) {
     for (int i = 0; i < N; ++i) x.at(i) = s[i];
 }
 
-template <class T, class F, class B, class X>
-void solveGeneral(F f, const int* p, B b, X x, int n) {
-    x.at(0) = b.at(p[0]);
+// Where x is b (the same first element: in place) the right-hand side is
+// put in pivot order first, x(i) = b(p(i)), each value read before it is
+// overwritten: the values move along the cycles of the permutation, each
+// cycle rotated once from its smallest position; a walk of more than n steps
+// is no cycle and moves nothing, so entries that are no permutation cannot
+// run away. Apart, b(p(i)) is read where the forward step needs it.
+template <class T, class X>
+void permuteInPlace(const int* p, X x, int n) {
+    for (int i = 0; i < n; ++i) {
+        int j = p[i];
+        for (int steps = 1; j > i && steps < n; ++steps) j = p[j];
+        if (j != i) continue;
+        const T first = x.at(i);
+        int k = i;
+        for (; p[k] != i; k = p[k]) x.at(k) = x.at(p[k]);
+        x.at(k) = first;
+    }
+}
+
+template <class T, class F, class X, class Rhs>
+[[gnu::always_inline]] inline void substitute(F f, const int* p, X x, int n, Rhs rhs) {
+    x.at(0) = rhs(0);
     for (int i = 1; i < n; ++i) {
         T s = T(0);
         for (int c = 0; c < i; ++c) s = s + f.at(p[i], c) * x.at(c);
-        x.at(i) = b.at(p[i]) - s;
+        x.at(i) = rhs(i) - s;
     }
     x.at(n - 1) = x.at(n - 1) / f.at(p[n - 1], n - 1);
     for (int i = n - 2; i >= 0; --i) {
@@ -51,6 +71,21 @@ void solveGeneral(F f, const int* p, B b, X x, int n) {
         for (int c = i + 1; c < n; ++c) s = s + f.at(p[i], c) * x.at(c);
         x.at(i) = (x.at(i) - s) / f.at(p[i], i);
     }
+}
+
+// The in-place solve out of line, so that the solve apart keeps its code.
+template <class T, class F, class X>
+[[gnu::noinline, gnu::cold]] void solveGeneralInPlace(F f, const int* p, X x, int n) {
+    permuteInPlace<T>(p, x, n);
+    substitute<T>(f, p, x, n, [&](int i) { return x.at(i); });
+}
+
+// Inlined into the loop over the systems, as a tiny order needs.
+template <class T, class F, class B, class X>
+[[gnu::always_inline]] inline void solveGeneral(F f, const int* p, B b, X x, int n) {
+    if (static_cast<const void*>(&b.at(0)) == static_cast<const void*>(&x.at(0))) [[unlikely]]
+        return solveGeneralInPlace<T>(f, p, x, n);
+    substitute<T>(f, p, x, n, [&](int i) { return b.at(p[i]); });
 }
 
 // The systems of a call: one factor and pivot run shared by every vector,

@@ -8,9 +8,10 @@
 // Where a plain step leaves the range although its inputs are finite (a
 // column whose squares overflow, a reflected column whose g or t overflow),
 // that step alone is redone on the column scaled by a power of two; every
-// step that stays in range keeps its bits. A column sum of squares below the
-// normal range needs no such step: it is far below eps, so the column fails
-// the test whatever its rounding.
+// step that stays in range keeps its bits. The eps test of a column's sum of
+// squares is judged by the scale rule (scale_rule.h, degree 2) over the
+// source; a sum below the normal range is refused at every scale, since no
+// step is redone for underflow.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "qelm.h"
 #include "rescale.h"
+#include "scale_rule.h"
 
 namespace qel::qr {
 
@@ -134,14 +136,17 @@ inline bool applyReflectorScaled(const Dst& a, const T* buffer, T f, int j, int 
 
 // The reflections from step `first` on, on a partly reduced factor: a kernel
 // that runs several matrices side by side can finish here a matrix whose
-// step left the range, before that step writes anything.
-template <class T, class Dst>
-inline QelResult reduceFrom(const Dst& a, T* buffer, int first, int width, int height) {
+// step left the range, before that step writes anything. `judge` holds the
+// scale of the matrix being reduced.
+template <class T, class Dst, class Judge>
+inline QelResult reduceFrom(const Dst& a, T* buffer, int first, int width, int height, Judge& judge) {
     const int r = reflections(width, height);
     for (int j = first; j < r; ++j) {
         T s = T(0);
         for (int i = j; i < height; ++i) s = s + a.at(i, j) * a.at(i, j);
-        if (std::fabs(s) < kEps<T>) return qelErrZeroDivisor;
+        if (const T u = std::fabs(s);
+            u < kEps<T> && (u < std::numeric_limits<T>::min() || judge.below(u, kEps<T>, 2)))
+            return qelErrZeroDivisor;
         if (!outOfRange(s) || !reflectorVectorScaled(a, buffer, j, height)) {
             const T d = a.at(j, j);
             const T root = std::sqrt(s);
@@ -166,9 +171,10 @@ inline QelResult reduceFrom(const Dst& a, T* buffer, int first, int width, int h
 // Kernels h9_ownqelmQRDecomp_m_{32f,64f}[_S2|_P]: copy, then the reflections.
 template <class T, class Src, class Dst>
 inline QelResult decompose(const Src& src, T* buffer, const Dst& a, int width, int height) {
+    auto judge = scaleJudge<T>([&] { return largestMagnitude<T>(src, height, width); }, sameFirst(src, a));
     for (int i = 0; i < height; ++i)
         for (int j = 0; j < width; ++j) a.at(i, j) = src.at(i, j);
-    return reduceFrom(a, buffer, 0, width, height);
+    return reduceFrom(a, buffer, 0, width, height, judge);
 }
 
 // Array kernels h9_ownqelmQRDecomp_ma_*: objects in order with the one

@@ -31,9 +31,17 @@ inline float recipSqrt(float d) {
 // The factor of `a` (lower triangle read) into `f`, which must hold n x n
 // values; returns the failing row or -1. Row `fail` then holds its elements
 // below the diagonal, later rows are left as they were.
+// A positive threshold judges d at the scale that brings the largest
+// |entry| of the lower triangle into [1, 2) where it is below 1.
 template <class T>
 int factor(const Mat<T>& a, Mat<T>& f, T threshold) {
     const int n = int(a.size());
+    long double big = 0, scale = 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j)
+            if (std::fabs((long double)a[i][j]) > big) big = std::fabs((long double)a[i][j]);
+    if (big > 0)
+        while (big * scale < 1) scale *= 2;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < i; ++j) {
             T s = a[i][j];
@@ -48,7 +56,7 @@ int factor(const Mat<T>& a, Mat<T>& f, T threshold) {
             const T p = f[i][k] * f[i][k];
             d = d - p;
         }
-        if (d <= threshold) return i;
+        if (d <= threshold && (threshold == 0 || (long double)d * scale <= threshold)) return i;
         f[i][i] = recipSqrt(d);
     }
     return -1;

@@ -17,15 +17,31 @@ struct Lu {
     QelResult status = qelOk;
 };
 
+// The power of two that brings the largest magnitude of `a` into [1, 2)
+// where it is below 1, else 1 (exact in long double).
+template <class T>
+long double scaleUp(const std::vector<T>& a) {
+    long double m = 0, s = 1;
+    for (T v : a)
+        if (std::fabs((long double)v) > m) m = std::fabs((long double)v);
+    if (m > 0)
+        while (m * s < 1) s *= 2;
+    return s;
+}
+
 // Orders 3 to 6 take the fixed-size elimination, others the general one
-// (which works in the destination, so all of it is written). `before` is the
-// destination's previous contents; rowsEachStep is false for the
-// element-pointer kernels (whole matrix after the last test).
+// (which works in the destination, so all of it is written), whose eps test
+// judges the matrix scaled by scaleUp and refuses a pivot below `small` at
+// every scale. `before` is the destination's previous contents; rowsEachStep
+// is false for the element-pointer kernels (whole matrix after the last
+// test).
 template <class T>
 Lu<T> decompose(const std::vector<T>& a, int n, const std::vector<T>& before, bool rowsEachStep) {
     const bool fixed = n >= 3 && n <= 6;
     const T eps = sizeof(T) == 4 ? T(0x1p-23) : T(0x1p-52);
     const T small = sizeof(T) == 4 ? T(0x1p-125) : T(0x1p-1021);
+    const long double scale = scaleUp(a);
+    const auto singular = [&](T m) { return m <= eps && (m < small || (long double)m * scale <= eps); };
     std::vector<T> w = a, d = before;
     std::vector<int> p(n);
     for (int i = 0; i < n; ++i) p[i] = i;
@@ -43,7 +59,7 @@ Lu<T> decompose(const std::vector<T>& a, int n, const std::vector<T>& before, bo
             std::swap(p[j], p[b]);
             if (m < small) return done(qelErrSingular);
         } else {
-            if (m <= eps) return done(qelErrSingular);
+            if (singular(m)) return done(qelErrSingular);
             std::swap(p[j], p[b]);
         }
         const int r0 = p[j];
@@ -58,7 +74,7 @@ Lu<T> decompose(const std::vector<T>& a, int n, const std::vector<T>& before, bo
         if (fixed && rowsEachStep) writeRow(r0);
     }
     const T last = std::fabs(W(p[n - 1], n - 1));
-    if (fixed ? last < small : last <= eps) return done(qelErrSingular);
+    if (fixed ? last < small : singular(last)) return done(qelErrSingular);
     if (fixed) {
         if (rowsEachStep)
             writeRow(p[n - 1]);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -68,11 +69,20 @@ template <class T>
 QelResult factor(const Mat<T>& src, Mat<T>& a, T* w) {
     a = src;
     const int h = int(src.size()), wd = int(src[0].size());
+    long double big = 0, scale2 = 1;
+    for (const auto& row : src)
+        for (T v : row) big = std::max(big, std::fabs((long double)v));
+    if (big > 0)
+        while (big * scale2 < 1) scale2 *= 2;
+    scale2 *= scale2;
     const int r = wd == h ? wd - 1 : wd;
     for (int j = 0; j < r; ++j) {
         T s = 0;
         for (int i = j; i < h; ++i) s = s + a[i][j] * a[i][j];
-        if (std::fabs(s) < eps<T>()) return qelErrZeroDivisor;
+        // the eps test at the scale that brings the largest |entry| into [1, 2)
+        // (squares: the scale twice); a sum below the normal range always fails
+        const long double u = std::fabs((long double)s);
+        if (u < eps<T>() && (u < std::numeric_limits<T>::min() || u * scale2 < eps<T>())) return qelErrZeroDivisor;
         const T d = a[j][j], root = std::sqrt(s);
         const T alpha = d > 0 ? d + root : d + (T(0) - root);
         const T rcp = T(1) / alpha;
