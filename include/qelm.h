@@ -63,6 +63,21 @@
  * qelErrNoConvergence) are named in the blocks of the families that return
  * them.
  *
+ * Scale rule of the numerical tests at the level of the element type's
+ * epsilon (the symmetric eigen product test, the QR column test, the LU pivot
+ * test outside orders 3 to 6, the Cholesky diagonal test where it is not 0,
+ * the pivot test of qelmInvert_m4_32f and Unproject): a matrix whose largest
+ * entry magnitude is below 1 is judged as if it were scaled up by the power
+ * of two 2^s that brings that entry into [1, 2), that is against the
+ * threshold times 2^(-s*p), p the degree of the tested quantity in the
+ * entries (1 for a pivot or a diagonal value, 2 for a sum of squares, the
+ * order for a product of eigenvalues). So 1.7e-3*I of order 3 in 32f is
+ * regular. A matrix whose largest entry is at least 1 is judged as the block
+ * states; a rank-deficient matrix (diag(1, 1, 0) times any power of ten) is
+ * refused at every scale; the bounds at the level of the underflow (2*order^3
+ * times the smallest normal number, 2^-125, 2^-1021, zero) do not scale. A
+ * matrix the plain threshold accepts keeps its results bit for bit.
+ *
  * count: every array family refuses a count of 0 or less with qelErrBadCount;
  * the fixed-size 3D array functions (the a forms of AffineTransform,
  * AffineTransformCoord, AffineTransformNormal, Project, Unproject) and
@@ -133,7 +148,9 @@
  * differ from the one-matrix function's, between register widths (SSE,
  * AVX2), between counts and with an object's position in the array. So the
  * sign and payload of a NaN result may differ between those calls; whether a
- * result is a NaN, every other result and every status do not. */
+ * result is a NaN, every other result and every status do not, but for the
+ * one case the Det block names (the array's finish of a singular elimination
+ * at orders 1, 2 and from 7). */
 #ifndef QELM_H
 #define QELM_H
 
