@@ -16,6 +16,7 @@
 #include "layer.h"
 #include "mul_marr_engine.h"
 #include "mul_mm_kernels.h"
+#include "mul_apart.h"
 #include "mul_layer.h"
 
 namespace qel::mul {
@@ -90,10 +91,22 @@ struct Mm {
                            false});
     }
 
+    // A destination over a source: the kernel runs on a copy of that source.
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+        return apart::single<T, T1, T2>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); });
+    }
+    // The fixed orders read every source element before the first store.
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
+        const Sizes z = c.size;
+        const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
+        if (fixed) return runOn(c);
+        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); });
+    }
+
     // Dense rows in all three operands go to the contiguous kernel, inline:
     // a second call costs as much as a small product. The row strides take
     // no part in the choice.
-    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+    [[gnu::always_inline]] static QelResult runOn(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
@@ -103,7 +116,7 @@ struct Mm {
                                         int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
                                         int(d.elemStride));
     }
-    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
+    [[gnu::always_inline]] static QelResult runOn(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         return mulElementPtr<T, T1, T2>(a.pp, int(a.shift), z.w1, z.h1, b.pp, int(b.shift), z.w2, z.h2, d.pp,
@@ -206,7 +219,12 @@ template <class T, bool T1, bool T2, class K>
 struct ArrayGroup : K {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
-    using K::run;
+    // A destination object over a source object (or over the shared
+    // operand): those run on copies.
+    template <class C>
+    [[gnu::always_inline]] static QelResult run(const C& c) {
+        return apart::array<T, T1, T2>(c, [](const auto& x) __attribute__((noinline)) { return K::run(x); });
+    }
     // The destination's stored width, which lays out its element pointers.
     static int dstWidth(const Sizes& z) { return shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n; }
 };
