@@ -320,6 +320,38 @@ TYPED_TEST(MulMatArrays, InPlaceOnEitherSourceGivesTheProductApart) {
                     }
 }
 
+// The single source laid over one destination object of a call long enough
+// to go parallel: every object still gets the product of the old values,
+// as apart (the call stays on one thread, which copies the source first).
+TYPED_TEST(MulMatArrays, SharedSourceUnderADestinationObjectGivesTheProductApart) {
+    using T = TypeParam;
+    qt::core::ScopedThreads threads(4);
+    const int count = 1500, under = 700, n = 4;
+    for (const Export* x : exportsOf<T>())
+        for (const Layout& l : layouts(x->form)) {
+            if (x->kind == Kind::ArrayArray) continue;
+            const bool onSrc1 = x->kind == Kind::OneArray;
+            SCOPED_TRACE(x->name + " " + l.name + (onSrc1 ? ", src1" : ", src2") + " under dst object " +
+                         std::to_string(under));
+            const Shape s{n, n, n};
+            Call<T> apart(*x, s, count, l.g);
+            ASSERT_EQ(apart.run(), qelOk);
+            Call<T> c(*x, s, count, l.g);
+            Operand<T>& shared = onSrc1 ? c.A() : c.B();
+            for (int r = 0; r < n; ++r)
+                for (int q = 0; q < n; ++q) c.D().at(under, r, q) = shared.at(0, r, q);
+            Raw raw = c.raw();
+            Desc& sd = onSrc1 ? raw.a : raw.b;
+            if (x->form == Form::P) {
+                sd.ptr = raw.d.ptr, sd.shift = raw.d.shift + under * raw.d.obj;
+            } else {
+                sd.ptr = &c.D().at(under, 0, 0), sd.row = raw.d.row, sd.elem = raw.d.elem;
+            }
+            ASSERT_EQ(x->call(raw), qelOk);
+            ASSERT_EQ(qt::firstBitMismatch(c.D().values(), apart.D().values()), -1);
+        }
+}
+
 // ---- checks ---------------------------------------------------------------
 
 // The strides and shifts an export tests, by operand (0 src1, 1 src2, 2 dst).

@@ -257,6 +257,22 @@ template <class T, bool T1, bool T2, class C, class Run>
     if (first < n) (void)run(w.slice(first, n - first));
     return qelOk;
 }
+// Whether the shared operand of an array call lies under a destination
+// object: such a call stays on one thread, which copies the operand before
+// its first store.
+template <bool T1, bool T2, class C>
+bool sharedUnderDst(const C& c) {
+    if (c.n <= 0) return false;
+    const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
+    const Extent ed{std::get<2>(c.v), zd};
+    if constexpr (kRepeated<std::decay_t<decltype(std::get<0>(c.v))>>)
+        return anyMeets(Extent{std::get<0>(c.v), za}, ed, c.n);
+    else if constexpr (kRepeated<std::decay_t<decltype(std::get<1>(c.v))>>)
+        return anyMeets(Extent{std::get<1>(c.v), zb}, ed, c.n);
+    else
+        return false;
+}
+
 template <class T, bool T1, bool T2, class C, class Run>
 [[gnu::always_inline]] inline QelResult array(const C& c, Run&& run) {
     if (c.n <= 0) return run(c);

@@ -234,11 +234,13 @@ struct ArrayGroup : K {
 template <class T, bool T1, bool T2, class K>
 struct Mam : ArrayGroup<T, T1, T2, K> {
     // Elements of B plus those of every A_k and dst_k, as a 32-bit value
-    // that wraps.
+    // that wraps; 0 where B lies under a destination object (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        if (apart::sharedUnderDst<T1, T2>(c)) [[unlikely]]
+            return 0;
         return wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n));
     }
 
@@ -340,11 +342,13 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
 template <class T, bool T1, bool T2, class K>
 struct Mma : ArrayGroup<T, T1, T2, K> {
     // Elements of A plus those of every B_k and dst_k, as a 32-bit value
-    // that wraps.
+    // that wraps; 0 where A lies under a destination object (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        if (apart::sharedUnderDst<T1, T2>(c)) [[unlikely]]
+            return 0;
         return wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n));
     }
 
