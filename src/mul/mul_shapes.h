@@ -59,8 +59,8 @@ template <class T>
 Kernel<T> kernelAvx2(int n, int k);
 
 // Runs the job at the width the processor takes (SSE, or AVX2 where
-// useAvx2()) where its shape (n columns, inner size k) has a kernel; false
-// where it has none.
+// useAvx2()): a shape kernel up to 8 columns and inner size 8, the blocked
+// kernel past them (mul_blocked.h); false where neither runs it.
 template <class T>
 bool runShape(const Job<T>& job, int n, int k);
 

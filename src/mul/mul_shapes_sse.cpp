@@ -1,4 +1,5 @@
 // The shape kernels at the SSE width, and the choice of width per call.
+#include "mul_blocked.h"
 #include "mul_shapes_kernels.h"
 
 namespace qel::mul::shapes {
@@ -13,7 +14,9 @@ template Kernel<double> kernelSse<double>(int, int);
 
 template <class T>
 bool runShape(const Job<T>& job, int n, int k) {
-    if (n < 1 || n > kMax || k < 1 || k > kMax) return false;
+    if (n < 1 || k < 1) return false;
+    // Past the shape kernels: the blocked kernel (the general row).
+    if (n > kMax || k > kMax) return blocked::run<T>(job, n, k);
     if (job.count > 0) (simd::useAvx2() ? kernelAvx2<T>(n, k) : kernelSse<T>(n, k))(job);
     return true;
 }
