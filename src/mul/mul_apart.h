@@ -185,28 +185,50 @@ std::tuple<Dims, Dims, Dims> dimsOf(const Z& z) {
 }
 
 // A single-matrix call c = {views (a, b, d), sizes, ...}: run(c) where dst
-// meets neither source, otherwise run on a call whose meeting sources are
-// copies.
-template <class T, bool T1, bool T2, class C, class Run>
-[[gnu::noinline, gnu::cold]] QelResult singleHeld(const C& c, bool ma, bool mb, Run& run) {
-    using D = std::decay_t<decltype(std::get<2>(c.v))>;
-    constexpr bool kPtrs = kFormOf<D> == Form::P;
-    const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
-    Held<T> ha, hb;
-    if ((ma && !ha.reserve(za, kPtrs)) || (mb && !hb.reserve(zb, kPtrs))) return qelErrBadSize;
-    C held = c;
-    if (ma) std::get<0>(held.v) = copyOf(ha, std::get<0>(c.v), za, 0);
-    if (mb) std::get<1>(held.v) = copyOf(hb, std::get<1>(c.v), zb, 0);
-    return run(held);
+// meets neither source (or where `check` is false: the kernel settles it),
+// otherwise run on the call whose meeting sources are copies. One instance
+// of run serves both, so that the kernel is compiled once.
+template <class T, class C>
+[[gnu::noinline, gnu::cold]] bool holdSingle(C& c, Dims za, Dims zb, bool ma, bool mb, Held<T>& ha, Held<T>& hb) {
+    constexpr bool kPtrs = kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> == Form::P;
+    if ((ma && !ha.reserve(za, kPtrs)) || (mb && !hb.reserve(zb, kPtrs))) return false;
+    if (ma) std::get<0>(c.v) = copyOf(ha, std::get<0>(c.v), za, 0);
+    if (mb) std::get<1>(c.v) = copyOf(hb, std::get<1>(c.v), zb, 0);
+    return true;
+}
+template <class T, class C>
+[[gnu::noinline]] bool meetsSingle(const C& c, Dims za, Dims zb, Dims zd, bool& ma, bool& mb) {
+    const Span sd = Extent{std::get<2>(c.v), zd}.at(0);
+    ma = Extent{std::get<0>(c.v), za}.at(0).meets(sd);
+    mb = Extent{std::get<1>(c.v), zb}.at(0).meets(sd);
+    return ma || mb;
 }
 template <class T, bool T1, bool T2, class C, class Run>
-[[gnu::always_inline]] inline QelResult single(const C& c, Run&& run) {
+[[gnu::always_inline]] inline QelResult single(const C& c, Run&& run, bool check = true) {
     const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
-    const Span sd = Extent{std::get<2>(c.v), zd}.at(0);
-    const bool ma = Extent{std::get<0>(c.v), za}.at(0).meets(sd), mb = Extent{std::get<1>(c.v), zb}.at(0).meets(sd);
-    if (!ma && !mb) [[likely]]
-        return run(c);
-    return singleHeld<T, T1, T2>(c, ma, mb, run);
+    bool ma = false, mb = false;
+    if constexpr (kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> == Form::P) {
+        if (check) meetsSingle<T>(c, za, zb, zd, ma, mb);
+    } else {
+        const Span sd = Extent{std::get<2>(c.v), zd}.at(0);
+        ma = Extent{std::get<0>(c.v), za}.at(0).meets(sd);
+        mb = Extent{std::get<1>(c.v), zb}.at(0).meets(sd);
+    }
+    Held<T> ha, hb;
+    C use = c;
+    if (ma || mb) [[unlikely]]
+        if (!holdSingle<T>(use, za, zb, ma, mb, ha, hb)) return qelErrBadSize;
+    return run(use);
+}
+
+// Whether an object of a source of the array call c meets its destination
+// object (ma, mb; a shared source: any destination object).
+template <class C>
+[[gnu::noinline]] bool meetsArray(const C& c, Dims za, Dims zb, Dims zd, bool& ma, bool& mb) {
+    const Extent ed{std::get<2>(c.v), zd};
+    ma = anyMeets(Extent{std::get<0>(c.v), za}, ed, c.n);
+    mb = anyMeets(Extent{std::get<1>(c.v), zb}, ed, c.n);
+    return ma || mb;
 }
 
 // An array call c (ArrayCall over views (a, b, d)): the runs of objects that
@@ -214,8 +236,9 @@ template <class T, bool T1, bool T2, class C, class Run>
 // destination meets one of its sources runs alone on copies of those. A
 // repeated source that meets any destination object is copied once, before
 // the first store.
-template <class T, bool T1, bool T2, class C, class Run>
-[[gnu::noinline, gnu::cold]] QelResult arrayHeld(const C& c, bool ma, bool mb, Run& run) {
+template <class T, class C>
+[[gnu::noinline, gnu::cold]] QelResult arrayHeld(const C& c, Dims za, Dims zb, Dims zd, bool ma, bool mb,
+                                                 QelResult (*run)(const C&)) {
     using A = std::decay_t<decltype(std::get<0>(c.v))>;
     using B = std::decay_t<decltype(std::get<1>(c.v))>;
     using D = std::decay_t<decltype(std::get<2>(c.v))>;
@@ -223,7 +246,6 @@ template <class T, bool T1, bool T2, class C, class Run>
     const A& a = std::get<0>(c.v);
     const B& b = std::get<1>(c.v);
     const int n = c.n;
-    const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
     const Extent ea{a, za};
     const Extent eb{b, zb};
     const Extent ed{std::get<2>(c.v), zd};
@@ -257,32 +279,30 @@ template <class T, bool T1, bool T2, class C, class Run>
     if (first < n) (void)run(w.slice(first, n - first));
     return qelOk;
 }
+
 // Whether the shared operand of an array call lies under a destination
 // object: such a call stays on one thread, which copies the operand before
 // its first store.
 template <bool T1, bool T2, class C>
 bool sharedUnderDst(const C& c) {
+    using A = std::decay_t<decltype(std::get<0>(c.v))>;
+    using B = std::decay_t<decltype(std::get<1>(c.v))>;
     if (c.n <= 0) return false;
     const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
-    const Extent ed{std::get<2>(c.v), zd};
-    if constexpr (kRepeated<std::decay_t<decltype(std::get<0>(c.v))>>)
-        return anyMeets(Extent{std::get<0>(c.v), za}, ed, c.n);
-    else if constexpr (kRepeated<std::decay_t<decltype(std::get<1>(c.v))>>)
-        return anyMeets(Extent{std::get<1>(c.v), zb}, ed, c.n);
-    else
-        return false;
+    bool ma = false, mb = false;
+    meetsArray(c, za, zb, zd, ma, mb);
+    return (kRepeated<A> && ma) || (kRepeated<B> && mb);
 }
 
-template <class T, bool T1, bool T2, class C, class Run>
-[[gnu::always_inline]] inline QelResult array(const C& c, Run&& run) {
+// run is one out-of-line function, so that both paths share the kernel.
+template <class T, bool T1, bool T2, class C>
+[[gnu::always_inline]] inline QelResult array(const C& c, QelResult (*run)(const C&)) {
     if (c.n <= 0) return run(c);
     const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
-    const Extent ed{std::get<2>(c.v), zd};
-    const bool ma = anyMeets(Extent{std::get<0>(c.v), za}, ed, c.n);
-    const bool mb = anyMeets(Extent{std::get<1>(c.v), zb}, ed, c.n);
-    if (!ma && !mb) [[likely]]
+    bool ma, mb;
+    if (!meetsArray(c, za, zb, zd, ma, mb)) [[likely]]
         return run(c);
-    return arrayHeld<T, T1, T2>(c, ma, mb, run);
+    return arrayHeld<T>(c, za, zb, zd, ma, mb, run);
 }
 
 }  // namespace qel::mul::apart

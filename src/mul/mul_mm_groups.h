@@ -99,8 +99,7 @@ struct Mm {
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const Sizes z = c.size;
         const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
-        if (fixed) return runOn(c);
-        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); });
+        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); }, !fixed);
     }
 
     // Dense rows in all three operands go to the contiguous kernel, inline:
@@ -222,8 +221,12 @@ struct ArrayGroup : K {
     // A destination object over a source object (or over the shared
     // operand): those run on copies.
     template <class C>
+    [[gnu::noinline]] static QelResult runKernels(const C& c) {
+        return K::run(c);
+    }
+    template <class C>
     [[gnu::always_inline]] static QelResult run(const C& c) {
-        return apart::array<T, T1, T2>(c, [](const auto& x) __attribute__((noinline)) { return K::run(x); });
+        return apart::array<T, T1, T2>(c, &runKernels<C>);
     }
     // The destination's stored width, which lays out its element pointers.
     static int dstWidth(const Sizes& z) { return shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n; }
