@@ -187,14 +187,20 @@ std::tuple<Dims, Dims, Dims> dimsOf(const Z& z) {
 // A single-matrix call c = {views (a, b, d), sizes, ...}: run(c) where dst
 // meets neither source (or where `check` is false: the kernel settles it),
 // otherwise run on the call whose meeting sources are copies. One instance
-// of run serves both, so that the kernel is compiled once.
+// of run serves both, so that the kernel is compiled once; the copies live
+// in a block that only the copying path allocates.
+template <class T>
+struct SingleCopies {
+    Held<T> a, b;
+};
 template <class T, class C>
-[[gnu::noinline, gnu::cold]] bool holdSingle(C& c, Dims za, Dims zb, bool ma, bool mb, Held<T>& ha, Held<T>& hb) {
+[[gnu::noinline, gnu::cold]] std::unique_ptr<SingleCopies<T>> holdSingle(C& c, Dims za, Dims zb, bool ma, bool mb) {
     constexpr bool kPtrs = kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> == Form::P;
-    if ((ma && !ha.reserve(za, kPtrs)) || (mb && !hb.reserve(zb, kPtrs))) return false;
-    if (ma) std::get<0>(c.v) = copyOf(ha, std::get<0>(c.v), za, 0);
-    if (mb) std::get<1>(c.v) = copyOf(hb, std::get<1>(c.v), zb, 0);
-    return true;
+    std::unique_ptr<SingleCopies<T>> h(new (std::nothrow) SingleCopies<T>);
+    if (!h || (ma && !h->a.reserve(za, kPtrs)) || (mb && !h->b.reserve(zb, kPtrs))) return nullptr;
+    if (ma) std::get<0>(c.v) = copyOf(h->a, std::get<0>(c.v), za, 0);
+    if (mb) std::get<1>(c.v) = copyOf(h->b, std::get<1>(c.v), zb, 0);
+    return h;
 }
 template <class T, class C>
 [[gnu::noinline]] bool meetsSingle(const C& c, Dims za, Dims zb, Dims zd, bool& ma, bool& mb) {
@@ -203,22 +209,32 @@ template <class T, class C>
     mb = Extent{std::get<1>(c.v), zb}.at(0).meets(sd);
     return ma || mb;
 }
+template <class T, class C>
+[[gnu::noinline, gnu::cold]] QelResult runHeld(C c, Dims za, Dims zb, bool ma, bool mb,
+                                               QelResult (*run)(const C&)) {
+    const auto keep = holdSingle<T>(c, za, zb, ma, mb);
+    return keep ? run(c) : qelErrBadSize;
+}
+// The copying path runs the kernel out of line (runApart), the common path
+// inline.
 template <class T, bool T1, bool T2, class C, class Run>
-[[gnu::always_inline]] inline QelResult single(const C& c, Run&& run, bool check = true) {
+[[gnu::always_inline]] inline QelResult single(const C& c, Run&& run, QelResult (*runApart)(const C&),
+                                               bool check = true) {
     const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
     bool ma = false, mb = false;
     if constexpr (kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> == Form::P) {
         if (check) meetsSingle<T>(c, za, zb, zd, ma, mb);
     } else {
-        const Span sd = Extent{std::get<2>(c.v), zd}.at(0);
-        ma = Extent{std::get<0>(c.v), za}.at(0).meets(sd);
-        mb = Extent{std::get<1>(c.v), zb}.at(0).meets(sd);
+        // In place is dst described like a source, from its first element:
+        // two comparisons on the common path. Other overlaps of a single
+        // matrix are the caller's (the header's rule).
+        const void* d = std::get<2>(c.v).base;
+        if ((d == std::get<0>(c.v).base || d == std::get<1>(c.v).base)) [[unlikely]]
+            meetsSingle<T>(c, za, zb, zd, ma, mb);
     }
-    Held<T> ha, hb;
-    C use = c;
     if (ma || mb) [[unlikely]]
-        if (!holdSingle<T>(use, za, zb, ma, mb, ha, hb)) return qelErrBadSize;
-    return run(use);
+        return runHeld<T>(c, za, zb, ma, mb, runApart);
+    return run(c);
 }
 
 // Whether an object of a source of the array call c meets its destination

@@ -91,15 +91,21 @@ struct Mm {
                            false});
     }
 
+    // The kernel out of line, for a call on copies.
+    template <class C>
+    [[gnu::noinline]] static QelResult runOnce(const std::decay_t<C>& c) {
+        return runOn(c);
+    }
     // A destination over a source: the kernel runs on a copy of that source.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
-        return apart::single<T, T1, T2>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); });
+        return apart::single<T, T1, T2>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); },
+                                        &runOnce<decltype(c)>);
     }
     // The fixed orders read every source element before the first store.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const Sizes z = c.size;
         const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
-        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); }, !fixed);
+        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); }, &runOnce<decltype(c)>, !fixed);
     }
 
     // Dense rows in all three operands go to the contiguous kernel, inline:
