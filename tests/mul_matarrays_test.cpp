@@ -285,7 +285,8 @@ TYPED_TEST(MulMatArrays, FixedOrdersWriteInPlaceOverTheArrayOperand) {
 // A destination laid exactly over a source, either one, gives what the same
 // call gives apart, bit for bit: every export, layout and shape (fixed
 // orders, shape kernels, past 8), with NaNs that send objects to their
-// general loop again. A single source under dst is tried with one object.
+// general loop again (where a NaN of each source meets another, any NaN). A
+// single source under dst is tried with one object.
 TYPED_TEST(MulMatArrays, InPlaceOnEitherSourceGivesTheProductApart) {
     using T = TypeParam;
     const T nan = std::numeric_limits<T>::quiet_NaN();
@@ -315,7 +316,7 @@ TYPED_TEST(MulMatArrays, InPlaceOnEitherSourceGivesTheProductApart) {
                         if (!array) r.d.obj = x->bytes;  // one object: any valid stride
                         ASSERT_EQ(x->call(r), qelOk);
                         Operand<T>& d = onSrc1 ? c.A() : c.B();
-                        ASSERT_EQ(qt::firstBitMismatch(d.values(), apart.D().values()), -1);
+                        ASSERT_EQ(qt::firstBitMismatch(d.values(), apart.D().values(), nans == InBoth), -1);
                         EXPECT_TRUE(d.guardsIntact());
                     }
 }

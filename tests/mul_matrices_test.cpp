@@ -244,7 +244,7 @@ TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
 // dst laid over either source, with the same description, gives what the
 // call gives apart, bit for bit: every group and form, the fixed orders, the
 // shape kernels and past them, with NaNs that send the result to the general
-// loop again.
+// loop again (where a NaN of each source meets another, any NaN).
 TYPED_TEST(MulMatrices, InPlaceOnEitherSourceGivesTheProductApart) {
     using T = TypeParam;
     enum Nans { None, InSrc1, InBoth };
@@ -270,7 +270,7 @@ TYPED_TEST(MulMatrices, InPlaceOnEitherSourceGivesTheProductApart) {
                         ASSERT_EQ(run(g, l.form, apart.a, apart.b, apart.d), qelOk);
                         Operand<T>& d = onSrc1 ? o.a : o.b;
                         ASSERT_EQ(run(g, l.form, o.a, o.b, d), qelOk);
-                        ASSERT_EQ(qt::firstBitMismatch(d.values(), apart.d.values()), -1);
+                        ASSERT_EQ(qt::firstBitMismatch(d.values(), apart.d.values(), nans == InBoth), -1);
                         EXPECT_TRUE(d.guardsIntact());
                     }
 }
