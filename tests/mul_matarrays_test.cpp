@@ -282,6 +282,77 @@ TYPED_TEST(MulMatArrays, FixedOrdersWriteInPlaceOverTheArrayOperand) {
             }
 }
 
+// A destination laid exactly over a source, either one, gives what the same
+// call gives apart, bit for bit: every export, layout and shape (fixed
+// orders, shape kernels, past 8), with NaNs that send objects to their
+// general loop again (where a NaN of each source meets another, any NaN). A
+// single source under dst is tried with one object.
+TYPED_TEST(MulMatArrays, InPlaceOnEitherSourceGivesTheProductApart) {
+    using T = TypeParam;
+    const T nan = std::numeric_limits<T>::quiet_NaN();
+    enum Nans { None, InSrc1, InBoth };
+    for (const Export* x : exportsOf<T>())
+        for (const Layout& l : layouts(x->form))
+            for (int n : {2, 3, 5, 7, 9})
+                for (bool onSrc1 : {true, false})
+                    for (Nans nans : {None, InSrc1, InBoth}) {
+                        const bool array = onSrc1 ? x->aArray() : x->bArray();
+                        if (!array && x->form == Form::L) continue;  // a single source has no object pointers
+                        const int count = array ? 3 : 1;
+                        const Shape s{n, n, n};
+                        SCOPED_TRACE(x->name + " " + l.name + " " + qt::mul::describe(x->g, s) +
+                                     (onSrc1 ? " dst = src1" : " dst = src2") + " NaNs " + std::to_string(nans));
+                        auto make = [&](Call<T>& c) {
+                            if (nans != None) c.A().at(x->aArray() ? count - 1 : 0, 1, 0) = nan;
+                            if (nans == InBoth) c.B().at(0, 0, 1) = -nan;
+                        };
+                        Call<T> apart(*x, s, count, l.g);
+                        make(apart);
+                        ASSERT_EQ(apart.run(), qelOk);
+                        Call<T> c(*x, s, count, l.g);
+                        make(c);
+                        Raw r = c.raw();
+                        r.d = onSrc1 ? r.a : r.b;
+                        if (!array) r.d.obj = x->bytes;  // one object: any valid stride
+                        ASSERT_EQ(x->call(r), qelOk);
+                        Operand<T>& d = onSrc1 ? c.A() : c.B();
+                        ASSERT_EQ(qt::firstBitMismatch(d.values(), apart.D().values(), nans == InBoth), -1);
+                        EXPECT_TRUE(d.guardsIntact());
+                    }
+}
+
+// The single source laid over one destination object of a call long enough
+// to go parallel: every object still gets the product of the old values,
+// as apart (the call stays on one thread, which copies the source first).
+TYPED_TEST(MulMatArrays, SharedSourceUnderADestinationObjectGivesTheProductApart) {
+    using T = TypeParam;
+    qt::core::ScopedThreads threads(4);
+    const int count = 1500, under = 700, n = 4;
+    for (const Export* x : exportsOf<T>())
+        for (const Layout& l : layouts(x->form)) {
+            if (x->kind == Kind::ArrayArray) continue;
+            const bool onSrc1 = x->kind == Kind::OneArray;
+            SCOPED_TRACE(x->name + " " + l.name + (onSrc1 ? ", src1" : ", src2") + " under dst object " +
+                         std::to_string(under));
+            const Shape s{n, n, n};
+            Call<T> apart(*x, s, count, l.g);
+            ASSERT_EQ(apart.run(), qelOk);
+            Call<T> c(*x, s, count, l.g);
+            Operand<T>& shared = onSrc1 ? c.A() : c.B();
+            for (int r = 0; r < n; ++r)
+                for (int q = 0; q < n; ++q) c.D().at(under, r, q) = shared.at(0, r, q);
+            Raw raw = c.raw();
+            Desc& sd = onSrc1 ? raw.a : raw.b;
+            if (x->form == Form::P) {
+                sd.ptr = raw.d.ptr, sd.shift = raw.d.shift + under * raw.d.obj;
+            } else {
+                sd.ptr = &c.D().at(under, 0, 0), sd.row = raw.d.row, sd.elem = raw.d.elem;
+            }
+            ASSERT_EQ(x->call(raw), qelOk);
+            ASSERT_EQ(qt::firstBitMismatch(c.D().values(), apart.D().values()), -1);
+        }
+}
+
 // ---- checks ---------------------------------------------------------------
 
 // The strides and shifts an export tests, by operand (0 src1, 1 src2, 2 dst).

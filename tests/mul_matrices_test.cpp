@@ -218,10 +218,8 @@ TYPED_TEST(MulMatrices, ContiguousPathsStayInsideTheirOperands) {
 }
 
 // dst shares memory with a source. Strided with element gaps (general-stride
-// kernel, dst = src2 with the same strides): orders that read all of src2
-// first give the product of the old values, and so does every shape outside
-// the fixed orders; mm fixed orders that read per element (32f orders 4 to 6,
-// 64f all) see the elements already replaced.
+// kernel, dst = src2 with the same strides): every order and shape gives the
+// product of the old values.
 TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
     using T = TypeParam;
     struct Row {
@@ -235,24 +233,7 @@ TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
         a.fillRandom(3);
         b.fillRandom(4);
         const Shape s{n, n, n};
-        const bool fixed = qt::mul::fixedOrder(s);
-        std::vector<T> want;
-        if (fixed && (g.t1 || g.t2 || (sizeof(T) == 4 && n == 3))) {
-            want = qt::mul::product(g, s, a, b, true);
-        } else if (!fixed) {  // every other shape reads all of src2 before its first store
-            want = qt::mul::product(g, s, a, b, false);
-        } else {  // the kernel's reads and stores replayed on a copy of src2
-            std::vector<T> x = b.values();
-            auto op2 = [&](int k, int j) { return g.t2 ? x[j * n + k] : x[k * n + j]; };
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) {
-                    T& c = x[i * n + j];
-                    T acc = qt::mul::op1At(g, a, i, 0) * op2(0, j);
-                    for (int k = 1; k < n; ++k) acc = acc + qt::mul::op1At(g, a, i, k) * op2(k, j);
-                    c = acc;
-                }
-            want = x;
-        }
+        const std::vector<T> want = qt::mul::product(g, s, a, b, qt::mul::fixedOrder(s));
         ASSERT_EQ(Fns<T>::s[groupIndex(g)](a.base, a.rowStride, a.elemStride, n, n, b.base, b.rowStride, b.elemStride,
                                       n, n, b.base, b.rowStride, b.elemStride),
                   qelOk);
@@ -260,9 +241,42 @@ TYPED_TEST(MulMatrices, InPlaceOnSrc2WithElementGaps) {
     }
 }
 
-// Element-pointer form: a fixed order reads every source element before the
-// first store, so dst may hold the same pointers as either source; the
-// general loop clears an element before reading it.
+// dst laid over either source, with the same description, gives what the
+// call gives apart, bit for bit: every group and form, the fixed orders, the
+// shape kernels and past them, with NaNs that send the result to the general
+// loop again (where a NaN of each source meets another, any NaN).
+TYPED_TEST(MulMatrices, InPlaceOnEitherSourceGivesTheProductApart) {
+    using T = TypeParam;
+    enum Nans { None, InSrc1, InBoth };
+    for (const Group& g : kGroups)
+        for (const Layout& l : layouts())
+            for (int n : {1, 2, 3, 4, 6, 7, 9, 12})
+                for (bool onSrc1 : {true, false})
+                    for (Nans nans : {None, InSrc1, InBoth}) {
+                        const Shape s{n, n, n};
+                        SCOPED_TRACE(qt::mul::describe(g, s) + ", " + l.name + (onSrc1 ? ", dst = src1" : ", dst = src2") +
+                                     ", NaNs " + std::to_string(nans));
+                        Layout same = l;
+                        (onSrc1 ? same.s1 : same.s2) = l.d;  // dst's gaps, so that it can be laid over the source
+                        auto make = [&](Operands<T>& o) {
+                            o.a.fillRandom(5 + n);
+                            o.b.fillRandom(9 + n);
+                            if (nans != None) o.a.at(0, n - 1, 0) = nan<T>();
+                            if (nans == InBoth) o.b.at(0, 0, n / 2) = -nan<T>();
+                        };
+                        Operands<T> apart(g, s, same), o(g, s, same);
+                        make(apart);
+                        make(o);
+                        ASSERT_EQ(run(g, l.form, apart.a, apart.b, apart.d), qelOk);
+                        Operand<T>& d = onSrc1 ? o.a : o.b;
+                        ASSERT_EQ(run(g, l.form, o.a, o.b, d), qelOk);
+                        ASSERT_EQ(qt::firstBitMismatch(d.values(), apart.d.values(), nans == InBoth), -1);
+                        EXPECT_TRUE(d.guardsIntact());
+                    }
+}
+
+// Element-pointer form: dst may hold the same pointers as either source, and
+// a dst element may be a source element: the product of the old values.
 TYPED_TEST(MulMatrices, InPlaceWithElementPointers) {
     using T = TypeParam;
     for (const Group& g : kGroups)
@@ -276,10 +290,7 @@ TYPED_TEST(MulMatrices, InPlaceWithElementPointers) {
             ASSERT_EQ(Fns<T>::p[groupIndex(g)](a.cpp(), a.shift, 4, 4, b.cpp(), b.shift, 4, 4, d.pp(), d.shift), qelOk);
             EXPECT_EQ(qt::firstBitMismatch(d.values(), want), -1);
         }
-    // General loop visiting order, seen through a dst element that is a
-    // source element: c(0, 1) lies on a(1, 0) of a 2x1 times 1x2 product.
-    // Row by row, c(1, 0) then reads the replaced a(1, 0); tt goes column by
-    // column and reads it first.
+    // The general loop, with c(0, 1) on a(1, 0) of a 2x1 times 1x2 product.
     for (const Group& g : kGroups) {
         SCOPED_TRACE(std::string(g.name) + " general loop, c(0, 1) on a(1, 0)");
         const auto st = qt::mul::storedSizes(g, Shape{2, 2, 1});
@@ -290,8 +301,8 @@ TYPED_TEST(MulMatrices, InPlaceWithElementPointers) {
         ASSERT_EQ(Fns<T>::p[groupIndex(g)](pa, 0, st.w1, st.h1, pb, 0, st.w2, st.h2, pd, 0), qelOk);
         EXPECT_EQ(d[0], T(10));
         EXPECT_EQ(x[1], T(14));
-        EXPECT_EQ(d[2], g.t1 && g.t2 ? T(15) : T(70));
-        EXPECT_EQ(d[3], T(98));
+        EXPECT_EQ(d[2], T(15));
+        EXPECT_EQ(d[3], T(21));
     }
     for (T b : {T(5), std::numeric_limits<T>::infinity()}) {
         T a = T(3);
@@ -299,8 +310,7 @@ TYPED_TEST(MulMatrices, InPlaceWithElementPointers) {
         const T* pb = &b;
         T* pd = &a;
         ASSERT_EQ(Fns<T>::p[0](&pa, 0, 1, 1, &pb, 0, 1, 1, &pd, 0), qelOk);
-        if (std::isinf(b)) EXPECT_TRUE(std::isnan(a));
-        else EXPECT_TRUE(qt::sameBits(a, T(0)));
+        EXPECT_TRUE(qt::sameBits(a, T(3) * b));
     }
 }
 

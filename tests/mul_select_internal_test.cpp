@@ -61,7 +61,7 @@ const Described kDescribed[] = {
     {"mama 32f 20 rows, 3x3", {4, true, false, 20, 3, 3, false, Layout::L, true, Repeats::None, false, false, kW},
      "mm.shape/n3/k3"},
     {"mama 32f 12x12x12", {4, false, false, 12, 12, 12, false, Layout::S, true, Repeats::None, false, false, kW},
-     "general"},
+     "mm.blocked"},
 };
 
 TEST(ProductSelector, DescriptorsGetTheirKernels) {

@@ -166,12 +166,19 @@ struct Placed {
 
 // ---- values ------------------------------------------------------------------
 
-enum Data { kUniform, kSmallInts, kPowersOfTwo, kSpecials, kDataKinds };
-const char* const kDataNames[] = {"uniform", "small integers and signed zeros", "powers of two", "NaN and infinities"};
+// The kinds past kDataKinds are drawn by name only: graded by row and
+// column, nearly diagonal, clustered near 1, powers of two scaled by row.
+enum Data { kUniform, kSmallInts, kPowersOfTwo, kSpecials, kDataKinds, kGraded = kDataKinds, kNearlyDiagonal, kClustered, kScaledRows };
+const char* const kDataNames[] = {"uniform", "small integers and signed zeros", "powers of two", "NaN and infinities",
+                                  "graded", "nearly diagonal", "clustered", "power-of-two scaled rows"};
 
 template <class T>
-T valueOf(Data d, std::uint64_t& s, bool specials) {
+T valueOf(Data d, std::uint64_t& s, bool specials, int r = 0, int q = 0) {
     switch (d) {
+        case kGraded: return T(std::ldexp(qt::uniform(s), 2 * (r - q)));
+        case kNearlyDiagonal: return r == q ? T(1 + qt::uniform(s) * 0x1p-3) : T(qt::uniform(s) * 0x1p-20);
+        case kClustered: return T(1 + qt::uniform(s) * 0x1p-12);
+        case kScaledRows: return T(std::ldexp(qt::uniform(s), 4 * r - 20));
         case kUniform: return T(qt::uniform(s) * 3.0);
         case kSmallInts: {
             const int v = int(qt::step(s) % 9) - 4;
@@ -282,7 +289,7 @@ std::string runCase(Regions& mem, const Case& c, const qt::Width* width) {
         for (int k = 0; k < o.count; ++k)
             for (int r = 0; r < o.h; ++r)
                 for (int q = 0; q < o.w; ++q)
-                    *o.at(k, r, q) = valueOf<T>(c.data, s, x.kind == Kind::One || (array && k % 3 != 1));
+                    *o.at(k, r, q) = valueOf<T>(c.data, s, x.kind == Kind::One || (array && k % 3 != 1), r, q);
     };
     fill(a, x.aArray()), fill(b, x.bArray());
     const std::vector<char> a0(a.first(), a.first() + a.bytes()), b0(b.first(), b.first() + b.bytes());
@@ -355,6 +362,23 @@ void nameTheCase(int sig) {
 
 constexpr int kCounts[] = {1, 2, 3, 5, 8, 9, 17, 25};  // up to three AVX2 lanes of 32f, and remainders
 
+// fn(export, layout, width) for every export of T and its layouts: dense
+// rows and odd row strides at both widths (where the processor has AVX2),
+// element strides, and shuffled elements for element pointers.
+template <class T, class Fn>
+void eachRun(Fn fn) {
+    for (const Export& x : exportsOf<T>()) {
+        std::vector<const Layout*> layouts = {&kShuffled};
+        if (x.form != Form::P) layouts = {&kDenseRows, &kOddRows, &kStrided};
+        for (const Layout* l : layouts) {
+            std::vector<const qt::Width*> widths = {nullptr};
+            if (l->elem == 1 && x.form != Form::P) widths = {&qt::kWidths[0], &qt::kWidths[1]};
+            for (const qt::Width* w : widths)
+                if (!(w && w->avx2 && !qel::simd::hasAvx2())) fn(x, l, w);
+        }
+    }
+}
+
 template <class T>
 class MulShapes : public ::testing::Test {};
 using Types = ::testing::Types<float, double>;
@@ -368,32 +392,50 @@ TYPED_TEST(MulShapes, EveryShapeKeepsTheBitsOfTheGeneralLoop) {
     static Regions mem;
     signal(SIGSEGV, nameTheCase);
     unsigned run = 0, seed = 1, failures = 0;
-    for (const Export& x : exportsOf<T>()) {
-        std::vector<const Layout*> layouts = {&kShuffled};
-        if (x.form != Form::P) layouts = {&kDenseRows, &kOddRows, &kStrided};
-        for (const Layout* l : layouts) {
-            std::vector<const qt::Width*> widths = {nullptr};
-            if (l->elem == 1 && x.form != Form::P) widths = {&qt::kWidths[0], &qt::kWidths[1]};
-            for (const qt::Width* w : widths) {
-                if (w && w->avx2 && !qel::simd::hasAvx2()) continue;
-                ++run;
-                std::uint64_t draw = 0x2545F4914F6CDD1Dull * run;
-                for (int n = 1; n <= 8; ++n)
-                    for (int k = 1; k <= 8; ++k) {
-                        const int m0 = 1 + int(qt::step(draw) % 8);
-                        std::vector<int> rows = {m0};
-                        if (n == k && n >= 3 && n <= 6 && m0 != n) rows.push_back(n);
-                        for (int m : rows) {
-                            const int count = x.kind == Kind::One ? 1 : kCounts[qt::step(draw) % 8];
-                            const Case c{&x, l, m, n, k, count, Data(qt::step(draw) % kDataKinds), ++seed};
-                            g_running = describe(c, w);
-                            const std::string why = runCase<T>(mem, c, w);
-                            if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
-                        }
-                    }
+    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+        ++run;
+        std::uint64_t draw = 0x2545F4914F6CDD1Dull * run;
+        for (int n = 1; n <= 8; ++n)
+            for (int k = 1; k <= 8; ++k) {
+                const int m0 = 1 + int(qt::step(draw) % 8);
+                std::vector<int> rows = {m0};
+                if (n == k && n >= 3 && n <= 6 && m0 != n) rows.push_back(n);
+                for (int m : rows) {
+                    const int count = x.kind == Kind::One ? 1 : kCounts[qt::step(draw) % 8];
+                    const Case c{&x, l, m, n, k, count, Data(qt::step(draw) % kDataKinds), ++seed};
+                    g_running = describe(c, w);
+                    const std::string why = runCase<T>(mem, c, w);
+                    if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                }
             }
-        }
-    }
+    });
+    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
+}
+
+// Past 8 columns or inner size (the blocked kernel where the shape kernels
+// ran below it): every export, layout and width over a table of shapes up
+// to 32 and beyond, with every kind of data, stiffness-like shapes among
+// them (12 x 6 by 6 x 12, 24 x 6 by 6 x 24).
+TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
+    using T = TypeParam;
+    static Regions mem;
+    signal(SIGSEGV, nameTheCase);
+    struct Dims {
+        int m, n, k;
+    };
+    const Dims dims[] = {{12, 12, 6}, {24, 24, 6}, {9, 9, 9}, {5, 17, 3}, {3, 4, 33}, {32, 32, 32}, {1, 9, 1},
+                         {7, 40, 12}, {13, 1, 20}, {6, 12, 6}, {4, 16, 8}, {3, 9, 10}};
+    unsigned seed = 7, failures = 0;
+    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+        for (Dims z : dims)
+            for (int data = 0; data <= kScaledRows; ++data) {
+                const int count = x.kind == Kind::One ? 1 : z.m * z.n > 256 ? 2 : 5;
+                const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
+                g_running = describe(c, w);
+                const std::string why = runCase<T>(mem, c, w);
+                if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+            }
+    });
     if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 

@@ -16,6 +16,7 @@
 #include "layer.h"
 #include "mul_marr_engine.h"
 #include "mul_mm_kernels.h"
+#include "mul_apart.h"
 #include "mul_layer.h"
 
 namespace qel::mul {
@@ -90,10 +91,27 @@ struct Mm {
                            false});
     }
 
+    // The kernel out of line, for a call on copies.
+    template <class C>
+    [[gnu::noinline]] static QelResult runOnce(const std::decay_t<C>& c) {
+        return runOn(c);
+    }
+    // A destination over a source: the kernel runs on a copy of that source.
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+        return apart::single<T, T1, T2>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); },
+                                        &runOnce<decltype(c)>);
+    }
+    // The fixed orders read every source element before the first store.
+    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
+        const Sizes z = c.size;
+        const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
+        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); }, &runOnce<decltype(c)>, !fixed);
+    }
+
     // Dense rows in all three operands go to the contiguous kernel, inline:
     // a second call costs as much as a small product. The row strides take
     // no part in the choice.
-    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
+    [[gnu::always_inline]] static QelResult runOn(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
@@ -103,7 +121,7 @@ struct Mm {
                                         int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
                                         int(d.elemStride));
     }
-    [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
+    [[gnu::always_inline]] static QelResult runOn(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         return mulElementPtr<T, T1, T2>(a.pp, int(a.shift), z.w1, z.h1, b.pp, int(b.shift), z.w2, z.h2, d.pp,
@@ -206,7 +224,16 @@ template <class T, bool T1, bool T2, class K>
 struct ArrayGroup : K {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
-    using K::run;
+    // A destination object over a source object (or over the shared
+    // operand): those run on copies.
+    template <class C>
+    [[gnu::noinline]] static QelResult runKernels(const C& c) {
+        return K::run(c);
+    }
+    template <class C>
+    [[gnu::always_inline]] static QelResult run(const C& c) {
+        return apart::array<T, T1, T2>(c, &runKernels<C>);
+    }
     // The destination's stored width, which lays out its element pointers.
     static int dstWidth(const Sizes& z) { return shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n; }
 };
@@ -216,11 +243,13 @@ struct ArrayGroup : K {
 template <class T, bool T1, bool T2, class K>
 struct Mam : ArrayGroup<T, T1, T2, K> {
     // Elements of B plus those of every A_k and dst_k, as a 32-bit value
-    // that wraps.
+    // that wraps; 0 where B lies under a destination object (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        if (apart::sharedUnderDst<T1, T2>(c)) [[unlikely]]
+            return 0;
         return wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n));
     }
 
@@ -322,11 +351,13 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
 template <class T, bool T1, bool T2, class K>
 struct Mma : ArrayGroup<T, T1, T2, K> {
     // Elements of A plus those of every B_k and dst_k, as a 32-bit value
-    // that wraps.
+    // that wraps; 0 where A lies under a destination object (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
+        if (apart::sharedUnderDst<T1, T2>(c)) [[unlikely]]
+            return 0;
         return wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n));
     }
 

@@ -86,13 +86,14 @@ enum class Row {
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvScalar,   // unrolled scalar sums, any strides and forms
     MmShape,    // the shape kernels of matrix products (rows any)
+    MmBlocked,  // matrix products past the shapes: the register-blocked kernel
     General     // the group's general loop
 };
 
 constexpr Row select(const Product& p) {
     if (p.fixed) return Row::Fixed;
-    if (p.k > kShapedMax || p.n > kShapedMax || (p.vector && p.m > kShapedMax)) return Row::General;
-    if (!p.vector) return Row::MmShape;
+    if (!p.vector) return p.k > kShapedMax || p.n > kShapedMax ? Row::MmBlocked : Row::MmShape;
+    if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
     if (p.alignBlocks) return Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
     if (p.repeats == Repeats::Src1) return Row::MvHeld;
@@ -107,6 +108,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvLanes: return "mv.lanes";
         case Row::MvScalar: return "mv.scalar";
         case Row::MmShape: return "mm.shape";
+        case Row::MmBlocked: return "mm.blocked";
         default: return "general";
     }
 }

@@ -71,14 +71,28 @@ Product productOf(const Job<T>& job, int n, int k) {
     return {int(sizeof(T)), job.t1, job.t2, job.m, n, k, false, Layout::S, unit, r, false, false, registerWidth()};
 }
 
+}  // namespace qel::mul::shapes
+
+namespace qel::mul::blocked {
+template <class T>
+bool run(const shapes::Job<T>& job, int n, int k);  // mul_blocked.h
+}  // namespace qel::mul::blocked
+
+namespace qel::mul::shapes {
+
 // Runs the job where select() gives it the shaped row (n columns, inner
-// size k); false where it gives the general loop.
+// size k) or, past the shapes, the blocked row (mul_blocked.h); false where
+// it gives the general loop, or the blocked kernel cannot have its room.
 template <class T>
 bool runShape(const Job<T>& job, int n, int k) {
     const Product p = productOf(job, n, k);
-    if (select(p) != Row::MmShape) return false;
-    if (job.count > 0) shapeKernel<T>(p.width, n, k)(job);
-    return true;
+    switch (select(p)) {
+        case Row::MmShape:
+            if (job.count > 0) shapeKernel<T>(p.width, n, k)(job);
+            return true;
+        case Row::MmBlocked: return blocked::run<T>(job, n, k);
+        default: return false;
+    }
 }
 
 }  // namespace qel::mul::shapes

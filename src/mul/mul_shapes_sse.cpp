@@ -1,4 +1,6 @@
-// The shape kernels at the SSE width, and the kernel of a width.
+// The shape kernels at the SSE width, the kernel of a width, and the rows
+// of matrix products the selector gives them.
+#include "mul_blocked.h"
 #include "mul_shapes_kernels.h"
 
 namespace qel::mul::shapes {

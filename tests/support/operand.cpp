@@ -181,13 +181,13 @@ template std::uint64_t ulpDistance<float>(float, float);
 template std::uint64_t ulpDistance<double>(double, double);
 
 template <class T>
-long firstBitMismatch(const std::vector<T>& a, const std::vector<T>& b) {
+long firstBitMismatch(const std::vector<T>& a, const std::vector<T>& b, bool anyNaN) {
     if (a.size() != b.size()) return 0;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!sameBits(a[i], b[i])) return static_cast<long>(i);
+        if (!sameBits(a[i], b[i]) && !(anyNaN && a[i] != a[i] && b[i] != b[i])) return static_cast<long>(i);
     return -1;
 }
-template long firstBitMismatch<float>(const std::vector<float>&, const std::vector<float>&);
-template long firstBitMismatch<double>(const std::vector<double>&, const std::vector<double>&);
+template long firstBitMismatch<float>(const std::vector<float>&, const std::vector<float>&, bool);
+template long firstBitMismatch<double>(const std::vector<double>&, const std::vector<double>&, bool);
 
 }  // namespace qt

@@ -207,8 +207,10 @@ bool sameBits(T a, T b) { return bits(a) == bits(b); }
 template <class T>
 std::uint64_t ulpDistance(T a, T b);
 
-// Index of the first element whose bits differ, or -1.
+// Index of the first element whose bits differ, or -1. anyNaN: a NaN
+// matches any NaN (where two NaNs meet in a sum, which one comes through is
+// the compiler's operand order).
 template <class T>
-long firstBitMismatch(const std::vector<T>& a, const std::vector<T>& b);
+long firstBitMismatch(const std::vector<T>& a, const std::vector<T>& b, bool anyNaN = false);
 
 }  // namespace qt

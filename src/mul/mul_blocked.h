@@ -1,0 +1,27 @@
+// Products past the shape kernels (inner size or columns above 8): one
+// register-blocked kernel with every size at run time. op2(B_k) is packed
+// row by row (lanes past N zero), and dst_k is computed in tiles of four rows
+// by one or two registers of columns, each lane one element running the
+// sequence of the general loops: +0 first, then acc + a(i,k) * b(k,j) in
+// increasing k, every product and sum rounded. An object with a NaN in its
+// result is computed again by the job's redo, as in the shape kernels.
+//
+// All of op2(B_k) is read before the first store of dst_k.
+#pragma once
+#include "mul_shapes.h"
+
+namespace qel::mul::blocked {
+
+// Runs the job (n columns, inner size k) at the width the processor takes;
+// false where it cannot have the room to pack op2(B_k), and the caller then
+// keeps its general loop.
+template <class T>
+bool run(const shapes::Job<T>& job, int n, int k);
+
+// The kernel at each width.
+template <class T>
+bool runSse(const shapes::Job<T>& job, int n, int k);
+template <class T>
+bool runAvx2(const shapes::Job<T>& job, int n, int k);
+
+}  // namespace qel::mul::blocked
