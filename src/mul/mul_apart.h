@@ -215,25 +215,34 @@ template <class T, class C>
     const auto keep = holdSingle<T>(c, za, zb, ma, mb);
     return keep ? run(c) : qelErrBadSize;
 }
+// A single call whose destination may meet a source, all out of line; the
+// call by value, so that the common path keeps its own in registers.
+template <class T, bool T1, bool T2, class C>
+[[gnu::noinline, gnu::cold]] QelResult singleMeeting(C c, QelResult (*runApart)(const C&)) {
+    const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
+    bool ma = false, mb = false;
+    if (!meetsSingle<T>(c, za, zb, zd, ma, mb)) return runApart(c);
+    return runHeld<T>(c, za, zb, ma, mb, runApart);
+}
 // The copying path runs the kernel out of line (runApart), the common path
-// inline.
+// inline, with nothing of the test left in its frame.
 template <class T, bool T1, bool T2, class C, class Run>
 [[gnu::always_inline]] inline QelResult single(const C& c, Run&& run, QelResult (*runApart)(const C&),
                                                bool check = true) {
-    const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
-    bool ma = false, mb = false;
     if constexpr (kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> == Form::P) {
+        const auto [za, zb, zd] = dimsOf<T1, T2>(c.size);
+        bool ma = false, mb = false;
         if (check) meetsSingle<T>(c, za, zb, zd, ma, mb);
+        if (ma || mb) [[unlikely]]
+            return runHeld<T>(c, za, zb, ma, mb, runApart);
     } else {
         // In place is dst described like a source, from its first element:
         // two comparisons on the common path. Other overlaps of a single
         // matrix are the caller's (the header's rule).
         const void* d = std::get<2>(c.v).base;
         if ((d == std::get<0>(c.v).base || d == std::get<1>(c.v).base)) [[unlikely]]
-            meetsSingle<T>(c, za, zb, zd, ma, mb);
+            return singleMeeting<T, T1, T2>(c, runApart);
     }
-    if (ma || mb) [[unlikely]]
-        return runHeld<T>(c, za, zb, ma, mb, runApart);
     return run(c);
 }
 
