@@ -56,14 +56,20 @@ inline Slice sliceOf(int t, int chunk, int rem) {
 }
 
 namespace detail {
-template <class R>
-inline void mergeStatus(R& shared, R s) {
-    if constexpr (!std::is_void_v<R>) {
-        if (s != qelOk) {
+// A failing status of thread t: the lowest failing thread's status is kept,
+// so the call's status does not follow which thread finishes first when
+// slices fail differently. It is the status the calling thread alone would
+// return, since slices lie in thread order and each stops at its first
+// failing object.
+struct Merged {
+    QelResult status = qelOk;
+    int thread = 0;
+};
+inline void mergeStatus(Merged& shared, QelResult s, int t) {
+    if (s != qelOk) {
 #pragma omp critical
-            {
-                if (shared == qelOk) shared = s;
-            }
+        {
+            if (shared.status == qelOk || t < shared.thread) shared = {s, t};
         }
     }
 }
@@ -80,7 +86,7 @@ template <class Body, class Check = NoCheck>
 QelResult runRegion(int n, int count, Body& body, const Check& check = {}) {
     using R = std::invoke_result_t<Body&, int, int, int>;
     const FpControl fp = FpControl::capture();
-    QelResult status = qelOk, rejected = qelOk;
+    Merged status, rejected;
 #pragma omp parallel num_threads(n) shared(status, rejected, body, check)
     {
         const int team = omp_get_num_threads();
@@ -88,26 +94,25 @@ QelResult runRegion(int n, int count, Body& body, const Check& check = {}) {
         const Slice s = sliceOf(t, count / team, count % team);
         FpScope scope(fp);
         if constexpr (!std::is_same_v<Check, NoCheck>) {
-            mergeStatus<QelResult>(rejected, check(s.first, s.count));
+            mergeStatus(rejected, check(s.first, s.count), t);
 #pragma omp barrier
         }
-        if (rejected == qelOk) {
+        if (rejected.status == qelOk) {
             if constexpr (std::is_void_v<R>) {
                 body(s.first, s.count, t);
             } else {
-                QelResult r = body(s.first, s.count, t);
-                mergeStatus<QelResult>(status, r);
+                mergeStatus(status, body(s.first, s.count, t), t);
             }
         }
     }
-    return rejected != qelOk ? rejected : status;
+    return rejected.status != qelOk ? rejected.status : status.status;
 }
 }  // namespace detail
 
 // Asks the core library once. Below two threads, or with fewer objects than
 // threads, runs single(count) on the calling thread; otherwise runs
 // slice(first, n) on each thread. Either callable may return void or a
-// status; the first non-zero thread status is returned.
+// status; the status of the lowest failing slice is returned.
 template <class Single, class SliceFn>
 QelResult parallelSplit(int count, Single&& single, SliceFn&& slice) {
     const int n = ownGetNumThreads();
