@@ -131,9 +131,9 @@
  * buffer then serves only a call that stays on the calling thread (or one
  * whose scratch cannot be allocated). On a numerical failure a single-thread
  * array call stops at the failing matrix, while a split call stops each slice
- * at its own first failure and completes the others, and returns the first
- * failure a thread reports: which matrices are written depends on the thread
- * count. To find the failing object, make the call on one thread (the core
+ * at its own first failure and completes the others, and returns the failure
+ * of the lowest failing slice (the status a single-thread call returns):
+ * which matrices are written depends on the thread count. To find the failing object, make the call on one thread (the core
  * library answering 1, for example OMP_NUM_THREADS=1, or an array within its
  * family's limit): the objects before the failing one are then written as the
  * one-object function writes them, the failing one as its family's block

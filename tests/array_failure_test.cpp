@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,5 +121,129 @@ void checkFamilies() {
 
 TEST(ArrayFailure, SingleThreadStopsAtTheFailingObject32f) { checkFamilies<float>(); }
 TEST(ArrayFailure, SingleThreadStopsAtTheFailingObject64f) { checkFamilies<double>(); }
+
+// Threaded calls whose slices fail with different statuses: the call's
+// status is the one of the earliest failing object, as on one thread, and
+// every byte is the same from run to run. One slice holds a zero matrix
+// (a zero eigenvalue product) near its end, a later one a NaN coupling (no
+// convergence) at its start, and the other way round; the later slice
+// usually fails first.
+template <class T>
+struct SymCall {
+    std::string name;
+    bool vectors;
+    std::function<QelResult(const T* src, T* vec, T* val, int n, int count)> call;
+};
+
+template <class T>
+std::vector<SymCall<T>> symCalls() {
+    const int e = sizeof(T);
+    // element-pointer form over packed matrices: element (i, j) of object k
+    // at ptr[i*n + j] + k*objStride
+    auto ptrs = [](const T* base, int n) {
+        std::vector<const T*> p(std::size_t(n) * n);
+        for (int i = 0; i < n * n; ++i) p[i] = base + i;
+        return p;
+    };
+    auto mptrs = [](T* base, int n) {
+        std::vector<T*> p(std::size_t(n) * n);
+        for (int i = 0; i < n * n; ++i) p[i] = base + i;
+        return p;
+    };
+    std::vector<SymCall<T>> f;
+    if constexpr (sizeof(T) == 4) {
+        f.push_back({"EigenValuesSym_ma_32f", false, [e](const float* s, float*, float* val, int n, int c) {
+                         std::vector<float> buf(std::size_t(n) * n);
+                         return qelmEigenValuesSym_ma_32f(s, n * n * e, n * e, e, buf.data(), val, n, c);
+                     }});
+        f.push_back({"EigenValuesVectorsSym_ma_32f", true, [e](const float* s, float* d, float* val, int n, int c) {
+                         std::vector<float> buf(std::size_t(n) * n);
+                         return qelmEigenValuesVectorsSym_ma_32f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e,
+                                                                 e, val, n, c);
+                     }});
+    } else {
+        f.push_back({"EigenValuesSym_ma_64f", false, [e](const double* s, double*, double* val, int n, int c) {
+                         std::vector<double> buf(std::size_t(n) * n);
+                         return qelmEigenValuesSym_ma_64f(s, n * n * e, n * e, e, buf.data(), val, n, c);
+                     }});
+        f.push_back({"EigenValuesSym_ma_64f_P", false, [e, ptrs](const double* s, double*, double* val, int n, int c) {
+                         std::vector<double> buf(std::size_t(n) * n);
+                         const auto ps = ptrs(s, n);
+                         return qelmEigenValuesSym_ma_64f_P(ps.data(), 0, n * n * e, buf.data(), val, n, c);
+                     }});
+        f.push_back({"EigenValuesVectorsSym_ma_64f", true, [e](const double* s, double* d, double* val, int n, int c) {
+                         std::vector<double> buf(std::size_t(n) * n);
+                         return qelmEigenValuesVectorsSym_ma_64f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e,
+                                                                 e, val, n, c);
+                     }});
+        f.push_back({"EigenValuesVectorsSym_ma_64f_P", true,
+                     [e, ptrs, mptrs](const double* s, double* d, double* val, int n, int c) {
+                         std::vector<double> buf(std::size_t(n) * n);
+                         const auto ps = ptrs(s, n);
+                         const auto pd = mptrs(d, n);
+                         return qelmEigenValuesVectorsSym_ma_64f_P(ps.data(), 0, n * n * e, buf.data(), pd.data(), 0,
+                                                                   n * n * e, val, n, c);
+                     }});
+    }
+    return f;
+}
+
+template <class T>
+void checkMixedFailures() {
+    const int threads = 4, count = 2400;  // above every route limit at orders 3 to 6
+    const int slice = count / threads;
+    struct Case {
+        int zeroAt, nanAt;
+    };
+    const Case cases[] = {
+        {slice - 1, 3 * slice},          // the zero matrix first, last of slice 0; NaN opens slice 3
+        {3 * slice, slice - 1},          // NaN first
+        {2 * slice - 1, 2 * slice},      // neighbours across slices 1 and 2
+        {3 * slice + 1, 2 * slice - 1},  // NaN in slice 1, zero early in slice 3
+    };
+    std::mt19937 g(11);
+    for (const auto& f : symCalls<T>()) {
+        for (int n : {3, 4, 6}) {
+            for (const Case& cs : cases) {
+                SCOPED_TRACE(f.name + " order " + std::to_string(n) + " zero at " + std::to_string(cs.zeroAt) +
+                             ", NaN at " + std::to_string(cs.nanAt));
+                const std::size_t nn = std::size_t(n) * n;
+                std::vector<T> src(nn * count);
+                for (int k = 0; k < count; ++k) fillRegular(&src[nn * k], n, g);
+                std::fill_n(&src[nn * cs.zeroAt], nn, T(0));
+                T* m = &src[nn * cs.nanAt];
+                m[1] = m[n] = std::numeric_limits<T>::quiet_NaN();  // a NaN coupling, still symmetric
+
+                QelResult expected;
+                {
+                    ScopedThreads one(1);
+                    std::vector<T> dst(nn * count), val(std::size_t(n) * count);
+                    expected = f.call(src.data(), dst.data(), val.data(), n, count);
+                }
+                ASSERT_EQ(expected, cs.zeroAt < cs.nanAt ? qelErrSingular : qelErrNoConvergence);
+
+                ScopedThreads four(threads);
+                const T guard = T(-12345.0);
+                std::vector<T> firstDst, firstVal;
+                for (int run = 0; run < 6; ++run) {
+                    std::vector<T> dst(nn * count, guard), val(std::size_t(n) * count, guard);
+                    ASSERT_EQ(f.call(src.data(), dst.data(), val.data(), n, count), expected) << "run " << run;
+                    if (run == 0) {
+                        firstDst = dst;
+                        firstVal = val;
+                        continue;
+                    }
+                    EXPECT_EQ(std::memcmp(val.data(), firstVal.data(), val.size() * sizeof(T)), 0) << "run " << run;
+                    if (f.vectors)
+                        EXPECT_EQ(std::memcmp(dst.data(), firstDst.data(), dst.size() * sizeof(T)), 0)
+                            << "run " << run;
+                }
+            }
+        }
+    }
+}
+
+TEST(ArrayFailure, ThreadedStatusIsTheEarliestFailingObjects32f) { checkMixedFailures<float>(); }
+TEST(ArrayFailure, ThreadedStatusIsTheEarliestFailingObjects64f) { checkMixedFailures<double>(); }
 
 }  // namespace

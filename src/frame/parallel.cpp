@@ -14,11 +14,20 @@
 namespace qel {
 namespace detail {
 namespace {
-void mergeStatus(QelResult& shared, QelResult s) {
+// A failing status of thread t: the lowest failing thread's status is kept,
+// so the call's status does not follow which thread finishes first when
+// slices fail differently. It is the status the calling thread alone would
+// return, since slices lie in thread order and each stops at its first
+// failing object.
+struct Merged {
+    QelResult status = qelOk;
+    int thread = 0;
+};
+void mergeStatus(Merged& shared, QelResult s, int t) {
     if (s != qelOk) {
 #pragma omp critical
         {
-            if (shared == qelOk) shared = s;
+            if (shared.status == qelOk || t < shared.thread) shared = {s, t};
         }
     }
 }
@@ -29,7 +38,7 @@ void mergeStatus(QelResult& shared, QelResult s) {
 // the system schedules, once more than the region's end already does.
 QelResult runRegion(int n, int count, SliceBody body, void* bodyCtx, SliceCheck check, const void* checkCtx) {
     const FpControl fp = FpControl::capture();
-    QelResult status = qelOk, rejected = qelOk;
+    Merged status, rejected;
 #pragma omp parallel num_threads(n) shared(status, rejected)
     {
         const int team = omp_get_num_threads();
@@ -37,12 +46,12 @@ QelResult runRegion(int n, int count, SliceBody body, void* bodyCtx, SliceCheck 
         const Slice s = sliceOf(t, count / team, count % team);
         FpScope scope(fp);
         if (check != nullptr) {
-            mergeStatus(rejected, check(checkCtx, s.first, s.count));
+            mergeStatus(rejected, check(checkCtx, s.first, s.count), t);
 #pragma omp barrier
         }
-        if (rejected == qelOk) mergeStatus(status, body(bodyCtx, s.first, s.count, t));
+        if (rejected.status == qelOk) mergeStatus(status, body(bodyCtx, s.first, s.count, t), t);
     }
-    return rejected != qelOk ? rejected : status;
+    return rejected.status != qelOk ? rejected.status : status.status;
 }
 }  // namespace detail
 

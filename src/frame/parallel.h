@@ -57,7 +57,7 @@ using SliceCheck = QelResult (*)(const void* ctx, int first, int count);
 
 // The region itself (parallel.cpp, the one unit built with OpenMP): `n`
 // threads requested, chunk and rem from the team size actually started,
-// then body once per thread; the first non-zero status is kept. With a
+// then body once per thread; the lowest failing thread's status is kept. With a
 // check, each thread first checks its own slice and the team meets once: no
 // slice is worked unless every slice passed.
 QelResult runRegion(int n, int count, SliceBody body, void* bodyCtx, SliceCheck check, const void* checkCtx);
@@ -89,7 +89,7 @@ QelResult runRegion(int n, int count, Body& body, const Check& check = {}) {
 // Asks the core library once. Below two threads, or with fewer objects than
 // threads, runs single(count) on the calling thread; otherwise runs
 // slice(first, n) on each thread. Either callable may return void or a
-// status; the first non-zero thread status is returned.
+// status; the status of the lowest failing slice is returned.
 template <class Single, class SliceFn>
 QelResult parallelSplit(int count, Single&& single, SliceFn&& slice) {
     const int n = ownGetNumThreads();
