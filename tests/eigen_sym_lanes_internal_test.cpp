@@ -133,7 +133,10 @@ void matrixOf(Kind kind, int n, std::uint64_t& s, T* m) {
         }
         case Kind::NaN:
             sym([&](int, int) { return qt::uniform(s); });
-            a[(n - 1) * n + 1] = a[n + n - 1] = std::numeric_limits<double>::quiet_NaN();
+            if (n == 1)
+                a[0] = std::numeric_limits<double>::quiet_NaN();
+            else
+                a[(n - 1) * n + 1] = a[n + n - 1] = std::numeric_limits<double>::quiet_NaN();
             break;
         case Kind::GradedUp:
             sym([&](int i, int j) {
