@@ -65,17 +65,22 @@ static int symmetricBatch(void) {
     printf("symmetric: %d 3x3 float inertia tensors, status %d, descending %s, max |A v - lambda v| / |A| = %.2e\n",
            SYM_COUNT, (int)st, sorted ? "yes" : "no", worst);
 
-    /* The singularity test is absolute: |product of the eigenvalues| at or
-     * below the type's epsilon (2^-23 here). A small body, 0.004 * I, is
-     * perfectly conditioned and still reported singular (0.004^3 < 2^-23);
-     * the values and vectors are written all the same. */
+    /* The singularity test judges a matrix below 1 at the power of two that
+     * brings its largest entry into [1, 2): a small body, 0.004 * I, is
+     * regular, while a rank-deficient tensor (a rod, diag(0.004, 0.004, 0))
+     * is singular at any scale; its values and vectors are written all the
+     * same. */
     float small[3][3] = {{0.004f, 0, 0}, {0, 0.004f, 0}, {0, 0, 0.004f}}, smallVec[3][3], smallVal[3];
+    const QelResult reg = qelmEigenValuesVectorsSym_m_32f(&small[0][0], row, e, buffer, &smallVec[0][0], row, e,
+                                                          smallVal, 3);
+    printf("0.004 * I: status %d (qelOk is %d), values %g %g %g\n", (int)reg, (int)qelOk, smallVal[0], smallVal[1],
+           smallVal[2]);
+    small[2][2] = 0;
     const QelResult sing = qelmEigenValuesVectorsSym_m_32f(&small[0][0], row, e, buffer, &smallVec[0][0], row, e,
                                                            smallVal, 3);
-    printf("0.004 * I: status %d (qelErrSingular is %d), values %g %g %g\n", (int)sing, (int)qelErrSingular,
-           smallVal[0], smallVal[1], smallVal[2]);
+    printf("diag(0.004, 0.004, 0): status %d (qelErrSingular is %d)\n", (int)sing, (int)qelErrSingular);
 
-    const int ok = st == qelOk && sorted && worst < 1e-5 && sing == qelErrSingular;
+    const int ok = st == qelOk && sorted && worst < 1e-5 && reg == qelOk && sing == qelErrSingular;
     free(a);
     free(vec);
     free(val);
