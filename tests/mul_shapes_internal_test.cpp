@@ -206,18 +206,29 @@ T valueOf(Data d, std::uint64_t& s, bool specials, int r = 0, int q = 0) {
 
 // ---- references -----------------------------------------------------------------
 
-// Object k of an operand as the library's views see it (dense rows, strided
-// or element pointers), every address moved by `delta` bytes.
+// The three operands' views at once: a call has one form for all three
+// (element pointers, or rows), so only three view triples are compiled.
 template <class T, class F>
-void withView(const Placed<T>& o, int k, std::ptrdiff_t delta, bool dense, F&& f) {
-    if (o.form == Form::P) {
-        std::vector<T*> moved;
-        for (T* p : o.ptrs) moved.push_back(qel::byteOffset(p, delta));
-        f(qel::MatP<T>{moved.data(), o.shift + k * o.os, o.w});
+void withViews(const Placed<T>& a, int ka, const Placed<T>& b, int kb, const Placed<T>& d, int k,
+               std::ptrdiff_t delta, bool dense, F&& f) {
+    const int ptrs = (a.form == Form::P) + (b.form == Form::P) + (d.form == Form::P);
+    if (ptrs == 3) {
+        auto moved = [](const Placed<T>& o, std::ptrdiff_t by) {
+            std::vector<T*> m;
+            for (T* p : o.ptrs) m.push_back(qel::byteOffset(p, by));
+            return m;
+        };
+        std::vector<T*> pa = moved(a, 0), pb = moved(b, 0), pd = moved(d, delta);
+        f(qel::MatP<T>{pa.data(), a.shift + ka * a.os, a.w}, qel::MatP<T>{pb.data(), b.shift + kb * b.os, b.w},
+          qel::MatP<T>{pd.data(), d.shift + k * d.os, d.w});
+    } else if (ptrs == 0) {
+        T* ba = a.at(ka, 0, 0);
+        T* bb = b.at(kb, 0, 0);
+        T* bd = qel::byteOffset(d.at(k, 0, 0), delta);
+        if (dense) f(qel::MatDense<T>{ba, a.rs}, qel::MatDense<T>{bb, b.rs}, qel::MatDense<T>{bd, d.rs});
+        else f(qel::MatS<T>{ba, a.rs, a.es}, qel::MatS<T>{bb, b.rs, b.es}, qel::MatS<T>{bd, d.rs, d.es});
     } else {
-        T* base = qel::byteOffset(o.at(k, 0, 0), delta);
-        if (dense) f(qel::MatDense<T>{base, o.rs});
-        else f(qel::MatS<T>{base, o.rs, o.es});
+        ADD_FAILURE() << "operands of one call in different forms";
     }
 }
 
@@ -226,13 +237,9 @@ template <class T>
 void generalLoopOn(Loop loop, bool t1, bool t2, bool dense, const Placed<T>& a, int ka, const Placed<T>& b, int kb,
                    const Placed<T>& d, int k, std::ptrdiff_t delta, qel::mul::Shape s) {
     auto run = [&](auto l, auto tr1, auto tr2) {
-        withView(a, ka, 0, dense, [&](auto va) {
-            withView(b, kb, 0, dense, [&](auto vb) {
-                withView(d, k, delta, dense, [&](auto vd) {
-                    qel::mul::generalLoop<T, decltype(l)::value>(qel::mul::oriented<decltype(tr1)::value>(va),
-                                                                 qel::mul::oriented<decltype(tr2)::value>(vb), vd, s);
-                });
-            });
+        withViews(a, ka, b, kb, d, k, delta, dense, [&](auto va, auto vb, auto vd) {
+            qel::mul::generalLoop<T, decltype(l)::value>(qel::mul::oriented<decltype(tr1)::value>(va),
+                                                         qel::mul::oriented<decltype(tr2)::value>(vb), vd, s);
         });
     };
     auto byLoop = [&](auto tr1, auto tr2) {
