@@ -27,56 +27,35 @@ struct Family {
     std::function<QelResult(const T* src, T* dst, T* aux, int n, int count)> call;
 };
 
+// Packed matrices of order n: object, row and element strides in bytes.
+#define QT_PACKED(T, n) (n) * (n) * int(sizeof(T)), (n) * int(sizeof(T)), int(sizeof(T))
+
+#define QT_FAMILIES(T, tn)                                                                            \
+    {"LUDecomp", qelErrSingular, [](const T* s, T* d, T*, int n, int c) {                              \
+         std::vector<int> piv(std::size_t(n) * c);                                                     \
+         return qelmLUDecomp_ma_##tn(s, QT_PACKED(T, n), piv.data(), d, QT_PACKED(T, n), n, c);        \
+     }},                                                                                               \
+    {"CholeskyDecomp", qelErrNotPositiveDefinite, [](const T* s, T* d, T*, int n, int c) {             \
+         return qelmCholeskyDecomp_ma_##tn(s, QT_PACKED(T, n), d, QT_PACKED(T, n), n, c);              \
+     }},                                                                                               \
+    {"QRDecomp", qelErrZeroDivisor, [](const T* s, T* d, T*, int n, int c) {                           \
+         std::vector<T> buf(n);                                                                        \
+         return qelmQRDecomp_ma_##tn(s, QT_PACKED(T, n), buf.data(), d, QT_PACKED(T, n), n, n, c);     \
+     }},                                                                                               \
+    {"Invert", qelErrSingular, [](const T* s, T* d, T*, int n, int c) {                                \
+         std::vector<T> buf(std::size_t(n) * n + n);                                                   \
+         return qelmInvert_ma_##tn(s, QT_PACKED(T, n), buf.data(), d, QT_PACKED(T, n), n, c);          \
+     }},                                                                                               \
+    {"EigenValuesVectorsSym", qelErrSingular, [](const T* s, T* d, T* aux, int n, int c) {             \
+         std::vector<T> buf(std::size_t(n) * n);                                                       \
+         return qelmEigenValuesVectorsSym_ma_##tn(s, QT_PACKED(T, n), buf.data(), d, QT_PACKED(T, n),  \
+                                                  aux, n, c);                                          \
+     }}
+
 template <class T>
 std::vector<Family<T>> families() {
-    const int e = sizeof(T);
-    std::vector<Family<T>> f;
-    if constexpr (sizeof(T) == 4) {
-        f.push_back({"LUDecomp", qelErrSingular, [e](const float* s, float* d, float* aux, int n, int c) {
-                         std::vector<int> piv(std::size_t(n) * c);
-                         QelResult r = qelmLUDecomp_ma_32f(s, n * n * e, n * e, e, piv.data(), d, n * n * e, n * e, e, n, c);
-                         (void)aux;
-                         return r;
-                     }});
-        f.push_back({"CholeskyDecomp", qelErrNotPositiveDefinite, [e](const float* s, float* d, float*, int n, int c) {
-                         return qelmCholeskyDecomp_ma_32f(s, n * n * e, n * e, e, d, n * n * e, n * e, e, n, c);
-                     }});
-        f.push_back({"QRDecomp", qelErrZeroDivisor, [e](const float* s, float* d, float*, int n, int c) {
-                         std::vector<float> buf(n);
-                         return qelmQRDecomp_ma_32f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e, e, n, n, c);
-                     }});
-        f.push_back({"Invert", qelErrSingular, [e](const float* s, float* d, float*, int n, int c) {
-                         std::vector<float> buf(std::size_t(n) * n + n);
-                         return qelmInvert_ma_32f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e, e, n, c);
-                     }});
-        f.push_back({"EigenValuesVectorsSym", qelErrSingular, [e](const float* s, float* d, float* aux, int n, int c) {
-                         std::vector<float> buf(std::size_t(n) * n);
-                         return qelmEigenValuesVectorsSym_ma_32f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e, e,
-                                                                 aux, n, c);
-                     }});
-    } else {
-        f.push_back({"LUDecomp", qelErrSingular, [e](const double* s, double* d, double*, int n, int c) {
-                         std::vector<int> piv(std::size_t(n) * c);
-                         return qelmLUDecomp_ma_64f(s, n * n * e, n * e, e, piv.data(), d, n * n * e, n * e, e, n, c);
-                     }});
-        f.push_back({"CholeskyDecomp", qelErrNotPositiveDefinite, [e](const double* s, double* d, double*, int n, int c) {
-                         return qelmCholeskyDecomp_ma_64f(s, n * n * e, n * e, e, d, n * n * e, n * e, e, n, c);
-                     }});
-        f.push_back({"QRDecomp", qelErrZeroDivisor, [e](const double* s, double* d, double*, int n, int c) {
-                         std::vector<double> buf(n);
-                         return qelmQRDecomp_ma_64f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e, e, n, n, c);
-                     }});
-        f.push_back({"Invert", qelErrSingular, [e](const double* s, double* d, double*, int n, int c) {
-                         std::vector<double> buf(std::size_t(n) * n + n);
-                         return qelmInvert_ma_64f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e, e, n, c);
-                     }});
-        f.push_back({"EigenValuesVectorsSym", qelErrSingular, [e](const double* s, double* d, double* aux, int n, int c) {
-                         std::vector<double> buf(std::size_t(n) * n);
-                         return qelmEigenValuesVectorsSym_ma_64f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e, e,
-                                                                 aux, n, c);
-                     }});
-    }
-    return f;
+    if constexpr (sizeof(T) == 4) return {QT_FAMILIES(float, 32f)};
+    else return {QT_FAMILIES(double, 64f)};
 }
 
 // Symmetric and diagonally dominant: regular and positive definite for
@@ -135,57 +114,50 @@ struct SymCall {
     std::function<QelResult(const T* src, T* vec, T* val, int n, int count)> call;
 };
 
+// Element-pointer form over packed matrices: element (i, j) of object k at
+// ptr[i*n + j] + k*objStride.
+template <class T>
+std::vector<T*> elementPtrs(T* base, int n) {
+    std::vector<T*> p(std::size_t(n) * n);
+    for (int i = 0; i < n * n; ++i) p[i] = base + i;
+    return p;
+}
+
+#define QT_SYM_CALLS(T, tn)                                                                           \
+    {"EigenValuesSym_ma_" #tn, false, [](const T* s, T*, T* val, int n, int c) {                       \
+         std::vector<T> buf(std::size_t(n) * n);                                                       \
+         return qelmEigenValuesSym_ma_##tn(s, QT_PACKED(T, n), buf.data(), val, n, c);                 \
+     }},                                                                                               \
+    {"EigenValuesVectorsSym_ma_" #tn, true, [](const T* s, T* d, T* val, int n, int c) {               \
+         std::vector<T> buf(std::size_t(n) * n);                                                       \
+         return qelmEigenValuesVectorsSym_ma_##tn(s, QT_PACKED(T, n), buf.data(), d, QT_PACKED(T, n),  \
+                                                  val, n, c);                                          \
+     }}
+
 template <class T>
 std::vector<SymCall<T>> symCalls() {
-    const int e = sizeof(T);
-    // element-pointer form over packed matrices: element (i, j) of object k
-    // at ptr[i*n + j] + k*objStride
-    auto ptrs = [](const T* base, int n) {
-        std::vector<const T*> p(std::size_t(n) * n);
-        for (int i = 0; i < n * n; ++i) p[i] = base + i;
-        return p;
-    };
-    auto mptrs = [](T* base, int n) {
-        std::vector<T*> p(std::size_t(n) * n);
-        for (int i = 0; i < n * n; ++i) p[i] = base + i;
-        return p;
-    };
-    std::vector<SymCall<T>> f;
     if constexpr (sizeof(T) == 4) {
-        f.push_back({"EigenValuesSym_ma_32f", false, [e](const float* s, float*, float* val, int n, int c) {
-                         std::vector<float> buf(std::size_t(n) * n);
-                         return qelmEigenValuesSym_ma_32f(s, n * n * e, n * e, e, buf.data(), val, n, c);
-                     }});
-        f.push_back({"EigenValuesVectorsSym_ma_32f", true, [e](const float* s, float* d, float* val, int n, int c) {
-                         std::vector<float> buf(std::size_t(n) * n);
-                         return qelmEigenValuesVectorsSym_ma_32f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e,
-                                                                 e, val, n, c);
-                     }});
+        return {QT_SYM_CALLS(float, 32f)};
     } else {
-        f.push_back({"EigenValuesSym_ma_64f", false, [e](const double* s, double*, double* val, int n, int c) {
-                         std::vector<double> buf(std::size_t(n) * n);
-                         return qelmEigenValuesSym_ma_64f(s, n * n * e, n * e, e, buf.data(), val, n, c);
-                     }});
-        f.push_back({"EigenValuesSym_ma_64f_P", false, [e, ptrs](const double* s, double*, double* val, int n, int c) {
-                         std::vector<double> buf(std::size_t(n) * n);
-                         const auto ps = ptrs(s, n);
-                         return qelmEigenValuesSym_ma_64f_P(ps.data(), 0, n * n * e, buf.data(), val, n, c);
-                     }});
-        f.push_back({"EigenValuesVectorsSym_ma_64f", true, [e](const double* s, double* d, double* val, int n, int c) {
-                         std::vector<double> buf(std::size_t(n) * n);
-                         return qelmEigenValuesVectorsSym_ma_64f(s, n * n * e, n * e, e, buf.data(), d, n * n * e, n * e,
-                                                                 e, val, n, c);
-                     }});
-        f.push_back({"EigenValuesVectorsSym_ma_64f_P", true,
-                     [e, ptrs, mptrs](const double* s, double* d, double* val, int n, int c) {
-                         std::vector<double> buf(std::size_t(n) * n);
-                         const auto ps = ptrs(s, n);
-                         const auto pd = mptrs(d, n);
-                         return qelmEigenValuesVectorsSym_ma_64f_P(ps.data(), 0, n * n * e, buf.data(), pd.data(), 0,
-                                                                   n * n * e, val, n, c);
-                     }});
+        std::vector<SymCall<double>> f = {QT_SYM_CALLS(double, 64f)};
+        const SymCall<double> valuesP = {
+            "EigenValuesSym_ma_64f_P", false, [](const double* s, double*, double* val, int n, int c) {
+                std::vector<double> buf(std::size_t(n) * n);
+                const auto ps = elementPtrs(s, n);
+                return qelmEigenValuesSym_ma_64f_P(ps.data(), 0, n * n * 8, buf.data(), val, n, c);
+            }};
+        const SymCall<double> vectorsP = {
+            "EigenValuesVectorsSym_ma_64f_P", true, [](const double* s, double* d, double* val, int n, int c) {
+                std::vector<double> buf(std::size_t(n) * n);
+                const auto ps = elementPtrs(s, n);
+                const auto pd = elementPtrs(d, n);
+                return qelmEigenValuesVectorsSym_ma_64f_P(ps.data(), 0, n * n * 8, buf.data(), pd.data(), 0,
+                                                          n * n * 8, val, n, c);
+            }};
+        f.insert(f.begin() + 1, valuesP);
+        f.push_back(vectorsP);
+        return f;
     }
-    return f;
 }
 
 template <class T>
