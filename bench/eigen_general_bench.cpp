@@ -5,7 +5,6 @@
 // the eigenvalue peers also split over every hardware thread.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,19 +27,7 @@ using qb::Threads;
 
 // The processor beside the figures: vendor, family and model.
 const bool kProcessorNoted = [] {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line, note;
-    for (const char* key : {"vendor_id", "cpu family", "model\t", "model name"}) {
-        in.clear();
-        in.seekg(0);
-        while (std::getline(in, line))
-            if (line.rfind(key, 0) == 0) {
-                note += (note.empty() ? "" : ", ") + line.substr(0, line.find('\t')) + " " +
-                        line.substr(line.find(':') + 2);
-                break;
-            }
-    }
-    benchmark::AddCustomContext("processor", note);
+    qb::printProcessor();
     return true;
 }();
 

@@ -8,8 +8,6 @@
 // counters are medians over the iterations of nanoseconds per element and
 // the peer's time over ours (above 1: we are faster). One thread.
 // Names are stiffness_TYPE/STRAINSxDOFS/ELEMENTS.
-#include <cpuid.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,20 +24,8 @@
 
 namespace {
 
-// Vendor, family and model of the processor, as its identification gives them.
-std::string processor() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(0, &a, &b, &c, &d)) return "unknown";
-    char vendor[13] = {};
-    std::memcpy(vendor, &b, 4), std::memcpy(vendor + 4, &d, 4), std::memcpy(vendor + 8, &c, 4);
-    __get_cpuid(1, &a, &b, &c, &d);
-    unsigned family = (a >> 8) & 0xF, model = (a >> 4) & 0xF;
-    if (family == 0xF) family += (a >> 20) & 0xFF;
-    if (family >= 6) model |= ((a >> 16) & 0xF) << 4;
-    return std::string(vendor) + " family " + std::to_string(family) + " model " + std::to_string(model);
-}
 const bool kPrinted = [] {
-    benchmark::AddCustomContext("processor", processor());
+    qb::printProcessor();
     return true;
 }();
 

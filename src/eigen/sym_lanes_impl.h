@@ -18,8 +18,7 @@ namespace {
 
 using Off = std::ptrdiff_t;
 
-template <class V>
-using MaskOf = decltype(V() < V());
+using simd::MaskOf;
 
 using simd::Twin;
 using simd::TwinMask;

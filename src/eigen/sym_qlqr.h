@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "qelm.h"
+#include "scale_rule.h"
 
 namespace qel::sym {
 
@@ -71,18 +72,6 @@ inline int unitExponent(U m) {
     return -e;
 }
 
-// The scale rule of the singularity tests: a matrix whose largest entry
-// magnitude m lies below 1 is judged as if scaled up by the power of two 2^s
-// that brings m into [1, 2). Returns -s for such an m (given as it stands
-// scaled by 2^k, where the entries were), 0 for every other matrix, which is
-// judged as it is.
-template <class U>
-inline int belowOne(U m, int k = 0) {
-    if (!(m > U(0)) || !(m <= std::numeric_limits<U>::max())) return 0;
-    const int e = std::ilogb(m) - k;
-    return e < 0 ? e : 0;
-}
-
 // |x| * 2^k <= 2^b, exactly; false for NaN.
 template <class U>
 inline bool atMostPow2(U x, int k, int b) {
@@ -95,14 +84,6 @@ inline U largestOf(std::initializer_list<U> xs) {
     U m = U(0);
     for (U x : xs)
         if (std::fabs(x) > m) m = std::fabs(x);
-    return m;
-}
-template <class T, class Src>
-inline T largestEntry(const Src& src, int n) {
-    T m = T(0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            if (std::fabs(T(src.at(i, j))) > m) m = std::fabs(T(src.at(i, j)));
     return m;
 }
 
@@ -232,7 +213,7 @@ inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1) {
     // whose largest entry lies below 1 is judged at its scale (the 32f
     // strided bound of 2^-52 passes such matrices whose trace is not zero).
     const bool zeroTrace = std::fabs(tr) <= kEps<T> &&
-                           atMostPow2(tr, -belowOne(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
+                           atMostPow2(tr, scaleUpExponent(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
     if (!zeroTrace && tr > T(0)) {
         v0 = (h + trS) * T(0.5);
         v1 = det / v0;
@@ -649,7 +630,7 @@ inline QelResult symEigenAt(const Src& src, T* buffer, T* values, int n, const P
 template <class T, class Src>
 inline T largestRead(const Src& src, int n) {
     if (n == 2) return largestOf({T(src.at(0, 0)), T(src.at(0, 1)), T(src.at(1, 1))});
-    return largestEntry<T>(src, n);
+    return largestMagnitude<T>(src, n, n);
 }
 
 // The scale rule: where the singularity test refuses a matrix whose largest
@@ -662,8 +643,8 @@ template <class T, class Src, class Run>
 inline QelResult atScale(const Src& src, int n, const Run& run) {
     const QelResult st = run(0);
     if (st != qelErrSingular) return st;
-    const int e = belowOne(largestRead<T>(src, n));
-    if (e == 0 || run(-e) == qelOk) return e == 0 ? st : qelOk;
+    const int e = scaleUpExponent(largestRead<T>(src, n));
+    if (e == 0 || run(e) == qelOk) return e == 0 ? st : qelOk;
     return run(0);
 }
 

@@ -7,16 +7,17 @@
 // judged as it always was; nothing written depends on s.
 #pragma once
 #include <cmath>
+#include <limits>
 
 namespace qel {
 
-// s of the rule for the largest magnitude m.
+// s of the rule for the largest magnitude m * 2^-k (m given as it stands
+// scaled by 2^k, as where the entries were brought into range).
 template <class T>
-int scaleUpExponent(T m) {
-    if (!(m > T(0) && m < T(1))) return 0;
-    int e;
-    (void)std::frexp(m, &e);  // m = f * 2^e, f in [0.5, 1): m * 2^(1-e) in [1, 2)
-    return 1 - e;
+int scaleUpExponent(T m, int k = 0) {
+    if (!(m > T(0)) || !(m <= std::numeric_limits<T>::max())) return 0;
+    const int e = std::ilogb(m) - k;  // m * 2^-k in [2^e, 2^(e+1))
+    return e < 0 ? -e : 0;
 }
 
 // The sign of v - t * 2^(-e), exactly, for t > 0 and v not NaN.

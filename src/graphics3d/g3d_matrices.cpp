@@ -6,26 +6,27 @@
 
 #include "graphics3d/g3d.h"
 #include "graphics3d/g3d_sse.h"
+#include "scale_rule.h"
 
 namespace qel::g3d {
 namespace {
 
-// Absolute pivot threshold of the inversion, 3*2^-21 (bit pattern 0x35C00000),
-// not scaled by the data.
+// Pivot threshold of the inversion, 3*2^-21 (bit pattern 0x35C00000), for a
+// matrix whose largest entry is at least 1 (below 1: the scale rule).
 constexpr float kPivotThreshold = 3.0f / 2097152.0f;
 static_assert(kPivotThreshold == 1.430511474609375e-06f);
 
-// The scale rule: a matrix whose largest entry magnitude lies below 1 is
-// judged as if scaled up by the power of two 2^s that brings that entry into
-// [1, 2), so a pivot candidate (of degree 1 in the entries) meets the
-// threshold times 2^-s, compared exactly. Asked only where the plain
-// threshold refuses; any other matrix is refused as it stands.
+// The scale rule (scale_rule.h): a pivot candidate, of degree 1 in the
+// entries, meets the threshold times 2^-s. Asked only where the plain
+// threshold refuses; a matrix whose largest entry is at least 1 is refused
+// as it stands.
 inline bool refusedAtScale(float largestCandidate, const float* src) {
-    float m = 0.0f;
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(src[i]) > m) m = std::fabs(src[i]);
-    if (!(m > 0.0f) || !(m < 1.0f)) return true;
-    return double(largestCandidate) < std::ldexp(double(kPivotThreshold), std::ilogb(m));
+    struct Packed {
+        const float* p;
+        float at(int r, int c) const { return p[4 * r + c]; }
+    };
+    const int s = scaleUpExponent(largestMagnitude<float>(Packed{src}, 4, 4));
+    return compareScaled(largestCandidate, kPivotThreshold, s) < 0;
 }
 
 }  // namespace

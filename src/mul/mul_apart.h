@@ -14,6 +14,7 @@
 
 #include "array_views.h"
 #include "forms.h"
+#include "lane_groups.h"
 #include "mul_mm_loops.h"
 #include "qelm.h"
 
@@ -22,10 +23,8 @@ namespace qel::mul::apart {
 using Addr = std::uintptr_t;
 
 // Bytes [lo, hi) that an object's elements lie in.
-struct Span {
-    Addr lo, hi;
-    bool meets(Span o) const { return lo < o.hi && o.lo < hi; }
-};
+using simd::Span;
+using simd::meet;
 
 // Rows and columns of an operand as stored.
 struct Dims {
@@ -38,7 +37,7 @@ inline Addr addr(const void* p) { return reinterpret_cast<Addr>(p); }
 // Strides are positive: an object spans from its first element to its last.
 template <class T>
 Span spanOf(const T* base, Off rs, Off es, Dims z) {
-    return {addr(base), addr(base) + Addr((z.rows - 1) * rs + (z.cols - 1) * es + Off(sizeof(T)))};
+    return simd::spanOf(base, rs, z.rows, (z.cols - 1) * es + Off(sizeof(T)));
 }
 
 // The lowest and highest element pointer of an element-pointer operand,
@@ -108,9 +107,9 @@ Extent(V, Dims) -> Extent<V>;
 template <class V, class D>
 bool anyMeets(const Extent<V>& a, const Extent<D>& d, int n) {
     Span sa, sd;
-    if (a.whole(n, sa) && d.whole(n, sd) && !sa.meets(sd)) return false;
+    if (a.whole(n, sa) && d.whole(n, sd) && !meet(sa, sd)) return false;
     for (int k = 0; k < n; ++k)
-        if (a.at(kRepeated<V> ? 0 : k).meets(d.at(k))) return true;
+        if (meet(a.at(kRepeated<V> ? 0 : k), d.at(k))) return true;
     return false;
 }
 
@@ -205,8 +204,8 @@ template <class T, class C>
 template <class T, class C>
 [[gnu::noinline]] bool meetsSingle(const C& c, Dims za, Dims zb, Dims zd, bool& ma, bool& mb) {
     const Span sd = Extent{std::get<2>(c.v), zd}.at(0);
-    ma = Extent{std::get<0>(c.v), za}.at(0).meets(sd);
-    mb = Extent{std::get<1>(c.v), zb}.at(0).meets(sd);
+    ma = meet(Extent{std::get<0>(c.v), za}.at(0), sd);
+    mb = meet(Extent{std::get<1>(c.v), zb}.at(0), sd);
     return ma || mb;
 }
 template <class T, class C>
@@ -292,7 +291,7 @@ template <class T, class C>
     int first = 0;
     for (int k = 0; k < n; ++k) {
         const Span sd = ed.at(k);
-        const bool ka = perA && ea.at(k).meets(sd), kb = perB && eb.at(k).meets(sd);
+        const bool ka = perA && meet(ea.at(k), sd), kb = perB && meet(eb.at(k), sd);
         if (!ka && !kb) continue;
         if (k > first) (void)run(w.slice(first, k - first));
         C one = w.slice(k, 1);

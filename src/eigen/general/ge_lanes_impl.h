@@ -21,8 +21,7 @@ namespace {
 
 using Off = std::ptrdiff_t;
 
-template <class V>
-using MaskOf = decltype(V() < V());
+using simd::MaskOf;
 
 // A square is in range when it is a normal finite number.
 template <class V>
