@@ -184,6 +184,7 @@ PeerFn<T> userLayoutPeer(const std::string& name) {
     m["mav/" + shape(H, W)] = &mav<T, H, W>;              \
     m["mava/" + shape(H, W)] = &mava<T, H, W>;            \
     m["mava_L/" + shape(H, W)] = &mavaL<T, H, W>;         \
+    m["mava_Lo/" + shape(H, W)] = &mavaL<T, H, W>;        \
     m["mva/" + shape(H, W)] = &mva<T, H, W>;
         QB_UL_MV_SHAPES(QB_UL_MV)
 #undef QB_UL_MV

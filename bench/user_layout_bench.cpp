@@ -1,8 +1,10 @@
 // Small products laid out as a user's program holds them: every operand its
 // own allocation (a std::vector each), random data, 1000 and 100,000
 // objects, object-pointer lists shuffled, one thread. The cases: mav, mava,
-// mava_L and mva at every H x W in {2, 3, 4, 6}^2; mata, tama; mama, mma and
-// mam at the shapes of mul_shapes.h; Det_ma 3x3; CrossProduct_vava; and two
+// mava_L, mava_Lo (its lists in memory order: mava's objects, so the two
+// forms compare on the same memory) and mva at every H x W in {2, 3, 4, 6}^2;
+// mata, tama; mama, mma and mam at the shapes of mul_shapes.h; Det_ma 3x3;
+// CrossProduct_vava; and two
 // users' programs, a bundle-adjustment product stage and a rigid-body step
 // (64f), each a chain of our calls beside one loop over the objects.
 // The peer is the loop a user writes (user_layout.h), built -O2 with the
@@ -62,10 +64,11 @@ QB_UL_EXPORTS(double, 64f)
 #undef QB_UL_EXPORTS
 
 // How an operand's objects are held: one object for the whole array, one per
-// object in order, one per object reached through a shuffled pointer list, or
-// a quarter as many reached at random (several objects share one, as the
-// observations of one point do).
-enum Kind { kShared, kArray, kListed, kGathered };
+// object in order, one per object reached through a shuffled pointer list or
+// through a list in memory order (the strided form's objects, so that the two
+// forms compare on the same memory), or a quarter as many reached at random
+// (several objects share one, as the observations of one point do).
+enum Kind { kShared, kArray, kListed, kInOrder, kGathered };
 
 struct Operand {
     int size;  // elements per object
@@ -219,6 +222,10 @@ std::vector<Case<T>> matrixVector(int h, int w) {
              return X::mava(j.in[0], os, rs, e, w, h, j.in[1], w * e, e, w, j.out[0], h * e, e, j.count);
          }},
         {"mava_L", s, {{h * w, kListed}, {w, kListed}}, {{h, kListed}},
+         [=](const Job<T>& j) {
+             return X::mavaL(j.inList[0], 0, rs, e, w, h, j.inList[1], 0, e, w, j.outList[0], 0, e, j.count);
+         }},
+        {"mava_Lo", s, {{h * w, kInOrder}, {w, kInOrder}}, {{h, kInOrder}},
          [=](const Job<T>& j) {
              return X::mavaL(j.inList[0], 0, rs, e, w, h, j.inList[1], 0, e, w, j.outList[0], 0, e, j.count);
          }},

@@ -36,6 +36,28 @@ const Described kDescribed[] = {
      "mv.lanes/i3/o*"},
     {"mava 32f 5x2, 10 products", {4, false, false, 5, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.lanes/i2/o5"},
+    // the lanes kernels' width where AVX2 is taken: short rows in 16-byte registers
+    {"mava 32f 2x3, AVX2", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::None, false, false,
+                            Width::Avx2},
+     "mv.lanes/i3/o2/sse"},
+    {"mav 32f 3x2, AVX2", {4, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false,
+                           Width::Avx2},
+     "mv.lanes/i2/o3/sse"},
+    {"mava 32f 4x2, AVX2", {4, false, false, 4, 1, 2, true, Layout::S, true, Repeats::None, false, false,
+                            Width::Avx2},
+     "mv.lanes/i2/o4"},
+    {"mava 64f 4x2, AVX2", {8, false, false, 4, 1, 2, true, Layout::S, true, Repeats::None, false, false,
+                            Width::Avx2},
+     "mv.lanes/i2/o4/sse"},
+    {"mav 64f 3x4, AVX2", {8, false, false, 3, 1, 4, true, Layout::S, true, Repeats::Src2, false, false,
+                           Width::Avx2},
+     "mv.lanes/i4/o3/sse"},
+    {"mava_L 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::L, true, Repeats::None, false, false,
+                              Width::Avx2},
+     "mv.lanes/i6/o2/sse"},
+    {"mava 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::S, true, Repeats::None, false, false,
+                            Width::Avx2},
+     "mv.lanes/i6/o2"},
     {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/o2"},
     {"mva 64f 6x4", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r3"},
     {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
@@ -93,7 +115,9 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     using mv::Tree;
     using mul::Loop;
     // mav 3x2 (w 2, h 3), mava_L 4x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3");
+    // (the width taken is this processor's: rows of 2 stay in 16-byte registers)
+    const std::string narrowed = mul::registerWidth() == Width::Avx2 ? "/sse" : "";
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3" + narrowed);
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.held/i3/o2");

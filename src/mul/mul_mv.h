@@ -384,7 +384,8 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
         case Row::MvColumns:
         case Row::MvLanes:
             if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
-                return denseShaped<T, Transp>(m, x, d, outs, inner, count, p.width);
+                return denseShaped<T, Transp>(m, x, d, outs, inner, count,
+                                              select(p) == Row::MvLanes ? mul::laneWidth(p) : p.width);
             return;
         case Row::MvScalar:
             return byInnerSize(inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, outs, count); });

@@ -65,45 +65,27 @@ inline void storeN(typename V::Elem* p, V v) {
     }
 }
 #if defined(__AVX2__)
-// AVX2 lanes of rows of n < 4 floats (n < 2 doubles) per half: the two
-// objects of a register come in and go out by masked loads and stores (the
-// upper one addressed a half below its row, so that its mask selects the
-// upper lanes), which need no shuffle to place or extract a half.
-template <class T, int n>
-inline auto halfMask() {
-    if constexpr (sizeof(T) == 4) {
-        return _mm256_setr_epi32(0 < n ? -1 : 0, 1 < n ? -1 : 0, 2 < n ? -1 : 0, 0, 0 < n ? -1 : 0, 1 < n ? -1 : 0,
-                                 2 < n ? -1 : 0, 0);
-    } else {
-        return _mm256_setr_epi64x(-1, 0, -1, 0);
-    }
-}
+// AVX2 lanes of rows of n < 4 floats (n < 2 doubles) per half: each of the
+// two objects of a register by its own part load, joined as halves. Masked
+// loads and stores would need no join, but some processors take them slowly
+// (masked stores most).
 template <int n, class T>
-inline auto maskedHalves(const T* lo, const T* hi) {
-    const __m256i lm = _mm256_and_si256(halfMask<T, n>(), _mm256_setr_epi64x(-1, -1, 0, 0));
-    const __m256i hm = _mm256_andnot_si256(_mm256_setr_epi64x(-1, -1, 0, 0), halfMask<T, n>());
-    const T* hiLow = reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(hi) - 16);
-    if constexpr (sizeof(T) == 4)
-        return _mm256_or_ps(_mm256_maskload_ps(lo, lm), _mm256_maskload_ps(hiLow, hm));
-    else
-        return _mm256_or_pd(_mm256_maskload_pd(lo, lm), _mm256_maskload_pd(hiLow, hm));
+inline auto partHalves(const T* lo, const T* hi) {
+    return sd::halves(sd::loadPart<n>(lo), sd::loadPart<n>(hi));
 }
 template <int n, class T, class R>
-inline void maskedStore(T* lo, T* hi, R r) {
-    const __m256i lm = _mm256_and_si256(halfMask<T, n>(), _mm256_setr_epi64x(-1, -1, 0, 0));
-    const __m256i hm = _mm256_andnot_si256(_mm256_setr_epi64x(-1, -1, 0, 0), halfMask<T, n>());
-    T* hiLow = reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(hi) - 16);
+inline void partStore(T* lo, T* hi, R r) {
     if constexpr (sizeof(T) == 4) {
-        _mm256_maskstore_ps(lo, lm, r);
-        _mm256_maskstore_ps(hiLow, hm, r);
+        sd::storePart<n>(lo, _mm256_castps256_ps128(r));
+        sd::storePart<n>(hi, _mm256_extractf128_ps(r, 1));
     } else {
-        _mm256_maskstore_pd(lo, lm, r);
-        _mm256_maskstore_pd(hiLow, hm, r);
+        sd::storePart<n>(lo, _mm256_castpd256_pd128(r));
+        sd::storePart<n>(hi, _mm256_extractf128_pd(r, 1));
     }
 }
 // One row of C elements of each of the 8 (32f) or 4 (64f) objects of a
 // group into C registers, and back: as simd::loadRowsBy and storeRowsBy,
-// with the short chunks masked.
+// the short chunks by part loads and stores.
 template <int C, class V, class At>
 inline void loadLaneRow(At at, V* out) {
     using T = typename V::Elem;
@@ -113,11 +95,11 @@ inline void loadLaneRow(At at, V* out) {
             sd::Columns<V>::template load<K>([&](int l) { return at(l) + c0; }, out + c0);
         } else if constexpr (sizeof(T) == 4) {
             __m256 r[4];
-            for (int l = 0; l < 4; ++l) r[l] = maskedHalves<m>(at(l) + c0, at(l + 4) + c0);
+            for (int l = 0; l < 4; ++l) r[l] = partHalves<m>(at(l) + c0, at(l + 4) + c0);
             sd::transposeHalves(r);
             for (int t = 0; t < m; ++t) out[c0 + t] = V{r[t]};
         } else {
-            const __m256d r0 = maskedHalves<m>(at(0) + c0, at(2) + c0), r1 = maskedHalves<m>(at(1) + c0, at(3) + c0);
+            const __m256d r0 = partHalves<m>(at(0) + c0, at(2) + c0), r1 = partHalves<m>(at(1) + c0, at(3) + c0);
             out[c0] = V{_mm256_unpacklo_pd(r0, r1)};
         }
     });
@@ -133,11 +115,11 @@ inline void storeLaneRow(const V* in, At at) {
             __m256 r[4];
             for (int t = 0; t < 4; ++t) r[t] = t < m ? in[c0 + t].v : _mm256_setzero_ps();
             sd::transposeHalves(r);
-            for (int l = 0; l < 4; ++l) maskedStore<m>(at(l) + c0, at(l + 4) + c0, r[l]);
+            for (int l = 0; l < 4; ++l) partStore<m>(at(l) + c0, at(l + 4) + c0, r[l]);
         } else {
             const __m256d z = _mm256_setzero_pd();
-            maskedStore<m>(at(0) + c0, at(2) + c0, _mm256_unpacklo_pd(in[c0].v, z));
-            maskedStore<m>(at(1) + c0, at(3) + c0, _mm256_unpackhi_pd(in[c0].v, z));
+            partStore<m>(at(0) + c0, at(2) + c0, _mm256_unpacklo_pd(in[c0].v, z));
+            partStore<m>(at(1) + c0, at(3) + c0, _mm256_unpackhi_pd(in[c0].v, z));
         }
     });
 }

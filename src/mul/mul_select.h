@@ -100,6 +100,22 @@ constexpr Row select(const Product& p) {
     return p.t1 ? Row::MvColumns : Row::MvLanes;
 }
 
+// The register width of a lanes kernel. A 16-byte register holds a whole
+// short row where the AVX2 lanes must split it into part loads and joins:
+// 32f rows of 3 elements, and of 2 for at most 3 outputs; 64f 4 outputs of
+// rows of 2, 3 outputs of rows of 4, and object pointers with at most 3
+// outputs of even rows, where the AVX2 lanes were measured slower
+// (GenuineIntel family 6 model 207); the masked AVX2 loads and stores
+// they replace were slower still on AuthenticAMD family 25.
+constexpr Width laneWidth(const Product& p) {
+    if (p.width == Width::Sse) return p.width;
+    const int o = p.m, i = p.k;
+    const bool narrow = p.elemBytes == 4 ? i == 3 || (i == 2 && o <= 3)
+                                         : (i == 2 && o == 4) || (i == 4 && o == 3) ||
+                                               (p.form == Layout::L && o <= 3 && i % 2 == 0);
+    return narrow ? Width::Sse : p.width;
+}
+
 constexpr const char* rowName(Row r) {
     switch (r) {
         case Row::Fixed: return "fixed";
@@ -115,7 +131,7 @@ constexpr const char* rowName(Row r) {
 
 // The kernel a descriptor gets: its row's name, with the fixed order, the
 // shape or the vector kernel's inner size and output class (o* for the
-// output count at run time).
+// output count at run time), /sse where a lanes kernel narrows its width.
 inline std::string kernelName(const Product& p) {
     const Row r = select(p);
     std::string s = rowName(r);
@@ -129,7 +145,7 @@ inline std::string kernelName(const Product& p) {
         case Row::MvColumns: return s + "/i" + num(p.k) + "/r" + num(columnClass(p.m, p.elemBytes));
         case Row::MvLanes: {
             const int c = laneClass(p.m, p.k);
-            return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*");
+            return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
         }
         case Row::MvScalar: return s + "/i" + num(p.k);
         default: return s;

@@ -106,15 +106,18 @@ void rows(const Job<T>& job) {
         }
     };
     // Row i of dst_k from row i of op1(A_k); nan collects the lanes that are.
-    auto row = [&](const T* pa, T* pd, int i, simd::Mask<T, W>& nan) __attribute__((always_inline)) {
+    auto sums = [&](const T* pa, int i, V (&acc)[R], simd::Mask<T, W>& nan) __attribute__((always_inline)) {
         const T* ar = byteOffset(pa, i * ai);
-        V acc[R];
         QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = simd::zero<T, W>();
         QEL_UNROLL for (int k = 0; k < K; ++k) {
             const V x(*byteOffset(ar, k * ak));
             QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * bk[k][v];
         }
         QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
+    };
+    auto row = [&](const T* pa, T* pd, int i, simd::Mask<T, W>& nan) __attribute__((always_inline)) {
+        V acc[R];
+        sums(pa, i, acc, nan);
         if (dRows) {
             storeRow<N>(byteOffset(pd, i * rsd), acc);
         } else {
@@ -125,6 +128,35 @@ void rows(const Job<T>& job) {
     };
     const bool bOnce = b.repeated();
     if (bOnce) loadB(b.at(0));
+    // Strided operands with dense rows, as a program's arrays mostly are: the
+    // objects without the choices of the other layouts, and 2 or 3 rows laid
+    // out whole (a run-time row loop costs more than the sums of so few).
+    if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
+        auto plain = [&]<int M>() __attribute__((always_inline)) {
+            QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
+                if (!bOnce)
+                    QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(b.base, o * b.step + k * rs2), bk[k]);
+                const T* pa = byteOffset(a.base, o * a.step);
+                T* pd = byteOffset(d.base, o * d.step);
+                simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+                auto one = [&](int i) __attribute__((always_inline)) {
+                    V acc[R];
+                    sums(pa, i, acc, nan);
+                    storeRow<N>(byteOffset(pd, i * rsd), acc);
+                };
+                if constexpr (M > 0) {
+                    QEL_UNROLL for (int i = 0; i < M; ++i) one(i);
+                } else {
+                    for (int i = 0; i < m; ++i) one(i);
+                }
+                if (simd::any(nan)) job.redo(job.ctx, o);
+            }
+        };
+        if (m == 2) plain.template operator()<2>();
+        else if (m == 3) plain.template operator()<3>();
+        else plain.template operator()<0>();
+        return;
+    }
     QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
         if (!bOnce) loadB(b.at(o));
         const T* pa = a.at(o);
