@@ -1,12 +1,18 @@
-// EigenValuesVectorsLeft_ma on dense N x N general matrices (N = 4, 6), 32f
+// EigenValuesVectorsLeft_ma on dense N x N general matrices (N = 3, 4, 6), 32f
 // and 64f, 1000 and 100000 matrices, one thread and all threads, beside
 // LAPACK geev per matrix with only the matching set (u with A u = lambda u:
 // for the row-major matrices LAPACK sees transpose(A), so jobvl = 'V',
-// jobvr = 'N').
+// jobvr = 'N'), and Eigen's EigenSolver on fixed-size types in a loop (its
+// vectors are the same set, of A).
 #include <vector>
 
 #include "peers.h"
 #include "qelm.h"
+
+#ifdef QELM_HAVE_EIGEN
+#include <Eigen/Core>
+#include <Eigen/Eigenvalues>
+#endif
 
 namespace {
 
@@ -36,6 +42,25 @@ void BM_library_left(benchmark::State& st) {
     qb::report(st, count);
 }
 
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_eigen_left(benchmark::State& st) {
+    const int count = int(st.range(0));
+    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
+    const std::vector<T> a = qb::generalMatrices<T>(N, count);
+    std::vector<T> re(std::size_t(N) * count);
+    Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
+    for (auto _ : st) {
+        for (int k = 0; k < count; ++k) {
+            solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), true);
+            re[std::size_t(k) * N] = solver.eigenvectors()(0, 0).real();
+        }
+        benchmark::ClobberMemory();
+    }
+    qb::report(st, count);
+}
+#endif
+
 #ifdef QELM_HAVE_LAPACK
 template <class T, int N>
 void BM_lapack_left(benchmark::State& st) {
@@ -51,11 +76,16 @@ void BM_lapack_left(benchmark::State& st) {
 #endif
 
 #define LEFT_ALL_OF(NAME, APPLY)                       \
+    BENCHMARK_TEMPLATE(NAME, float, 3)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);  \
+    BENCHMARK_TEMPLATE(NAME, double, 3)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 LEFT_ALL_OF(BM_library_left, args)
+#ifdef QELM_HAVE_EIGEN
+LEFT_ALL_OF(BM_eigen_left, argsOne)
+#endif
 #ifdef QELM_HAVE_LAPACK
 LEFT_ALL_OF(BM_lapack_left, argsOne)
 #endif
