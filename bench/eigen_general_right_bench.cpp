@@ -11,8 +11,7 @@
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
-#include <Eigen/Core>
-#include <Eigen/Eigenvalues>
+#include "peers_eigen_solver.h"
 #endif
 
 namespace {
@@ -46,19 +45,7 @@ void BM_library_right(benchmark::State& st) {
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_eigen_right(benchmark::State& st) {
-    const int count = int(st.range(0));
-    using M = Eigen::Matrix<T, N, N, Eigen::ColMajor>;
-    const std::vector<T> a = qb::generalMatrices<T>(N, count);
-    std::vector<T> re(std::size_t(N) * count);
-    Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
-    for (auto _ : st) {
-        for (int k = 0; k < count; ++k) {
-            solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), true);
-            re[std::size_t(k) * N] = solver.eigenvectors()(0, 0).real();
-        }
-        benchmark::ClobberMemory();
-    }
-    qb::report(st, count);
+    qb::eigenSolverVectors<T, N, Eigen::ColMajor>(st);
 }
 #endif
 

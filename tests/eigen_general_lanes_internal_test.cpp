@@ -5,7 +5,10 @@
 // defective, repeated, complex-pair-heavy, graded, scaled and singular
 // matrices, counts of one to three groups and remainders, and an odd matrix
 // (NaN, infinity, tiny, huge, dropped entries) at every position; overlapping
-// operands; and the values checked as eigenvalues.
+// operands; and the values checked as eigenvalues. The same for the three
+// eigenvector exports (both sets, right, left: every set with its gaps), the
+// Schur groups against the one-matrix Schur stage, and the vectors checked
+// as eigenvectors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +197,15 @@ struct Arr {
     }
 };
 
+// The Frobenius norm of matrix k of a, in long double.
+template <class T>
+long double froOf(Arr<T>& a, int k) {
+    long double f = 0;
+    for (int i = 0; i < a.n; ++i)
+        for (int j = 0; j < a.n; ++j) f += (long double)a.at(k)[i * a.row + j] * a.at(k)[i * a.row + j];
+    return std::sqrt(f);
+}
+
 // count matrices of the kinds in turn.
 template <class T>
 Arr<T> cycleOf(int n, int count, std::uint64_t s, std::initializer_list<Kind> kinds) {
@@ -231,9 +243,21 @@ QelResult reference(const std::vector<const T*>& mats, int n, int row, T* re, T*
     return qelOk;
 }
 
+// Which NaN comes through where two meet is the compiler's operand order:
+// the test's own instance of the one-matrix kernel matches the library's
+// bit for bit only where clang built both; elsewhere any NaN for a NaN.
+#if defined(__clang__)
+constexpr bool kSamePayloads = true;
+#else
+constexpr bool kSamePayloads = false;
+#endif
 template <class T>
 bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0 && (kSamePayloads || !(std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
+    return true;
 }
 
 // The array through both forms at the current width against the reference.
@@ -765,10 +789,7 @@ TYPED_TEST(EigenGeneralLanes, VectorsAreEigenvectors) {
                 ASSERT_EQ(vectorsExportS(Family::Both, a, c), qelOk);
                 for (int k = 0; k < count; ++k) {
                     const auto A = [&](int i, int j) { return (long double)a.at(k)[i * a.row + j]; };
-                    long double fro = 0;
-                    for (int i = 0; i < n; ++i)
-                        for (int j = 0; j < n; ++j) fro += A(i, j) * A(i, j);
-                    fro = std::sqrt(fro);
+                    const long double fro = froOf(a, k);
                     for (int p = 0; p < n; ++p) {
                         const long double li = c.im[k * n + p];
                         if (li < 0) continue;  // the conjugate of the pair before
@@ -852,10 +873,7 @@ TYPED_TEST(EigenGeneralLanes, ValuesAreEigenvalues) {
                 std::vector<T> re(n * count), im(n * count), buf(n * (n + 5));
                 ASSERT_EQ(exportS(a, re.data(), im.data(), buf.data()), qelOk);
                 for (int k = 0; k < count; ++k) {
-                    long double fro = 0;
-                    for (int i = 0; i < n; ++i)
-                        for (int j = 0; j < n; ++j) fro += (long double)a.at(k)[i * a.row + j] * a.at(k)[i * a.row + j];
-                    fro = std::sqrt(fro);
+                    const long double fro = froOf(a, k);
                     for (int p = 0; p < n; ++p) {
                         const C lam(re[k * n + p], im[k * n + p]);
                         std::vector<C> b(n * n);

@@ -11,6 +11,14 @@
 // finite, or dropped a subdiagonal entry large against the matrix (the
 // rerun of valuesOne). The last matrix of an array always runs alone, so the
 // buffer holds what the one-matrix kernel leaves.
+//
+// The eigenvector arrays run their Schur stage the same way (Hessenberg with
+// the reflectors kept, the orthogonal factor, the sweeps with the Schur
+// vectors, each lane's deflation and 2x2 blocks as the one-matrix engine
+// makes them); each kept lane's stage is then put in the buffer and its
+// vector passes run there, matrix by matrix. A lane is handed back as above,
+// and also for a matrix the one-matrix kernel would solve scaled up, and
+// when its passes do not succeed.
 #pragma once
 #include <algorithm>
 #include <cstddef>
