@@ -25,6 +25,7 @@
 #include "eigen/general/ge_values.h"
 #include "eigen/general/ge_vectors.h"
 #include "forms.h"
+#include "fp_modes.h"
 #include "lane_widths.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -627,6 +628,38 @@ TYPED_TEST(EigenGeneralLanes, VectorsMatchTheOneMatrixKernelAtEachWidth) {
                         }
                     }
         });
+}
+
+// In every mode the vector exports give the one-matrix kernel's bytes. Under
+// round-down a lane that forms x - 0 where the one-matrix kernel keeps x
+// turns a +0 into -0 (a zero matrix beside random ones); under DAZ a lane
+// that copies a subnormal the one-matrix kernel sums to zero keeps it (a
+// lone subnormal below the diagonal).
+TYPED_TEST(EigenGeneralLanes, VectorsMatchTheOneMatrixKernelInEveryMode) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    enum Case { ZeroFirst, Random, LoneSubnormal };
+    const char* caseName[] = {"zero matrix first", "random", "lone subnormal"};
+    for (const qt::FpMode& mode : qt::kFpModes)
+        for (const auto& w : qt::kWidths)
+            qt::atWidth(w, [&] {
+                const int L = groupOf<T>(w);
+                for (Family f : kFamilies)
+                    for (int n = 3; n <= 6; ++n)
+                        for (Case c : {ZeroFirst, Random, LoneSubnormal}) {
+                            std::uint64_t s = 0x6A09E667F3BCC909ull + n * 17 + 5 * int(c) + 3 * int(f);
+                            Arr<T> a(n, L);
+                            std::vector<T> m(n * n);
+                            for (int k = 0; k < L; ++k) {
+                                for (auto& v : m) v = c == Random || (c == ZeroFirst && k > 0) ? T(qt::uniform(s)) : T(0);
+                                if (c == LoneSubnormal) m[n] = std::numeric_limits<T>::denorm_min();
+                                a.set(k, m.data());
+                            }
+                            const qt::ScopedFpMode in(mode.csr);
+                            SCOPED_TRACE(std::string(mode.name) + " " + w.name + " order " + std::to_string(n));
+                            expectVectorsAsOneMatrix(f, a, caseName[c]);
+                        }
+            });
 }
 
 TYPED_TEST(EigenGeneralLanes, VectorsOddMatrixAtEveryPosition) {

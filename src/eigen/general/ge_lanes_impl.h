@@ -97,11 +97,11 @@ struct Lanes {
 
     V ldz(int r, int c) const { return V::load(z[r + c * N]); }
     void stz(int r, int c, V v) { v.store(z[r + c * N]); }
-    void stz(int r, int c, Mask k, V v) { select(k, v, ldz(r, c)).store(z[r + c * N]); }
+    void stz(int r, int c, Mask k, V v) { select(k, simd::opaque(v), ldz(r, c)).store(z[r + c * N]); }
 
     V ld(int r, int c) const { return V::load(h[r + c * N]); }
     void st(int r, int c, V v) { v.store(h[r + c * N]); }
-    void st(int r, int c, Mask k, V v) { select(k, v, ld(r, c)).store(h[r + c * N]); }
+    void st(int r, int c, Mask k, V v) { select(k, simd::opaque(v), ld(r, c)).store(h[r + c * N]); }
     T& at(int l, int r, int c) { return h[r + c * N][l]; }
 
     // The matrices at src[l] as the engine holds them (copyIn); mx[l] their
@@ -351,7 +351,7 @@ struct Lanes {
             // the reflector from the right on row r of a (h or z), lanes rm
             const auto onRow = [&](T (*a)[L], int r, Mask rm) {
                 const auto at = [&](int c) { return V::load(a[r + c * N]); };
-                const auto put = [&](int c, Mask km, V v) { select(km, v, at(c)).store(a[r + c * N]); };
+                const auto put = [&](int c, Mask km, V v) { select(km, simd::opaque(v), at(c)).store(a[r + c * N]); };
                 const V b0 = at(k), b1 = at(k + 1);
                 V S = e1 * b1 + b0;
                 if (three) {
@@ -427,7 +427,7 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
             const V q = sqrt(abs(pb)) * sqrt(abs(pc));
             const V sq = sg(pc) * q;
             V xa = select(split, mid + sq, mid), xd = select(split, mid - sq, mid);
-            V xb = select(turn, -pc, select(split, pb - pc, pb));
+            V xb = select(turn, -pc, select(split, simd::opaque(pb - pc), pb));
             V xc = select(turn | split, zero, pc);
             na = select(complexPair, xa, na);
             nd = select(complexPair, xd, nd);
