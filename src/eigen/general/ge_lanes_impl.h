@@ -65,7 +65,7 @@ V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad, MaskOf<V> 
             ss = sum;
             zero = z;
         } else {
-            ss = select(last, sum, ss);
+            ss = select(last, simd::opaque(sum), ss);
             zero = (last & z) | andNot(zero, last);
         }
     }
@@ -342,7 +342,7 @@ struct Lanes {
                 V S = e1 * a1 + a0;
                 if (three) {
                     const V a2 = ld(k + 2, j);
-                    S = select(m3, S + e2 * a2, S);
+                    S = select(m3, simd::opaque(S + e2 * a2), S);
                     st(k + 2, j, cm & m3, a2 - tb * S);
                 }
                 st(k, j, cm, a0 - t * S);
@@ -356,7 +356,7 @@ struct Lanes {
                 V S = e1 * b1 + b0;
                 if (three) {
                     const V b2 = at(k + 2);
-                    S = select(m3, S + e2 * b2, S);
+                    S = select(m3, simd::opaque(S + e2 * b2), S);
                     put(k + 2, rm & m3, b2 - tb * S);
                 }
                 put(k, rm, b0 - t * S);
@@ -426,7 +426,7 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
             const Mask split = andNot(sg(pb) == sg(pc), turn);
             const V q = sqrt(abs(pb)) * sqrt(abs(pc));
             const V sq = sg(pc) * q;
-            V xa = select(split, mid + sq, mid), xd = select(split, mid - sq, mid);
+            V xa = select(split, simd::opaque(mid + sq), mid), xd = select(split, simd::opaque(mid - sq), mid);
             V xb = select(turn, -pc, select(split, simd::opaque(pb - pc), pb));
             V xc = select(turn | split, zero, pc);
             na = select(complexPair, xa, na);
