@@ -13,8 +13,7 @@
 #include "qelm.h"
 
 #ifdef QELM_HAVE_EIGEN
-#include <Eigen/Core>
-#include <Eigen/Eigenvalues>
+#include "peers_eigen_solver.h"
 #endif
 
 namespace {
@@ -91,19 +90,7 @@ void BM_library_vectors(benchmark::State& st) {
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_eigen_vectors(benchmark::State& st) {
-    const int count = int(st.range(0));
-    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
-    const std::vector<T> a = qb::generalMatrices<T>(N, count);
-    std::vector<T> re(std::size_t(N) * count);
-    Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
-    for (auto _ : st) {
-        for (int k = 0; k < count; ++k) {
-            solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), true);
-            re[std::size_t(k) * N] = solver.eigenvectors()(0, 0).real();
-        }
-        benchmark::ClobberMemory();
-    }
-    qb::report(st, count);
+    qb::eigenSolverVectors<T, N, Eigen::RowMajor>(st);
 }
 
 template <class T, int N>

@@ -1,12 +1,17 @@
-// EigenValuesVectorsLeft_ma on dense N x N general matrices (N = 4, 6), 32f
+// EigenValuesVectorsLeft_ma on dense N x N general matrices (N = 3, 4, 6), 32f
 // and 64f, 1000 and 100000 matrices, one thread and all threads, beside
 // LAPACK geev per matrix with only the matching set (u with A u = lambda u:
 // for the row-major matrices LAPACK sees transpose(A), so jobvl = 'V',
-// jobvr = 'N').
+// jobvr = 'N'), and Eigen's EigenSolver on fixed-size types in a loop (its
+// vectors are the same set, of A).
 #include <vector>
 
 #include "peers.h"
 #include "qelm.h"
+
+#ifdef QELM_HAVE_EIGEN
+#include "peers_eigen_solver.h"
+#endif
 
 namespace {
 
@@ -36,6 +41,13 @@ void BM_library_left(benchmark::State& st) {
     qb::report(st, count);
 }
 
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_eigen_left(benchmark::State& st) {
+    qb::eigenSolverVectors<T, N, Eigen::RowMajor>(st);
+}
+#endif
+
 #ifdef QELM_HAVE_LAPACK
 template <class T, int N>
 void BM_lapack_left(benchmark::State& st) {
@@ -51,11 +63,16 @@ void BM_lapack_left(benchmark::State& st) {
 #endif
 
 #define LEFT_ALL_OF(NAME, APPLY)                       \
+    BENCHMARK_TEMPLATE(NAME, float, 3)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);  \
+    BENCHMARK_TEMPLATE(NAME, double, 3)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 LEFT_ALL_OF(BM_library_left, args)
+#ifdef QELM_HAVE_EIGEN
+LEFT_ALL_OF(BM_eigen_left, argsOne)
+#endif
 #ifdef QELM_HAVE_LAPACK
 LEFT_ALL_OF(BM_lapack_left, argsOne)
 #endif

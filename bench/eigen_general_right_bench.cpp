@@ -1,12 +1,18 @@
-// EigenValuesVectorsRight_ma on dense N x N general matrices (N = 4, 6), 32f
+// EigenValuesVectorsRight_ma on dense N x N general matrices (N = 3, 4, 6), 32f
 // and 64f, 1000 and 100000 matrices, one thread and all threads, beside
 // LAPACK geev per matrix with only the matching set (v with
 // transpose(A) v = lambda v: for the row-major matrices LAPACK sees
-// transpose(A), so jobvl = 'N', jobvr = 'V').
+// transpose(A), so jobvl = 'N', jobvr = 'V'), and Eigen's EigenSolver on
+// fixed-size types in a loop (on transpose(A): the row-major data mapped
+// column-major).
 #include <vector>
 
 #include "peers.h"
 #include "qelm.h"
+
+#ifdef QELM_HAVE_EIGEN
+#include "peers_eigen_solver.h"
+#endif
 
 namespace {
 
@@ -36,6 +42,13 @@ void BM_library_right(benchmark::State& st) {
     qb::report(st, count);
 }
 
+#ifdef QELM_HAVE_EIGEN
+template <class T, int N>
+void BM_eigen_right(benchmark::State& st) {
+    qb::eigenSolverVectors<T, N, Eigen::ColMajor>(st);
+}
+#endif
+
 #ifdef QELM_HAVE_LAPACK
 template <class T, int N>
 void BM_lapack_right(benchmark::State& st) {
@@ -51,11 +64,16 @@ void BM_lapack_right(benchmark::State& st) {
 #endif
 
 #define RIGHT_ALL_OF(NAME, APPLY)                      \
+    BENCHMARK_TEMPLATE(NAME, float, 3)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, float, 4)->Apply(APPLY);  \
     BENCHMARK_TEMPLATE(NAME, float, 6)->Apply(APPLY);  \
+    BENCHMARK_TEMPLATE(NAME, double, 3)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 4)->Apply(APPLY); \
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 RIGHT_ALL_OF(BM_library_right, args)
+#ifdef QELM_HAVE_EIGEN
+RIGHT_ALL_OF(BM_eigen_right, argsOne)
+#endif
 #ifdef QELM_HAVE_LAPACK
 RIGHT_ALL_OF(BM_lapack_right, argsOne)
 #endif

@@ -195,11 +195,17 @@ std::vector<T> symmetricMatrices(int n, int count) {
     return a;
 }
 
-// Matrices without structure (complex eigenvalues among them).
+// Matrices without structure (complex eigenvalues among them): uniform in
+// [-1, 1) from a fixed seed. (A sine of the element index would make every
+// matrix of rank 2.)
 template <class T>
 std::vector<T> generalMatrices(int n, int count) {
     std::vector<T> a(std::size_t(n) * n * count);
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = T(std::sin(double(i) * 0.7137 + 0.3));
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    for (auto& v : a) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        v = T(double(s >> 11) * 0x1p-52 - 1.0);
+    }
     return a;
 }
 

@@ -5,7 +5,10 @@
 // defective, repeated, complex-pair-heavy, graded, scaled and singular
 // matrices, counts of one to three groups and remainders, and an odd matrix
 // (NaN, infinity, tiny, huge, dropped entries) at every position; overlapping
-// operands; and the values checked as eigenvalues.
+// operands; and the values checked as eigenvalues. The same for the three
+// eigenvector exports (both sets, right, left: every set with its gaps), the
+// Schur groups against the one-matrix Schur stage, and the vectors checked
+// as eigenvectors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +20,12 @@
 #include <vector>
 
 #include "eigen/general/ge_lanes.h"
+#include "eigen/general/ge_left.h"
+#include "eigen/general/ge_right.h"
 #include "eigen/general/ge_values.h"
+#include "eigen/general/ge_vectors.h"
 #include "forms.h"
+#include "fp_modes.h"
 #include "lane_widths.h"
 #include "qelm.h"
 #include "scripted_core.h"
@@ -191,6 +198,27 @@ struct Arr {
     }
 };
 
+// The Frobenius norm of matrix k of a, in long double.
+template <class T>
+long double froOf(Arr<T>& a, int k) {
+    long double f = 0;
+    for (int i = 0; i < a.n; ++i)
+        for (int j = 0; j < a.n; ++j) f += (long double)a.at(k)[i * a.row + j] * a.at(k)[i * a.row + j];
+    return std::sqrt(f);
+}
+
+// count matrices of the kinds in turn.
+template <class T>
+Arr<T> cycleOf(int n, int count, std::uint64_t s, std::initializer_list<Kind> kinds) {
+    Arr<T> a(n, count);
+    std::vector<T> m(n * n);
+    for (int k = 0; k < count; ++k) {
+        matrixOf(kinds.begin()[k % kinds.size()], n, s, m.data());
+        a.set(k, m.data());
+    }
+    return a;
+}
+
 template <class T>
 QelResult exportS(Arr<T>& a, T* re, T* im, T* buf) {
     constexpr int e = sizeof(T);
@@ -216,9 +244,21 @@ QelResult reference(const std::vector<const T*>& mats, int n, int row, T* re, T*
     return qelOk;
 }
 
+// Which NaN comes through where two meet is the compiler's operand order:
+// the test's own instance of the one-matrix kernel matches the library's
+// bit for bit only where clang built both; elsewhere any NaN for a NaN.
+#if defined(__clang__)
+constexpr bool kSamePayloads = true;
+#else
+constexpr bool kSamePayloads = false;
+#endif
 template <class T>
 bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0 && (kSamePayloads || !(std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
+    return true;
 }
 
 // The array through both forms at the current width against the reference.
@@ -413,6 +453,402 @@ TYPED_TEST(EigenGeneralLanes, OverlappingOperandsRunOneAtATime) {
         });
 }
 
+// ---- eigenvector arrays --------------------------------------------------
+
+// The three eigenvector exports: both sets, the right set, the left set.
+enum class Family { Both, Right, Left };
+const Family kFamilies[] = {Family::Both, Family::Right, Family::Left};
+const char* nameOf(Family f) {
+    const char* n[] = {"both sets", "right set", "left set"};
+    return n[int(f)];
+}
+int setsOf(Family f) { return f == Family::Both ? 2 : 1; }
+
+// One array call's operands, every gap and guard filled: sources as Arr,
+// each set in an Arr of its own, values with five guards, the buffer.
+template <class T>
+struct VecCall {
+    int n, count;
+    std::vector<Arr<T>> sets;
+    std::vector<T> re, im, buf;
+    VecCall(int n_, int count_, int nSets) : n(n_), count(count_) {
+        for (int q = 0; q < nSets; ++q) sets.emplace_back(n_, count_);
+        re.resize(std::size_t(n_) * count_ + 5);
+        im.resize(re.size());
+        int bytes = 0;
+        if constexpr (sizeof(T) == 4) qelmEigenValuesVectorsGetBufSize_32f(n_, &bytes);
+        else qelmEigenValuesVectorsGetBufSize_64f(n_, &bytes);
+        buf.resize(std::size_t(bytes) / sizeof(T));
+        guardFill(re);
+        guardFill(im);
+        guardFill(buf);
+    }
+};
+
+// The one-matrix kernel over objects srcs[k] (rows `row` elements apart)
+// into the sets' objects in the same order, stopping at the first failure.
+template <class T>
+QelResult vectorsReference(Family f, const std::vector<const T*>& srcs, std::vector<std::vector<T*>>& dsts, int row,
+                           VecCall<T>& c) {
+    using namespace qel::ge;
+    const int n = c.n;
+    const Off rs = Off(row) * Off(sizeof(T)), e = sizeof(T);
+    for (std::size_t k = 0; k < srcs.size(); ++k) {
+        const qel::MatS<const T> m{srcs[k], rs, e};
+        T* re = c.re.data() + Off(k) * n;
+        T* im = c.im.data() + Off(k) * n;
+        const qel::MatS<T> d0{dsts[0][k], rs, e};
+        QelResult s;
+        if (f == Family::Both) s = vectorsOne<T, kArray>(m, d0, qel::MatS<T>{dsts[1][k], rs, e}, re, im, n, c.buf.data());
+        else if (f == Family::Right) s = oneSetOne<T, kRight, RightSet>(m, d0, re, im, n, c.buf.data());
+        else s = oneSetOne<T, kLeft, LeftSet>(m, d0, re, im, n, c.buf.data());
+        if (s != qelOk) return s;
+    }
+    return qelOk;
+}
+
+// The exports of the families by type.
+template <class T>
+struct VecApi;
+template <>
+struct VecApi<float> {
+    static constexpr auto both = &qelmEigenValuesVectors_ma_32f;
+    static constexpr auto right = &qelmEigenValuesVectorsRight_ma_32f;
+    static constexpr auto left = &qelmEigenValuesVectorsLeft_ma_32f;
+    static constexpr auto bothL = &qelmEigenValuesVectors_ma_32f_L;
+    static constexpr auto rightL = &qelmEigenValuesVectorsRight_ma_32f_L;
+    static constexpr auto leftL = &qelmEigenValuesVectorsLeft_ma_32f_L;
+};
+template <>
+struct VecApi<double> {
+    static constexpr auto both = &qelmEigenValuesVectors_ma_64f;
+    static constexpr auto right = &qelmEigenValuesVectorsRight_ma_64f;
+    static constexpr auto left = &qelmEigenValuesVectorsLeft_ma_64f;
+    static constexpr auto bothL = &qelmEigenValuesVectors_ma_64f_L;
+    static constexpr auto rightL = &qelmEigenValuesVectorsRight_ma_64f_L;
+    static constexpr auto leftL = &qelmEigenValuesVectorsLeft_ma_64f_L;
+};
+
+// The export of a family: strided over a (and the sets' arrays), or through
+// object pointers.
+template <class T>
+QelResult vectorsExportS(Family f, Arr<T>& a, VecCall<T>& c) {
+    using A = VecApi<T>;
+    constexpr int e = sizeof(T);
+    const int os = a.obj * e, rs = a.row * e;
+    T* d0 = c.sets[0].data.data();
+    T *re = c.re.data(), *im = c.im.data(), *b = c.buf.data();
+    const T* src = a.data.data();
+    const int n = a.n, count = a.count;
+    if (f == Family::Both)
+        return A::both(src, os, rs, e, d0, os, rs, e, c.sets[1].data.data(), os, rs, e, re, im, n, count, b);
+    return (f == Family::Right ? A::right : A::left)(src, os, rs, e, d0, os, rs, e, re, im, n, count, b);
+}
+template <class T>
+QelResult vectorsExportL(Family f, const std::vector<const T*>& pp, std::vector<std::vector<T*>>& dp, int row,
+                         VecCall<T>& c) {
+    using A = VecApi<T>;
+    constexpr int e = sizeof(T);
+    const int rs = row * e;
+    T *re = c.re.data(), *im = c.im.data(), *b = c.buf.data();
+    const int n = c.n, count = c.count;
+    if (f == Family::Both)
+        return A::bothL(pp.data(), 0, rs, e, dp[0].data(), 0, rs, e, dp[1].data(), 0, rs, e, re, im, n, count, b);
+    return (f == Family::Right ? A::rightL : A::leftL)(pp.data(), 0, rs, e, dp[0].data(), 0, rs, e, re, im, n, count,
+                                                       b);
+}
+
+// Every byte the two calls leave: status, values with their guards, every
+// set with its gaps, the buffer.
+template <class T>
+void expectSameCall(QelResult got, QelResult want, const VecCall<T>& g, const VecCall<T>& w) {
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(sameBits(g.re, w.re)) << "real parts";
+    EXPECT_TRUE(sameBits(g.im, w.im)) << "imaginary parts";
+    for (std::size_t q = 0; q < g.sets.size(); ++q) EXPECT_TRUE(sameBits(g.sets[q].data, w.sets[q].data)) << "set " << q;
+    EXPECT_TRUE(sameBits(g.buf, w.buf)) << "buffer";
+}
+
+// The family's array through both forms at the current width against the
+// one-matrix kernel.
+template <class T>
+void expectVectorsAsOneMatrix(Family f, Arr<T>& a, const char* what) {
+    SCOPED_TRACE(nameOf(f));
+    SCOPED_TRACE(what);
+    const int n = a.n, count = a.count, sets = setsOf(f);
+    std::vector<const T*> srcs(count);
+    for (int k = 0; k < count; ++k) srcs[k] = a.at(k);
+    {  // strided
+        VecCall<T> got(n, count, sets), want(n, count, sets);
+        std::vector<std::vector<T*>> dw(sets);
+        for (int q = 0; q < sets; ++q)
+            for (int k = 0; k < count; ++k) dw[q].push_back(want.sets[q].at(k));
+        const QelResult sw = vectorsReference(f, srcs, dw, a.row, want);
+        const QelResult sg = vectorsExportS(f, a, got);
+        SCOPED_TRACE("strided");
+        expectSameCall(sg, sw, got, want);
+    }
+    {  // object pointers, sources and sets in reverse order
+        VecCall<T> got(n, count, sets), want(n, count, sets);
+        std::vector<const T*> pp(count);
+        std::vector<std::vector<T*>> dg(sets), dw(sets);
+        for (int k = 0; k < count; ++k) pp[k] = srcs[count - 1 - k];
+        for (int q = 0; q < sets; ++q)
+            for (int k = 0; k < count; ++k) {
+                dg[q].push_back(got.sets[q].at(count - 1 - k));
+                dw[q].push_back(want.sets[q].at(count - 1 - k));
+            }
+        const QelResult sw = vectorsReference(f, pp, dw, a.row, want);
+        const QelResult sg = vectorsExportL(f, pp, dg, a.row, got);
+        SCOPED_TRACE("object pointers");
+        expectSameCall(sg, sw, got, want);
+    }
+}
+
+TYPED_TEST(EigenGeneralLanes, VectorsMatchTheOneMatrixKernelAtEachWidth) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const auto& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            const int L = groupOf<T>(w);
+            for (Family f : kFamilies)
+                for (int n = 3; n <= 6; ++n)
+                    for (Kind kind : kKinds) {
+                        std::uint64_t s = 0x51ED2701A3C4B5D7ull + n * 131 + int(kind) + 7 * int(f);
+                        for (int count : {L, 2 * L + 3}) {
+                            Arr<T> a(n, count);
+                            std::vector<T> m(n * n);
+                            for (int k = 0; k < count; ++k) {
+                                matrixOf(kind, n, s, m.data());
+                                a.set(k, m.data());
+                            }
+                            SCOPED_TRACE("order " + std::to_string(n) + " count " + std::to_string(count));
+                            expectVectorsAsOneMatrix(f, a, nameOf(kind));
+                        }
+                    }
+        });
+}
+
+// In every mode the vector exports give the one-matrix kernel's bytes. Under
+// round-down a lane that forms x - 0 where the one-matrix kernel keeps x
+// turns a +0 into -0 (a zero matrix beside random ones); under DAZ a lane
+// that copies a subnormal the one-matrix kernel sums to zero keeps it (a
+// lone subnormal below the diagonal).
+TYPED_TEST(EigenGeneralLanes, VectorsMatchTheOneMatrixKernelInEveryMode) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    enum Case { ZeroFirst, Random, LoneSubnormal };
+    const char* caseName[] = {"zero matrix first", "random", "lone subnormal"};
+    for (const qt::FpMode& mode : qt::kFpModes)
+        for (const auto& w : qt::kWidths)
+            qt::atWidth(w, [&] {
+                const int L = groupOf<T>(w);
+                for (Family f : kFamilies)
+                    for (int n = 3; n <= 6; ++n)
+                        for (Case c : {ZeroFirst, Random, LoneSubnormal}) {
+                            std::uint64_t s = 0x6A09E667F3BCC909ull + n * 17 + 5 * int(c) + 3 * int(f);
+                            Arr<T> a(n, L);
+                            std::vector<T> m(n * n);
+                            for (int k = 0; k < L; ++k) {
+                                for (auto& v : m) v = c == Random || (c == ZeroFirst && k > 0) ? T(qt::uniform(s)) : T(0);
+                                if (c == LoneSubnormal) m[n] = std::numeric_limits<T>::denorm_min();
+                                a.set(k, m.data());
+                            }
+                            const qt::ScopedFpMode in(mode.csr);
+                            SCOPED_TRACE(std::string(mode.name) + " " + w.name + " order " + std::to_string(n));
+                            expectVectorsAsOneMatrix(f, a, caseName[c]);
+                        }
+            });
+}
+
+TYPED_TEST(EigenGeneralLanes, VectorsOddMatrixAtEveryPosition) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    for (const auto& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            const int L = groupOf<T>(w);
+            for (Family f : kFamilies)
+                for (int n = 3; n <= 6; ++n)
+                    for (int which = 0; which < 6; ++which) {
+                        const int count = L + 1;
+                        for (int pos = 0; pos < count; ++pos) {
+                            std::uint64_t s = 0x2545F4914F6CDD1Dull + pos * 7 + which * 101 + n + 13 * int(f);
+                            Arr<T> a(n, count);
+                            std::vector<T> m(n * n);
+                            for (int k = 0; k < count; ++k) {
+                                if (k == pos) oddOf(which, n, s, m.data());
+                                else matrixOf(Kind::Mixed, n, s, m.data());
+                                a.set(k, m.data());
+                            }
+                            SCOPED_TRACE("order " + std::to_string(n) + " odd " + std::to_string(which) + " at " +
+                                         std::to_string(pos));
+                            expectVectorsAsOneMatrix(f, a, "odd");
+                        }
+                    }
+        });
+}
+
+// The Schur groups called directly: ordinary matrices stay on the lanes,
+// and each lane kept leaves the one-matrix engine's Schur form, Schur
+// vectors, values, reflector scalars and work vector.
+TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
+    using T = TypeParam;
+    using namespace qel::ge;
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
+    const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
+    for (int g = 0; g < 2; ++g) {
+        if (g == 1 && !qel::simd::hasAvx2()) continue;
+        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+        for (SchurEngine e : engines)
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Singular}) {
+                    std::uint64_t s = 4243 + n * 17 + int(kind) + 5 * int(e);
+                    const std::size_t nn = std::size_t(n) * n;
+                    std::vector<T> m(L * nn), h(L * nn), z(L * nn), re(L * n), im(L * n), tau(L * n), work(L * n);
+                    std::vector<unsigned> workAt(L);
+                    std::vector<const T*> sp(L);
+                    for (int l = 0; l < L; ++l) {
+                        matrixOf(kind, n, s, m.data() + l * nn);
+                        sp[l] = m.data() + l * nn;
+                    }
+                    SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(), workAt.data()};
+                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
+                    SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
+                                 std::to_string(n) + " " + nameOf(kind));
+                    // a few may take an exceptional shift
+                    EXPECT_LE(__builtin_popcount(bad), L / 4);
+                    for (int l = 0; l < L; ++l) {
+                        if (bad >> l & 1) continue;
+                        // the one-matrix Schur stage, the work vector starting as a guard
+                        std::vector<T> buf(n * (3 * n + 5)), wr(n), wi(n);
+                        guardFill(buf);
+                        T *H = buf.data(), *Z = H + nn, *t0 = Z + nn, *t1 = t0 + n;
+                        qel::ge::copyIn(qel::MatS<const T>{sp[l], Off(n) * Off(sizeof(T)), Off(sizeof(T))}, n, H);
+                        hessenberg(H, n, t0, t1, true);
+                        formQ<T, true>(H, Z, n, t0, t1);
+                        const T fl = VecConsts<T>(n).floorDefl;
+                        const QelResult st = e == SchurEngine::Array ? schur<T, kArray>(H, Z, n, wr.data(), wi.data(), fl)
+                                             : e == SchurEngine::Right ? schur<T, kRight>(H, Z, n, wr.data(), wi.data(), fl)
+                                                                       : schur<T, kLeft>(H, Z, n, wr.data(), wi.data(), fl);
+                        ASSERT_EQ(st, qelOk);
+                        EXPECT_EQ(std::memcmp(H, h.data() + l * nn, nn * sizeof(T)), 0) << "Schur form, lane " << l;
+                        EXPECT_EQ(std::memcmp(Z, z.data() + l * nn, nn * sizeof(T)), 0) << "Schur vectors, lane " << l;
+                        EXPECT_EQ(std::memcmp(wr.data(), re.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
+                        EXPECT_EQ(std::memcmp(wi.data(), im.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
+                        EXPECT_EQ(std::memcmp(t0, tau.data() + l * n, (n - 1) * sizeof(T)), 0) << "lane " << l;
+                        for (int i = 0; i < n; ++i) {
+                            T guard;
+                            std::memset(&guard, 0xA5, sizeof guard);
+                            const T want = (workAt[l] >> i & 1) ? work[l * n + i] : guard;
+                            EXPECT_EQ(std::memcmp(&t1[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
+                        }
+                    }
+                }
+    }
+}
+
+// Sets written over the sources (in place), the buffer inside the array,
+// values written over later sources: the calls run one matrix at a time and
+// give what the one-matrix kernel gives.
+TYPED_TEST(EigenGeneralLanes, VectorsOverlappingOperandsRunOneAtATime) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    constexpr int e = sizeof(T);
+    for (const auto& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            const int n = 4, count = 2 * groupOf<T>(w), obj = n * n;
+            std::uint64_t s = 78;
+            std::vector<T> base(std::size_t(obj) * count + 64);
+            for (int k = 0; k < count; ++k) matrixOf(Kind::Mixed, n, s, base.data() + Off(k) * obj);
+            for (Family f : {Family::Right, Family::Left})
+                for (int where = 0; where < 3; ++where) {
+                    std::vector<T> got = base, want = base;
+                    const std::size_t bl = std::size_t(n) * (3 * n + 5);
+                    std::vector<T> re(n * count), reW(re.size()), im(re.size()), imW(re.size()), buf(bl), bufW(bl),
+                        dst(base.size()), dstW(base.size());
+                    auto run = [&](std::vector<T>& d, std::vector<T>& vec, T* pre, T* pim, T* pbuf, bool lanes) {
+                        T* out = where == 0 ? d.data() : vec.data();  // in place
+                        T* b = where == 1 ? d.data() + 5 * obj : pbuf;
+                        if (where == 2) pre = d.data() + 3 * obj + 1;  // the values of matrix k over later sources
+                        if (lanes) {
+                            using A = VecApi<T>;
+                            return (f == Family::Right ? A::right : A::left)(d.data(), obj * e, n * e, e, out, obj * e,
+                                                                             n * e, e, pre, pim, n, count, b);
+                        }
+                        for (int k = 0; k < count; ++k) {
+                            using namespace qel::ge;
+                            const qel::MatS<const T> m{d.data() + Off(k) * obj, n * e, e};
+                            const qel::MatS<T> o{out + Off(k) * obj, n * e, e};
+                            const QelResult r = f == Family::Right
+                                                    ? oneSetOne<T, kRight, RightSet>(m, o, pre + k * n, pim + k * n, n, b)
+                                                    : oneSetOne<T, kLeft, LeftSet>(m, o, pre + k * n, pim + k * n, n, b);
+                            if (r != qelOk) return r;
+                        }
+                        return qelOk;
+                    };
+                    const QelResult sg = run(got, dst, re.data(), im.data(), buf.data(), true);
+                    const QelResult sw = run(want, dstW, reW.data(), imW.data(), bufW.data(), false);
+                    SCOPED_TRACE(std::string(nameOf(f)) + " case " + std::to_string(where));
+                    EXPECT_EQ(sg, sw);
+                    EXPECT_TRUE(sameBits(got, want));
+                    EXPECT_TRUE(sameBits(dst, dstW));
+                    EXPECT_TRUE(sameBits(re, reW));
+                    EXPECT_TRUE(sameBits(im, imW));
+                    EXPECT_TRUE(sameBits(buf, bufW));
+                }
+        });
+}
+
+// Independent of the kernel, in long double: column k of the left set is u
+// with A u = lambda_k u, column k of the right set v with v^T A = lambda_k v^T
+// (for a pair at k, k+1: u = L(:, k) - i L(:, k+1), v = R(:, k) + i R(:, k+1)),
+// each residual within order^2 eps times ||A|| ||vector||.
+TYPED_TEST(EigenGeneralLanes, VectorsAreEigenvectors) {
+    using T = TypeParam;
+    using C = std::complex<long double>;
+    for (const auto& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            for (int n = 3; n <= 6; ++n) {
+                const int count = 2 * groupOf<T>(w) + 1;
+                Arr<T> a = cycleOf<T>(n, count, 1991 + n,
+                                      {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Graded,
+                                       Kind::Companion, Kind::Repeated});
+                VecCall<T> c(n, count, 2);
+                ASSERT_EQ(vectorsExportS(Family::Both, a, c), qelOk);
+                for (int k = 0; k < count; ++k) {
+                    const auto A = [&](int i, int j) { return (long double)a.at(k)[i * a.row + j]; };
+                    const long double fro = froOf(a, k);
+                    for (int p = 0; p < n; ++p) {
+                        const long double li = c.im[k * n + p];
+                        if (li < 0) continue;  // the conjugate of the pair before
+                        const C lam(c.re[k * n + p], li);
+                        for (int q = 0; q < 2; ++q) {
+                            const auto col = [&](int i, int j) { return (long double)c.sets[q].at(k)[i * a.row + j]; };
+                            std::vector<C> x(n);
+                            for (int i = 0; i < n; ++i)
+                                x[i] = li > 0 ? C(col(i, p), q == 0 ? col(i, p + 1) : -col(i, p + 1)) : C(col(i, p));
+                            long double res = 0, nx = 0;
+                            for (int i = 0; i < n; ++i) {
+                                C r = -lam * x[i];
+                                for (int j = 0; j < n; ++j) r += (q == 0 ? A(j, i) : A(i, j)) * x[j];
+                                res += std::norm(r);
+                                nx += std::norm(x[i]);
+                            }
+                            EXPECT_LE(std::sqrt(res), 100.0L * n * n * std::numeric_limits<T>::epsilon() * fro *
+                                                          std::sqrt(nx))
+                                << (q == 0 ? "right" : "left") << " order " << n << " matrix " << k << " value " << p;
+                        }
+                    }
+                }
+            }
+        });
+}
+
 // min ||B v|| / ||v|| as inverse iteration finds it: B y = x solved by LU
 // with partial pivoting three times over, the residual ||x|| / ||y|| of the
 // last step (zero for an exactly singular B).
@@ -464,22 +900,13 @@ TYPED_TEST(EigenGeneralLanes, ValuesAreEigenvalues) {
             SCOPED_TRACE(w.name);
             for (int n = 3; n <= 6; ++n) {
                 const int count = 3 * groupOf<T>(w) + 1;
-                Arr<T> a(n, count);
-                std::uint64_t s = 991 + n;
-                std::vector<T> m(n * n);
-                const Kind kinds[] = {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Graded,
-                                      Kind::PowerScaled, Kind::Companion};
-                for (int k = 0; k < count; ++k) {
-                    matrixOf(kinds[k % std::size(kinds)], n, s, m.data());
-                    a.set(k, m.data());
-                }
+                Arr<T> a = cycleOf<T>(n, count, 991 + n,
+                                      {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Graded,
+                                       Kind::PowerScaled, Kind::Companion});
                 std::vector<T> re(n * count), im(n * count), buf(n * (n + 5));
                 ASSERT_EQ(exportS(a, re.data(), im.data(), buf.data()), qelOk);
                 for (int k = 0; k < count; ++k) {
-                    long double fro = 0;
-                    for (int i = 0; i < n; ++i)
-                        for (int j = 0; j < n; ++j) fro += (long double)a.at(k)[i * a.row + j] * a.at(k)[i * a.row + j];
-                    fro = std::sqrt(fro);
+                    const long double fro = froOf(a, k);
                     for (int p = 0; p < n; ++p) {
                         const C lam(re[k * n + p], im[k * n + p]);
                         std::vector<C> b(n * n);

@@ -80,19 +80,7 @@ constexpr int nearOverflowBits(int n) {
     return 8 + bits;
 }
 
-// x where the compiler does not see how it was formed. A choice of
-// select(k, y - t, y) may otherwise become y - select(k, t, 0), which holds
-// only when rounding to nearest: under round-down +0 - 0 is -0, and the
-// lanes not chosen would turn their +0 to -0.
-template <class V>
-inline V opaque(V x) {
-    if constexpr (kTwin<V>) {
-        return V(opaque(x.a), opaque(x.b));
-    } else {
-        asm("" : "+x"(x.v));
-        return x;
-    }
-}
+using simd::opaque;
 
 // The lanes of k from x, the others from y; every lane when all says so.
 template <class M, class V>

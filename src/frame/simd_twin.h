@@ -114,6 +114,20 @@ inline bool any(TwinMask<V> k) {
     return bits(k) != 0;
 }
 
+// x where the compiler does not see how it was formed. A choice of
+// select(k, y - t, y) may otherwise become y - select(k, t, 0), which holds
+// only when rounding to nearest: under round-down +0 - 0 is -0, and the
+// lanes not chosen would turn their +0 to -0.
+template <class V>
+inline V opaque(V x) {
+    asm("" : "+x"(x.v));
+    return x;
+}
+template <class V>
+inline Twin<V> opaque(Twin<V> x) {
+    return {opaque(x.a), opaque(x.b)};
+}
+
 // fn(args...) in double on each register (simd::inDouble).
 template <class Fn, class V, class... Vs>
 auto inDouble(Fn fn, Twin<V> x, Twin<Vs>... rest) {

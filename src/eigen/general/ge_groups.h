@@ -62,6 +62,61 @@ struct BufSize {
     static QelResult run(const Call& c) { return bufBytes(c.order, K, kE<T>, c.pSize); }
 };
 
+// ---- eigenvector arrays of adjacent elements ---------------------------------
+
+// vectorsArray with the Schur stage of orders 3 to 6 on lanes.
+template <class T, class S, class D>
+QelResult vectorsArrayLanes(const S& src, const D& right, const D& left, T* re, T* im, int n, int count, T* buffer) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            constexpr std::ptrdiff_t nn = N * N;
+            return vectorsLaneArray<N>(
+                SchurEngine::Array, src, re, im, buffer, 3 * nn, N * (3 * N + 3), count,
+                [&](int k, auto add) {
+                    add(denseSpan<N, T>(right, k));
+                    add(denseSpan<N, T>(left, k));
+                },
+                [&](int k) {
+                    const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
+                    return vectorsOne<T, kArray>(src.object(k), right.object(k), left.object(k), re + at, im + at, N,
+                                                 buffer);
+                },
+                [&](int k) {
+                    if (QelResult s = vectorsPasses<T, kArray>(buffer, N, im + std::ptrdiff_t(k) * N); s != qelOk)
+                        return s;
+                    copyOutSet(buffer + nn, N, right.object(k));
+                    copyOutSet(buffer + 2 * nn, N, left.object(k));
+                    return qelOk;
+                });
+        },
+        [&] { return vectorsArray(src, right, left, re, im, n, count, buffer); });
+}
+
+// oneSetArray with the Schur stage of orders 3 to 6 on lanes.
+template <class T, SchurPolicy P, class Set, class S, class D>
+QelResult oneSetArrayLanes(const S& src, const D& dst, T* re, T* im, int n, int count, T* buffer) {
+    return byFixedOrder(
+        n,
+        [&]<int N>() {
+            constexpr std::ptrdiff_t nn = N * N;
+            return vectorsLaneArray<N>(
+                Set::kEngine, src, re, im, buffer, 2 * nn, N * (2 * N + 3), count,
+                [&](int k, auto add) { add(denseSpan<N, T>(dst, k)); },
+                [&](int k) {
+                    const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
+                    return oneSetOne<T, P, Set>(src.object(k), dst.object(k), re + at, im + at, N, buffer);
+                },
+                [&](int k) {
+                    if (QelResult s = oneSetPasses<T, Set>(buffer, N, im + std::ptrdiff_t(k) * N); s != qelOk)
+                        return s;
+                    copyOutSet(buffer + nn, N, dst.object(k));
+                    return qelOk;
+                });
+        },
+        [&] { return oneSetArray<T, P, Set>(src, dst, re, im, n, count, buffer); });
+}
+
 // ---- eigenvalues -------------------------------------------------------------
 
 // One matrix: pointers, order, the source description.
@@ -173,7 +228,7 @@ struct VectorsMa : VectorsRouting<T> {
                                   checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
                                   checkStride<T>(rightObjStride, rightRowStride, rightElemStride),
                                   checkStride<T>(leftObjStride, leftRowStride, leftElemStride)),
-                       eig::callOf(order, buffer, count, false,
+                       eig::callOf(order, buffer, count, unitStrides<T>(srcElemStride, rightElemStride, leftElemStride),
                                    MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
                                    MatArrS<T>{vectorsRight, rightObjStride, rightRowStride, rightElemStride},
                                    MatArrS<T>{vectorsLeft, leftObjStride, leftRowStride, leftElemStride},
@@ -188,7 +243,7 @@ struct VectorsMa : VectorsRouting<T> {
                                   checkStride<T>(srcRowStride, srcElemStride), checkShift<T>(rightShift),
                                   checkShift<T>(leftShift), checkStride<T>(rightRowStride, leftRowStride),
                                   checkStride<T>(rightElemStride, leftElemStride)),
-                       eig::callOf(order, buffer, count, false,
+                       eig::callOf(order, buffer, count, unitStrides<T>(srcElemStride, rightElemStride, leftElemStride),
                                    MatArrL<const T>{src, srcShift, srcRowStride, srcElemStride},
                                    MatArrL<T>{vectorsRight, rightShift, rightRowStride, rightElemStride},
                                    MatArrL<T>{vectorsLeft, leftShift, leftRowStride, leftElemStride},
@@ -209,6 +264,9 @@ struct VectorsMa : VectorsRouting<T> {
     template <class C>
     static QelResult body(const C& c, T* buffer) {
         const auto& [src, right, left, re, im] = c.v;
+        // adjacent elements: the Schur stage of orders 3 to 6 on lanes
+        if constexpr (!std::is_same_v<std::decay_t<decltype(src)>, MatArrP<const T>>)
+            if (c.contiguous()) return vectorsArrayLanes(src, right, left, re.base, im.base, c.size.n, c.count(), buffer);
         return vectorsArray(src, right, left, re.base, im.base, c.size.n, c.count(), buffer);
     }
 };
@@ -249,7 +307,7 @@ struct OneSetMa : VectorsRouting<T> {
         return checked(firstError(checkNotNull(src, buffer, valuesRe, valuesIm, dst), checkSize(order),
                                   checkCount(count), checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
                                   checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                       eig::callOf(order, buffer, count, false,
+                       eig::callOf(order, buffer, count, unitStrides<T>(srcElemStride, dstElemStride),
                                    MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
                                    MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride},
                                    eig::valuesOf(valuesRe, order), eig::valuesOf(valuesIm, order)));
@@ -261,7 +319,7 @@ struct OneSetMa : VectorsRouting<T> {
                                   checkCount(count), checkShift<T>(srcShift),
                                   checkStride<T>(srcRowStride, srcElemStride), checkShift<T>(dstShift),
                                   checkStride<T>(dstRowStride, dstElemStride)),
-                       eig::callOf(order, buffer, count, false,
+                       eig::callOf(order, buffer, count, unitStrides<T>(srcElemStride, dstElemStride),
                                    MatArrL<const T>{src, srcShift, srcRowStride, srcElemStride},
                                    MatArrL<T>{dst, dstShift, dstRowStride, dstElemStride},
                                    eig::valuesOf(valuesRe, order), eig::valuesOf(valuesIm, order)));
@@ -278,6 +336,9 @@ struct OneSetMa : VectorsRouting<T> {
     template <class C>
     static QelResult body(const C& c, T* buffer) {
         const auto& [src, dst, re, im] = c.v;
+        // adjacent elements: the Schur stage of orders 3 to 6 on lanes
+        if constexpr (!std::is_same_v<std::decay_t<decltype(src)>, MatArrP<const T>>)
+            if (c.contiguous()) return oneSetArrayLanes<T, P, Set>(src, dst, re.base, im.base, c.size.n, c.count(), buffer);
         return oneSetArray<T, P, Set>(src, dst, re.base, im.base, c.size.n, c.count(), buffer);
     }
 };

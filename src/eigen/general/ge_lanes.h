@@ -11,6 +11,14 @@
 // finite, or dropped a subdiagonal entry large against the matrix (the
 // rerun of valuesOne). The last matrix of an array always runs alone, so the
 // buffer holds what the one-matrix kernel leaves.
+//
+// The eigenvector arrays run their Schur stage the same way (Hessenberg with
+// the reflectors kept, the orthogonal factor, the sweeps with the Schur
+// vectors, each lane's deflation and 2x2 blocks as the one-matrix engine
+// makes them); each kept lane's stage is then put in the buffer and its
+// vector passes run there, matrix by matrix. A lane is handed back as above,
+// and also for a matrix the one-matrix kernel would solve scaled up, and
+// when its passes do not succeed.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -39,6 +47,29 @@ QEL_GE_LANE_GROUPS(Sse, double)
 QEL_GE_LANE_GROUPS(Avx2, float)
 QEL_GE_LANE_GROUPS(Avx2, double)
 #undef QEL_GE_LANE_GROUPS
+
+// What the Schur stage leaves of lane l, as the one-matrix engine leaves it
+// in its buffer: the Schur form at h + l*N*N and the Schur vectors at
+// z + l*N*N (column-major), the values at re/im + l*N, the reflector scalars
+// at tau + l*N, and at work + l*N the work vector, element i of it written
+// where bit i of workAt[l] is set.
+template <class T>
+struct SchurLanesOut {
+    T *h, *z, *re, *im, *tau, *work;
+    unsigned* workAt;
+};
+
+// One group of a register width, the matrices at src[l] as for the values
+// groups: the lanes (bit l) the one-matrix kernel must run instead. A lane
+// kept has its outputs filled.
+#define QEL_GE_SCHUR_GROUPS(W, T)                                                                  \
+    unsigned schurGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, SchurEngine e, \
+                           SchurLanesOut<T>& out);
+QEL_GE_SCHUR_GROUPS(Sse, float)
+QEL_GE_SCHUR_GROUPS(Sse, double)
+QEL_GE_SCHUR_GROUPS(Avx2, float)
+QEL_GE_SCHUR_GROUPS(Avx2, double)
+#undef QEL_GE_SCHUR_GROUPS
 
 namespace lanes {
 
@@ -73,6 +104,19 @@ template <class T>
 inline constexpr int kValuesGroupSse = kValuesTwins * simd::kSseLanes<T>;
 template <class T>
 inline constexpr int kValuesGroupAvx2 = kValuesTwins * simd::kAvx2Lanes<T>;
+
+namespace lanes {
+
+// width(lanes per group, group) at the AVX2 width where it is taken, then at
+// the SSE width; the first status that is not qelOk ends it.
+template <class T, class Width, class Avx2, class Sse>
+QelResult eachWidth(const Width& width, const Avx2& avx2, const Sse& sse) {
+    if (simd::useAvx2())
+        if (QelResult s = width(std::integral_constant<int, kValuesGroupAvx2<T>>{}, avx2); s != qelOk) return s;
+    return width(std::integral_constant<int, kValuesGroupSse<T>>{}, sse);
+}
+
+}  // namespace lanes
 
 // The objects [0, count) of a dense array view in order, as valuesArray runs
 // them: groups of the AVX2 width where it is taken, then of the SSE width,
@@ -121,13 +165,8 @@ QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, co
         }
         return qelOk;
     };
-    if (simd::useAvx2())
-        if (QelResult s = width(std::integral_constant<int, kValuesGroupAvx2<T>>{},
-                                [](auto&&... a) { return valuesGroupAvx2(a...); });
-            s != qelOk)
-            return s;
-    if (QelResult s = width(std::integral_constant<int, kValuesGroupSse<T>>{},
-                            [](auto&&... a) { return valuesGroupSse(a...); });
+    if (QelResult s = lanes::eachWidth<T>(width, [](auto&&... a) { return valuesGroupAvx2(a...); },
+                                          [](auto&&... a) { return valuesGroupSse(a...); });
         s != qelOk)
         return s;
     for (; k < count; ++k)
@@ -147,6 +186,88 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
             });
         },
         [&] { return valuesArray(src, re, im, n, count, buffer); });
+}
+
+// The objects [0, count) of an eigenvector array in order: groups of the
+// AVX2 width where it is taken, then of the SSE width, then one at a time.
+// A kept lane's Schur stage is put in the buffer as the one-matrix engine
+// leaves it (the tail vectors from buffer + tails), then finish(k) runs the
+// passes there and writes the destinations; a lane handed back, or whose
+// passes do not succeed, runs one(k), the one-matrix kernel, in its turn.
+// dests(k, add) names the spans object k's destinations cover, bufLen the
+// buffer elements a run writes: a group whose writes meet its sources or
+// each other runs one matrix at a time.
+template <int N, class T, class Src, class Dests, class One, class Finish>
+QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffer, std::ptrdiff_t tails,
+                           std::size_t bufLen, int count, const Dests& dests, const One& one,
+                           const Finish& finish) {
+    int k = 0;
+    const std::ptrdiff_t rs = src.object(0).rowStride;
+    const auto safe = [&](int s) {
+        const std::size_t vb = std::size_t(s) * N * sizeof(T);
+        const simd::Span r = lanes::bytesOf(re + std::ptrdiff_t(k) * N, vb),
+                         i = lanes::bytesOf(im + std::ptrdiff_t(k) * N, vb),
+                         b = lanes::bytesOf(buffer, bufLen * sizeof(T));
+        if (simd::meet(r, i) || simd::meet(r, b) || simd::meet(i, b)) return false;
+        simd::Span w[2 * 16];
+        int nw = 0;
+        for (int l = 0; l < s; ++l) dests(k + l, [&](simd::Span d) { w[nw++] = d; });
+        for (int q = 0; q < nw; ++q)
+            if (simd::meet(w[q], r) || simd::meet(w[q], i) || simd::meet(w[q], b)) return false;
+        for (int l = 0; l < s; ++l) {
+            const auto m = src.object(k + l);
+            const simd::Span a = simd::spanOf(m.base, m.rowStride, N, N * std::ptrdiff_t(sizeof(T)));
+            if (simd::meet(a, r) || simd::meet(a, i) || simd::meet(a, b)) return false;
+            for (int q = 0; q < nw; ++q)
+                if (simd::meet(a, w[q])) return false;
+        }
+        return true;
+    };
+    const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
+        QEL_EACH_GROUP
+        while (count - k >= L) {
+            if (!safe(L)) {
+                for (const int end = k + L; k < end; ++k)
+                    if (QelResult s = one(k); s != qelOk) return s;
+                continue;
+            }
+            const T* sp[L];
+            for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
+            alignas(64) T h[L * N * N], z[L * N * N], sRe[L * N], sIm[L * N], tau[L * N], work[L * N];
+            unsigned workAt[L];
+            SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt};
+            const unsigned bad = group(sp, rs, N, e, out);
+            for (int l = 0; l < L; ++l, ++k) {
+                if (!(bad >> l & 1)) {
+                    std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
+                    std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
+                    std::memcpy(buffer, h + l * N * N, N * N * sizeof(T));
+                    std::memcpy(buffer + N * N, z + l * N * N, N * N * sizeof(T));
+                    T* tail = buffer + tails;
+                    std::memcpy(tail, tau + l * N, (N - 1) * sizeof(T));
+                    for (int i = 0; i < N; ++i)
+                        if (workAt[l] >> i & 1) tail[N + i] = work[l * N + i];
+                    if (finish(k) == qelOk) continue;
+                }
+                if (QelResult s = one(k); s != qelOk) return s;
+            }
+        }
+        return qelOk;
+    };
+    if (QelResult s = lanes::eachWidth<T>(width, [](auto&&... a) { return schurGroupAvx2(a...); },
+                                          [](auto&&... a) { return schurGroupSse(a...); });
+        s != qelOk)
+        return s;
+    for (; k < count; ++k)
+        if (QelResult s = one(k); s != qelOk) return s;
+    return qelOk;
+}
+
+// The destination spans of one object of a dense view.
+template <int N, class T, class D>
+simd::Span denseSpan(const D& d, int k) {
+    const auto m = d.object(k);
+    return simd::spanOf(m.base, m.rowStride, N, N * std::ptrdiff_t(sizeof(T)));
 }
 
 }  // namespace qel::ge

@@ -12,6 +12,8 @@
 #include <type_traits>
 
 #include "eigen/general/ge_lanes.h"
+#include "eigen/general/ge_left.h"
+#include "eigen/general/ge_right.h"
 #include "fixed_orders.h"
 #include "simd.h"
 #include "simd_twin.h"
@@ -63,7 +65,7 @@ V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad, MaskOf<V> 
             ss = sum;
             zero = z;
         } else {
-            ss = select(last, sum, ss);
+            ss = select(last, simd::opaque(sum), ss);
             zero = (last & z) | andNot(zero, last);
         }
     }
@@ -80,25 +82,53 @@ V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad, MaskOf<V> 
     return select(refl, t, V(T(0)));
 }
 
-template <class V, int N>
+// Vec: the Schur vectors are kept beside the working matrix.
+template <class V, int N, bool Vec = false>
 struct Lanes {
     using T = typename V::Elem;
     using Mask = MaskOf<V>;
-    static constexpr int L = V::kCount;
+    static constexpr int L = V::kCount, kN = N;
     alignas(64) T h[N * N][L];  // h[r + c*N]: lane l's working matrix, as the engine holds it
+    alignas(64) T z[Vec ? N * N : 1][L];  // z[r + c*N]: lane l's Schur vectors
     V work[N];                  // the reduction's work vector as each lane's run leaves it
     Mask wrote;                 // the lanes whose reduction wrote it
+    V tau[N];                   // the reflector scalars (Vec)
+    Mask wroteAt[N];            // Vec: the lanes whose run wrote element i of the work vector
+
+    V ldz(int r, int c) const { return V::load(z[r + c * N]); }
+    void stz(int r, int c, V v) { v.store(z[r + c * N]); }
+    void stz(int r, int c, Mask k, V v) { select(k, simd::opaque(v), ldz(r, c)).store(z[r + c * N]); }
 
     V ld(int r, int c) const { return V::load(h[r + c * N]); }
     void st(int r, int c, V v) { v.store(h[r + c * N]); }
-    void st(int r, int c, Mask k, V v) { select(k, v, ld(r, c)).store(h[r + c * N]); }
+    void st(int r, int c, Mask k, V v) { select(k, simd::opaque(v), ld(r, c)).store(h[r + c * N]); }
     T& at(int l, int r, int c) { return h[r + c * N][l]; }
+
+    // The matrices at src[l] as the engine holds them (copyIn); mx[l] their
+    // largest magnitude. Lanes holding NaN or infinity are added to badBits.
+    void load(const T* const* src, Off rowStride, T* mx, unsigned& badBits) {
+        for (int l = 0; l < L; ++l) {
+            T big = T(0);
+            bool finite = true;
+            for (int i = 0; i < N; ++i) {
+                const T* row = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rowStride);
+                for (int j = 0; j < N; ++j) {
+                    const T v = row[j];
+                    h[i * N + j][l] = v;
+                    big = std::fmax(big, std::fabs(v));
+                    finite = finite && std::isfinite(v);
+                }
+            }
+            mx[l] = big;
+            if (!finite) badBits |= 1u << l;
+        }
+    }
 
     static Mask maskOf(unsigned bits) {
         return V::gather([&](int l) { return (bits >> l & 1) ? T(1) : T(0); }) == V(T(1));
     }
 
-    // hessenberg(H, N, tau, work, false)
+    // hessenberg(H, N, tau, work, Vec)
     void reduce(Mask& bad) {
         const Mask all = V(T(0)) == V(T(0));
         wrote = ~all;
@@ -112,6 +142,7 @@ struct Lanes {
             V y[N - 2];
             for (int i = 0; i < m; ++i) y[i] = ld(k + 2 + i, k);
             const V t = reflectLanes(x0, y, m, all, bad, all);
+            if constexpr (Vec) tau[k] = t;
             for (int i = 0; i < m; ++i) {
                 st(k + 2 + i, k, y[i]);
                 v[1 + i] = y[i];
@@ -141,11 +172,58 @@ struct Lanes {
             }
             st(k + 1, k, x0);
         }
+        if constexpr (Vec) {
+            tau[N - 2] = V(T(0));
+            for (int i = 0; i < N; ++i) wroteAt[i] = wrote;
+            formQ();
+        }
         for (int c = 0; c + 2 < N; ++c)
             for (int r = c + 2; r < N; ++r) st(r, c, V(T(0)));
     }
 
-    // schurSweep<T, kValues> on the lanes of `live`, block lo .. hi of each.
+    // formQ<T, true>(H, Q, N, tau, work): the reflectors below the
+    // subdiagonal of h into z
+    void formQ() {
+        const V zero(T(0)), one(T(1));
+        for (int c = 0; c < N; ++c)
+            for (int r = c; r < N; ++r) stz(r, c, ld(r, c));
+        for (int c = N - 1; c >= 1; --c) {
+            for (int r = 0; r < c; ++r) stz(r, c, zero);
+            if (c <= N - 2)
+                for (int r = c + 1; r < N; ++r) stz(r, c, ldz(r, c - 1));
+        }
+        for (int r = 0; r < N; ++r) stz(r, 0, zero);
+        stz(0, 0, one);
+        stz(N - 1, N - 1, one - tau[N - 2]);
+        for (int k = N - 3; k >= 0; --k) {
+            const V t = tau[k];
+            stz(k + 1, k + 1, one);
+            const int len = N - k - 1;
+            const Mask upd = abs(t) > V(Consts<T>::tiny);
+            if (simd::any(upd)) {
+                V w[N];
+                for (int j = k + 2; j < N; ++j) {
+                    V u = zero;
+                    for (int r = 0; r < len; ++r) u = u + ldz(k + 1 + r, j) * ldz(k + 1 + r, k + 1);
+                    w[j] = u;
+                    work[j] = select(upd, u, work[j]);
+                    wroteAt[j] = wroteAt[j] | upd;
+                }
+                for (int j = k + 2; j < N; ++j) {
+                    const V wt = w[j] * t;
+                    for (int r = 0; r < len; ++r)
+                        stz(k + 1 + r, j, upd, ldz(k + 1 + r, j) - wt * ldz(k + 1 + r, k + 1));
+                }
+            }
+            const V mt = zero - t;
+            for (int r = k + 2; r < N; ++r) stz(r, k + 1, mt * ldz(r, k + 1));
+            stz(k + 1, k + 1, one - t);
+        }
+    }
+
+    // schurSweep<T, P> on the lanes of `live`, block lo .. hi of each, short
+    // of the exceptional shifts (P.valuesOnly, or with the Schur vectors in z).
+    template <SchurPolicy P>
     void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad) {
         const Mask live = maskOf(liveBits);
         const V vhi = V::gather([&](int l) { return T(hi[l]); });
@@ -167,13 +245,14 @@ struct Lanes {
         {
             const V hdd = (y - x) * V(T(0.5));
             const V dd = hdd * hdd + w;
-            const Mask real = dd > V(T(0));
+            const Mask real = dd > V(P.discTiny ? Consts<T>::tiny : T(0));
             const V q = sqrt(dd);
             const V mean = (x + y) * V(T(0.5));
-            const V g = select(mean < V(T(0)), mean - q, mean + q);
-            // for 32f the engine compares in double; the sign of the
+            const V g = select(P.lowByNeg ? y < -x : mean < V(T(0)), mean - q, mean + q);
+            // for 32f the engine may compare in double; the sign of the
             // difference is that of the single comparison
-            const V xr = select(abs(y) > abs(x), (x * y - w) / g, g);
+            const V xp = x * y - w;
+            const V xr = select(abs(y) > abs(x), P.recip ? xp * (V(T(1)) / g) : xp / g, g);
             x = select(real, xr, x);
             y = select(real, xr, y);
             w = select(real, V(T(0)), w);
@@ -191,13 +270,20 @@ struct Lanes {
             V e0 = (dx * dy - w) / lm + um;
             V e1 = ((dn - dm) - dx) - dy;
             const V s = simd::inDouble([](auto a, auto b, auto c) { return (abs(a) + abs(b)) + abs(c); }, e0, e1, e2);
-            e0 = e0 / s;
-            e1 = e1 / s;
-            e2 = e2 / s;
+            if constexpr (P.recip) {
+                const V rs = V(T(1)) / s;
+                e0 = e0 * rs;
+                e1 = e1 * rs;
+                e2 = e2 * rs;
+            } else {
+                e0 = e0 / s;
+                e1 = e1 / s;
+                e2 = e2 / s;
+            }
             Mask brk = V(T(m)) == vlo;
             if (m > 0) {
                 const V sub = abs(ld(m, m - 1)), dp = abs(ld(m - 1, m - 1));
-                if constexpr (sizeof(T) == 4) {
+                if constexpr (sizeof(T) == 4 && P.wideStartTest) {
                     const V diag = simd::inDouble([](auto a, auto b, auto c) { return (a + b) + c; }, abs(dm),
                                                   abs(dn), dp);
                     const V rhs = (diag * V(Consts<T>::eps)) * abs(e0);
@@ -219,7 +305,9 @@ struct Lanes {
         int minM = N;
         for (int l = 0; l < L; ++l)
             if (liveBits >> l & 1) minM = std::min(minM, int(Mrow.lane(l)));
-        // chaseBulge(H, nullptr, N, lo, hi, m, e0, e1, e2, hi, lo, false)
+        // chaseBulge(H, nullptr, N, lo, hi, m, e0, e1, e2, hi, lo, false), or
+        // with the Schur vectors chaseBulge(H, Q, N, lo, hi, m, e0, e1, e2, N - 1, 0, flip)
+        constexpr bool vo = P.valuesOnly, flipZero = P.zeroMinus || P.zeroMinusPass;
         for (int k = minM; k < maxHi; ++k) {
             const V vk{T(k)};
             const Mask act = live & (Mrow <= vk) & (vk < vhi);
@@ -243,38 +331,46 @@ struct Lanes {
                 st(k + 1, k - 1, later, V(T(0)));
                 if (k + 2 < N) st(k + 2, k - 1, later & m3, V(T(0)));
                 const Mask flip = first & (Mrow > vlo) & (t != V(T(0)));
-                if (simd::any(flip)) st(k, k - 1, flip, -ld(k, k - 1));
+                if (simd::any(flip)) st(k, k - 1, flip, flipZero ? V(T(0)) - ld(k, k - 1) : -ld(k, k - 1));
             }
             const V ta = t * e1, tb = t * e2;
             const bool three = k + 2 < N && simd::any(m3);
-            for (int j = k; j <= maxHi; ++j) {
-                const Mask cm = act & (V(T(j)) <= vhi);
+            for (int j = k; j <= (vo ? maxHi : N - 1); ++j) {
+                const Mask cm = vo ? act & (V(T(j)) <= vhi) : act;
                 if (simd::none(cm)) continue;
                 const V a0 = ld(k, j), a1 = ld(k + 1, j);
                 V S = e1 * a1 + a0;
                 if (three) {
                     const V a2 = ld(k + 2, j);
-                    S = select(m3, S + e2 * a2, S);
+                    S = select(m3, simd::opaque(S + e2 * a2), S);
                     st(k + 2, j, cm & m3, a2 - tb * S);
                 }
                 st(k, j, cm, a0 - t * S);
                 st(k + 1, j, cm, a1 - ta * S);
             }
+            // the reflector from the right on row r of a (h or z), lanes rm
+            const auto onRow = [&](T (*a)[L], int r, Mask rm) {
+                const auto at = [&](int c) { return V::load(a[r + c * N]); };
+                const auto put = [&](int c, Mask km, V v) { select(km, simd::opaque(v), at(c)).store(a[r + c * N]); };
+                const V b0 = at(k), b1 = at(k + 1);
+                V S = e1 * b1 + b0;
+                if (three) {
+                    const V b2 = at(k + 2);
+                    S = select(m3, simd::opaque(S + e2 * b2), S);
+                    put(k + 2, rm & m3, b2 - tb * S);
+                }
+                put(k, rm, b0 - t * S);
+                put(k + 1, rm, b1 - ta * S);
+            };
             const int rEnd = std::min(k + 3, maxHi);
             for (int r = 0; r <= rEnd; ++r) {
                 const V vr{T(r)};
-                const Mask rm = act & (vr >= vlo) & (vr <= vhi);
+                const Mask rm = vo ? act & (vr >= vlo) & (vr <= vhi) : act & (vr <= vhi);
                 if (simd::none(rm)) continue;
-                const V b0 = ld(r, k), b1 = ld(r, k + 1);
-                V S = e1 * b1 + b0;
-                if (three) {
-                    const V b2 = ld(r, k + 2);
-                    S = select(m3, S + e2 * b2, S);
-                    st(r, k + 2, rm & m3, b2 - tb * S);
-                }
-                st(r, k, rm, b0 - t * S);
-                st(r, k + 1, rm, b1 - ta * S);
+                onRow(h, r, rm);
             }
+            if constexpr (!vo)
+                for (int r = 0; r < N; ++r) onRow(z, r, act);
         }
     }
 };
@@ -330,8 +426,8 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
             const Mask split = andNot(sg(pb) == sg(pc), turn);
             const V q = sqrt(abs(pb)) * sqrt(abs(pc));
             const V sq = sg(pc) * q;
-            V xa = select(split, mid + sq, mid), xd = select(split, mid - sq, mid);
-            V xb = select(turn, -pc, select(split, pb - pc, pb));
+            V xa = select(split, simd::opaque(mid + sq), mid), xd = select(split, simd::opaque(mid - sq), mid);
+            V xb = select(turn, -pc, select(split, simd::opaque(pb - pc), pb));
             V xc = select(turn | split, zero, pc);
             na = select(complexPair, xa, na);
             nd = select(complexPair, xd, nd);
@@ -347,62 +443,27 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
     imD = select(real, zero, -qi);
 }
 
-template <class V, int N>
-unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
-                     typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
-    using T = typename V::Elem;
-    constexpr int L = V::kCount;
-    using G = Lanes<V, N>;
-    G g;
-    T mx[L];
-    unsigned badBits = 0;
-    for (int l = 0; l < L; ++l) {
-        T big = T(0);
-        bool finite = true;
-        for (int i = 0; i < N; ++i) {
-            const T* row = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rowStride);
-            for (int j = 0; j < N; ++j) {
-                const T v = row[j];
-                g.h[i * N + j][l] = v;
-                big = std::fmax(big, std::fabs(v));
-                finite = finite && std::isfinite(v);
-            }
-        }
-        mx[l] = big;
-        if (!finite) badBits |= 1u << l;
-    }
-    typename G::Mask bad = G::maskOf(badBits);
-    g.reduce(bad);
-    badBits |= unsigned(simd::bits(bad));
-    wrote = unsigned(simd::bits(g.wrote));
-    for (int i = 0; i < N; ++i)
-        for (int l = 0; l < L; ++l) work[l * N + i] = g.work[i].lane(l);
-
-    // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
+// schur<T, P>'s loop on the lanes of g not in badBits: block by block from
+// the bottom, 30 sweeps per row. pass() runs before each pass over the
+// lanes; deflate(l, lo, hi) gives lane l's deflation row (its entry set to
+// zero); block(l, hi) takes the 2x2 block at hi. A lane reaching an
+// exceptional shift or its budget is added to badBits.
+template <SchurPolicy P, class G, class Pass, class Deflate, class Block>
+void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, const Pass& pass,
+                  const Deflate& deflate, const Block& block) {
+    using T = typename G::T;
+    constexpr int L = G::L, N = G::kN;
     int lo[L], hi[L], its[L], budget[L];
-    T dropped[L];
     bool live[L];
-    constexpr int kPairs = L * (N / 2);
-    alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
-    int pAt[kPairs];
-    int pairs = 0;
     for (int l = 0; l < L; ++l) {
         lo[l] = 0;
         hi[l] = N - 1;
         its[l] = 0;
         budget[l] = 30 * N;
-        dropped[l] = T(0);
         live[l] = !(badBits >> l & 1);
     }
     for (;;) {
-        // negl[l]: bit k when lane l's subdiagonal entry (k, k-1) is at most
-        // eps; only such entries are set to zero below, so it holds for the
-        // whole pass over the lanes
-        unsigned negl[L] = {};
-        for (int k = 1; k < N; ++k) {
-            const unsigned b = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= V(Consts<T>::eps)));
-            for (int l = 0; l < L; ++l) negl[l] |= (b >> l & 1u) << k;
-        }
+        pass();
         unsigned sweepBits = 0;
         for (int l = 0; l < L; ++l) {
             while (live[l]) {
@@ -411,27 +472,15 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
                     badBits |= 1u << l;
                     break;
                 }
-                // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
-                const unsigned in = negl[l] & ((2u << hi[l]) - 1u) & ~((2u << lo[l]) - 1u);
-                const int k = in ? 31 - __builtin_clz(in) : lo[l];
+                const int k = deflate(l, lo[l], hi[l]);
                 lo[l] = k;
-                if (k > 0) {
-                    dropped[l] = std::fmax(dropped[l], std::fabs(g.at(l, k, k - 1)));
-                    g.at(l, k, k - 1) = T(0);
-                }
                 if (k >= hi[l] - 1) {
                     const int b = hi[l];
                     if (k == b) {
                         re[l * N + b] = g.at(l, b, b);
                         im[l * N + b] = T(0);
                     } else {
-                        // the 2x2 blocks are standardised together once every lane is done
-                        const int q = pairs++;
-                        pa[q] = g.at(l, b - 1, b - 1);
-                        pb[q] = g.at(l, b - 1, b);
-                        pc[q] = g.at(l, b, b - 1);
-                        pd[q] = g.at(l, b, b);
-                        pAt[q] = l * N + b - 1;
+                        block(l, b);
                     }
                     budget[l] -= its[l];
                     hi[l] = k - 1;
@@ -457,12 +506,69 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
             sLo[l] = on ? lo[l] : 0;
             sHi[l] = on ? hi[l] : N - 1;
         }
-        bad = G::maskOf(0);
-        g.sweep(sweepBits, sLo, sHi, bad);
+        auto bad = G::maskOf(0);
+        g.template sweep<P>(sweepBits, sLo, sHi, bad);
         badBits |= unsigned(simd::bits(bad));
         for (int l = 0; l < L; ++l)
             if (sweepBits >> l & 1) ++its[l];
     }
+}
+
+template <class V, int N>
+unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
+                     typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    using G = Lanes<V, N>;
+    G g;
+    T mx[L];
+    unsigned badBits = 0;
+    g.load(src, rowStride, mx, badBits);
+    typename G::Mask bad = G::maskOf(badBits);
+    g.reduce(bad);
+    badBits |= unsigned(simd::bits(bad));
+    wrote = unsigned(simd::bits(g.wrote));
+    for (int i = 0; i < N; ++i)
+        for (int l = 0; l < L; ++l) work[l * N + i] = g.work[i].lane(l);
+
+    // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
+    T dropped[L];
+    constexpr int kPairs = L * (N / 2);
+    alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
+    int pAt[kPairs];
+    int pairs = 0;
+    for (int l = 0; l < L; ++l) dropped[l] = T(0);
+    // negl[l]: bit k when lane l's subdiagonal entry (k, k-1) is at most eps;
+    // only such entries are set to zero, so it holds for a whole pass over
+    // the lanes
+    unsigned negl[L];
+    const auto pass = [&] {
+        for (int l = 0; l < L; ++l) negl[l] = 0;
+        for (int k = 1; k < N; ++k) {
+            const unsigned b = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= V(Consts<T>::eps)));
+            for (int l = 0; l < L; ++l) negl[l] |= (b >> l & 1u) << k;
+        }
+    };
+    const auto deflate = [&](int l, int lo, int hi) {
+        // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
+        const unsigned in = negl[l] & ((2u << hi) - 1u) & ~((2u << lo) - 1u);
+        const int k = in ? 31 - __builtin_clz(in) : lo;
+        if (k > 0) {
+            dropped[l] = std::fmax(dropped[l], std::fabs(g.at(l, k, k - 1)));
+            g.at(l, k, k - 1) = T(0);
+        }
+        return k;
+    };
+    const auto block = [&](int l, int b) {
+        // the 2x2 blocks are standardised together once every lane is done
+        const int q = pairs++;
+        pa[q] = g.at(l, b - 1, b - 1);
+        pb[q] = g.at(l, b - 1, b);
+        pc[q] = g.at(l, b, b - 1);
+        pd[q] = g.at(l, b, b);
+        pAt[q] = l * N + b - 1;
+    };
+    iterateLanes<kValues>(g, badBits, re, im, pass, deflate, block);
     for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
     for (int q0 = 0; q0 < pairs; q0 += L) {
         V ra, rd, ia, id;
@@ -495,12 +601,90 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
     return badBits;
 }
 
+// The Schur stage of the vector engines (hessenberg with the reflectors
+// kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
+template <class V, int N, SchurPolicy P>
+unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    using G = Lanes<V, N, true>;
+    G g;
+    unsigned badBits = 0;
+    T mx[L];
+    g.load(src, rowStride, mx, badBits);
+    // the one-matrix kernel solves a tiny matrix scaled up
+    for (int l = 0; l < L; ++l)
+        if (mx[l] > T(0) && mx[l] < kTinyBand<T>) badBits |= 1u << l;
+    typename G::Mask bad = G::maskOf(badBits);
+    g.reduce(bad);
+    badBits |= unsigned(simd::bits(bad));
+    T* re = out.re;
+    T* im = out.im;
+    const T floorDefl = VecConsts<T>(N).floorDefl;
+    const auto deflate = [&](int l, int lo, int hi) {
+        const auto at = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
+        const int k = schurDeflationAt(at, lo, hi, floorDefl);
+        if (k > 0) at(k, k - 1) = T(0);
+        return k;
+    };
+    const auto block = [&](int l, int b) {
+        schurBlockAt<T, P>([&](int r, int c) -> T& { return g.h[r + c * N][l]; },
+                           [&](int r, int c) -> T& { return g.z[r + c * N][l]; }, N, b, re + l * N, im + l * N);
+    };
+    iterateLanes<P>(g, badBits, re, im, [] {}, deflate, block);
+    for (int l = 0; l < L; ++l) {
+        if (badBits >> l & 1) continue;
+        // the one-matrix kernel may solve a matrix with values that are not finite again
+        bool finite = true;
+        for (int p = 0; p < N; ++p) finite = finite && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
+        if (!finite) {
+            badBits |= 1u << l;
+            continue;
+        }
+        T* h = out.h + l * N * N;
+        T* z = out.z + l * N * N;
+        for (int i = 0; i < N * N; ++i) {
+            h[i] = g.h[i][l];
+            z[i] = g.z[i][l];
+        }
+        unsigned at = 0;
+        for (int i = 0; i < N; ++i) {
+            out.tau[l * N + i] = g.tau[i].lane(l);
+            out.work[l * N + i] = g.work[i].lane(l);
+            at |= unsigned(simd::bits(g.wroteAt[i]) >> l & 1) << i;
+        }
+        out.workAt[l] = at;
+    }
+    return badBits;
+}
+
 // The lanes of a group: kValuesTwins registers of the width.
 template <class T, class W>
 using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T, W>>, simd::Vec<T, W>>;
 
 }  // namespace
 }  // namespace qel::ge::lanes
+
+// The Schur groups of one width W and type T, the order and engine chosen
+// once.
+#define QEL_GE_DEFINE_SCHUR_GROUPS(W, T)                                                                          \
+    namespace qel::ge {                                                                                           \
+    unsigned schurGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, SchurEngine e,                  \
+                           SchurLanesOut<T>& out) {                                                               \
+        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
+        return byFixedOrder(                                                                                      \
+            order,                                                                                                \
+            [&]<int N>() {                                                                                        \
+                switch (e) {                                                                                      \
+                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray>(src, rowStride, out);         \
+                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight>(src, rowStride, out);         \
+                    case SchurEngine::Left: break;                                                                \
+                }                                                                                                 \
+                return lanes::schurGroup<V, N, kLeft>(src, rowStride, out);                                       \
+            },                                                                                                    \
+            [] { return ~0u; });                                                                                  \
+    }                                                                                                             \
+    }
 
 // The groups of one width W: both element types, the order chosen once.
 #define QEL_GE_DEFINE_LANE_GROUPS(W)                                                                              \

@@ -13,6 +13,7 @@ namespace qel::ge {
 // zeros come out +0 where the data give them.
 struct LeftSet {
     static constexpr bool zeroMinusQ = true;
+    static constexpr SchurEngine kEngine = SchurEngine::Left;
     template <class T>
     static QelResult pass(const T* Tm, T* Z, int n, T* w0, T* w1, T* w2, const VecConsts<T>& K) {
         columnNorms(Tm, n, w0);

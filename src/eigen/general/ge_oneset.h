@@ -17,6 +17,19 @@
 
 namespace qel::ge {
 
+// The set's pass and normalisation on the Schur form and Schur vectors the
+// Schur stage left in buffer.
+template <class T, class Set>
+QelResult oneSetPasses(T* buffer, int n, const T* im) {
+    const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
+    T* w0 = buffer + 2 * nn;
+    const VecConsts<T> K(n);
+    if (QelResult s = Set::template pass<T>(buffer, buffer + nn, n, w0, w0 + n, w0 + 2 * n, K); s != qelOk)
+        return s;
+    Set::template normalise<T>(buffer + nn, n, im);
+    return qelOk;
+}
+
 // The engine for one set on a matrix already copied into buffer, n >= 2.
 template <class T, SchurPolicy P, class Set>
 QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im, int* top) {
@@ -25,14 +38,11 @@ QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im, int* top) {
     T* Z = buffer + nn;
     T* w0 = buffer + 2 * nn;
     T* w1 = w0 + n;
-    T* w2 = w1 + n;
     const VecConsts<T> K(n);
     hessenberg(H, n, w0, w1, true);
     formQ<T, Set::zeroMinusQ>(H, Z, n, w0, w1);
     if (QelResult s = schur<T, P>(H, Z, n, re, im, K.floorDefl, top); s != qelOk) return s;
-    if (QelResult s = Set::template pass<T>(H, Z, n, w0, w1, w2, K); s != qelOk) return s;
-    Set::template normalise<T>(Z, n, im);
-    return qelOk;
+    return oneSetPasses<T, Set>(buffer, n, im);
 }
 
 // One matrix: order 1 answered after reading the source (in-place use),

@@ -18,6 +18,7 @@ inline constexpr SchurPolicy kRight{.recip = true, .discTiny = true, .lowByNeg =
 // formQ scales by (0 - tau); the pass and its sign rules as the first set.
 struct RightSet {
     static constexpr bool zeroMinusQ = true;
+    static constexpr SchurEngine kEngine = SchurEngine::Right;
     template <class T>
     static QelResult pass(const T* Tm, T* Z, int n, T* w0, T* w1, T* w2, const VecConsts<T>& K) {
         return firstSet<T, kRight>(Tm, Z, n, w0, w1, w2, K);

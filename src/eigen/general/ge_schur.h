@@ -148,6 +148,10 @@ inline constexpr SchurPolicy kLeft{.recip = true, .discTiny = true, .lowByNeg = 
 // shifts when dd > 0, the low root when mean < 0.
 inline constexpr SchurPolicy kValues{.valuesOnly = true, .wideStartTest = true};
 
+// The Schur stages of the vector engines: EigenValuesVectors (kArray), the
+// Right family (kRight), the Left family (kLeft).
+enum class SchurEngine { Array, Right, Left };
+
 // The values-only deflation: the last row k > lo whose subdiagonal entry is
 // at most eps, or lo.
 template <class T>
@@ -157,9 +161,10 @@ int absoluteDeflation(const T* H, int n, int lo, int hi) {
     return lo;
 }
 
-template <class T>
-int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
-    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
+// at(r, c): the working matrix's entry, wherever it is held (one matrix, or
+// one lane of a group).
+template <class T, class At>
+int schurDeflationAt(const At& at, int lo, int hi, T floorDefl) {
     for (int k = hi; k > lo; --k) {
         T tst = std::fabs(at(k - 1, k - 1)) + std::fabs(at(k, k));
         if (tst <= Consts<T>::tiny) {
@@ -174,6 +179,11 @@ int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
         if (std::fabs(at(k, k - 1)) <= bound) return k;
     }
     return lo;
+}
+template <class T>
+int schurDeflation(T* H, int n, int lo, int hi, T floorDefl) {
+    return schurDeflationAt(
+        [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; }, lo, hi, floorDefl);
 }
 
 // One double-shift sweep on the active block lo .. hi: the whole matrix and
@@ -254,10 +264,8 @@ void schurSweep(T* H, T* Q, int n, int lo, int hi, std::int32_t its) {
 // rotation to the rest of H and to Q (with P.valuesOnly the block and its
 // values alone: a negligible b' or c' of a rotated block gives b' = -c',
 // c' = 0).
-template <class T, SchurPolicy P>
-void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
-    auto at = [&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; };
-    auto qq = [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; };
+template <class T, SchurPolicy P, class At, class AtQ>
+void schurBlockAt(const At& at, const AtQ& qq, int n, int hi, T* re, T* im) {
     constexpr T tiny = Consts<T>::tiny;
     auto negl = [](T u) { return std::fabs(u) <= tiny; };
     auto neg = [](T u) { return P.zeroMinus ? T(0) - u : -u; };
@@ -353,6 +361,11 @@ void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
     for (int j = hi + 1; j < n; ++j) rot(at(hi - 1, j), at(hi, j));
     for (int r = 0; r <= hi - 2; ++r) rot(at(r, hi - 1), at(r, hi));
     for (int r = 0; r < n; ++r) rot(qq(r, hi - 1), qq(r, hi));
+}
+template <class T, SchurPolicy P>
+void schurBlock(T* H, T* Q, int n, int hi, T* re, T* im) {
+    schurBlockAt<T, P>([&](int r, int c) -> T& { return H[r + std::ptrdiff_t(c) * n]; },
+                       [&](int r, int c) -> T& { return Q[r + std::ptrdiff_t(c) * n]; }, n, hi, re, im);
 }
 
 // The iteration on the Hessenberg matrix H, block by block from the bottom,

@@ -39,12 +39,15 @@ inline T rsqrtNewtonNorm(T q) {  // (y*((q*y)*y - 3))*(-0.5)
 // ---- first vector set ---------------------------------------------------------
 
 // Column bounds of the growth guards: element 0 is 0, element j the sum of
-// |T(i, j)| over i < j, ascending.
+// |T(i, j)| over i < j, ascending. The sum starts from a zero the compiler
+// does not see, so that 0 + |x| is an addition wherever this is inlined
+// (under DAZ it turns a subnormal to zero; folded to |x| it would not).
 template <class T>
 void columnNorms(const T* Tm, int n, T* colNorms) {
     colNorms[0] = T(0);
     for (int j = 1; j < n; ++j) {
         T s = T(0);
+        asm("" : "+x"(s));
         for (int i = 0; i < j; ++i) s += std::fabs(Tm[i + std::ptrdiff_t(j) * n]);
         colNorms[j] = s;
     }

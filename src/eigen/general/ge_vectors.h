@@ -10,6 +10,26 @@ namespace qel::ge {
 
 // ---- the whole engine ---------------------------------------------------------
 
+// Both vector passes and their normalisation on the Schur form and Schur
+// vectors the Schur stage left in buffer.
+template <class T, SchurPolicy P>
+QelResult vectorsPasses(T* buffer, int n, const T* im) {
+    const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
+    T* H = buffer;
+    T* V1 = buffer + nn;
+    T* V2 = buffer + 2 * nn;
+    T* tail0 = buffer + 3 * nn;
+    T* tail1 = tail0 + n;
+    T* tail2 = tail1 + n;
+    const VecConsts<T> K(n);
+    std::memcpy(V2, V1, sizeof(T) * std::size_t(nn));
+    if (QelResult s = firstSet<T, P>(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
+    normaliseSet(V1, n, im);
+    if (QelResult s = secondSet<T, P>(H, V2, n, tail0, tail1, tail2, K); s != qelOk) return s;
+    normaliseSet(V2, n, im);
+    return qelOk;
+}
+
 // Runs on a matrix already copied into buffer (transposed view), n >= 2.
 // On qelOk the first set is at buffer + n*n and the second at buffer + 2*n*n.
 // On qelErrNoConvergence from the Schur stage *top receives the failing row
@@ -19,20 +39,13 @@ QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
     T* H = buffer;
     T* V1 = buffer + nn;
-    T* V2 = buffer + 2 * nn;
     T* tail0 = buffer + 3 * nn;
     T* tail1 = tail0 + n;
-    T* tail2 = tail1 + n;
     const VecConsts<T> K(n);
     hessenberg(H, n, tail0, tail1, true);
     formQ<T, P.zeroMinusPass>(H, V1, n, tail0, tail1);
     if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl, top); s != qelOk) return s;
-    std::memcpy(V2, V1, sizeof(T) * std::size_t(nn));
-    if (QelResult s = firstSet<T, P>(H, V1, n, tail0, tail1, tail2, K); s != qelOk) return s;
-    normaliseSet(V1, n, im);
-    if (QelResult s = secondSet<T, P>(H, V2, n, tail0, tail1, tail2, K); s != qelOk) return s;
-    normaliseSet(V2, n, im);
-    return qelOk;
+    return vectorsPasses<T, P>(buffer, n, im);
 }
 
 // Copies matrix `src` into buffer and runs `engine(&top)` on it (which

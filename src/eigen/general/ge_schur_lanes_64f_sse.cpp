@@ -1,0 +1,5 @@
+// The Schur stage of the general eigenvector arrays on lanes at the SSE
+// width, 64f.
+#include "eigen/general/ge_lanes_impl.h"
+
+QEL_GE_DEFINE_SCHUR_GROUPS(Sse, double)
