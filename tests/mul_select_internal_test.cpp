@@ -90,6 +90,48 @@ TEST(ProductSelector, DescriptorsGetTheirKernels) {
     for (const auto& d : kDescribed) EXPECT_EQ(mul::kernelName(d.p), d.kernel) << d.what;
 }
 
+// The matrix kernels by family and form: which orders each carries fixed,
+// where the rest go. A wrong row here changes which sums a call forms.
+TEST(ProductSelector, MatrixKernelsByFamilyAndForm) {
+    using mul::Family;
+    using mul::Operands;
+    struct Case {
+        Family f;
+        int bytes;
+        bool t1, t2;
+        Operands o;
+        int m, n, k;
+        const char* kernel;
+    };
+    const Case cases[] = {
+        {Family::Single, 4, false, false, Operands::Dense, 6, 6, 6, "fixed/6"},
+        {Family::Single, 4, true, false, Operands::Dense, 6, 6, 6, "mm.shape/n6/k6"},  // 32f tm: no order 6
+        {Family::Single, 8, true, false, Operands::Dense, 6, 6, 6, "fixed/6"},
+        {Family::Single, 8, false, false, Operands::Strided, 7, 7, 7, "mm.shape/n7/k7"},
+        {Family::Single, 4, false, false, Operands::Dense, 2, 2, 2, "mm.shape/n2/k2"},
+        {Family::Single, 8, true, true, Operands::ElementPtrs, 3, 2, 3, "general"},
+        {Family::Mam, 4, false, true, Operands::Strided, 4, 4, 4, "mm.shape/n4/k4"},  // 32f mat: order 3 only
+        {Family::Mam, 4, true, true, Operands::Strided, 4, 4, 4, "fixed/4"},
+        {Family::Mam, 4, false, false, Operands::ListedStrided, 3, 3, 3, "fixed/3"},
+        {Family::Mam, 4, false, false, Operands::ListedStrided, 4, 4, 4, "general"},  // sums kept in dst
+        {Family::Mam, 8, false, false, Operands::ListedStrided, 3, 2, 3, "each/mm.shape/n2/k3"},
+        {Family::Mam, 4, false, false, Operands::ElementPtrs, 4, 4, 4, "general"},
+        {Family::Mama, 4, false, false, Operands::Strided, 6, 6, 6, "mm.shape/n6/k6"},  // 32f mama: to order 5
+        {Family::Mama, 4, false, false, Operands::Strided, 5, 5, 5, "fixed/5"},
+        {Family::Mama, 8, false, true, Operands::Dense, 3, 2, 3, "mm.shape/n2/k3"},
+        {Family::Mama, 8, true, true, Operands::ListedStrided, 4, 4, 4, "each/fixed/4"},
+        {Family::Mama, 4, false, false, Operands::Dense, 12, 12, 12, "mm.blocked"},
+        {Family::Mma, 4, false, true, Operands::ListedDense, 3, 3, 3, "mm.shape/n3/k3"},  // 32f mta: none
+        {Family::Mma, 8, false, true, Operands::ListedDense, 3, 3, 3, "fixed/3"},
+        {Family::Mma, 8, true, true, Operands::ListedDense, 3, 3, 3, "mm.shape/n3/k3"},
+        {Family::Mma, 8, false, false, Operands::Strided, 2, 3, 3, "mm.shape/n3/k3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mul::matKernelName(c.f, c.bytes, c.t1, c.t2, c.o, c.m, c.n, c.k), c.kernel)
+            << int(c.f) << " " << c.bytes << " t" << c.t1 << c.t2 << " form " << int(c.o) << " " << c.m << "x" << c.n
+            << "x" << c.k;
+}
+
 // The descriptors the matrix-vector kernel builds from its views: stored
 // width w and height h.
 template <bool Transp, mv::Tree Tr, mul::Loop Lp, class M, class X, class D>

@@ -117,7 +117,7 @@ inline constexpr bool kHasObjects = requires(V v) { objectsOf(v); };
 // take the SSE fixed rows, the others the scalar fixed orders, which read
 // all of both sources of an object before its first store. Either way an
 // array operand src2 is read whole before dst_k is first written.
-template <class T, bool T1, bool T2, class Ords, Loop L, class A, class B, class D>
+template <class T, bool T1, bool T2, OrderSet Ords, Loop L, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
     // Object k is object 0 of the views moved on k times: one step per object.
@@ -125,8 +125,8 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         for (int k = 0; k < count; ++k, a = a.slice(1), b = b.slice(1), d = d.slice(1))
             f(a.object(0), b.object(0), d.object(0));
     };
-    return byOrder(
-        Ords{}, w1, h1, w2, h2,
+    return fixedRow<Ords>(
+        w1, h1, w2, h2,
         [&](auto s) {
             constexpr int S = s;
             if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {

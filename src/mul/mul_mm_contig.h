@@ -33,9 +33,10 @@ template <class T, bool T1, bool T2>
     const MatDense<T> d{dst, rsd};
     auto general = [=] { mulGeneralContiguous<T, T1, T2>(src1, rs1, src2, rs2, dst, rsd, shapeOf<T1, T2>(w1, h1, w2, h2)); };
 
+    constexpr OrderSet fixed = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Dense).orders;
     if constexpr (sizeof(T) == 8) {
-        return byOrder(
-            Orders3to6{}, w1, h1, w2, h2,
+        return fixedRow<fixed>(
+            w1, h1, w2, h2,
             [=](auto s) __attribute__((always_inline)) {
                 if (sse::allAligned16(src1, src2, dst, rs1, rs2, rsd))
                     sse::fixedRows64f<s, T1, T2, true>(src1, rs1, src2, rs2, dst, rsd);
@@ -45,13 +46,10 @@ template <class T, bool T1, bool T2>
             general);
     } else if constexpr (!T1 && T2) {
         // mt: scalar, all of src2 read first
-        return byOrder(Orders3to6{}, w1, h1, w2, h2, [=](auto s) { fixedSrc2First<T, s>(a, b, d); }, general);
+        return fixedRow<fixed>(w1, h1, w2, h2, [=](auto s) { fixedSrc2First<T, s>(a, b, d); }, general);
     } else {
-        // tm has no fixed order 6
-        using Fixed = std::conditional_t<T1 && !T2, Orders<3, 4, 5>, Orders3to6>;
-        return byOrder(
-            Fixed{}, w1, h1, w2, h2, [=](auto s) { sse::fixedRows32f<s, T1, T2>(src1, rs1, src2, rs2, dst, rsd); },
-            general);
+        return fixedRow<fixed>(
+            w1, h1, w2, h2, [=](auto s) { sse::fixedRows32f<s, T1, T2>(src1, rs1, src2, rs2, dst, rsd); }, general);
     }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 
 #include "dense_views.h"
 #include "layer.h"
@@ -104,7 +105,8 @@ struct Mm {
     // The fixed orders read every source element before the first store.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const Sizes z = c.size;
-        const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
+        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders;
+        const bool fixed = carries(orders, z.w1, z.h1, z.w2, z.h2);
         return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); }, &runOnce<decltype(c)>, !fixed);
     }
 
@@ -161,11 +163,11 @@ constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst,
                       checkInner<T1, T2>(z.w1, z.h1, z.w2, z.h2));
 }
 
-// The kernels a group chooses from:
+// The kernels of matKernel():
 //   Engine<Ords, L>  the array engine with fixed orders Ords and general loop L
 //   EachObject       the group's single-matrix general-stride kernel, once per
 //                    object
-template <class Ords, Loop L>
+template <OrderSet Ords, Loop L>
 struct Engine {
     template <class T, bool T1, bool T2, class A, class B, class D>
     [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
@@ -184,8 +186,8 @@ struct EachObject {
         };
         // Outside the kernel's fixed orders every object is its general loop:
         // the shape kernels, with that loop for an object whose result has a NaN.
-        const bool fixed = z.w1 == z.h1 && z.w1 == z.w2 && z.w1 == z.h2 && z.w1 >= 3 && z.w1 <= 6;
-        if (!fixed && count > 0) {
+        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided).orders;
+        if (!carries(orders, z.w1, z.h1, z.w2, z.h2) && count > 0) {
             const Shape sh = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
             const shapes::Job<T> job{objectsOf(a), objectsOf(b), objectsOf(d), sh.m, count, T1, T2,
                                      &shapes::redoBy<decltype(one)>, &one};
@@ -196,10 +198,18 @@ struct EachObject {
     }
 };
 
-// The kernel choice of the three forms, by the destination's view: C and LC
-// where every element stride is the element size, S2 and LS2 otherwise, P
-// for element pointers.
-template <class T, bool T1, bool T2, class C, class LC, class S2, class LS2, class P>
+// The kernel of family F for operands o: matKernel()'s row.
+template <class T, bool T1, bool T2, Family F, Operands O, MatKernel K = matKernel(F, sizeof(T), T1, T2, O)>
+using KernelOf = std::conditional_t<K.eachObject, EachObject, Engine<K.orders, K.loop>>;
+
+// The kernel choice of the three forms, by the destination's view: Dense and
+// ListedDense where every element stride is the element size, Strided and
+// ListedStrided otherwise, ElementPtrs for element pointers.
+template <class T, bool T1, bool T2, Family F, class C = KernelOf<T, T1, T2, F, Operands::Dense>,
+          class LC = KernelOf<T, T1, T2, F, Operands::ListedDense>,
+          class S2 = KernelOf<T, T1, T2, F, Operands::Strided>,
+          class LS2 = KernelOf<T, T1, T2, F, Operands::ListedStrided>,
+          class P = KernelOf<T, T1, T2, F, Operands::ElementPtrs>>
 struct Kernels {
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {

@@ -171,8 +171,8 @@ QelResult mulGeneralStride(const T* src1, int rs1, int es1, int w1, int h1, cons
     const auto a = oriented<T1>(MatS<const T>{src1, rs1, es1});
     const auto b = oriented<T2>(MatS<const T>{src2, rs2, es2});
     const MatS<T> d{dst, rsd, esd};
-    return byOrder(
-        Orders3to6{}, w1, h1, w2, h2,
+    return fixedRow<matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided).orders>(
+        w1, h1, w2, h2,
         [=](auto s) {
             if constexpr (F == Src2First::Always || (F == Src2First::Order3Only && s == 3)) fixedSrc2First<T, s>(a, b, d);
             else fixedPerElement<T, s>(a, b, d);
@@ -187,8 +187,8 @@ QelResult mulElementPtr(const T* const* src1, int sh1, int w1, int h1, const T* 
     const auto a = oriented<T1>(MatP<const T>{src1, sh1, w1});
     const auto b = oriented<T2>(MatP<const T>{src2, sh2, w2});
     const MatP<T> d{dst, shd, s.n};
-    return byOrder(
-        Orders3to6{}, w1, h1, w2, h2, [=](auto o) { fixedReadAllFirst<T, o>(a, b, d); },
+    return fixedRow<matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders>(
+        w1, h1, w2, h2, [=](auto o) { fixedReadAllFirst<T, o>(a, b, d); },
         [=] { accumulateInDst<T, T1 && T2>(a, b, d, s); });
 }
 

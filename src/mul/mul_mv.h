@@ -29,9 +29,7 @@
 namespace qel::mulv {
 
 using mul::byInnerSize;
-using mul::byOrder;
 using mul::Layout;
-using mul::Orders3to6;
 using mul::Product;
 using mul::registerWidth;
 using mul::Repeats;
@@ -363,7 +361,7 @@ Product productOf(const M&, const X& x, const D&, int width, int height, int cou
     if constexpr (Lp == Loop::AlignedBlocks32 && dense && !kRepeated<D>) blocks = inner == 8 && blocksSomeVector(x, count);
     return {int(sizeof(T)), Transp, false, outs, 1, inner, true,
             p ? Layout::P : kViewForm<D>, dense, r,
-            Tr != Tree::None && width == height && width >= 3 && width <= 6, blocks, registerWidth()};
+            mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height), blocks, registerWidth()};
 }
 
 // The kernel: m.object(k) gives matrix k as stored (at(r, c)), x.object(k)
@@ -376,8 +374,8 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
     switch (select(p)) {
         case Row::Fixed:
             if constexpr (Tr != Tree::None) {
-                byOrder(Orders3to6{}, width, height, width, height,
-                        [&](auto n) { fixedPath<T, Tr, Transp, n>(m, x, d, count); }, [] {});
+                mul::fixedRow<mul::vectorOrders(true)>(width, height, width, height,
+                                                       [&](auto n) { fixedPath<T, Tr, Transp, n>(m, x, d, count); }, [] {});
             }
             return;
         case Row::MvHeld:

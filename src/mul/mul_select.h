@@ -4,7 +4,9 @@
 // describes itself once (Product) and select() walks the rows in order:
 //
 //   fixed    m = n = k (matrix-vector: a square matrix) of an order the
-//            group's kernel carries: its fixed-order path (tree or rows)
+//            group's kernel carries: its fixed-order path (tree or rows);
+//            which orders each matrix kernel carries, and its general loop,
+//            is matKernel()'s table, by family and operand form
 //   shaped   rows, inner size and columns up to kShapedMax: a kernel per
 //            (register width, type, inner size, output class), rows, the
 //            outputs past the class and the objects run-time loops
@@ -12,8 +14,8 @@
 //
 // Every row gives every bit of the path the group's Parts prescribe for the
 // shape; the rows only decide how fast it is formed. rowName() and kernelName()
-// name the row and kernel a descriptor gets, so that a test can ask which
-// kernel a call reaches.
+// name the row and kernel a descriptor gets, matKernelName() those of a
+// matrix call, so that a test can ask which kernel a call reaches.
 #pragma once
 #include <string>
 #include <type_traits>
@@ -152,24 +154,114 @@ inline std::string kernelName(const Product& p) {
     }
 }
 
-// ---- rows into templates ---------------------------------------------------
+// ---- the fixed row of the matrix kernels ------------------------------------
 
-template <int... S>
-using Orders = std::integer_sequence<int, S...>;
-using Orders3to6 = Orders<3, 4, 5, 6>;
+// The fixed orders a kernel carries: bit s for order s, at most kFixedMax.
+using OrderSet = unsigned;
+inline constexpr int kFixedMax = 6;
+constexpr OrderSet ordersFrom(int lo, int hi) {
+    OrderSet s = 0;
+    for (int o = lo; o <= hi; ++o) s |= 1u << o;
+    return s;
+}
+inline constexpr OrderSet kNoOrders = 0, kOrder3 = ordersFrom(3, 3), kOrders3to5 = ordersFrom(3, 5),
+                          kOrders3to6 = ordersFrom(3, 6);
 
+// Whether all four sizes are one order of the set: the descriptor's fixed.
+constexpr bool carries(OrderSet set, int w1, int h1, int w2, int h2) {
+    return w1 == h1 && w1 == w2 && w1 == h2 && w1 >= 0 && w1 <= kFixedMax && (set >> w1 & 1u) != 0;
+}
 
-// The fixed row: fixed(std::integral_constant<int, s>) when all four sizes
-// equal one order s of the set (src1Width compared first), otherwise
-// general().
-template <int... S, class Fixed, class General>
-[[gnu::always_inline]] inline QelResult byOrder(Orders<S...>, int w1, int h1, int w2, int h2, Fixed&& fixed,
-                                                General&& general) {
-    bool taken = ((w1 == S && h1 == S && w2 == S && h2 == S &&
-                   (fixed(std::integral_constant<int, S>{}), true)) ||
-                  ...);
-    if (!taken) general();
+// The matrix-vector groups with a sum tree carry orders 3 to 6 (square
+// matrices); the others none.
+constexpr OrderSet vectorOrders(bool tree) { return tree ? kOrders3to6 : kNoOrders; }
+
+// The matrix kernels by group family and operand form. Each is a fixed-order
+// set and a general loop, or the single-matrix general-stride kernel once
+// per object.
+enum class Family {
+    Single,  // mm, mt, tm, tt
+    Mam,     // a matrix array times one matrix
+    Mama,    // two matrix arrays
+    Mma      // one matrix times a matrix array
+};
+enum class Operands {
+    Dense,          // every element stride the element size
+    ListedDense,    // object pointers, dense rows
+    Strided,        // any element strides
+    ListedStrided,  // object pointers, any element strides
+    ElementPtrs     // element pointers
+};
+struct MatKernel {
+    OrderSet orders;
+    Loop loop;
+    bool eachObject = false;  // the single-matrix general-stride kernel per object
+};
+
+constexpr MatKernel matKernel(Family f, int elemBytes, bool t1, bool t2, Operands o) {
+    const bool f32 = elemBytes == 4;
+    const Loop accumulate = t1 && t2 ? Loop::AccumulateColumns : Loop::AccumulateRows;
+    switch (f) {
+        case Family::Single:
+            // contiguous: 32f tm has no order 6; the others sum into dst
+            if (o == Operands::Dense) return {f32 && t1 && !t2 ? kOrders3to5 : kOrders3to6, Loop::Blocked};
+            if (o == Operands::ElementPtrs) return {kOrders3to6, accumulate};
+            return {kOrders3to6, Loop::EveryPartialSum};
+        case Family::Mam:
+            if (o == Operands::Dense || o == Operands::ListedDense) return {kOrders3to6, Loop::Blocked};
+            if (o == Operands::Strided)
+                return {f32 && t1 != t2 ? kOrder3 : kOrders3to6, Loop::EveryPartialSum};
+            if (o == Operands::ListedStrided)
+                return f32 ? MatKernel{kOrder3, Loop::AccumulateRows} : MatKernel{kNoOrders, Loop::Blocked, true};
+            return {f32 && !(t1 && t2) ? kOrder3 : kOrders3to6, accumulate};
+        case Family::Mama:
+            if (o == Operands::Dense)
+                return {kOrders3to6, !f32 && !t1 && t2 ? Loop::EveryPartialSum : Loop::Blocked};
+            if (o == Operands::ListedDense) return {kOrders3to6, Loop::Blocked};
+            if (o == Operands::Strided)
+                return {f32 && !t1 && !t2 ? kOrders3to5 : kOrders3to6, Loop::EveryPartialSum};
+            if (o == Operands::ListedStrided) return {kNoOrders, Loop::Blocked, true};
+            return {kOrders3to6, accumulate};
+        default:  // Mma
+            if (o == Operands::Dense) return {kOrders3to6, Loop::Blocked};
+            if (o == Operands::ListedDense) return {t2 && (f32 || t1) ? kNoOrders : kOrders3to6, Loop::Blocked};
+            if (o == Operands::Strided) return {kOrders3to6, Loop::EveryPartialSum};
+            if (o == Operands::ListedStrided) return {kNoOrders, Loop::Blocked, true};
+            return {kOrders3to6, accumulate};
+    }
+}
+
+template <OrderSet Set, int S, class Fixed>
+[[gnu::always_inline]] inline void callOrder(Fixed& fixed) {
+    if constexpr ((Set >> S & 1u) != 0) fixed(std::integral_constant<int, S>{});
+}
+template <OrderSet Set, int... S, class Fixed>
+[[gnu::always_inline]] inline bool takeOrder(std::integer_sequence<int, S...>, int w1, int h1, int w2, int h2,
+                                             Fixed& fixed) {
+    return (((Set >> S & 1u) && w1 == S && h1 == S && w2 == S && h2 == S && (callOrder<Set, S>(fixed), true)) || ...);
+}
+
+// The fixed row of a matrix kernel carrying Set: fixed(std::integral_constant
+// <int, s>) where all four sizes equal one order s of the set, otherwise
+// other() (the shaped, blocked and general rows: shapes::runShape).
+template <OrderSet Set, class Fixed, class Other>
+[[gnu::always_inline]] inline QelResult fixedRow(int w1, int h1, int w2, int h2, Fixed&& fixed, Other&& other) {
+    if (!takeOrder<Set>(std::make_integer_sequence<int, kFixedMax + 1>{}, w1, h1, w2, h2, fixed)) other();
     return qelOk;
+}
+
+// The kernel a matrix call of family f gets for operands o and a result
+// m x n of inner size k: its fixed order, else the shaped or blocked row
+// of the descriptor (the loops that sum from +0 with the sum first), else
+// the general loop; each/ where every object is the single-matrix kernel.
+inline std::string matKernelName(Family f, int elemBytes, bool t1, bool t2, Operands o, int m, int n, int k) {
+    const MatKernel mk = matKernel(f, elemBytes, t1, t2, o);
+    if (mk.eachObject) return "each/" + matKernelName(Family::Single, elemBytes, t1, t2, Operands::Strided, m, n, k);
+    if (carries(mk.orders, m, n, k, k)) return "fixed/" + std::to_string(k);
+    if (o == Operands::ElementPtrs || (mk.loop != Loop::Blocked && mk.loop != Loop::EveryPartialSum)) return "general";
+    const bool unit = o == Operands::Dense || o == Operands::ListedDense;
+    const Layout form = o == Operands::ListedDense || o == Operands::ListedStrided ? Layout::L : Layout::S;
+    return kernelName({elemBytes, t1, t2, m, n, k, false, form, unit, Repeats::None, false, false, Width::Sse});
 }
 
 // fn.template operator()<n>() for a shaped row's inner size n, 1 to
