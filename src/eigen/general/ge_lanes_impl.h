@@ -13,6 +13,7 @@
 
 #include "eigen/general/ge_lanes.h"
 #include "eigen/general/ge_left.h"
+#include "eigen/general/ge_pass_lanes.h"
 #include "eigen/general/ge_right.h"
 #include "fixed_orders.h"
 #include "simd.h"
@@ -603,7 +604,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 
 // The Schur stage of the vector engines (hessenberg with the reflectors
 // kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
-template <class V, int N, SchurPolicy P>
+template <class V, int N, SchurPolicy P, bool RightPass = false>
 unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
@@ -655,6 +656,31 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         }
         out.workAt[l] = at;
     }
+    out.passed = 0;
+    if constexpr (RightPass) {
+        if (out.v && badBits != (1u << L) - 1) {
+            alignas(64) T v[N * N][L];
+            for (int i = 0; i < N * N; ++i) V::load(g.z[i]).store(v[i]);
+            PassLanes<V, N> pass{g.h, v, G::maskOf(0), VecConsts<T>(N).ceiling};
+            const typename G::Mask keep = G::maskOf(~badBits & ((1u << L) - 1));
+            pass.template firstSet<P>(keep, floorDefl);
+            V imv[N];
+            for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
+            pass.template normalise<false>(keep, imv);
+            const unsigned passed = unsigned(simd::bits(andNot(keep, pass.bad)));
+            for (int l = 0; l < L; ++l)
+                if (passed >> l & 1) {
+                    for (int i = 0; i < N * N; ++i) out.v[l * N * N + i] = v[i][l];
+                    unsigned at = 0;
+                    for (int i = 0; i < N; ++i) {
+                        out.vIm[l * N + i] = pass.im[i].lane(l);
+                        at |= unsigned(simd::bits(pass.imAt[i]) >> l & 1) << i;
+                    }
+                    out.vImAt[l] = at;
+                }
+            out.passed = passed;
+        }
+    }
     return badBits;
 }
 
@@ -677,7 +703,7 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
             [&]<int N>() {                                                                                        \
                 switch (e) {                                                                                      \
                     case SchurEngine::Array: return lanes::schurGroup<V, N, kArray>(src, rowStride, out);         \
-                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight>(src, rowStride, out);         \
+                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, true>(src, rowStride, out);         \
                     case SchurEngine::Left: break;                                                                \
                 }                                                                                                 \
                 return lanes::schurGroup<V, N, kLeft>(src, rowStride, out);                                       \
