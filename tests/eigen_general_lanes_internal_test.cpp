@@ -750,6 +750,57 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
     }
 }
 
+// The right groups run their vector pass on the lanes: ordinary matrices
+// keep nearly every lane there, and a lane kept gives the one-matrix pass's
+// vectors and imaginary work vector on its own Schur stage.
+TYPED_TEST(EigenGeneralLanes, RightGroupsRunThePassOnTheLanes) {
+    using T = TypeParam;
+    using namespace qel::ge;
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
+    for (int g = 0; g < 2; ++g) {
+        if (g == 1 && !qel::simd::hasAvx2()) continue;
+        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+        for (int n = 3; n <= 6; ++n)
+            for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Repeated}) {
+                std::uint64_t s = 977 + n * 31 + int(kind);
+                const std::size_t nn = std::size_t(n) * n;
+                std::vector<T> m(L * nn), h(L * nn), z(L * nn), v(L * nn), re(L * n), im(L * n), tau(L * n),
+                    work(L * n), vIm(L * n);
+                std::vector<unsigned> workAt(L), vImAt(L);
+                std::vector<const T*> sp(L);
+                for (int l = 0; l < L; ++l) {
+                    matrixOf(kind, n, s, m.data() + l * nn);
+                    sp[l] = m.data() + l * nn;
+                }
+                SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(), workAt.data()};
+                out.v = v.data();
+                out.vIm = vIm.data();
+                out.vImAt = vImAt.data();
+                const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, SchurEngine::Right, out);
+                SCOPED_TRACE(std::string(qt::kWidths[g].name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                EXPECT_EQ(out.passed & bad, 0u);
+                EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
+                for (int l = 0; l < L; ++l) {
+                    if (!(out.passed >> l & 1)) continue;
+                    std::vector<T> buf(n * (2 * n + 3));
+                    guardFill(buf);
+                    std::memcpy(buf.data(), h.data() + l * nn, nn * sizeof(T));
+                    std::memcpy(buf.data() + nn, z.data() + l * nn, nn * sizeof(T));
+                    ASSERT_EQ((oneSetPasses<T, RightSet>(buf.data(), n, im.data() + l * n)), qelOk);
+                    EXPECT_EQ(std::memcmp(buf.data() + nn, v.data() + l * nn, nn * sizeof(T)), 0) << "lane " << l;
+                    const T* w2 = buf.data() + 2 * nn + 2 * n;
+                    for (int i = 0; i < n; ++i) {
+                        T guard;
+                        std::memset(&guard, 0xA5, sizeof guard);
+                        const T want = (vImAt[l] >> i & 1) ? vIm[l * n + i] : guard;
+                        EXPECT_EQ(std::memcmp(&w2[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
+                    }
+                }
+            }
+    }
+}
+
 // Sets written over the sources (in place), the buffer inside the array,
 // values written over later sources: the calls run one matrix at a time and
 // give what the one-matrix kernel gives.
