@@ -750,10 +750,10 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
     }
 }
 
-// The right groups run their vector pass on the lanes: ordinary matrices
-// keep nearly every lane there, and a lane kept gives the one-matrix pass's
-// vectors and imaginary work vector on its own Schur stage.
-TYPED_TEST(EigenGeneralLanes, RightGroupsRunThePassOnTheLanes) {
+// The right and left groups run their vector pass on the lanes: ordinary
+// matrices keep nearly every lane there, and a lane kept gives the
+// one-matrix pass's vectors and imaginary work vector on its own Schur stage.
+TYPED_TEST(EigenGeneralLanes, OneSetGroupsRunThePassOnTheLanes) {
     using T = TypeParam;
     using namespace qel::ge;
     using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
@@ -761,9 +761,10 @@ TYPED_TEST(EigenGeneralLanes, RightGroupsRunThePassOnTheLanes) {
     for (int g = 0; g < 2; ++g) {
         if (g == 1 && !qel::simd::hasAvx2()) continue;
         const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+        for (SchurEngine e : {SchurEngine::Right, SchurEngine::Left})
         for (int n = 3; n <= 6; ++n)
             for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Repeated}) {
-                std::uint64_t s = 977 + n * 31 + int(kind);
+                std::uint64_t s = 977 + n * 31 + int(kind) + 3 * int(e);
                 const std::size_t nn = std::size_t(n) * n;
                 std::vector<T> m(L * nn), h(L * nn), z(L * nn), v(L * nn), re(L * n), im(L * n), tau(L * n),
                     work(L * n), vIm(L * n);
@@ -777,8 +778,9 @@ TYPED_TEST(EigenGeneralLanes, RightGroupsRunThePassOnTheLanes) {
                 out.v = v.data();
                 out.vIm = vIm.data();
                 out.vImAt = vImAt.data();
-                const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, SchurEngine::Right, out);
-                SCOPED_TRACE(std::string(qt::kWidths[g].name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
+                SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
+                             std::to_string(n) + " " + nameOf(kind));
                 EXPECT_EQ(out.passed & bad, 0u);
                 EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
                 for (int l = 0; l < L; ++l) {
@@ -787,7 +789,10 @@ TYPED_TEST(EigenGeneralLanes, RightGroupsRunThePassOnTheLanes) {
                     guardFill(buf);
                     std::memcpy(buf.data(), h.data() + l * nn, nn * sizeof(T));
                     std::memcpy(buf.data() + nn, z.data() + l * nn, nn * sizeof(T));
-                    ASSERT_EQ((oneSetPasses<T, RightSet>(buf.data(), n, im.data() + l * n)), qelOk);
+                    const QelResult st = e == SchurEngine::Right
+                                             ? oneSetPasses<T, RightSet>(buf.data(), n, im.data() + l * n)
+                                             : oneSetPasses<T, LeftSet>(buf.data(), n, im.data() + l * n);
+                    ASSERT_EQ(st, qelOk);
                     EXPECT_EQ(std::memcmp(buf.data() + nn, v.data() + l * nn, nn * sizeof(T)), 0) << "lane " << l;
                     const T* w2 = buf.data() + 2 * nn + 2 * n;
                     for (int i = 0; i < n; ++i) {

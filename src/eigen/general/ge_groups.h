@@ -108,7 +108,7 @@ QelResult oneSetArrayLanes(const S& src, const D& dst, T* re, T* im, int n, int 
                 },
                 [&](int k) { return oneSetPasses<T, Set>(buffer, N, im + std::ptrdiff_t(k) * N); },
                 [&](int k, const T* vectors) { copyOutSet(vectors, N, dst.object(k)); },
-                Set::kEngine == SchurEngine::Right);
+                Set::kEngine != SchurEngine::Array);
         },
         [&] { return oneSetArray<T, P, Set>(src, dst, re, im, n, count, buffer); });
 }

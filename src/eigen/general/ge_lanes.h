@@ -54,8 +54,8 @@ QEL_GE_LANE_GROUPS(Avx2, double)
 // at tau + l*N, and at work + l*N the work vector, element i of it written
 // where bit i of workAt[l] is set.
 //
-// Asked for it (v not null), the Right engine's groups also run its vector
-// pass and normalisation on the lanes: bit l of passed set, lane l's vectors
+// Asked for it (v not null), the Right and Left engines' groups also run
+// their vector pass and normalisation on the lanes: bit l of passed set, lane l's vectors
 // are at v + l*N*N (column-major), its Schur stage is still in h, z, and the
 // pass's imaginary work vector is at vIm + l*N, element i of it written
 // where bit i of vImAt[l] is set.

@@ -604,7 +604,8 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 
 // The Schur stage of the vector engines (hessenberg with the reflectors
 // kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
-template <class V, int N, SchurPolicy P, bool RightPass = false>
+// Pass: 0 none, 1 the first set (Right), 2 the second set (Left) on the lanes.
+template <class V, int N, SchurPolicy P, int Pass = 0>
 unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
@@ -657,16 +658,25 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         out.workAt[l] = at;
     }
     out.passed = 0;
-    if constexpr (RightPass) {
+    if constexpr (Pass != 0) {
         if (out.v && badBits != (1u << L) - 1) {
             alignas(64) T v[N * N][L];
             for (int i = 0; i < N * N; ++i) V::load(g.z[i]).store(v[i]);
-            PassLanes<V, N> pass{g.h, v, G::maskOf(0), VecConsts<T>(N).ceiling};
+            PassLanes<V, N> pass;
+            pass.h = g.h;
+            pass.v = v;
+            pass.bad = G::maskOf(0);
+            pass.ceiling = VecConsts<T>(N).ceiling;
             const typename G::Mask keep = G::maskOf(~badBits & ((1u << L) - 1));
-            pass.template firstSet<P>(keep, floorDefl);
             V imv[N];
             for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
-            pass.template normalise<false>(keep, imv);
+            if constexpr (Pass == 1) {
+                pass.template firstSet<P>(keep, floorDefl);
+                pass.template normalise<false>(keep, imv);
+            } else {
+                pass.template secondSet<P>(keep, floorDefl);
+                pass.template normalise<true>(keep, imv);
+            }
             const unsigned passed = unsigned(simd::bits(andNot(keep, pass.bad)));
             for (int l = 0; l < L; ++l)
                 if (passed >> l & 1) {
@@ -703,10 +713,10 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
             [&]<int N>() {                                                                                        \
                 switch (e) {                                                                                      \
                     case SchurEngine::Array: return lanes::schurGroup<V, N, kArray>(src, rowStride, out);         \
-                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, true>(src, rowStride, out);         \
+                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, 1>(src, rowStride, out);         \
                     case SchurEngine::Left: break;                                                                \
                 }                                                                                                 \
-                return lanes::schurGroup<V, N, kLeft>(src, rowStride, out);                                       \
+                return lanes::schurGroup<V, N, kLeft, 2>(src, rowStride, out);                                       \
             },                                                                                                    \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \

@@ -1,5 +1,5 @@
-// The first vector set and its normalisation (firstSet, normaliseSet of
-// ge_sets.h) over lanes, on the Schur forms and Schur vectors a group's Schur
+// The first vector set, the unguarded second set and their normalisation
+// (firstSet, secondSet, normaliseSet of ge_sets.h) over lanes, on the Schur forms and Schur vectors a group's Schur
 // stage leaves. Each lane walks its own pattern of 1x1 and 2x2 blocks: at
 // every step a lane takes the real or the pair branch, or waits, by mask, and
 // performs its own matrix's operations in their order. Only the plain path
@@ -49,8 +49,12 @@ struct PassLanes {
     static V one() { return simd::opaque(V(T(1))); }          // the plain solve's scale
     static M finite(V x) { return abs(x) <= V(std::numeric_limits<T>::max()); }
 
+    bool guarded = true;  // the solves carry the growth guard (first set)
+
     // growthGuard: a guard that acts is the one-matrix kernel's.
-    void guard(M on, V norm, V beta) { bad = bad | (on & (norm > V(T(1))) & (beta > V(ceiling) / norm)); }
+    void guard(M on, V norm, V beta) {
+        if (guarded) bad = bad | (on & (norm > V(T(1))) & (beta > V(ceiling) / norm));
+    }
     void overflow(M on, V norm, V cmax) {
         bad = bad | (on & (norm > V(T(1))) & (cmax > V(T(1))) & (norm > V(kBigSolve<T>) / cmax));
     }
@@ -338,6 +342,136 @@ struct PassLanes {
                 for (int r = 0; r < N; ++r) {
                     st(r, ki - 1, pair, ld(r, ki - 1) * rc);
                     st(r, ki, pair, ld(r, ki) * rc);
+                }
+            }
+        }
+    }
+
+    // sum over k in [from, to) of T(k, col) x[k], ascending
+    V sumCol(int col, const V* x, int from, int to) const {
+        V s(T(0));
+        for (int k = from; k < to; ++k) s = s + t(k, col) * x[k];
+        return s;
+    }
+
+    // A lane whose unguarded solution is not finite is solved again
+    // guarded by the one-matrix kernel.
+    void finiteFrom(M on, const V* x, int from) {
+        for (int k = from; k < N; ++k) bad = bad | andNot(on, finite(x[k]));
+    }
+
+    // secondSet<T, P> (unguarded solves) on the lanes of `on`.
+    template <SchurPolicy P>
+    void secondSet(M on, T floorDefl) {
+        static_assert(P.arrayPasses, "the guarded second set stays on the one-matrix kernel");
+        constexpr bool zm = P.zeroMinus || P.zeroMinusPass;
+        auto neg = [](V u) { return zm ? V(T(0)) - u : -u; };
+        guarded = false;
+        for (int i = 0; i < N; ++i) {
+            im[i] = V(T(0));
+            imAt[i] = none();
+        }
+        const V unused(T(0));  // the growth bound of a guard that does not act
+        M skip = none();
+        for (int ki = 0; ki < N; ++ki) {
+            const M live = andNot(on, skip);
+            const M pair = ki < N - 1 ? live & (abs(t(ki + 1, ki)) > V(tiny)) : none();
+            const M real = andNot(live, pair);
+            skip = pair;
+            const V lr = t(ki, ki);
+            if (simd::any(real)) {
+                const V pf = pivotFloor(lr, V(T(0)), floorDefl);
+                V x[N];
+                x[ki] = V(T(1));
+                for (int k = ki + 1; k < N; ++k) x[k] = neg(t(ki, k));
+                M jskip = none();
+                for (int j = ki + 1; j < N; ++j) {
+                    const M jl = andNot(real, jskip);
+                    const M two = j < N - 1 ? jl & (abs(t(j + 1, j)) > V(tiny)) : none();
+                    const M one1 = andNot(jl, two);
+                    jskip = two;
+                    x[j] = select(jl, x[j] - sumCol(j, x, ki + 1, j), x[j]);
+                    if (simd::any(two)) {
+                        x[j + 1] = select(two, x[j + 1] - sumCol(j + 1, x, ki + 1, j), x[j + 1]);
+                        const V c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
+                        V x1, x2;
+                        real2(two, c, x[j], x[j + 1], pf, unused, x1, x2);
+                        x[j] = select(two, x1, x[j]);
+                        x[j + 1] = select(two, x2, x[j + 1]);
+                    }
+                    if (simd::any(one1)) x[j] = select(one1, real1(one1, t(j, j), lr, x[j], pf, unused), x[j]);
+                }
+                finiteFrom(real, x, ki);
+                if (ki < N - 1) backTransform(real, ki, x, ki + 1, N);
+                V cm(T(0));
+                for (int r = 0; r < N; ++r) cm = maxOf(cm, abs(ld(r, ki)));
+                const M sc = real & (cm > V(tiny));
+                const V rc = V(T(1)) / cm;
+                for (int r = 0; r < N; ++r) st(r, ki, sc, ld(r, ki) * rc);
+            }
+            if (simd::any(pair)) {
+                const V li = sqrt(abs(t(ki + 1, ki))) * sqrt(abs(t(ki, ki + 1)));
+                const V pf = pivotFloor(lr, li, floorDefl);
+                V xr[N], xi[N];
+                const M up = abs(t(ki, ki + 1)) >= abs(t(ki + 1, ki));
+                xr[ki] = select(up, li / t(ki, ki + 1), V(T(1)));
+                xi[ki + 1] = select(up, V(T(1)), (-li) / t(ki + 1, ki));
+                xr[ki + 1] = V(T(0));
+                xi[ki] = V(T(0));
+                for (int k = ki + 2; k < N; ++k) {
+                    xr[k] = neg(xr[ki]) * t(ki, k);
+                    xi[k] = neg(xi[ki + 1]) * t(ki + 1, k);
+                }
+                const V mli = -li;
+                M jskip = none();
+                for (int j = ki + 2; j < N; ++j) {
+                    const M jl = andNot(pair, jskip);
+                    const M two = j < N - 1 ? jl & (abs(t(j + 1, j)) > V(tiny)) : none();
+                    const M one1 = andNot(jl, two);
+                    jskip = two;
+                    xr[j] = select(jl, xr[j] - sumCol(j, xr, ki + 2, j), xr[j]);
+                    xi[j] = select(jl, xi[j] - sumCol(j, xi, ki + 2, j), xi[j]);
+                    if (simd::any(two)) {
+                        xr[j + 1] = select(two, xr[j + 1] - sumCol(j + 1, xr, ki + 2, j), xr[j + 1]);
+                        xi[j + 1] = select(two, xi[j + 1] - sumCol(j + 1, xi, ki + 2, j), xi[j + 1]);
+                        const V c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
+                        V a1r, a1i, a2r, a2i;
+                        complex2<P.zeroMinus>(two, c, mli, xr[j], xi[j], xr[j + 1], xi[j + 1], pf, unused, a1r, a1i,
+                                              a2r, a2i);
+                        xr[j] = select(two, a1r, xr[j]);
+                        xi[j] = select(two, a1i, xi[j]);
+                        xr[j + 1] = select(two, a2r, xr[j + 1]);
+                        xi[j + 1] = select(two, a2i, xi[j + 1]);
+                    }
+                    if (simd::any(one1)) {
+                        V a1r, a1i;
+                        complex1<P.zeroMinus>(one1, t(j, j), lr, mli, xr[j], xi[j], pf, unused, a1r, a1i);
+                        xr[j] = select(one1, a1r, xr[j]);
+                        xi[j] = select(one1, a1i, xi[j]);
+                    }
+                }
+                finiteFrom(pair, xr, ki);
+                finiteFrom(pair, xi, ki);
+                for (int i = ki; i < N; ++i) {
+                    im[i] = select(pair, xi[i], im[i]);
+                    imAt[i] = imAt[i] | pair;
+                }
+                if (ki < N - 2) {
+                    backTransform(pair, ki, xr, ki + 2, N);
+                    backTransform(pair, ki + 1, xi, ki + 2, N);
+                } else {
+                    for (int r = 0; r < N; ++r) {
+                        st(r, ki, pair, xr[ki] * ld(r, ki));
+                        st(r, ki + 1, pair, xi[ki + 1] * ld(r, ki + 1));
+                    }
+                }
+                V cm(T(0));
+                for (int r = 0; r < N; ++r) cm = maxOf(cm, abs(ld(r, ki)) + abs(ld(r, ki + 1)));
+                const M sc = pair & (cm > V(tiny));
+                const V rc = V(T(1)) / cm;
+                for (int r = 0; r < N; ++r) {
+                    st(r, ki, sc, ld(r, ki) * rc);
+                    st(r, ki + 1, sc, ld(r, ki + 1) * rc);
                 }
             }
         }
