@@ -750,10 +750,10 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
     }
 }
 
-// The right and left groups run their vector pass on the lanes: ordinary
-// matrices keep nearly every lane there, and a lane kept gives the
-// one-matrix pass's vectors and imaginary work vector on its own Schur stage.
-TYPED_TEST(EigenGeneralLanes, OneSetGroupsRunThePassOnTheLanes) {
+// The groups run their vector passes on the lanes: ordinary matrices keep
+// nearly every lane there, and a lane kept gives the one-matrix passes'
+// vectors and imaginary work vector on its own Schur stage.
+TYPED_TEST(EigenGeneralLanes, GroupsRunThePassesOnTheLanes) {
     using T = TypeParam;
     using namespace qel::ge;
     using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
@@ -761,12 +761,12 @@ TYPED_TEST(EigenGeneralLanes, OneSetGroupsRunThePassOnTheLanes) {
     for (int g = 0; g < 2; ++g) {
         if (g == 1 && !qel::simd::hasAvx2()) continue;
         const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
-        for (SchurEngine e : {SchurEngine::Right, SchurEngine::Left})
+        for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
         for (int n = 3; n <= 6; ++n)
             for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Repeated}) {
                 std::uint64_t s = 977 + n * 31 + int(kind) + 3 * int(e);
                 const std::size_t nn = std::size_t(n) * n;
-                std::vector<T> m(L * nn), h(L * nn), z(L * nn), v(L * nn), re(L * n), im(L * n), tau(L * n),
+                std::vector<T> m(L * nn), h(L * nn), z(L * nn), v(2 * L * nn), re(L * n), im(L * n), tau(L * n),
                     work(L * n), vIm(L * n);
                 std::vector<unsigned> workAt(L), vImAt(L);
                 std::vector<const T*> sp(L);
@@ -785,16 +785,20 @@ TYPED_TEST(EigenGeneralLanes, OneSetGroupsRunThePassOnTheLanes) {
                 EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
                 for (int l = 0; l < L; ++l) {
                     if (!(out.passed >> l & 1)) continue;
-                    std::vector<T> buf(n * (2 * n + 3));
+                    const int sets = e == SchurEngine::Array ? 2 : 1;
+                    std::vector<T> buf(n * ((sets + 1) * n + 3));
                     guardFill(buf);
                     std::memcpy(buf.data(), h.data() + l * nn, nn * sizeof(T));
                     std::memcpy(buf.data() + nn, z.data() + l * nn, nn * sizeof(T));
-                    const QelResult st = e == SchurEngine::Right
+                    const QelResult st = e == SchurEngine::Array ? vectorsPasses<T, kArray>(buf.data(), n, im.data() + l * n)
+                                         : e == SchurEngine::Right
                                              ? oneSetPasses<T, RightSet>(buf.data(), n, im.data() + l * n)
                                              : oneSetPasses<T, LeftSet>(buf.data(), n, im.data() + l * n);
                     ASSERT_EQ(st, qelOk);
-                    EXPECT_EQ(std::memcmp(buf.data() + nn, v.data() + l * nn, nn * sizeof(T)), 0) << "lane " << l;
-                    const T* w2 = buf.data() + 2 * nn + 2 * n;
+                    for (int q = 0; q < sets; ++q)
+                        EXPECT_EQ(std::memcmp(buf.data() + (q + 1) * nn, v.data() + (q * L + l) * nn, nn * sizeof(T)), 0)
+                            << "set " << q << ", lane " << l;
+                    const T* w2 = buf.data() + (sets + 1) * nn + 2 * n;
                     for (int i = 0; i < n; ++i) {
                         T guard;
                         std::memset(&guard, 0xA5, sizeof guard);

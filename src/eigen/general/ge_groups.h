@@ -83,11 +83,10 @@ QelResult vectorsArrayLanes(const S& src, const D& right, const D& left, T* re, 
                                                  buffer);
                 },
                 [&](int k) { return vectorsPasses<T, kArray>(buffer, N, im + std::ptrdiff_t(k) * N); },
-                [&](int k, const T* first) {
+                [&](int k, const T* first, const T* second) {
                     copyOutSet(first, N, right.object(k));
-                    copyOutSet(buffer + 2 * nn, N, left.object(k));
-                },
-                false);
+                    copyOutSet(second, N, left.object(k));
+                });
         },
         [&] { return vectorsArray(src, right, left, re, im, n, count, buffer); });
 }
@@ -107,8 +106,7 @@ QelResult oneSetArrayLanes(const S& src, const D& dst, T* re, T* im, int n, int 
                     return oneSetOne<T, P, Set>(src.object(k), dst.object(k), re + at, im + at, N, buffer);
                 },
                 [&](int k) { return oneSetPasses<T, Set>(buffer, N, im + std::ptrdiff_t(k) * N); },
-                [&](int k, const T* vectors) { copyOutSet(vectors, N, dst.object(k)); },
-                Set::kEngine != SchurEngine::Array);
+                [&](int k, const T* vectors, const T*) { copyOutSet(vectors, N, dst.object(k)); });
         },
         [&] { return oneSetArray<T, P, Set>(src, dst, re, im, n, count, buffer); });
 }

@@ -54,10 +54,11 @@ QEL_GE_LANE_GROUPS(Avx2, double)
 // at tau + l*N, and at work + l*N the work vector, element i of it written
 // where bit i of workAt[l] is set.
 //
-// Asked for it (v not null), the Right and Left engines' groups also run
-// their vector pass and normalisation on the lanes: bit l of passed set, lane l's vectors
-// are at v + l*N*N (column-major), its Schur stage is still in h, z, and the
-// pass's imaginary work vector is at vIm + l*N, element i of it written
+// Asked for it (v not null), the groups also run the vector passes and
+// their normalisation on the lanes: bit l of passed set, lane l's vectors
+// are at v + l*N*N (column-major; the both-sets engine's second set at
+// v + (L + l)*N*N for L lanes), its Schur stage is still in h, z, and the
+// passes' imaginary work vector is at vIm + l*N, element i of it written
 // where bit i of vImAt[l] is set.
 template <class T>
 struct SchurLanesOut {
@@ -204,8 +205,8 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
 // leaves it (the tail vectors from buffer + tails), then passes(k) runs the
 // passes there and put(k, vectors) writes the destinations; a lane handed
 // back, or whose passes do not succeed, runs one(k), the one-matrix kernel,
-// in its turn. With lanePasses, a lane whose passes ran on the lanes is put
-// from there, and only the last such lane before the one-matrix kernel runs,
+// in its turn. A lane whose passes ran on the lanes is put from there
+// (put(k, first, second), second null for one set), and only the last such lane before the one-matrix kernel runs,
 // or before the end, has its stage and passes laid into the buffer.
 // dests(k, add) names the spans object k's destinations cover, bufLen the
 // buffer elements a run writes: a group whose writes meet its sources or
@@ -213,7 +214,7 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
 template <int N, class T, class Src, class Dests, class One, class Passes, class Put>
 QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffer, std::ptrdiff_t tails,
                            std::size_t bufLen, int count, const Dests& dests, const One& one, const Passes& passes,
-                           const Put& put, bool lanePasses) {
+                           const Put& put) {
     int k = 0;
     // the Schur stage of a lane whose passes ran on the lanes, not yet in the buffer
     struct Stage {
@@ -271,21 +272,17 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
             const T* sp[L];
             for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
             alignas(64) T h[L * N * N], z[L * N * N], sRe[L * N], sIm[L * N], tau[L * N], work[L * N];
-            alignas(64) T v[L * N * N], vIm[L * N];
+            const bool both = e == SchurEngine::Array;
+            alignas(64) T v[2 * L * N * N], vIm[L * N];
             unsigned workAt[L], vImAt[L];
-            SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt};
-            if (lanePasses) {
-                out.v = v;
-                out.vIm = vIm;
-                out.vImAt = vImAt;
-            }
+            SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt, v, vIm, vImAt};
             const unsigned bad = group(sp, rs, N, e, out);
             for (int l = 0; l < L; ++l, ++k) {
                 if (!(bad >> l & 1)) {
                     std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
                     std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
                     if (out.passed >> l & 1) {
-                        put(k, v + l * N * N);
+                        put(k, v + l * N * N, both ? v + (L + l) * N * N : nullptr);
                         // the pass's writes that the lane laid last in the buffer does not repeat
                         for (int i = 0; i < N; ++i)
                             if (vImAt[l] >> i & 1) buffer[tails + 2 * N + i] = vIm[l * N + i];
@@ -300,7 +297,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                     settle();
                     lay(h + l * N * N, z + l * N * N, tau + l * N, work + l * N, workAt[l]);
                     if (passes(k) == qelOk) {
-                        put(k, buffer + N * N);
+                        put(k, buffer + N * N, both ? buffer + 2 * N * N : nullptr);
                         continue;
                     }
                 }

@@ -604,7 +604,8 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 
 // The Schur stage of the vector engines (hessenberg with the reflectors
 // kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
-// Pass: 0 none, 1 the first set (Right), 2 the second set (Left) on the lanes.
+// Pass: 0 none, 1 the first set (Right), 2 the second set (Left), 3 both
+// (EigenValuesVectors) on the lanes.
 template <class V, int N, SchurPolicy P, int Pass = 0>
 unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
     using T = typename V::Elem;
@@ -660,27 +661,33 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
     out.passed = 0;
     if constexpr (Pass != 0) {
         if (out.v && badBits != (1u << L) - 1) {
-            alignas(64) T v[N * N][L];
-            for (int i = 0; i < N * N; ++i) V::load(g.z[i]).store(v[i]);
+            constexpr int sets = Pass == 3 ? 2 : 1;
+            alignas(64) T v[sets][N * N][L];
+            for (int q = 0; q < sets; ++q)
+                for (int i = 0; i < N * N; ++i) V::load(g.z[i]).store(v[q][i]);
             PassLanes<V, N> pass;
             pass.h = g.h;
-            pass.v = v;
+            pass.v = v[0];
             pass.bad = G::maskOf(0);
             pass.ceiling = VecConsts<T>(N).ceiling;
+            pass.clearIm();
             const typename G::Mask keep = G::maskOf(~badBits & ((1u << L) - 1));
             V imv[N];
             for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
-            if constexpr (Pass == 1) {
+            if constexpr (Pass == 1 || Pass == 3) {
                 pass.template firstSet<P>(keep, floorDefl);
                 pass.template normalise<false>(keep, imv);
-            } else {
+            }
+            if constexpr (Pass == 3) pass.v = v[1];
+            if constexpr (Pass == 2 || Pass == 3) {
                 pass.template secondSet<P>(keep, floorDefl);
-                pass.template normalise<true>(keep, imv);
+                pass.template normalise<P.zeroMinus>(keep, imv);
             }
             const unsigned passed = unsigned(simd::bits(andNot(keep, pass.bad)));
             for (int l = 0; l < L; ++l)
                 if (passed >> l & 1) {
-                    for (int i = 0; i < N * N; ++i) out.v[l * N * N + i] = v[i][l];
+                    for (int q = 0; q < sets; ++q)
+                        for (int i = 0; i < N * N; ++i) out.v[(q * L + l) * N * N + i] = v[q][i][l];
                     unsigned at = 0;
                     for (int i = 0; i < N; ++i) {
                         out.vIm[l * N + i] = pass.im[i].lane(l);
@@ -712,7 +719,7 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
             order,                                                                                                \
             [&]<int N>() {                                                                                        \
                 switch (e) {                                                                                      \
-                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray>(src, rowStride, out);         \
+                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray, 3>(src, rowStride, out);         \
                     case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, 1>(src, rowStride, out);         \
                     case SchurEngine::Left: break;                                                                \
                 }                                                                                                 \

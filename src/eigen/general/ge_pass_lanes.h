@@ -40,6 +40,13 @@ struct PassLanes {
     V im[N];
     M imAt[N];
 
+    void clearIm() {
+        for (int i = 0; i < N; ++i) {
+            im[i] = V(T(0));
+            imAt[i] = none();
+        }
+    }
+
     V t(int r, int c) const { return V::load(h[r + c * N]); }
     V ld(int r, int c) const { return V::load(v[r + c * N]); }
     void st(int r, int c, M k, V x) { select(k, simd::opaque(x), ld(r, c)).store(v[r + c * N]); }
@@ -224,7 +231,7 @@ struct PassLanes {
         for (int r = 0; r < N; ++r) st(r, col, k, out[r]);
     }
 
-    // firstSet<T, P> on the lanes of `on`.
+    // firstSet<T, P> on the lanes of `on` (after clearIm, as secondSet).
     template <SchurPolicy P>
     void firstSet(M on, T floorDefl) {
         constexpr bool zm = P.zeroMinus || P.zeroMinusPass;
@@ -236,10 +243,7 @@ struct PassLanes {
             for (int i = 0; i < j; ++i) s = s + abs(t(i, j));
             colNorms[j] = s;
         }
-        for (int i = 0; i < N; ++i) {
-            im[i] = V(T(0));
-            imAt[i] = none();
-        }
+        guarded = true;
         M skip = none();
         for (int ki = N - 1; ki >= 0; --ki) {
             const M live = andNot(on, skip);
@@ -367,10 +371,6 @@ struct PassLanes {
         constexpr bool zm = P.zeroMinus || P.zeroMinusPass;
         auto neg = [](V u) { return zm ? V(T(0)) - u : -u; };
         guarded = false;
-        for (int i = 0; i < N; ++i) {
-            im[i] = V(T(0));
-            imAt[i] = none();
-        }
         const V unused(T(0));  // the growth bound of a guard that does not act
         M skip = none();
         for (int ki = 0; ki < N; ++ki) {
