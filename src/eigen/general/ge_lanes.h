@@ -15,10 +15,12 @@
 // The eigenvector arrays run their Schur stage the same way (Hessenberg with
 // the reflectors kept, the orthogonal factor, the sweeps with the Schur
 // vectors, each lane's deflation and 2x2 blocks as the one-matrix engine
-// makes them); each kept lane's stage is then put in the buffer and its
-// vector passes run there, matrix by matrix. A lane is handed back as above,
-// and also for a matrix the one-matrix kernel would solve scaled up, and
-// when its passes do not succeed.
+// makes them), then their vector passes and normalisation on the lanes, each
+// lane walking its own 1x1 and 2x2 blocks (ge_pass_lanes.h). A lane whose
+// passes leave the plain path runs them in the buffer on its Schur stage,
+// and one whose passes do not succeed there is handed back; a lane is also
+// handed back as above, and for a matrix the one-matrix kernel would solve
+// scaled up.
 #pragma once
 #include <algorithm>
 #include <cstddef>

@@ -1,12 +1,13 @@
 // The first vector set, the unguarded second set and their normalisation
-// (firstSet, secondSet, normaliseSet of ge_sets.h) over lanes, on the Schur forms and Schur vectors a group's Schur
-// stage leaves. Each lane walks its own pattern of 1x1 and 2x2 blocks: at
-// every step a lane takes the real or the pair branch, or waits, by mask, and
-// performs its own matrix's operations in their order. Only the plain path
-// of the solves is covered: a lane whose solve would rescale, guard its
-// growth or fail, whose quotient or sum of squares leaves the range, or
-// whose vectors are not finite is marked bad and runs on the one-matrix
-// kernel. Included only by ge_lanes_impl.h.
+// (firstSet, secondSet, normaliseSet of ge_sets.h) over lanes, on the Schur
+// forms and Schur vectors a group's Schur stage leaves. Each lane walks its
+// own pattern of 1x1 and 2x2 blocks: at every step a lane takes the real or
+// the pair branch, or waits, by mask, and performs its own matrix's
+// operations in their order. Only the plain path of the solves is covered: a
+// lane whose solve would rescale, guard its growth or fail, whose quotient
+// or sum of squares leaves the range, or whose vectors are not finite is
+// marked bad, and its passes run on the one-matrix code. Included only by
+// ge_lanes_impl.h.
 #pragma once
 #include <limits>
 
