@@ -55,6 +55,9 @@ struct PassLanes {
     static M none() { return V(T(0)) != V(T(0)); }
     static V maxOf(V a, V b) { return select(a > b, a, b); }  // of finite magnitudes
     static V one() { return simd::opaque(V(T(1))); }          // the plain solve's scale
+    // x on the lanes of k, old elsewhere, formed so that old - y is not
+    // folded into old - select(k, y, 0) (under round-down +0 - 0 is -0)
+    static V pick(M k, V x, V old) { return select(k, simd::opaque(x), old); }
     static M finite(V x) { return abs(x) <= V(std::numeric_limits<T>::max()); }
 
     bool guarded = true;  // the solves carry the growth guard (first set)
@@ -267,18 +270,18 @@ struct PassLanes {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V x1, x2;
                         real2(two, c, x[j - 1], x[j], pf, maxOf(colNorms[j - 1], colNorms[j]), x1, x2);
-                        x[j - 1] = select(two, x1, x[j - 1]);
-                        x[j] = select(two, x2, x[j]);
+                        x[j - 1] = pick(two, x1, x[j - 1]);
+                        x[j] = pick(two, x2, x[j]);
                         for (int k = 0; k <= j - 2; ++k) {
                             const V u = P.arrayPasses ? x[k] - (x1 * t(k, j - 1) + x2 * t(k, j))
                                                       : x[k] - x1 * t(k, j - 1) - x2 * t(k, j);
-                            x[k] = select(two, u, x[k]);
+                            x[k] = pick(two, u, x[k]);
                         }
                     }
                     if (simd::any(one1)) {
                         const V x1 = real1(one1, t(j, j), lr, x[j], pf, colNorms[j]);
-                        x[j] = select(one1, x1, x[j]);
-                        for (int k = 0; k < j; ++k) x[k] = select(one1, x[k] - x1 * t(k, j), x[k]);
+                        x[j] = pick(one1, x1, x[j]);
+                        for (int k = 0; k < j; ++k) x[k] = pick(one1, x[k] - x1 * t(k, j), x[k]);
                     }
                 }
                 if (ki > 0) backTransform(real, ki, x, 0, ki);
@@ -307,28 +310,28 @@ struct PassLanes {
                         V a1r, a1i, a2r, a2i;
                         complex2<P.zeroMinus>(two, c, li, xr[j - 1], xi[j - 1], xr[j], xi[j], pf,
                                               maxOf(colNorms[j - 1], colNorms[j]), a1r, a1i, a2r, a2i);
-                        xr[j - 1] = select(two, a1r, xr[j - 1]);
-                        xi[j - 1] = select(two, a1i, xi[j - 1]);
-                        xr[j] = select(two, a2r, xr[j]);
-                        xi[j] = select(two, a2i, xi[j]);
+                        xr[j - 1] = pick(two, a1r, xr[j - 1]);
+                        xi[j - 1] = pick(two, a1i, xi[j - 1]);
+                        xr[j] = pick(two, a2r, xr[j]);
+                        xi[j] = pick(two, a2i, xi[j]);
                         for (int k = 0; k <= j - 2; ++k) {
-                            xr[k] = select(two, xr[k] - a1r * t(k, j - 1) - a2r * t(k, j), xr[k]);
-                            xi[k] = select(two, xi[k] - a1i * t(k, j - 1) - a2i * t(k, j), xi[k]);
+                            xr[k] = pick(two, xr[k] - a1r * t(k, j - 1) - a2r * t(k, j), xr[k]);
+                            xi[k] = pick(two, xi[k] - a1i * t(k, j - 1) - a2i * t(k, j), xi[k]);
                         }
                     }
                     if (simd::any(one1)) {
                         V a1r, a1i;
                         complex1<P.zeroMinus>(one1, t(j, j), lr, li, xr[j], xi[j], pf, colNorms[j], a1r, a1i);
-                        xr[j] = select(one1, a1r, xr[j]);
-                        xi[j] = select(one1, a1i, xi[j]);
+                        xr[j] = pick(one1, a1r, xr[j]);
+                        xi[j] = pick(one1, a1i, xi[j]);
                         for (int k = 0; k < j; ++k) {
-                            xr[k] = select(one1, xr[k] - a1r * t(k, j), xr[k]);
-                            xi[k] = select(one1, xi[k] - a1i * t(k, j), xi[k]);
+                            xr[k] = pick(one1, xr[k] - a1r * t(k, j), xr[k]);
+                            xi[k] = pick(one1, xi[k] - a1i * t(k, j), xi[k]);
                         }
                     }
                 }
                 for (int i = 0; i <= ki; ++i) {
-                    im[i] = select(pair, xi[i], im[i]);
+                    im[i] = pick(pair, xi[i], im[i]);
                     imAt[i] = imAt[i] | pair;
                 }
                 if (ki >= 2) {
@@ -391,16 +394,16 @@ struct PassLanes {
                     const M two = j < N - 1 ? jl & (abs(t(j + 1, j)) > V(tiny)) : none();
                     const M one1 = andNot(jl, two);
                     jskip = two;
-                    x[j] = select(jl, x[j] - sumCol(j, x, ki + 1, j), x[j]);
+                    x[j] = pick(jl, x[j] - sumCol(j, x, ki + 1, j), x[j]);
                     if (simd::any(two)) {
-                        x[j + 1] = select(two, x[j + 1] - sumCol(j + 1, x, ki + 1, j), x[j + 1]);
+                        x[j + 1] = pick(two, x[j + 1] - sumCol(j + 1, x, ki + 1, j), x[j + 1]);
                         const V c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
                         V x1, x2;
                         real2(two, c, x[j], x[j + 1], pf, unused, x1, x2);
-                        x[j] = select(two, x1, x[j]);
-                        x[j + 1] = select(two, x2, x[j + 1]);
+                        x[j] = pick(two, x1, x[j]);
+                        x[j + 1] = pick(two, x2, x[j + 1]);
                     }
-                    if (simd::any(one1)) x[j] = select(one1, real1(one1, t(j, j), lr, x[j], pf, unused), x[j]);
+                    if (simd::any(one1)) x[j] = pick(one1, real1(one1, t(j, j), lr, x[j], pf, unused), x[j]);
                 }
                 finiteFrom(real, x, ki);
                 if (ki < N - 1) backTransform(real, ki, x, ki + 1, N);
@@ -430,31 +433,31 @@ struct PassLanes {
                     const M two = j < N - 1 ? jl & (abs(t(j + 1, j)) > V(tiny)) : none();
                     const M one1 = andNot(jl, two);
                     jskip = two;
-                    xr[j] = select(jl, xr[j] - sumCol(j, xr, ki + 2, j), xr[j]);
-                    xi[j] = select(jl, xi[j] - sumCol(j, xi, ki + 2, j), xi[j]);
+                    xr[j] = pick(jl, xr[j] - sumCol(j, xr, ki + 2, j), xr[j]);
+                    xi[j] = pick(jl, xi[j] - sumCol(j, xi, ki + 2, j), xi[j]);
                     if (simd::any(two)) {
-                        xr[j + 1] = select(two, xr[j + 1] - sumCol(j + 1, xr, ki + 2, j), xr[j + 1]);
-                        xi[j + 1] = select(two, xi[j + 1] - sumCol(j + 1, xi, ki + 2, j), xi[j + 1]);
+                        xr[j + 1] = pick(two, xr[j + 1] - sumCol(j + 1, xr, ki + 2, j), xr[j + 1]);
+                        xi[j + 1] = pick(two, xi[j + 1] - sumCol(j + 1, xi, ki + 2, j), xi[j + 1]);
                         const V c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
                         V a1r, a1i, a2r, a2i;
                         complex2<P.zeroMinus>(two, c, mli, xr[j], xi[j], xr[j + 1], xi[j + 1], pf, unused, a1r, a1i,
                                               a2r, a2i);
-                        xr[j] = select(two, a1r, xr[j]);
-                        xi[j] = select(two, a1i, xi[j]);
-                        xr[j + 1] = select(two, a2r, xr[j + 1]);
-                        xi[j + 1] = select(two, a2i, xi[j + 1]);
+                        xr[j] = pick(two, a1r, xr[j]);
+                        xi[j] = pick(two, a1i, xi[j]);
+                        xr[j + 1] = pick(two, a2r, xr[j + 1]);
+                        xi[j + 1] = pick(two, a2i, xi[j + 1]);
                     }
                     if (simd::any(one1)) {
                         V a1r, a1i;
                         complex1<P.zeroMinus>(one1, t(j, j), lr, mli, xr[j], xi[j], pf, unused, a1r, a1i);
-                        xr[j] = select(one1, a1r, xr[j]);
-                        xi[j] = select(one1, a1i, xi[j]);
+                        xr[j] = pick(one1, a1r, xr[j]);
+                        xi[j] = pick(one1, a1i, xi[j]);
                     }
                 }
                 finiteFrom(pair, xr, ki);
                 finiteFrom(pair, xi, ki);
                 for (int i = ki; i < N; ++i) {
-                    im[i] = select(pair, xi[i], im[i]);
+                    im[i] = pick(pair, xi[i], im[i]);
                     imAt[i] = imAt[i] | pair;
                 }
                 if (ki < N - 2) {
