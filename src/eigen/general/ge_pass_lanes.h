@@ -266,7 +266,7 @@ struct PassLanes {
                     const M two = j > 0 ? jl & (abs(t(j, j - 1)) > V(tiny)) : none();
                     const M one1 = andNot(jl, two);
                     jskip = two;
-                    if (simd::any(two)) {
+                    if (j > 0 && simd::any(two)) {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V x1, x2;
                         real2(two, c, x[j - 1], x[j], pf, maxOf(colNorms[j - 1], colNorms[j]), x1, x2);
@@ -305,7 +305,7 @@ struct PassLanes {
                     const M two = j > 0 ? jl & (abs(t(j, j - 1)) > V(tiny)) : none();
                     const M one1 = andNot(jl, two);
                     jskip = two;
-                    if (simd::any(two)) {
+                    if (j > 0 && simd::any(two)) {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V a1r, a1i, a2r, a2i;
                         complex2<P.zeroMinus>(two, c, li, xr[j - 1], xi[j - 1], xr[j], xi[j], pf,
@@ -395,7 +395,7 @@ struct PassLanes {
                     const M one1 = andNot(jl, two);
                     jskip = two;
                     x[j] = pick(jl, x[j] - sumCol(j, x, ki + 1, j), x[j]);
-                    if (simd::any(two)) {
+                    if (j < N - 1 && simd::any(two)) {
                         x[j + 1] = pick(two, x[j + 1] - sumCol(j + 1, x, ki + 1, j), x[j + 1]);
                         const V c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
                         V x1, x2;
@@ -435,7 +435,7 @@ struct PassLanes {
                     jskip = two;
                     xr[j] = pick(jl, xr[j] - sumCol(j, xr, ki + 2, j), xr[j]);
                     xi[j] = pick(jl, xi[j] - sumCol(j, xi, ki + 2, j), xi[j]);
-                    if (simd::any(two)) {
+                    if (j < N - 1 && simd::any(two)) {
                         xr[j + 1] = pick(two, xr[j + 1] - sumCol(j + 1, xr, ki + 2, j), xr[j + 1]);
                         xi[j + 1] = pick(two, xi[j + 1] - sumCol(j + 1, xi, ki + 2, j), xi[j + 1]);
                         const V c[4] = {t(j, j) - lr, t(j, j + 1), t(j + 1, j), t(j + 1, j + 1) - lr};
