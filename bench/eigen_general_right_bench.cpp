@@ -20,6 +20,12 @@ const std::vector<int64_t> kCounts = {1000, 100000};
 void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
 void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
+// The processor beside the figures: vendor, family and model.
+const bool kProcessorNoted = [] {
+    qb::printProcessor();
+    return true;
+}();
+
 
 template <class T, int N>
 void BM_library_right(benchmark::State& st) {

@@ -750,6 +750,67 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
     }
 }
 
+// The groups run their vector passes on the lanes: ordinary matrices keep
+// nearly every lane there, and a lane kept gives the one-matrix passes'
+// vectors and imaginary work vector on its own Schur stage.
+TYPED_TEST(EigenGeneralLanes, GroupsRunThePassesOnTheLanes) {
+    using T = TypeParam;
+    using namespace qel::ge;
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
+    for (int g = 0; g < 2; ++g) {
+        if (g == 1 && !qel::simd::hasAvx2()) continue;
+        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+        for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Repeated}) {
+                    std::uint64_t s = 977 + n * 31 + int(kind) + 3 * int(e);
+                    const std::size_t nn = std::size_t(n) * n;
+                    std::vector<T> m(L * nn), h(L * nn), z(L * nn), v(2 * L * nn), re(L * n), im(L * n), tau(L * n),
+                        work(L * n), vIm(L * n);
+                    std::vector<unsigned> workAt(L), vImAt(L);
+                    std::vector<const T*> sp(L);
+                    for (int l = 0; l < L; ++l) {
+                        matrixOf(kind, n, s, m.data() + l * nn);
+                        sp[l] = m.data() + l * nn;
+                    }
+                    SchurLanesOut<T> out{h.data(),    z.data(),      re.data(), im.data(),  tau.data(),
+                                         work.data(), workAt.data(), v.data(),  vIm.data(), vImAt.data()};
+                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
+                    SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
+                                 std::to_string(n) + " " + nameOf(kind));
+                    EXPECT_EQ(out.passed & bad, 0u);
+                    EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
+                    for (int l = 0; l < L; ++l) {
+                        if (!(out.passed >> l & 1)) continue;
+                        const int sets = e == SchurEngine::Array ? 2 : 1;
+                        std::vector<T> buf(n * ((sets + 1) * n + 3));
+                        guardFill(buf);
+                        std::memcpy(buf.data(), h.data() + l * nn, nn * sizeof(T));
+                        std::memcpy(buf.data() + nn, z.data() + l * nn, nn * sizeof(T));
+                        const T* wi = im.data() + l * n;
+                        const QelResult st = e == SchurEngine::Array ? vectorsPasses<T, kArray>(buf.data(), n, wi)
+                                             : e == SchurEngine::Right
+                                                 ? oneSetPasses<T, RightSet>(buf.data(), n, wi)
+                                                 : oneSetPasses<T, LeftSet>(buf.data(), n, wi);
+                        ASSERT_EQ(st, qelOk);
+                        for (int q = 0; q < sets; ++q)
+                            EXPECT_EQ(std::memcmp(buf.data() + (q + 1) * nn, v.data() + (q * L + l) * nn,
+                                                  nn * sizeof(T)),
+                                      0)
+                                << "set " << q << ", lane " << l;
+                        const T* w2 = buf.data() + (sets + 1) * nn + 2 * n;
+                        for (int i = 0; i < n; ++i) {
+                            T guard;
+                            std::memset(&guard, 0xA5, sizeof guard);
+                            const T want = (vImAt[l] >> i & 1) ? vIm[l * n + i] : guard;
+                            EXPECT_EQ(std::memcmp(&w2[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
+                        }
+                    }
+                }
+    }
+}
+
 // Sets written over the sources (in place), the buffer inside the array,
 // values written over later sources: the calls run one matrix at a time and
 // give what the one-matrix kernel gives.

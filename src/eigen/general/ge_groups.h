@@ -82,12 +82,10 @@ QelResult vectorsArrayLanes(const S& src, const D& right, const D& left, T* re, 
                     return vectorsOne<T, kArray>(src.object(k), right.object(k), left.object(k), re + at, im + at, N,
                                                  buffer);
                 },
-                [&](int k) {
-                    if (QelResult s = vectorsPasses<T, kArray>(buffer, N, im + std::ptrdiff_t(k) * N); s != qelOk)
-                        return s;
-                    copyOutSet(buffer + nn, N, right.object(k));
-                    copyOutSet(buffer + 2 * nn, N, left.object(k));
-                    return qelOk;
+                [&](int k) { return vectorsPasses<T, kArray>(buffer, N, im + std::ptrdiff_t(k) * N); },
+                [&](int k, const T* first, const T* second) {
+                    copyOutSet(first, N, right.object(k));
+                    copyOutSet(second, N, left.object(k));
                 });
         },
         [&] { return vectorsArray(src, right, left, re, im, n, count, buffer); });
@@ -107,12 +105,8 @@ QelResult oneSetArrayLanes(const S& src, const D& dst, T* re, T* im, int n, int 
                     const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
                     return oneSetOne<T, P, Set>(src.object(k), dst.object(k), re + at, im + at, N, buffer);
                 },
-                [&](int k) {
-                    if (QelResult s = oneSetPasses<T, Set>(buffer, N, im + std::ptrdiff_t(k) * N); s != qelOk)
-                        return s;
-                    copyOutSet(buffer + nn, N, dst.object(k));
-                    return qelOk;
-                });
+                [&](int k) { return oneSetPasses<T, Set>(buffer, N, im + std::ptrdiff_t(k) * N); },
+                [&](int k, const T* vectors, const T*) { copyOutSet(vectors, N, dst.object(k)); });
         },
         [&] { return oneSetArray<T, P, Set>(src, dst, re, im, n, count, buffer); });
 }

@@ -15,10 +15,12 @@
 // The eigenvector arrays run their Schur stage the same way (Hessenberg with
 // the reflectors kept, the orthogonal factor, the sweeps with the Schur
 // vectors, each lane's deflation and 2x2 blocks as the one-matrix engine
-// makes them); each kept lane's stage is then put in the buffer and its
-// vector passes run there, matrix by matrix. A lane is handed back as above,
-// and also for a matrix the one-matrix kernel would solve scaled up, and
-// when its passes do not succeed.
+// makes them), then their vector passes and normalisation on the lanes, each
+// lane walking its own 1x1 and 2x2 blocks (ge_pass_lanes.h). A lane whose
+// passes leave the plain path runs them in the buffer on its Schur stage,
+// and one whose passes do not succeed there is handed back; a lane is also
+// handed back as above, and for a matrix the one-matrix kernel would solve
+// scaled up.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -53,10 +55,21 @@ QEL_GE_LANE_GROUPS(Avx2, double)
 // z + l*N*N (column-major), the values at re/im + l*N, the reflector scalars
 // at tau + l*N, and at work + l*N the work vector, element i of it written
 // where bit i of workAt[l] is set.
+//
+// Asked for it (v not null), the groups also run the vector passes and
+// their normalisation on the lanes: bit l of passed set, lane l's vectors
+// are at v + l*N*N (column-major; the both-sets engine's second set at
+// v + (L + l)*N*N for L lanes), its Schur stage is still in h, z, and the
+// passes' imaginary work vector is at vIm + l*N, element i of it written
+// where bit i of vImAt[l] is set.
 template <class T>
 struct SchurLanesOut {
     T *h, *z, *re, *im, *tau, *work;
     unsigned* workAt;
+    T* v = nullptr;
+    T* vIm = nullptr;
+    unsigned* vImAt = nullptr;
+    unsigned passed = 0;
 };
 
 // One group of a register width, the matrices at src[l] as for the values
@@ -191,17 +204,44 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
 // The objects [0, count) of an eigenvector array in order: groups of the
 // AVX2 width where it is taken, then of the SSE width, then one at a time.
 // A kept lane's Schur stage is put in the buffer as the one-matrix engine
-// leaves it (the tail vectors from buffer + tails), then finish(k) runs the
-// passes there and writes the destinations; a lane handed back, or whose
-// passes do not succeed, runs one(k), the one-matrix kernel, in its turn.
+// leaves it (the tail vectors from buffer + tails), then passes(k) runs the
+// passes there and put(k, vectors) writes the destinations; a lane handed
+// back, or whose passes do not succeed, runs one(k), the one-matrix kernel,
+// in its turn. A lane whose passes ran on the lanes is put from there
+// (put(k, first, second), second null for one set), and only the last such lane before the one-matrix kernel runs,
+// or before the end, has its stage and passes laid into the buffer.
 // dests(k, add) names the spans object k's destinations cover, bufLen the
 // buffer elements a run writes: a group whose writes meet its sources or
 // each other runs one matrix at a time.
-template <int N, class T, class Src, class Dests, class One, class Finish>
+template <int N, class T, class Src, class Dests, class One, class Passes, class Put>
 QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffer, std::ptrdiff_t tails,
-                           std::size_t bufLen, int count, const Dests& dests, const One& one,
-                           const Finish& finish) {
+                           std::size_t bufLen, int count, const Dests& dests, const One& one, const Passes& passes,
+                           const Put& put) {
     int k = 0;
+    // the Schur stage of a lane whose passes ran on the lanes, not yet in the buffer
+    struct Stage {
+        T h[N * N], z[N * N], tau[N], work[N];
+        unsigned workAt;
+        int k = -1;
+    } pending;
+    const auto lay = [&](const T* h, const T* z, const T* tau, const T* work, unsigned workAt) {
+        std::memcpy(buffer, h, N * N * sizeof(T));
+        std::memcpy(buffer + N * N, z, N * N * sizeof(T));
+        T* tail = buffer + tails;
+        std::memcpy(tail, tau, (N - 1) * sizeof(T));
+        for (int i = 0; i < N; ++i)
+            if (workAt >> i & 1) tail[N + i] = work[i];
+    };
+    const auto settle = [&] {
+        if (pending.k < 0) return;
+        lay(pending.h, pending.z, pending.tau, pending.work, pending.workAt);
+        passes(pending.k);
+        pending.k = -1;
+    };
+    const auto alone = [&](int q) {
+        settle();
+        return one(q);
+    };
     const std::ptrdiff_t rs = src.object(0).rowStride;
     const auto safe = [&](int s) {
         const std::size_t vb = std::size_t(s) * N * sizeof(T);
@@ -228,28 +268,42 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
         while (count - k >= L) {
             if (!safe(L)) {
                 for (const int end = k + L; k < end; ++k)
-                    if (QelResult s = one(k); s != qelOk) return s;
+                    if (QelResult s = alone(k); s != qelOk) return s;
                 continue;
             }
             const T* sp[L];
             for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
             alignas(64) T h[L * N * N], z[L * N * N], sRe[L * N], sIm[L * N], tau[L * N], work[L * N];
-            unsigned workAt[L];
-            SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt};
+            const bool both = e == SchurEngine::Array;
+            alignas(64) T v[2 * L * N * N], vIm[L * N];
+            unsigned workAt[L], vImAt[L];
+            SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt, v, vIm, vImAt};
             const unsigned bad = group(sp, rs, N, e, out);
             for (int l = 0; l < L; ++l, ++k) {
                 if (!(bad >> l & 1)) {
                     std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
                     std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
-                    std::memcpy(buffer, h + l * N * N, N * N * sizeof(T));
-                    std::memcpy(buffer + N * N, z + l * N * N, N * N * sizeof(T));
-                    T* tail = buffer + tails;
-                    std::memcpy(tail, tau + l * N, (N - 1) * sizeof(T));
-                    for (int i = 0; i < N; ++i)
-                        if (workAt[l] >> i & 1) tail[N + i] = work[l * N + i];
-                    if (finish(k) == qelOk) continue;
+                    if (out.passed >> l & 1) {
+                        put(k, v + l * N * N, both ? v + (L + l) * N * N : nullptr);
+                        // the pass's writes that the lane laid last in the buffer does not repeat
+                        for (int i = 0; i < N; ++i)
+                            if (vImAt[l] >> i & 1) buffer[tails + 2 * N + i] = vIm[l * N + i];
+                        std::memcpy(pending.h, h + l * N * N, sizeof pending.h);
+                        std::memcpy(pending.z, z + l * N * N, sizeof pending.z);
+                        std::memcpy(pending.tau, tau + l * N, sizeof pending.tau);
+                        std::memcpy(pending.work, work + l * N, sizeof pending.work);
+                        pending.workAt = workAt[l];
+                        pending.k = k;
+                        continue;
+                    }
+                    settle();
+                    lay(h + l * N * N, z + l * N * N, tau + l * N, work + l * N, workAt[l]);
+                    if (passes(k) == qelOk) {
+                        put(k, buffer + N * N, both ? buffer + 2 * N * N : nullptr);
+                        continue;
+                    }
                 }
-                if (QelResult s = one(k); s != qelOk) return s;
+                if (QelResult s = alone(k); s != qelOk) return s;
             }
         }
         return qelOk;
@@ -259,7 +313,8 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
         s != qelOk)
         return s;
     for (; k < count; ++k)
-        if (QelResult s = one(k); s != qelOk) return s;
+        if (QelResult s = alone(k); s != qelOk) return s;
+    settle();
     return qelOk;
 }
 

@@ -13,6 +13,7 @@
 
 #include "eigen/general/ge_lanes.h"
 #include "eigen/general/ge_left.h"
+#include "eigen/general/ge_pass_lanes.h"
 #include "eigen/general/ge_right.h"
 #include "fixed_orders.h"
 #include "simd.h"
@@ -603,7 +604,9 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 
 // The Schur stage of the vector engines (hessenberg with the reflectors
 // kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
-template <class V, int N, SchurPolicy P>
+// Pass: 0 none, 1 the first set (Right), 2 the second set (Left), 3 both
+// (EigenValuesVectors) on the lanes.
+template <class V, int N, SchurPolicy P, int Pass = 0>
 unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
@@ -655,6 +658,46 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         }
         out.workAt[l] = at;
     }
+    out.passed = 0;
+    if constexpr (Pass != 0) {
+        if (out.v && badBits != (1u << L) - 1) {
+            constexpr int sets = Pass == 3 ? 2 : 1;
+            alignas(64) T v[sets][N * N][L];
+            for (int q = 0; q < sets; ++q)
+                for (int i = 0; i < N * N; ++i) V::load(g.z[i]).store(v[q][i]);
+            PassLanes<V, N> pass;
+            pass.h = g.h;
+            pass.v = v[0];
+            pass.bad = G::maskOf(0);
+            pass.ceiling = VecConsts<T>(N).ceiling;
+            pass.clearIm();
+            const typename G::Mask keep = G::maskOf(~badBits & ((1u << L) - 1));
+            V imv[N];
+            for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
+            if constexpr (Pass == 1 || Pass == 3) {
+                pass.template firstSet<P>(keep, floorDefl);
+                pass.template normalise<false>(keep, imv);
+            }
+            if constexpr (Pass == 3) pass.v = v[1];
+            if constexpr (Pass == 2 || Pass == 3) {
+                pass.template secondSet<P>(keep, floorDefl);
+                pass.template normalise<P.zeroMinus>(keep, imv);
+            }
+            const unsigned passed = unsigned(simd::bits(andNot(keep, pass.bad)));
+            for (int l = 0; l < L; ++l)
+                if (passed >> l & 1) {
+                    for (int q = 0; q < sets; ++q)
+                        for (int i = 0; i < N * N; ++i) out.v[(q * L + l) * N * N + i] = v[q][i][l];
+                    unsigned at = 0;
+                    for (int i = 0; i < N; ++i) {
+                        out.vIm[l * N + i] = pass.im[i].lane(l);
+                        at |= unsigned(simd::bits(pass.imAt[i]) >> l & 1) << i;
+                    }
+                    out.vImAt[l] = at;
+                }
+            out.passed = passed;
+        }
+    }
     return badBits;
 }
 
@@ -676,11 +719,11 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
             order,                                                                                                \
             [&]<int N>() {                                                                                        \
                 switch (e) {                                                                                      \
-                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray>(src, rowStride, out);         \
-                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight>(src, rowStride, out);         \
+                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray, 3>(src, rowStride, out);         \
+                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, 1>(src, rowStride, out);         \
                     case SchurEngine::Left: break;                                                                \
                 }                                                                                                 \
-                return lanes::schurGroup<V, N, kLeft>(src, rowStride, out);                                       \
+                return lanes::schurGroup<V, N, kLeft, 2>(src, rowStride, out);                                       \
             },                                                                                                    \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
