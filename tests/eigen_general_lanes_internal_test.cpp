@@ -634,25 +634,32 @@ TYPED_TEST(EigenGeneralLanes, VectorsMatchTheOneMatrixKernelAtEachWidth) {
 // round-down a lane that forms x - 0 where the one-matrix kernel keeps x
 // turns a +0 into -0 (a zero matrix beside random ones); under DAZ a lane
 // that copies a subnormal the one-matrix kernel sums to zero keeps it (a
-// lone subnormal below the diagonal).
+// lone subnormal below the diagonal). A rotation block above a diagonal
+// gives the left passes exact zero right-hand sides with empty sums, which
+// the one-matrix passes keep or subtract from as the compiler folds them.
 TYPED_TEST(EigenGeneralLanes, VectorsMatchTheOneMatrixKernelInEveryMode) {
     using T = TypeParam;
     qt::core::ScopedThreads one(1);
-    enum Case { ZeroFirst, Random, LoneSubnormal };
-    const char* caseName[] = {"zero matrix first", "random", "lone subnormal"};
+    enum Case { ZeroFirst, Random, LoneSubnormal, RotationBlock };
+    const char* caseName[] = {"zero matrix first", "random", "lone subnormal", "rotation block"};
     for (const qt::FpMode& mode : qt::kFpModes)
         for (const auto& w : qt::kWidths)
             qt::atWidth(w, [&] {
                 const int L = groupOf<T>(w);
                 for (Family f : kFamilies)
                     for (int n = 3; n <= 6; ++n)
-                        for (Case c : {ZeroFirst, Random, LoneSubnormal}) {
+                        for (Case c : {ZeroFirst, Random, LoneSubnormal, RotationBlock}) {
                             std::uint64_t s = 0x6A09E667F3BCC909ull + n * 17 + 5 * int(c) + 3 * int(f);
                             Arr<T> a(n, L);
                             std::vector<T> m(n * n);
                             for (int k = 0; k < L; ++k) {
                                 for (auto& v : m) v = c == Random || (c == ZeroFirst && k > 0) ? T(qt::uniform(s)) : T(0);
                                 if (c == LoneSubnormal) m[n] = std::numeric_limits<T>::denorm_min();
+                                if (c == RotationBlock) {
+                                    m[0] = m[1] = m[n + 1] = T(1);
+                                    m[n] = T(-2);
+                                    for (int i = 2; i < n; ++i) m[i * n + i] = T(i + 1);
+                                }
                                 a.set(k, m.data());
                             }
                             const qt::ScopedFpMode in(mode.csr);

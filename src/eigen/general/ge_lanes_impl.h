@@ -606,6 +606,12 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 // kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
 // Pass: 0 none, 1 the first set (Right), 2 the second set (Left), 3 both
 // (EigenValuesVectors) on the lanes.
+// Under round-down x - (+0) and x + (-0) turn a +0 into -0, and the
+// one-matrix passes keep x wherever the compiler folds such a step: the lanes
+// cannot follow which steps it folds, so in that mode the passes run per
+// matrix.
+inline bool roundingDown() { return (_mm_getcsr() >> 13 & 3u) == 1; }
+
 template <class V, int N, SchurPolicy P, int Pass = 0>
 unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
     using T = typename V::Elem;
@@ -660,7 +666,7 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
     }
     out.passed = 0;
     if constexpr (Pass != 0) {
-        if (out.v && badBits != (1u << L) - 1) {
+        if (out.v && badBits != (1u << L) - 1 && !roundingDown()) {
             constexpr int sets = Pass == 3 ? 2 : 1;
             alignas(64) T v[sets][N * N][L];
             for (int q = 0; q < sets; ++q)
