@@ -12,6 +12,12 @@
 // bytes than one object alone (under round-down a lane that forms x - 0 for
 // an object that skips turns its +0 into -0), a split that moves an object
 // into or out of a group shows it.
+//
+// With --jobs N, N processes take the exports one at a time from a shared
+// counter (the exports differ widely in cost) and the parent prints the sums.
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -19,8 +25,10 @@
 #include <cstring>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "export_harness.h"
 
@@ -156,22 +164,73 @@ bool sweepExport(const Sig& sig, const Pass& pass, bool& skipped) {
 
 }  // namespace
 
-int main() {
+// The sums over every process of a run; in a shared mapping.
+struct Tally {
+    std::atomic<int> next, checked, skipped, failures;
+};
+
+int main(int argc, char** argv) {
+    int jobs = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--jobs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            jobs = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--jobs N]\n", argv[0]);
+            return 2;
+        }
+    }
     // Order 3 over 12000 objects (every parallel driver), and order 4, where
     // the eliminations and reductions take more than one step, over 3000
     // (objects far enough apart for rows of 10 elements).
-    const Pass passes[] = {{3, 12000, 32, false, {2, 3, 7, 16}}, {4, 3000, 40, true, {3, 7}}};
-    int checked = 0, failures = 0, skipped = 0;
+    static const Pass passes[] = {{3, 12000, 32, false, {2, 3, 7, 16}}, {4, 3000, 40, true, {3, 7}}};
+    std::vector<std::pair<const Pass*, const Sig*>> work;
     for (const Pass& pass : passes)
-        for (const Sig& sig : kSigs) {
-            if (!hasCount(sig)) continue;
+        for (const Sig& sig : kSigs)
+            if (hasCount(sig)) work.emplace_back(&pass, &sig);
+
+    void* shared = mmap(nullptr, sizeof(Tally), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return 2;
+    Tally& tally = *new (shared) Tally{};
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // whole lines from each process
+    auto worker = [&] {
+        for (std::size_t k; (k = std::size_t(tally.next++)) < work.size();) {
             bool skip = false;
-            if (!sweepExport(sig, pass, skip)) ++failures;
-            if (skip) ++skipped;
-            ++checked;
+            if (!sweepExport(*work[k].second, *work[k].first, skip)) ++tally.failures;
+            if (skip) ++tally.skipped;
+            ++tally.checked;
         }
+    };
+    bool stopped = false;
+    if (jobs == 1) {
+        worker();
+    } else {
+        // Forked before any export has run: no thread pool to copy.
+        std::vector<pid_t> pids;
+        for (int j = 0; j < jobs; ++j) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                worker();
+                std::fflush(stdout);
+                _exit(0);
+            }
+            if (pid < 0) {
+                std::perror("fork");
+                stopped = true;
+                break;
+            }
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::printf("sweep: a process stopped (status %d)\n", status);
+                stopped = true;
+            }
+        }
+    }
+    const int checked = tally.checked, skipped = tally.skipped, failures = tally.failures;
     std::printf("sweep: %d array exports over both passes, %d with a numerical failure on their data (not compared), "
                 "%d differing\n",
                 checked, skipped, failures);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && !stopped && checked == int(work.size()) ? 0 : 1;
 }
