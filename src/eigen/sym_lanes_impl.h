@@ -274,10 +274,10 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
     });
 }
 
-// KeepB: the group gives lastB its last lane's working matrix; without it
-// the entries no later step reads (the row above each reflection, the
-// column below its subdiagonal) are not formed.
-template <class V, int N, bool KeepB>
+// A non-null lastB takes the last lane's working matrix (the last group of
+// an array). Chosen per call, so each order compiles once: forming the
+// entries only lastB reads costs these groups nothing measurable.
+template <class V, int N>
 unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Elem* stage,
                      typename V::Elem* lastB) {
     using T = typename V::Elem;
@@ -314,7 +314,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rs, typename V::Ele
     V vals[N];
     QEL_UNROLL
     for (int j = 0; j < N; ++j) vals[j] = select(top, D[j], D[N - 1 - j]);
-    if constexpr (KeepB) {
+    if (lastB) {
         QEL_UNROLL
         for (int j = 0; j < N; ++j) a[j][j] = vals[j];
         QEL_UNROLL
@@ -497,6 +497,10 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
     });
 }
 
+// KeepB: the group gives lastB its last lane's working matrix. A copy of its
+// own, as without it the entries no later step reads (the row above each
+// reflection, the column below its subdiagonal) are not formed, which every
+// other group of vectors would pay for.
 template <class T, class V, int N, bool KeepB>
 unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* lastB, bool rightInDouble) {
     constexpr int L = V::kCount;
@@ -618,8 +622,7 @@ using GroupLanes = std::conditional_t<Registers == 2, Twin<V>, V>;
         return byFixedOrder(                                                                                      \
             order,                                                                                                \
             [&]<int N>() {                                                                                        \
-                return lastB ? lanes::valuesGroup<V, N, true>(src, rs, stage, lastB)                              \
-                             : lanes::valuesGroup<V, N, false>(src, rs, stage, lastB);                            \
+                return lanes::valuesGroup<V, N>(src, rs, stage, lastB);                                           \
             },                                                                                                    \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
