@@ -224,6 +224,26 @@ struct PassLanes {
         guard(on, norm, beta);
     }
 
+    // The block walk of T from row `first` to the end in the direction of
+    // Step, on the lanes of `on`: at each row j, `two` the lanes where a 2x2
+    // block starts (its other row next in the walk, which they then skip),
+    // `one` those of a 1x1 block, `live` both.
+    template <int Step, class F>
+    void blocks(M on, int first, F&& f) const {
+        M skip = none();
+        for (int j = first; Step > 0 ? j < N : j >= 0; j += Step) {
+            const M live = andNot(on, skip);
+            M two = none();
+            if constexpr (Step > 0) {
+                if (j < N - 1) two = live & (abs(t(j + 1, j)) > V(tiny));
+            } else {
+                if (j > 0) two = live & (abs(t(j, j - 1)) > V(tiny));
+            }
+            skip = two;
+            f(j, live, two, andNot(live, two));
+        }
+    }
+
     // backTransformColumn on the lanes of k.
     void backTransform(M k, int col, const V* x, int from, int to) {
         V out[N];
@@ -248,24 +268,14 @@ struct PassLanes {
             colNorms[j] = s;
         }
         guarded = true;
-        M skip = none();
-        for (int ki = N - 1; ki >= 0; --ki) {
-            const M live = andNot(on, skip);
-            const M pair = ki > 0 ? live & (abs(t(ki, ki - 1)) > V(tiny)) : none();
-            const M real = andNot(live, pair);
-            skip = pair;
+        blocks<-1>(on, N - 1, [&](int ki, M, M pair, M real) {
             const V lr = t(ki, ki);
             if (simd::any(real)) {
                 const V pf = pivotFloor(lr, V(T(0)), floorDefl);
                 V x[N];
                 x[ki] = V(T(1));
                 for (int k = 0; k < ki; ++k) x[k] = neg(t(k, ki));
-                M jskip = none();
-                for (int j = ki - 1; j >= 0; --j) {
-                    const M jl = andNot(real, jskip);
-                    const M two = j > 0 ? jl & (abs(t(j, j - 1)) > V(tiny)) : none();
-                    const M one1 = andNot(jl, two);
-                    jskip = two;
+                blocks<-1>(real, ki - 1, [&](int j, M, M two, M one1) {
                     if (j > 0 && simd::any(two)) {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V x1, x2;
@@ -283,7 +293,7 @@ struct PassLanes {
                         x[j] = pick(one1, x1, x[j]);
                         for (int k = 0; k < j; ++k) x[k] = pick(one1, x[k] - x1 * t(k, j), x[k]);
                     }
-                }
+                });
                 if (ki > 0) backTransform(real, ki, x, 0, ki);
             }
             if (simd::any(pair)) {
@@ -299,12 +309,7 @@ struct PassLanes {
                     xr[k] = neg(xr[ki - 1]) * t(k, ki - 1);
                     xi[k] = neg(xi[ki]) * t(k, ki);
                 }
-                M jskip = none();
-                for (int j = ki - 2; j >= 0; --j) {
-                    const M jl = andNot(pair, jskip);
-                    const M two = j > 0 ? jl & (abs(t(j, j - 1)) > V(tiny)) : none();
-                    const M one1 = andNot(jl, two);
-                    jskip = two;
+                blocks<-1>(pair, ki - 2, [&](int j, M, M two, M one1) {
                     if (j > 0 && simd::any(two)) {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V a1r, a1i, a2r, a2i;
@@ -329,7 +334,7 @@ struct PassLanes {
                             xi[k] = pick(one1, xi[k] - a1i * t(k, j), xi[k]);
                         }
                     }
-                }
+                });
                 for (int i = 0; i <= ki; ++i) {
                     im[i] = pick(pair, xi[i], im[i]);
                     imAt[i] = imAt[i] | pair;
@@ -352,7 +357,7 @@ struct PassLanes {
                     st(r, ki, pair, ld(r, ki) * rc);
                 }
             }
-        }
+        });
     }
 
     // sum over k in [from, to) of T(k, col) x[k], ascending
@@ -376,24 +381,14 @@ struct PassLanes {
         auto neg = [](V u) { return zm ? V(T(0)) - u : -u; };
         guarded = false;
         const V unused(T(0));  // the growth bound of a guard that does not act
-        M skip = none();
-        for (int ki = 0; ki < N; ++ki) {
-            const M live = andNot(on, skip);
-            const M pair = ki < N - 1 ? live & (abs(t(ki + 1, ki)) > V(tiny)) : none();
-            const M real = andNot(live, pair);
-            skip = pair;
+        blocks<1>(on, 0, [&](int ki, M, M pair, M real) {
             const V lr = t(ki, ki);
             if (simd::any(real)) {
                 const V pf = pivotFloor(lr, V(T(0)), floorDefl);
                 V x[N];
                 x[ki] = V(T(1));
                 for (int k = ki + 1; k < N; ++k) x[k] = neg(t(ki, k));
-                M jskip = none();
-                for (int j = ki + 1; j < N; ++j) {
-                    const M jl = andNot(real, jskip);
-                    const M two = j < N - 1 ? jl & (abs(t(j + 1, j)) > V(tiny)) : none();
-                    const M one1 = andNot(jl, two);
-                    jskip = two;
+                blocks<1>(real, ki + 1, [&](int j, M jl, M two, M one1) {
                     x[j] = pick(jl, x[j] - sumCol(j, x, ki + 1, j), x[j]);
                     if (j < N - 1 && simd::any(two)) {
                         x[j + 1] = pick(two, x[j + 1] - sumCol(j + 1, x, ki + 1, j), x[j + 1]);
@@ -404,7 +399,7 @@ struct PassLanes {
                         x[j + 1] = pick(two, x2, x[j + 1]);
                     }
                     if (simd::any(one1)) x[j] = pick(one1, real1(one1, t(j, j), lr, x[j], pf, unused), x[j]);
-                }
+                });
                 finiteFrom(real, x, ki);
                 if (ki < N - 1) backTransform(real, ki, x, ki + 1, N);
                 V cm(T(0));
@@ -427,12 +422,7 @@ struct PassLanes {
                     xi[k] = neg(xi[ki + 1]) * t(ki + 1, k);
                 }
                 const V mli = -li;
-                M jskip = none();
-                for (int j = ki + 2; j < N; ++j) {
-                    const M jl = andNot(pair, jskip);
-                    const M two = j < N - 1 ? jl & (abs(t(j + 1, j)) > V(tiny)) : none();
-                    const M one1 = andNot(jl, two);
-                    jskip = two;
+                blocks<1>(pair, ki + 2, [&](int j, M jl, M two, M one1) {
                     xr[j] = pick(jl, xr[j] - sumCol(j, xr, ki + 2, j), xr[j]);
                     xi[j] = pick(jl, xi[j] - sumCol(j, xi, ki + 2, j), xi[j]);
                     if (j < N - 1 && simd::any(two)) {
@@ -453,7 +443,7 @@ struct PassLanes {
                         xr[j] = pick(one1, a1r, xr[j]);
                         xi[j] = pick(one1, a1i, xi[j]);
                     }
-                }
+                });
                 finiteFrom(pair, xr, ki);
                 finiteFrom(pair, xi, ki);
                 for (int i = ki; i < N; ++i) {
@@ -478,7 +468,7 @@ struct PassLanes {
                     st(r, ki + 1, sc, ld(r, ki + 1) * rc);
                 }
             }
-        }
+        });
     }
 
     // Sum of squares of `width` columns from c; a lane of `on` whose sum
