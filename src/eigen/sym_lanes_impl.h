@@ -497,44 +497,14 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
     });
 }
 
-// KeepB: the group gives lastB its last lane's working matrix. A copy of its
-// own, as without it the entries no later step reads (the row above each
-// reflection, the column below its subdiagonal) are not formed, which every
-// other group of vectors would pay for.
-template <class T, class V, int N, bool KeepB>
-unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* lastB, bool rightInDouble) {
-    constexpr int L = V::kCount;
-    V a[N][N], q[N][N];
-    const V zero(0.0), one(1.0), E(double(kEps<T>));
+// The steps of vectorsGroup() after the reduction: the sweeps, with the
+// values in the order they were isolated and the product test. Out of line,
+// so that both reductions below share one copy.
+template <class T, class V, int N>
+[[gnu::noinline]] void sweepGroup(V (&D)[N], V (&Ev)[N - 1], V (&q)[N][N], V (&vals)[N], MaskOf<V> top,
+                                  MaskOf<V>& bad) {
+    const V one(1.0), E(double(kEps<T>));
     const V tiny(std::numeric_limits<double>::min()), huge(std::numeric_limits<double>::max());
-    QEL_UNROLL
-    for (int i = 0; i < N; ++i) {
-        const T* row[L];
-        for (int l = 0; l < L; ++l) row[l] = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rs);
-        QEL_UNROLL
-        for (int j = 0; j < N; ++j) {
-            alignas(64) double t[L];
-            for (int l = 0; l < L; ++l) t[l] = double(row[l][j]);
-            a[i][j] = load<V>(t);
-            q[i][j] = i == j ? one : zero;
-        }
-    }
-    // 64f entries near overflow are scaled by the one-matrix kernel; 32f
-    // ones pass as they are
-    const V lim(sizeof(T) == 8 ? std::ldexp(std::numeric_limits<double>::max(), -nearOverflowBits(N))
-                               : double(std::numeric_limits<T>::max()));
-    auto bad = zero < zero;
-    QEL_UNROLL
-    for (int i = 0; i < N; ++i)
-        QEL_UNROLL
-        for (int j = 0; j < N; ++j) bad = bad | ~(abs(a[i][j]) < lim);
-    reduceVectors<T, V, N>(a, q, rightInDouble, bad);
-    const auto top = abs(a[N - 1][N - 1]) > abs(a[0][0]);
-    V D[N], Ev[N - 1];
-    QEL_UNROLL
-    for (int j = 0; j < N; ++j) D[j] = select(top, a[j][j], a[N - 1 - j][N - 1 - j]);
-    QEL_UNROLL
-    for (int j = 0; j < N - 1; ++j) Ev[j] = select(top, a[j + 1][j], a[N - 1 - j][N - 2 - j]);
     // mirrored columns for the bottom-up lanes
     auto mirror = [&] {
         QEL_UNROLL
@@ -549,7 +519,6 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
     mirror();
     sweepVectors<T, V, N>(D, Ev, q, bad);
     mirror();
-    V vals[N];
     QEL_UNROLL
     for (int j = 0; j < N; ++j) vals[j] = select(top, D[j], D[N - 1 - j]);
     // the product in index order, in double; near its bound, or leaving the
@@ -561,19 +530,13 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
         bad = bad | ~inRange(abs(prod), tiny, huge);
     }
     bad = bad | ~(abs(prod) > V(4.0) * E);
-    if constexpr (KeepB) {
-        QEL_UNROLL
-        for (int j = 0; j < N; ++j) a[j][j] = vals[j];
-        QEL_UNROLL
-        for (int j = 0; j < N - 1; ++j) a[j + 1][j] = select(top, Ev[j], Ev[N - 2 - j]);
-        QEL_UNROLL
-        for (int i = 0; i < N; ++i)
-            QEL_UNROLL
-            for (int j = 0; j < N; ++j) {
-                bad = bad | ~(abs(a[i][j]) <= huge);
-                lastB[i * N + j] = T(a[i][j].lane(L - 1));
-            }
-    }
+}
+
+// The last step of vectorsGroup(): values sorted with their vectors, staged.
+template <class T, class V, int N>
+[[gnu::noinline]] unsigned stageGroup(V (&vals)[N], V (&q)[N][N], MaskOf<V> bad, T* stage, T* vecStage) {
+    constexpr int L = V::kCount;
+    const V huge(std::numeric_limits<double>::max());
     sortLanes<V, N>(vals, [&](auto I, V j) {
         constexpr int i = I;
         QEL_UNROLL
@@ -606,6 +569,64 @@ unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* las
             for (int l = 0; l < L; ++l) vecStage[(l * N + t) * N + c] = T(lane[l]);
         }
     return static_cast<unsigned>(bits(bad));
+}
+
+
+// KeepB: the group gives lastB its last lane's working matrix. Its reduction
+// has a copy of its own, as without it the entries no later step reads (the
+// row above each reflection, the column below its subdiagonal) are not
+// formed, which every other group of vectors would pay for; the steps after
+// it are shared.
+template <class T, class V, int N, bool KeepB>
+unsigned vectorsGroup(const T* const* src, Off rs, T* stage, T* vecStage, T* lastB, bool rightInDouble) {
+    constexpr int L = V::kCount;
+    V a[N][N], q[N][N];
+    const V zero(0.0), one(1.0);
+    const V huge(std::numeric_limits<double>::max());
+    QEL_UNROLL
+    for (int i = 0; i < N; ++i) {
+        const T* row[L];
+        for (int l = 0; l < L; ++l) row[l] = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src[l]) + i * rs);
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) {
+            alignas(64) double t[L];
+            for (int l = 0; l < L; ++l) t[l] = double(row[l][j]);
+            a[i][j] = load<V>(t);
+            q[i][j] = i == j ? one : zero;
+        }
+    }
+    // 64f entries near overflow are scaled by the one-matrix kernel; 32f
+    // ones pass as they are
+    const V lim(sizeof(T) == 8 ? std::ldexp(std::numeric_limits<double>::max(), -nearOverflowBits(N))
+                               : double(std::numeric_limits<T>::max()));
+    auto bad = zero < zero;
+    QEL_UNROLL
+    for (int i = 0; i < N; ++i)
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) bad = bad | ~(abs(a[i][j]) < lim);
+    reduceVectors<T, V, N>(a, q, rightInDouble, bad);
+    const auto top = abs(a[N - 1][N - 1]) > abs(a[0][0]);
+    V D[N], Ev[N - 1];
+    QEL_UNROLL
+    for (int j = 0; j < N; ++j) D[j] = select(top, a[j][j], a[N - 1 - j][N - 1 - j]);
+    QEL_UNROLL
+    for (int j = 0; j < N - 1; ++j) Ev[j] = select(top, a[j + 1][j], a[N - 1 - j][N - 2 - j]);
+    V vals[N];
+    sweepGroup<T, V, N>(D, Ev, q, vals, top, bad);
+    if constexpr (KeepB) {
+        QEL_UNROLL
+        for (int j = 0; j < N; ++j) a[j][j] = vals[j];
+        QEL_UNROLL
+        for (int j = 0; j < N - 1; ++j) a[j + 1][j] = select(top, Ev[j], Ev[N - 2 - j]);
+        QEL_UNROLL
+        for (int i = 0; i < N; ++i)
+            QEL_UNROLL
+            for (int j = 0; j < N; ++j) {
+                bad = bad | ~(abs(a[i][j]) <= huge);
+                lastB[i * N + j] = T(a[i][j].lane(L - 1));
+            }
+    }
+    return stageGroup<T, V, N>(vals, q, bad, stage, vecStage);
 }
 
 }  // namespace
