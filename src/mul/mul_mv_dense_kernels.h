@@ -171,10 +171,15 @@ inline T rowSum(const T* row, const T* x) {
 }
 
 // f(i) for i = 0 .. N-1, each i a constant: loops whose bodies hold
-// chunked loads are laid out whole without asking the unroller.
+// chunked loads are laid out whole without asking the unroller. Forced
+// inline with its bodies: left to the inliner, the object-pointer kernels'
+// bodies were called out of line, the sums passing through memory, at
+// about twice the strided kernels' time.
 template <int N, class F>
-inline void unrolled(F f) {
-    [&]<int... Is>(std::integer_sequence<int, Is...>) { (f(Is), ...); }(std::make_integer_sequence<int, N>{});
+[[gnu::always_inline]] inline void unrolled(F f) {
+    [&]<int... Is>(std::integer_sequence<int, Is...>) __attribute__((always_inline)) {
+        (f(Is), ...);
+    }(std::make_integer_sequence<int, N>{});
 }
 
 template <class T>
@@ -234,7 +239,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
         const T* xk = x.at(k);
         V acc[R];
         QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = V(T(0));
-        unrolled<I>([&](int j) {
+        unrolled<I>([&](int j) __attribute__((always_inline)) {
             V c[R];
             if constexpr (MatOne) {
                 QEL_UNROLL for (int r = 0; r < R; ++r) c[r] = held[j][r];
@@ -289,7 +294,7 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         }
         if constexpr (O > 0) {
             V acc[O];
-            unrolled<O>([&](int i) { acc[i] = output(k, i, xl); });
+            unrolled<O>([&](int i) __attribute__((always_inline)) { acc[i] = output(k, i, xl); });
             storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
         } else {
             V acc[kShapedMax];
