@@ -52,17 +52,31 @@ const Described kDescribed[] = {
     {"mav 64f 3x4, AVX2", {8, false, false, 3, 1, 4, true, Layout::S, true, Repeats::Src2, false, false,
                            Width::Avx2},
      "mv.lanes/i4/o3/sse"},
+    {"mava_L 64f 3x6, AVX2", {8, false, false, 3, 1, 6, true, Layout::L, true, Repeats::None, false, false,
+                              Width::Avx2},
+     "mv.lanes/i6/o3/sse"},
     {"mava_L 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::L, true, Repeats::None, false, false,
                               Width::Avx2},
-     "mv.lanes/i6/o2/sse"},
+     "mv.lanes/i6/o2"},
     {"mava 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::S, true, Repeats::None, false, false,
                             Width::Avx2},
      "mv.lanes/i6/o2"},
-    {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/o2"},
+    {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW},
+     "mv.heldlanes/i3/o2"},
+    {"mva_L 32f 3x2", {4, false, false, 3, 1, 2, true, Layout::L, true, Repeats::Src1, false, false, kW},
+     "mv.heldlanes/i2/o3"},
+    {"mva 32f 4x3", {4, false, false, 4, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/r1"},
+    {"mva 64f 2x2", {8, false, false, 2, 1, 2, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i2/o2"},
+    {"mva 32f 2x3 element gaps", {4, false, false, 2, 1, 3, true, Layout::S, false, Repeats::Src1, false, false, kW},
+     "mv.scalar/i3"},
     {"mva 64f 6x4", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r3"},
     {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.columns/i3/r2"},
     {"mva 32f 3x3, fixed order", {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
+     "mv.heldlanes/i3/o3/tree"},
+    {"mva 32f 4x4, fixed order", {4, false, false, 4, 1, 4, true, Layout::S, true, Repeats::Src1, true, false, kW},
+     "fixed/4"},
+    {"mva 64f 3x3, fixed order", {8, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
      "fixed/3"},
     {"mv 32f 2x3, one product", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::All, false, false, kW},
      "mv.scalar/i3"},
@@ -162,7 +176,9 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3" + narrowed);
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.held/i3/o2");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.heldlanes/i3/o2");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "mv.heldlanes/i3/o3/tree");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/r1");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");

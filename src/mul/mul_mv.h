@@ -311,7 +311,8 @@ Objects<T, Listed> oneObject(T* const* p) {
 
 // The dense kernels at the width taken, by shape.
 template <class T, bool Transp, class M, class X, class D>
-void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w) {
+void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w, Row row,
+                 bool fromFirst) {
     constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
     const DenseTable<T, Listed>& t =
         w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
@@ -320,7 +321,8 @@ void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int co
         alignas(32) T tab[kShapedMax][kShapedMax] = {};
         for (int j = 0; j < inner; ++j)
             for (int r = 0; r < outs; ++r) tab[j][r] = lhs<Transp>(m.m, r, j);
-        t.held[i][outs - 1](&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
+        const auto run = row == Row::MvHeldLanes ? t.heldLanes[fromFirst][i][outs - 1] : t.held[i][outs - 1];
+        run(&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
     } else {
         const int xa = kRepeated<X> ? 0 : 1;
         const auto run = Transp ? t.rows[xa][i][c] : t.lanes[xa][i][laneClass(outs, inner)];
@@ -379,11 +381,14 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
             }
             return;
         case Row::MvHeld:
+        case Row::MvHeldLanes:
         case Row::MvColumns:
         case Row::MvLanes:
-            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
-                return denseShaped<T, Transp>(m, x, d, outs, inner, count,
-                                              select(p) == Row::MvLanes ? mul::laneWidth(p) : p.width);
+            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>) {
+                const Row r = select(p);
+                const Width w = r == Row::MvLanes ? mul::laneWidth(p) : p.width;
+                return denseShaped<T, Transp>(m, x, d, outs, inner, count, w, r, p.fixed);
+            }
             return;
         case Row::MvScalar:
             return byInnerSize(inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, outs, count); });

@@ -49,7 +49,7 @@ struct Objects<T, true> {  // at pp[k * each] + shift; each 0: one object for al
 // each takes the output count.
 //   held:  one matrix for every vector (mva, tva), by output count; tab
 //          holds its logical column j at tab + kShapedMax * j, zeros past
-//          the last output
+//          the last output; heldLanes the same with one vector per lane
 //   rows:  a matrix array whose stored rows run along the outputs (tav,
 //          tava), [0] with one vector, [1] with a vector array
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
@@ -61,6 +61,7 @@ struct DenseTable {
     using Held = void (*)(const T* tab, Src x, Dst d, int outs, int count);
     using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int outs, int count);
     Held held[kShapedMax][kShapedMax];
+    Held heldLanes[2][kShapedMax][kShapedMax];  // [from the first product], where heldInLanes
     Array rows[2][kShapedMax][kColumnClasses];
     Array lanes[2][kShapedMax][kShapedMax + 1];
 };

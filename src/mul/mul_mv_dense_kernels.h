@@ -171,10 +171,15 @@ inline T rowSum(const T* row, const T* x) {
 }
 
 // f(i) for i = 0 .. N-1, each i a constant: loops whose bodies hold
-// chunked loads are laid out whole without asking the unroller.
+// chunked loads are laid out whole without asking the unroller. Forced
+// inline with its bodies: left to the inliner, the object-pointer kernels'
+// bodies were called out of line, the sums passing through memory, at
+// about twice the strided kernels' time.
 template <int N, class F>
-inline void unrolled(F f) {
-    [&]<int... Is>(std::integer_sequence<int, Is...>) { (f(Is), ...); }(std::make_integer_sequence<int, N>{});
+[[gnu::always_inline]] inline void unrolled(F f) {
+    [&]<int... Is>(std::integer_sequence<int, Is...>) __attribute__((always_inline)) {
+        (f(Is), ...);
+    }(std::make_integer_sequence<int, N>{});
 }
 
 template <class T>
@@ -234,7 +239,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
         const T* xk = x.at(k);
         V acc[R];
         QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = V(T(0));
-        unrolled<I>([&](int j) {
+        unrolled<I>([&](int j) __attribute__((always_inline)) {
             V c[R];
             if constexpr (MatOne) {
                 QEL_UNROLL for (int r = 0; r < R; ++r) c[r] = held[j][r];
@@ -289,7 +294,7 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         }
         if constexpr (O > 0) {
             V acc[O];
-            unrolled<O>([&](int i) { acc[i] = output(k, i, xl); });
+            unrolled<O>([&](int i) __attribute__((always_inline)) { acc[i] = output(k, i, xl); });
             storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
         } else {
             V acc[kShapedMax];
@@ -307,6 +312,120 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         for (int i = 0; i < no; ++i) out[i] = rowSum<T, I>(rowAt(mk, rs, i), xk);
         T* dk = d.at(k);
         for (int i = 0; i < no; ++i) dk[i] = out[i];
+    }
+}
+
+// Rows of n = 2 or 3 floats of four objects that follow one another (p,
+// p + n, ...), into n registers of lanes and back: whole loads and stores
+// and a few shuffles where a transpose would take a part load per object.
+template <int n>
+inline void loadPacked(const float* p, simd::Vec<float, simd::Sse>* out) {
+    using F = simd::Vec<float, simd::Sse>;
+    const __m128 r0 = _mm_loadu_ps(p), r1 = _mm_loadu_ps(p + 4);
+    if constexpr (n == 2) {
+        out[0] = F{_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0))};
+        out[1] = F{_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1))};
+    } else {  // a0 a1 a2 b0 | b1 b2 c0 c1 | c2 d0 d1 d2
+        const __m128 r2 = _mm_loadu_ps(p + 8);
+        const __m128 c = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(2, 1, 3, 2));  // c0 c1 d0 d1
+        const __m128 a = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 0, 2, 1));  // a1 a2 b1 b2
+        out[0] = F{_mm_shuffle_ps(r0, c, _MM_SHUFFLE(2, 0, 3, 0))};
+        out[1] = F{_mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 1, 2, 0))};
+        out[2] = F{_mm_shuffle_ps(a, r2, _MM_SHUFFLE(3, 0, 3, 1))};
+    }
+}
+template <int n>
+inline void storePacked(float* p, const simd::Vec<float, simd::Sse>* in) {
+    const __m128 lo = _mm_unpacklo_ps(in[0].v, in[1].v), hi = _mm_unpackhi_ps(in[0].v, in[1].v);
+    if constexpr (n == 2) {  // a0 a1 b0 b1 | c0 c1 d0 d1
+        _mm_storeu_ps(p, lo);
+        _mm_storeu_ps(p + 4, hi);
+    } else {
+        const __m128 z = in[2].v;
+        const __m128 ab = _mm_shuffle_ps(z, in[0].v, _MM_SHUFFLE(1, 1, 0, 0));  // a2 a2 b0 b0
+        const __m128 bb = _mm_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 3));       // b1 b1 b2 b2
+        const __m128 cd = _mm_shuffle_ps(z, hi, _MM_SHUFFLE(3, 2, 3, 2));       // c2 d2 d0 d1
+        _mm_storeu_ps(p, _mm_shuffle_ps(lo, ab, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeu_ps(p + 4, _mm_shuffle_ps(bb, hi, _MM_SHUFFLE(1, 0, 2, 0)));
+        _mm_storeu_ps(p + 8, _mm_shuffle_ps(cd, cd, _MM_SHUFFLE(1, 3, 2, 0)));
+    }
+}
+
+#if defined(__AVX2__)
+// The same for eight objects of rows of two: the shuffles work within each
+// 16-byte half, and storePacked puts back the objects loadPacked took.
+template <int n>
+    requires(n == 2)
+inline void loadPacked(const float* p, simd::Vec<float, simd::Avx2>* out) {
+    using F = simd::Vec<float, simd::Avx2>;
+    const __m256 r0 = _mm256_loadu_ps(p), r1 = _mm256_loadu_ps(p + 8);
+    out[0] = F{_mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0))};
+    out[1] = F{_mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+template <int n>
+    requires(n == 2)
+inline void storePacked(float* p, const simd::Vec<float, simd::Avx2>* in) {
+    _mm256_storeu_ps(p, _mm256_unpacklo_ps(in[0].v, in[1].v));
+    _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(in[0].v, in[1].v));
+}
+#endif
+
+// One matrix for every vector, one object per lane (32f mva, tva of two or
+// three outputs and inner size): tab's coefficients broadcast, the vectors
+// brought into lanes and the outputs back, by whole loads and shuffles
+// where the strided operands' objects follow one another, by a register
+// transpose otherwise; the last count % lanes objects one by one. FromFirst:
+// the sum runs from the first product (the sum tree of order 3); otherwise
+// from +0 in the loop's operand order.
+template <class W, int I, int O, bool Listed, bool FromFirst>
+void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, Listed> d, int, int count) {
+    using V = simd::Vec<float, W>;
+    constexpr int L = V::kCount;
+    // held apart from tab, which the compiler cannot tell from the outputs
+    float a[O][I];
+    V av[O][I];
+    QEL_UNROLL for (int i = 0; i < O; ++i)
+        QEL_UNROLL for (int j = 0; j < I; ++j) av[i][j] = V(a[i][j] = tab[kShapedMax * j + i]);
+    auto sum = [&](auto xj, int i) __attribute__((always_inline)) {
+        using S = decltype(xj(0));
+        auto coef = [&](int j) {
+            if constexpr (std::is_same_v<S, V>) return av[i][j];
+            else return a[i][j];
+        };
+        S s = FromFirst ? simd::mulFirst(coef(0), xj(0)) : S(0.0f);
+        QEL_UNROLL for (int j = FromFirst ? 1 : 0; j < I; ++j) {
+            const S p = simd::mulFirst(coef(j), xj(j));
+            s = FromFirst ? simd::addFirst(s, p) : sumStep<I>(j, s, p);
+        }
+        return s;
+    };
+    auto groups = [&]<bool Packed>(std::bool_constant<Packed>) __attribute__((always_inline)) {
+        int k = 0;
+        QEL_EACH_GROUP for (; k + L <= count; k += L) {
+            V xl[I], acc[O];
+            if constexpr (Packed) loadPacked<I>(x.at(k), xl);
+            else loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
+            unrolled<O>([&](int i) __attribute__((always_inline)) {
+                acc[i] = sum([&](int j) { return xl[j]; }, i);
+            });
+            if constexpr (Packed) storePacked<O>(d.at(k), acc);
+            else storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+        }
+        return k;
+    };
+    int k;
+    if constexpr (!Listed) {
+        k = x.step == I * Off(sizeof(float)) && d.step == O * Off(sizeof(float)) ? groups(std::true_type{})
+                                                                                  : groups(std::false_type{});
+    } else {
+        k = groups(std::false_type{});
+    }
+    QEL_EACH_GROUP for (; k < count; ++k) {
+        const float* xk = x.at(k);
+        float out[O];
+        QEL_UNROLL for (int i = 0; i < O; ++i) out[i] = sum([&](int j) { return xk[j]; }, i);
+        float* dk = d.at(k);
+        QEL_UNROLL for (int i = 0; i < O; ++i) dk[i] = out[i];
     }
 }
 
@@ -352,6 +471,16 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
             constexpr int o = O + 1, c = columnClass<T>(o);
             if constexpr (laneClass(o, I) == o) t.held[I - 1][O] = &held<T, W, I, o, c, Listed>;
             else t.held[I - 1][O] = &held<T, W, I, 0, c, Listed>;
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            constexpr int o = O + 1;
+            if constexpr (std::is_same_v<T, float> && mul::heldInLanes(4, o, I)) {
+                using HW = std::conditional_t<o == 2 && I == 2, W, simd::Sse>;  // wider only for 2 x 2
+                t.heldLanes[0][I - 1][O] = &heldLanes<HW, I, o, Listed, false>;
+                if constexpr (o == I) t.heldLanes[1][I - 1][O] = &heldLanes<HW, I, o, Listed, true>;
+            }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
     [&]<int... O>(std::integer_sequence<int, O...>) {

@@ -84,6 +84,7 @@ struct Product {
 enum class Row {
     Fixed,      // the group's fixed-order path
     MvHeld,     // one matrix held in registers, outputs side by side (mva, tva)
+    MvHeldLanes,// one matrix held, one vector per lane (mva, tva of few outputs)
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvScalar,   // unrolled scalar sums, any strides and forms
@@ -92,13 +93,23 @@ enum class Row {
     General     // the group's general loop
 };
 
+// Where one vector per lane beats the outputs side by side for a held
+// matrix (32f, two or three outputs and products each; order 3 in its
+// fixed tree, which sums from the first product).
+constexpr bool heldInLanes(int elemBytes, int outs, int inner) {
+    return elemBytes == 4 && outs >= 2 && outs <= 3 && inner >= 2 && inner <= 3;
+}
+constexpr bool heldInLanes(const Product& p) {
+    return p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && heldInLanes(p.elemBytes, p.m, p.k);
+}
+
 constexpr Row select(const Product& p) {
-    if (p.fixed) return Row::Fixed;
+    if (p.fixed) return heldInLanes(p) ? Row::MvHeldLanes : Row::Fixed;
     if (!p.vector) return p.k > kShapedMax || p.n > kShapedMax ? Row::MmBlocked : Row::MmShape;
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
     if (p.alignBlocks) return Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
-    if (p.repeats == Repeats::Src1) return Row::MvHeld;
+    if (p.repeats == Repeats::Src1) return heldInLanes(p) ? Row::MvHeldLanes : Row::MvHeld;
     return p.t1 ? Row::MvColumns : Row::MvLanes;
 }
 
@@ -106,15 +117,16 @@ constexpr Row select(const Product& p) {
 // short row where the AVX2 lanes must split it into part loads and joins:
 // 32f rows of 3 elements, and of 2 for at most 3 outputs; 64f 4 outputs of
 // rows of 2, 3 outputs of rows of 4, and object pointers with at most 3
-// outputs of even rows, where the AVX2 lanes were measured slower
-// (GenuineIntel family 6 model 207); the masked AVX2 loads and stores
-// they replace were slower still on AuthenticAMD family 25.
+// outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
+// lanes were measured slower (GenuineIntel family 6 model 207); the masked
+// AVX2 loads and stores they replace were slower still on AuthenticAMD
+// family 25.
 constexpr Width laneWidth(const Product& p) {
     if (p.width == Width::Sse) return p.width;
     const int o = p.m, i = p.k;
+    const bool listedEven = p.form == Layout::L && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
     const bool narrow = p.elemBytes == 4 ? i == 3 || (i == 2 && o <= 3)
-                                         : (i == 2 && o == 4) || (i == 4 && o == 3) ||
-                                               (p.form == Layout::L && o <= 3 && i % 2 == 0);
+                                         : (i == 2 && o == 4) || (i == 4 && o == 3) || listedEven;
     return narrow ? Width::Sse : p.width;
 }
 
@@ -122,6 +134,7 @@ constexpr const char* rowName(Row r) {
     switch (r) {
         case Row::Fixed: return "fixed";
         case Row::MvHeld: return "mv.held";
+        case Row::MvHeldLanes: return "mv.heldlanes";
         case Row::MvColumns: return "mv.columns";
         case Row::MvLanes: return "mv.lanes";
         case Row::MvScalar: return "mv.scalar";
@@ -149,6 +162,7 @@ inline std::string kernelName(const Product& p) {
             const int c = laneClass(p.m, p.k);
             return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
         }
+        case Row::MvHeldLanes: return s + "/i" + num(p.k) + "/o" + num(p.m) + (p.fixed ? "/tree" : "");
         case Row::MvScalar: return s + "/i" + num(p.k);
         default: return s;
     }
