@@ -419,6 +419,28 @@ TYPED_TEST(MulShapes, EveryShapeKeepsTheBitsOfTheGeneralLoop) {
     if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 
+// The shapes of the one-object-per-lane kernels (32f dense rows), each at
+// every count and kind of data: whole groups of lanes, the objects past them,
+// and NaNs in some lanes of a group.
+TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
+    using T = TypeParam;
+    static Regions mem;
+    signal(SIGSEGV, nameTheCase);
+    unsigned seed = 11, failures = 0;
+    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+        if (x.kind == Kind::One) return;
+        for (const qel::mul::LaneShape z : qel::mul::kLaneShapes)
+            for (int count : kCounts)
+                for (int data = 0; data < kDataKinds; ++data) {
+                    const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
+                    g_running = describe(c, w);
+                    const std::string why = runCase<T>(mem, c, w);
+                    if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                }
+    });
+    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
+}
+
 // Past 8 columns or inner size (the blocked kernel where the shape kernels
 // ran below it): every export, layout and width over a table of shapes up
 // to 32 and beyond, with every kind of data, stiffness-like shapes among

@@ -7,6 +7,11 @@
 //            group's kernel carries: its fixed-order path (tree or rows);
 //            which orders each matrix kernel carries, and its general loop,
 //            is matKernel()'s table, by family and operand form
+//   lanes    the smallest shapes (kLaneShapes) over 32f arrays with dense
+//            rows: one object per lane, a kernel per shape and transposes
+//   held     a matrix-vector product with the matrix repeated: held in
+//            registers, outputs side by side, or for the fewest outputs
+//            and products (heldInLanes) one vector per lane
 //   shaped   rows, inner size and columns up to kShapedMax: a kernel per
 //            (register width, type, inner size, output class), rows, the
 //            outputs past the class and the objects run-time loops
@@ -17,6 +22,7 @@
 // name the row and kernel a descriptor gets, matKernelName() those of a
 // matrix call, so that a test can ask which kernel a call reaches.
 #pragma once
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -29,6 +35,19 @@ namespace qel::mul {
 
 // The largest row count, inner size and column count with a shape kernel.
 inline constexpr int kShapedMax = 8;
+// The shapes of the lanes kernels (32f), m x n of inner size k: every shape
+// of 2 or 3 rows, columns and inner size, and 6 x 2 of inner size 6.
+struct LaneShape {
+    int m, n, k;
+};
+inline constexpr LaneShape kLaneShapes[] = {{2, 2, 2}, {2, 2, 3}, {2, 3, 2}, {2, 3, 3}, {3, 2, 2},
+                                            {3, 2, 3}, {3, 3, 2}, {3, 3, 3}, {6, 2, 6}};
+inline constexpr int kLaneShapeCount = int(std::size(kLaneShapes));
+constexpr int laneShapeIndex(int m, int n, int k) {
+    for (int i = 0; i < kLaneShapeCount; ++i)
+        if (kLaneShapes[i].m == m && kLaneShapes[i].n == n && kLaneShapes[i].k == k) return i;
+    return -1;
+}
 
 // Output classes of the lanes and held kernels: up to kFixedOuts outputs, or below
 // kFixedOutProducts products per object, the unrolled outputs are faster
@@ -84,10 +103,11 @@ struct Product {
 enum class Row {
     Fixed,      // the group's fixed-order path
     MvHeld,     // one matrix held in registers, outputs side by side (mva, tva)
-    MvHeldLanes,// one matrix held, one vector per lane (mva, tva of few outputs)
+    MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvScalar,   // unrolled scalar sums, any strides and forms
+    MmLanes,    // the smallest matrix products over arrays, one object per lane
     MmShape,    // the shape kernels of matrix products (rows any)
     MmBlocked,  // matrix products past the shapes: the register-blocked kernel
     General     // the group's general loop
@@ -100,12 +120,23 @@ constexpr bool heldInLanes(int elemBytes, int outs, int inner) {
     return elemBytes == 4 && outs >= 2 && outs <= 3 && inner >= 2 && inner <= 3;
 }
 constexpr bool heldInLanes(const Product& p) {
-    return p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && heldInLanes(p.elemBytes, p.m, p.k);
+    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P &&
+           heldInLanes(p.elemBytes, p.m, p.k);
+}
+
+// Arrays of 32f with dense rows at a lanes shape: there a 16-byte row holds
+// a row of 2 or 3 columns with lanes to spare.
+constexpr bool lanesShape(const Product& p) {
+    return p.elemBytes == 4 && p.unit && p.form != Layout::P && p.repeats != Repeats::All &&
+           laneShapeIndex(p.m, p.n, p.k) >= 0;
 }
 
 constexpr Row select(const Product& p) {
     if (p.fixed) return heldInLanes(p) ? Row::MvHeldLanes : Row::Fixed;
-    if (!p.vector) return p.k > kShapedMax || p.n > kShapedMax ? Row::MmBlocked : Row::MmShape;
+    if (!p.vector) {
+        if (p.k > kShapedMax || p.n > kShapedMax) return Row::MmBlocked;
+        return lanesShape(p) ? Row::MmLanes : Row::MmShape;
+    }
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
     if (p.alignBlocks) return Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
@@ -138,6 +169,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvColumns: return "mv.columns";
         case Row::MvLanes: return "mv.lanes";
         case Row::MvScalar: return "mv.scalar";
+        case Row::MmLanes: return "mm.lanes";
         case Row::MmShape: return "mm.shape";
         case Row::MmBlocked: return "mm.blocked";
         default: return "general";
@@ -153,6 +185,7 @@ inline std::string kernelName(const Product& p) {
     auto num = [](int v) { return std::to_string(v); };
     switch (r) {
         case Row::Fixed: return s + "/" + num(p.k);
+        case Row::MmLanes: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
             if (laneClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
@@ -275,7 +308,8 @@ inline std::string matKernelName(Family f, int elemBytes, bool t1, bool t2, Oper
     if (o == Operands::ElementPtrs || (mk.loop != Loop::Blocked && mk.loop != Loop::EveryPartialSum)) return "general";
     const bool unit = o == Operands::Dense || o == Operands::ListedDense;
     const Layout form = o == Operands::ListedDense || o == Operands::ListedStrided ? Layout::L : Layout::S;
-    return kernelName({elemBytes, t1, t2, m, n, k, false, form, unit, Repeats::None, false, false, Width::Sse});
+    const Repeats r = f == Family::Single ? Repeats::All : Repeats::None;
+    return kernelName({elemBytes, t1, t2, m, n, k, false, form, unit, r, false, false, Width::Sse});
 }
 
 // fn.template operator()<n>() for a shaped row's inner size n, 1 to

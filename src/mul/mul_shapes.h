@@ -62,6 +62,15 @@ Kernel<T> kernelAvx2(int n, int k);
 template <class T>
 Kernel<T> shapeKernel(Width w, int n, int k);
 
+// The lanes kernel (32f) of a product the selector gives that row, at each
+// width and at the product's (mul_shapes_lanes.h).
+template <class T>
+Kernel<T> lanesSse(const Product& p);
+template <class T>
+Kernel<T> lanesAvx2(const Product& p);
+template <class T>
+Kernel<T> lanesKernel(const Product& p);
+
 // The matrix product descriptor of a job whose kernel has no fixed order
 // for its shape (the caller has settled that row first).
 template <class T>
@@ -87,6 +96,10 @@ template <class T>
 bool runShape(const Job<T>& job, int n, int k) {
     const Product p = productOf(job, n, k);
     switch (select(p)) {
+        case Row::MmLanes:
+            if constexpr (sizeof(T) == 4)
+                if (job.count > 0) lanesKernel<T>(p)(job);
+            return true;
         case Row::MmShape:
             if (job.count > 0) shapeKernel<T>(p.width, n, k)(job);
             return true;

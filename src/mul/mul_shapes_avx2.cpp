@@ -1,5 +1,5 @@
 // The shape kernels at the AVX2 width; entered only where simd::useAvx2().
-#include "mul_shapes_kernels.h"
+#include "mul_shapes_lanes.h"
 
 namespace qel::mul::shapes {
 
@@ -10,5 +10,12 @@ Kernel<T> kernelAvx2(int n, int k) {
 }
 template Kernel<float> kernelAvx2<float>(int, int);
 template Kernel<double> kernelAvx2<double>(int, int);
+
+template <class T>
+Kernel<T> lanesAvx2(const Product& p) {
+    static constexpr LanesTable<T, simd::Avx2> t;
+    return t.of(p);
+}
+template Kernel<float> lanesAvx2<float>(const Product&);
 
 }  // namespace qel::mul::shapes

@@ -1,7 +1,7 @@
 // The shape kernels at the SSE width, the kernel of a width, and the rows
 // of matrix products the selector gives them.
 #include "mul_blocked.h"
-#include "mul_shapes_kernels.h"
+#include "mul_shapes_lanes.h"
 
 namespace qel::mul::shapes {
 
@@ -19,5 +19,18 @@ Kernel<T> shapeKernel(Width w, int n, int k) {
 }
 template Kernel<float> shapeKernel<float>(Width, int, int);
 template Kernel<double> shapeKernel<double>(Width, int, int);
+
+template <class T>
+Kernel<T> lanesSse(const Product& p) {
+    static constexpr LanesTable<T, simd::Sse> t;
+    return t.of(p);
+}
+template Kernel<float> lanesSse<float>(const Product&);
+
+template <class T>
+Kernel<T> lanesKernel(const Product& p) {
+    return p.width == Width::Avx2 ? lanesAvx2<T>(p) : lanesSse<T>(p);
+}
+template Kernel<float> lanesKernel<float>(const Product&);
 
 }  // namespace qel::mul::shapes

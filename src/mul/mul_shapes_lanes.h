@@ -1,0 +1,151 @@
+// Products of the smallest shapes with one object per lane: a row-per-
+// register layout leaves most lanes of a 2- or 3-column row idle and spends
+// a broadcast on every element of op1(A_k), where lanes over the objects
+// fill every lane with a product of its own object. Each lane runs the
+// sequence of the shape kernels, +0 first and then acc + a(i,k) * b(k,j) in
+// increasing k, so every element keeps its bits.
+//
+// Objects come into lanes by register transposes of their stored elements
+// (packed rows: every element stride the element size, every row stride the
+// row's size), a repeated operand as one broadcast per element for the whole
+// call; a group's operands are all read before its first store. The objects
+// past the last whole group, and operands with gaps between rows, take the
+// shape kernel of their shape.
+#pragma once
+#include "mul_shapes_kernels.h"
+
+namespace qel::mul::shapes {
+
+#if defined(__AVX2__)
+inline namespace isa_avx2 {
+#else
+inline namespace isa_sse {
+#endif
+
+// Elements 0..n-1 of object l at at(l) + e into out[e] lane l, and back.
+template <int n, class V, class At>
+[[gnu::always_inline]] inline void loadRun(At at, V* out) {
+    using IO = simd::detail::Columns<V>;
+    simd::detail::eachChunk<n, IO::kCols>(
+        [&]<int c0, int w>() { IO::template load<w>([&](int l) { return at(l) + c0; }, out + c0); });
+}
+template <int n, class V, class At>
+[[gnu::always_inline]] inline void storeRun(const V* in, At at) {
+    using IO = simd::detail::Columns<V>;
+    simd::detail::eachChunk<n, IO::kCols>(
+        [&]<int c0, int w>() { IO::template store<w>([&](int l) { return at(l) + c0; }, in + c0); });
+}
+
+// Object l of a group at at(l): L pointers, one per lane.
+template <class T, int L>
+struct Group {
+    T* at[L];
+    Group(const Objects<T>& o, int first) {
+        if (o.ptrs)
+            QEL_UNROLL for (int l = 0; l < L; ++l) at[l] = byteOffset(o.ptrs[first + l], o.step);
+        else
+            QEL_UNROLL for (int l = 0; l < L; ++l) at[l] = byteOffset(o.base, (first + l) * o.step);
+    }
+};
+
+// The E stored values of L objects of an operand whose rows hold `cols`
+// elements, one object per lane, as one run of E elements where the rows
+// are packed (row stride `cols` elements); a repeated operand is broadcast
+// once for the whole call, element e at its row e / cols.
+template <class V, int E>
+struct LaneOperand {
+    using T = typename V::Elem;
+    static constexpr int L = V::kCount;
+    Objects<const T> o;
+    bool once, packed;
+    V v[E];
+    LaneOperand(const Objects<const T>& x, int cols)
+        : o(x), once(x.repeated()), packed(once || x.rowStride == std::ptrdiff_t(cols * sizeof(T))) {
+        if (once)
+            QEL_UNROLL for (int e = 0; e < E; ++e)
+                v[e] = V(*byteOffset(o.base, e / cols * o.rowStride + e % cols * o.elemStride));
+    }
+    [[gnu::always_inline]] void load(int first) {
+        if (once) return;
+        const Group<const T, L> g(o, first);
+        loadRun<E>([&](int l) { return g.at[l]; }, v);
+    }
+};
+
+// The residue of a job, objects first.. on: their redo is the job's own.
+template <class T>
+struct Rest {
+    const Job<T>* job;
+    int first;
+    static void redo(const void* ctx, int k) {
+        const Rest& r = *static_cast<const Rest*>(ctx);
+        r.job->redo(r.job->ctx, r.first + k);
+    }
+};
+template <class T>
+Objects<T> from(Objects<T> o, int first) {
+    if (o.ptrs) o.ptrs += first;
+    else if (!o.repeated()) o.base = byteOffset(o.base, first * o.step);
+    return o;
+}
+
+// dst_k = op1(A_k) * op2(B_k), M x N of inner size K. The transposes only
+// choose which loaded value enters a product: a choice per element and
+// group, where a kernel per transpose pair cost four times the build.
+template <class T, class W, int M, int N, int K>
+void lanes(const Job<T>& job) {
+    const bool t1 = job.t1, t2 = job.t2;
+    using V = simd::Vec<T, W>;
+    constexpr int L = V::kCount;
+    const int groups = job.count / L;
+    LaneOperand<V, M * K> a(job.a, t1 ? M : K);
+    LaneOperand<V, K * N> b(job.b, t2 ? K : N);
+    const Objects<T> d = job.d;
+    // Rows with gaps between them: the shape kernel, row by row.
+    if (!a.packed || !b.packed || d.rowStride != std::ptrdiff_t(N * sizeof(T))) return rows<T, W, N, K>(job);
+    QEL_EACH_GROUP for (int g = 0; g < groups; ++g) {
+        const int first = g * L;
+        a.load(first);
+        b.load(first);
+        V acc[M][N];
+        simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+        const V* fa = a.v;
+        const V* fb = b.v;
+        QEL_UNROLL for (int i = 0; i < M; ++i)
+            QEL_UNROLL for (int j = 0; j < N; ++j) {
+                V s = simd::zero<T, W>();
+                QEL_UNROLL for (int k = 0; k < K; ++k)
+                    s = s + fa[t1 ? k * M + i : i * K + k] * fb[t2 ? j * K + k : k * N + j];
+                acc[i][j] = s;
+                nan = nan | (s != s);
+            }
+        const Group<T, L> out(d, first);
+        storeRun<M * N>(&acc[0][0], [&](int l) { return out.at[l]; });
+        if (const int bits = simd::bits(nan)) [[unlikely]]
+            for (int l = 0; l < L; ++l)
+                if (bits >> l & 1) job.redo(job.ctx, first + l);
+    }
+    if (const int done = groups * L; done < job.count) {
+        const Rest<T> rest{&job, done};
+        const Job<T> tail{from(job.a, done), from(job.b, done), from(job.d, done), job.m, job.count - done,
+                          t1, t2, &Rest<T>::redo, &rest};
+        rows<T, W, N, K>(tail);
+    }
+}
+
+// The lanes kernels of one width, by the shapes of kLaneShapes; the
+// transposes are the job's.
+template <class T, class W>
+struct LanesTable {
+    Kernel<T> at[kLaneShapeCount];
+    constexpr LanesTable() : at{} {
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            ((at[I] = &lanes<T, W, kLaneShapes[I].m, kLaneShapes[I].n, kLaneShapes[I].k>), ...);
+        }(std::make_integer_sequence<int, kLaneShapeCount>{});
+    }
+    Kernel<T> of(const Product& p) const { return at[laneShapeIndex(p.m, p.n, p.k)]; }
+};
+
+}  // namespace isa_*
+
+}  // namespace qel::mul::shapes
