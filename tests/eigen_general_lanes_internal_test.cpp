@@ -782,10 +782,9 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
 // of both signs, so every branch of the standardisation is met: a
 // negligible b, a standard complex pair, a real pair, a complex pair that
 // turns or splits, and zero diagonal pairs whose deflation test falls back
-// to column sums), the lanes' blocks at different rows in one flush. Every
-// lane kept leaves the one-matrix Schur stage; a block whose hypotenuse
-// would be rescaled (tiny entries) is handed back, and nearly every other
-// lane stays.
+// to column sums), the lanes' blocks at different rows at once. Every
+// lane kept leaves the one-matrix Schur stage (a block whose hypotenuse is
+// rescaled, of huge or tiny entries, too), and nearly every lane stays.
 TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
     using T = TypeParam;
     using namespace qel::ge;
@@ -811,7 +810,6 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
                             work(L * n);
                         std::vector<unsigned> workAt(L);
                         std::vector<const T*> sp(L);
-                        std::vector<bool> rescaled(L, false);
                         for (int l = 0; l < L; ++l) {
                             // the engine holds the transpose: (i, j) of its matrix at a[j * n + i]
                             T* a = m.data() + l * nn;
@@ -824,8 +822,6 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
                                 if (c >= kE * kE * kE * kE) {
                                     const T x = c == cases - 1 ? huge : small;
                                     v[0] = x; v[1] = x; v[2] = x; v[3] = -x;  // a real pair
-                                    // a huge square rounded down stays finite, a tiny one is never in range
-                                    rescaled[l] = rescaled[l] || x == small;
                                 } else {
                                     for (int q = 0, cc = c; q < 4; ++q, cc /= kE) v[q] = entries[cc % kE];
                                 }
@@ -847,7 +843,6 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
                                      std::to_string(int(e)) + " order " + std::to_string(n) + " from case " +
                                      std::to_string(c0));
                         for (int l = 0; l < L; ++l) {
-                            if (rescaled[l]) EXPECT_TRUE(bad >> l & 1) << "rescaled block kept, lane " << l;
                             if (bad >> l & 1) {
                                 ++handed;
                                 continue;
@@ -856,7 +851,7 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
                             expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
                         }
                     }
-                    // beside the rescaled blocks a few the reduction hands back
+                    // a few the reduction hands back
                     EXPECT_LE(handed, cases / 16);
                 }
         }

@@ -376,30 +376,6 @@ struct Lanes {
     }
 };
 
-// The parts of a 2x2 block that is neither triangular nor a standard
-// complex pair, as schurBlockAt forms them: the half difference of the
-// diagonal, the larger off-diagonal magnitude and the smaller with the sign
-// of their product, the scale and the scaled discriminant tq.
-template <class V>
-struct PairParts {
-    V hd, big, small, sc, tq;
-};
-template <class V>
-PairParts<V> pairParts(V a, V b, V c, V d) {
-    using T = typename V::Elem;
-    const V zero(T(0)), one(T(1));
-    const auto sg = [&](V u) { return select(u < zero, V(T(-1)), one); };
-    PairParts<V> p;
-    p.hd = (a - d) * V(T(0.5));
-    const V ab = abs(b), ac = abs(c);
-    p.big = select(ab > ac, ab, ac);
-    p.small = (select(ab < ac, ab, ac) * sg(b)) * sg(c);
-    const V ahd = abs(p.hd);
-    p.sc = select(ahd > p.big, ahd, p.big);
-    p.tq = (p.hd / p.sc) * p.hd + (p.big / p.sc) * p.small;
-    return p;
-}
-
 // schurBlock<T, kValues> on L blocks at once (a, b, c, d of each, lane by
 // lane): the standardised block's values to re (a, d) and im. A lane whose
 // block holds NaN or infinity, or whose hypotenuse would be rescaled, is
@@ -420,7 +396,13 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
     // a negligible b: turned by a quarter
     V na = select(bNegl, d, a), nd = select(bNegl, a, d), nb = select(bNegl, -c, b), nc = select(bNegl, zero, c);
     if (simd::any(gen)) {
-        const auto [hd, big, small, sc, tq] = pairParts(a, b, c, d);
+        const V hd = (a - d) * half;
+        const V ab = abs(b), ac = abs(c);
+        const V big = select(ab > ac, ab, ac);
+        const V small = (select(ab < ac, ab, ac) * sg(b)) * sg(c);
+        const V ahd = abs(hd);
+        const V sc = select(ahd > big, ahd, big);
+        const V tq = (hd / sc) * hd + (big / sc) * small;
         const Mask realPair = gen & (tq >= V(Consts<T>::eps4));
         const Mask complexPair = andNot(gen, realPair);
         if (simd::any(realPair)) {
@@ -462,120 +444,14 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
     imD = select(real, zero, -qi);
 }
 
-// A 2x2 block of the vector engines as schurBlockAt<T, P> leaves it: the
-// standardised entries, the rotation (co, si) and the values.
-template <class V>
-struct BlockOut {
-    V a, b, c, d, co, si, imA, imD;
-};
-
-// schurBlockAt<T, P> (P not valuesOnly) on the lanes of `on`, a, b, c, d
-// each lane's block; the rotation is the caller's. A lane whose block holds
-// NaN or infinity, or whose hypotenuse would be rescaled, is added to bad.
-template <SchurPolicy P, class V>
-BlockOut<V> blockLanes(V a, V b, V c, V d, MaskOf<V> on, MaskOf<V>& bad) {
-    using T = typename V::Elem;
-    using Mask = MaskOf<V>;
-    const V tiny(Consts<T>::tiny), zero(T(0)), one(T(1)), half(T(0.5));
-    const auto negl = [&](V u) { return abs(u) <= tiny; };
-    const auto sg = [&](V u) { return select(u < zero, V(T(-1)), one); };
-    const auto neg = [&](V u) { return P.zeroMinus ? zero - u : -u; };
-    // x on the lanes of k, old elsewhere, never folded into old's operations
-    const auto pick = [](Mask k, V x, V old) { return select(k, simd::opaque(x), old); };
-    const auto finite = [](V u) { return abs(u) <= V(std::numeric_limits<T>::max()); };
-    bad = bad | andNot(on, finite(a) & finite(b) & finite(c) & finite(d));
-    const Mask cNegl = negl(c);
-    const Mask bNegl = andNot(negl(b), cNegl);
-    const Mask rest = ~(cNegl | bNegl);
-    const Mask gen = andNot(rest, negl(a - d) & (sg(b) != sg(c)));
-    // a negligible b: turned by a quarter
-    BlockOut<V> o;
-    o.co = select(bNegl, zero, one);
-    o.si = select(bNegl, one, zero);
-    o.a = select(bNegl, d, a);
-    o.d = select(bNegl, a, d);
-    o.b = pick(bNegl, neg(c), b);
-    o.c = select(bNegl, zero, c);
-    if (simd::any(on & gen)) {
-        const auto [hd, big, small, sc, tq] = pairParts(a, b, c, d);
-        const Mask realPair = gen & (tq >= V(Consts<T>::eps4));
-        const Mask complexPair = andNot(gen, realPair);
-        if (simd::any(on & realPair)) {
-            const V f = simd::inDouble([](auto x, auto y) { return sqrt(x) * sqrt(y); }, sc, tq);
-            const V dz = select(hd > zero, hd + f, hd - f);
-            const V hyp = hypotLanes(c, dz, on & realPair, bad);
-            o.a = pick(realPair, d + dz, o.a);
-            o.d = pick(realPair, d - small * (big / dz), o.d);
-            o.b = pick(realPair, b - c, o.b);
-            o.c = select(realPair, zero, o.c);
-            o.co = pick(realPair, dz / hyp, o.co);
-            o.si = pick(realPair, c / hyp, o.si);
-        }
-        if (simd::any(on & complexPair)) {
-            const V sbc = b + c;
-            const V hyp = hypotLanes(sbc, a - d, on & complexPair, bad);
-            const V co = simd::inDouble([](auto x) { using D = decltype(x); return sqrt(D(0.5) * (D(1.0) + x)); },
-                                        abs(sbc) / hyp);
-            V si;
-            if constexpr (P.zeroMinus) {
-                const V q = (zero - hd) / (hyp * co);
-                si = select(sbc < zero, zero - q, q);
-            } else {
-                // -(hd / x) as the one-matrix code is compiled: (-hd) / x
-                si = (simd::opaque(-hd) / (hyp * co)) * sg(sbc);
-            }
-            const V ra = a * co + b * si, rb = b * co - a * si;
-            const V rc = c * co + d * si, rd = d * co - c * si;
-            const V nb = rb * co + si * rd, nc = rc * co - si * ra;
-            const V mid = ((ra + rd) * co + (rc - rb) * si) * half;
-            const Mask turn = P.quarterFirst ? negl(nb) : andNot(negl(nb), negl(nc));
-            const Mask split = andNot(andNot(sg(nb) == sg(nc), turn), negl(nc) | negl(nb));
-            V xa = mid, xd = mid, xb = pick(turn, neg(nc), nb), xc = select(turn, zero, nc);
-            V xco = pick(turn, neg(si), co), xsi = select(turn, co, si);
-            if (simd::any(on & complexPair & split)) {
-                const V sab = sqrt(abs(nb)), sac = sqrt(abs(nc));
-                const V q = sab * sac;
-                const V u = abs(nb + nc);
-                V rq;
-                if constexpr (sizeof(T) == 4) {  // rsqrtNewtonShift
-                    const V y = rsqrtLanes(u);
-                    rq = (y * (V(T(3)) - (u * y) * y)) * half;
-                } else {
-                    rq = one / sqrt(u);
-                }
-                const V sq = sg(nc) * q;
-                xa = pick(split, mid + sq, xa);
-                xd = pick(split, mid - sq, xd);
-                xb = pick(split, nb - nc, xb);
-                xc = select(split, zero, xc);
-                xco = pick(split, (co * sab - si * sac) * rq, xco);
-                xsi = pick(split, (co * sac + si * sab) * rq, xsi);
-            }
-            o.a = select(complexPair, xa, o.a);
-            o.d = select(complexPair, xd, o.d);
-            o.b = select(complexPair, xb, o.b);
-            o.c = select(complexPair, xc, o.c);
-            o.co = select(complexPair, xco, o.co);
-            o.si = select(complexPair, xsi, o.si);
-        }
-    }
-    const V qi = simd::inDouble([](auto x, auto y) { return sqrt(x) * sqrt(y); }, abs(o.b), abs(o.c));
-    const Mask real = negl(o.c);
-    o.imA = select(real, zero, qi);
-    o.imD = select(real, zero, -qi);
-    return o;
-}
-
 // schur<T, P>'s loop on the lanes of g not in badBits: block by block from
 // the bottom, 30 sweeps per row. pass() runs before each pass over the
 // lanes; deflate(l, lo, hi) gives lane l's deflation row (its entry set to
-// zero); block(l, hi) takes the 2x2 block at hi, and when it returns true
-// the lane waits until flush() has standardised the blocks taken so far
-// (one per waiting lane), then walks on. A lane reaching an exceptional
-// shift or its budget is added to badBits.
-template <SchurPolicy P, class G, class Pass, class Deflate, class Block, class Flush>
+// zero); block(l, hi) takes the 2x2 block at hi. A lane reaching an
+// exceptional shift or its budget is added to badBits.
+template <SchurPolicy P, class G, class Pass, class Deflate, class Block>
 void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, const Pass& pass,
-                  const Deflate& deflate, const Block& block, const Flush& flush) {
+                  const Deflate& deflate, const Block& block) {
     using T = typename G::T;
     constexpr int L = G::L, N = G::kN;
     int lo[L], hi[L], its[L], budget[L];
@@ -590,50 +466,39 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
     for (;;) {
         pass();
         unsigned sweepBits = 0;
-        for (unsigned walk = (1u << L) - 1; walk;) {
-            unsigned waiting = 0;
-            for (int l = 0; l < L; ++l) {
-                if (!(walk >> l & 1)) continue;
-                while (live[l]) {
-                    if (its[l] >= budget[l] || (badBits >> l & 1)) {
-                        live[l] = false;
-                        badBits |= 1u << l;
-                        break;
-                    }
-                    const int k = deflate(l, lo[l], hi[l]);
-                    lo[l] = k;
-                    if (k >= hi[l] - 1) {
-                        const int b = hi[l];
-                        bool wait = false;
-                        if (k == b) {
-                            re[l * N + b] = g.at(l, b, b);
-                            im[l * N + b] = T(0);
-                        } else {
-                            wait = block(l, b);
-                        }
-                        budget[l] -= its[l];
-                        hi[l] = k - 1;
-                        lo[l] = 0;
-                        its[l] = 0;
-                        if (hi[l] < 0) live[l] = false;
-                        if (wait) {
-                            waiting |= 1u << l;
-                            break;
-                        }
-                        continue;
-                    }
-                    // an exceptional shift is the one-matrix kernel's
-                    if (its[l] == 10 || its[l] == 20) {
-                        live[l] = false;
-                        badBits |= 1u << l;
-                        break;
-                    }
-                    sweepBits |= 1u << l;
+        for (int l = 0; l < L; ++l) {
+            while (live[l]) {
+                if (its[l] >= budget[l] || (badBits >> l & 1)) {
+                    live[l] = false;
+                    badBits |= 1u << l;
                     break;
                 }
+                const int k = deflate(l, lo[l], hi[l]);
+                lo[l] = k;
+                if (k >= hi[l] - 1) {
+                    const int b = hi[l];
+                    if (k == b) {
+                        re[l * N + b] = g.at(l, b, b);
+                        im[l * N + b] = T(0);
+                    } else {
+                        block(l, b);
+                    }
+                    budget[l] -= its[l];
+                    hi[l] = k - 1;
+                    lo[l] = 0;
+                    its[l] = 0;
+                    if (hi[l] < 0) live[l] = false;
+                    continue;
+                }
+                // an exceptional shift is the one-matrix kernel's
+                if (its[l] == 10 || its[l] == 20) {
+                    live[l] = false;
+                    badBits |= 1u << l;
+                    break;
+                }
+                sweepBits |= 1u << l;
+                break;
             }
-            if (waiting) flush();
-            walk = waiting;
         }
         if (!sweepBits) break;
         int sLo[L], sHi[L];
@@ -703,9 +568,8 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         pc[q] = g.at(l, b, b - 1);
         pd[q] = g.at(l, b, b);
         pAt[q] = l * N + b - 1;
-        return false;
     };
-    iterateLanes<kValues>(g, badBits, re, im, pass, deflate, block, [] {});
+    iterateLanes<kValues>(g, badBits, re, im, pass, deflate, block);
     for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
     for (int q0 = 0; q0 < pairs; q0 += L) {
         V ra, rd, ia, id;
@@ -797,64 +661,11 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         if (k > 0) at(k, k - 1) = T(0);
         return k;
     };
-    // The 2x2 blocks wait (at[l]: lane l's at row at[l], 0 for none) and are
-    // standardised together, each rotation applied as the lane's own.
-    int blockAt[L] = {};
     const auto block = [&](int l, int b) {
-        blockAt[l] = b;
-        return true;
+        schurBlockAt<T, P>([&](int r, int c) -> T& { return g.h[r + c * N][l]; },
+                           [&](int r, int c) -> T& { return g.z[r + c * N][l]; }, N, b, re + l * N, im + l * N);
     };
-    const auto flush = [&] {
-        using Mask = typename G::Mask;
-        int first = N, last = 0;
-        for (int l = 0; l < L; ++l)
-            if (blockAt[l]) {
-                first = std::min(first, blockAt[l]);
-                last = std::max(last, blockAt[l]);
-            }
-        const V vb = V::gather([&](int l) { return T(blockAt[l]); });
-        const Mask on = vb != V(T(0));
-        V a(T(0)), b(T(0)), c(T(0)), d(T(0));
-        for (int q = first; q <= last; ++q) {
-            const Mask at = vb == V(T(q));
-            a = select(at, g.ld(q - 1, q - 1), a);
-            b = select(at, g.ld(q - 1, q), b);
-            c = select(at, g.ld(q, q - 1), c);
-            d = select(at, g.ld(q, q), d);
-        }
-        Mask bad = G::maskOf(0);
-        const BlockOut<V> o = blockLanes<P>(a, b, c, d, on, bad);
-        badBits |= unsigned(simd::bits(bad));
-        for (int q = first; q <= last; ++q) {
-            const Mask at = vb == V(T(q));
-            if (simd::none(at)) continue;
-            g.st(q - 1, q - 1, at, o.a);
-            g.st(q - 1, q, at, o.b);
-            g.st(q, q - 1, at, o.c);
-            g.st(q, q, at, o.d);
-            const auto rot = [&](auto ld, auto st) {
-                const V u0 = ld(0), v0 = ld(1);
-                st(0, o.co * u0 + o.si * v0);
-                st(1, o.co * v0 - o.si * u0);
-            };
-            for (int j = q + 1; j < N; ++j)
-                rot([&](int i) { return g.ld(q - 1 + i, j); }, [&](int i, V v) { g.st(q - 1 + i, j, at, v); });
-            for (int r = 0; r <= q - 2; ++r)
-                rot([&](int i) { return g.ld(r, q - 1 + i); }, [&](int i, V v) { g.st(r, q - 1 + i, at, v); });
-            for (int r = 0; r < N; ++r)
-                rot([&](int i) { return g.ldz(r, q - 1 + i); }, [&](int i, V v) { g.stz(r, q - 1 + i, at, v); });
-        }
-        for (int l = 0; l < L; ++l) {
-            const int q = blockAt[l];
-            if (!q) continue;
-            re[l * N + q - 1] = o.a.lane(l);
-            re[l * N + q] = o.d.lane(l);
-            im[l * N + q - 1] = o.imA.lane(l);
-            im[l * N + q] = o.imD.lane(l);
-            blockAt[l] = 0;
-        }
-    };
-    iterateLanes<P>(g, badBits, re, im, pass, deflate, block, flush);
+    iterateLanes<P>(g, badBits, re, im, pass, deflate, block);
     for (int l = 0; l < L; ++l) {
         if (badBits >> l & 1) continue;
         // the one-matrix kernel may solve a matrix with values that are not finite again
