@@ -148,10 +148,11 @@ void matrixOf(Kind kind, int n, std::uint64_t& s, T* m) {
 }
 
 // An odd matrix: one the lanes hand back (or the kernel fails on).
+constexpr int kOdd = 7;
 template <class T>
 void oddOf(int which, int n, std::uint64_t& s, T* m) {
     matrixOf(Kind::Random, n, s, m);
-    switch (which % 6) {
+    switch (which % kOdd) {
         case 0: m[n + 1] = std::numeric_limits<T>::quiet_NaN(); break;
         case 1: m[2] = std::numeric_limits<T>::infinity(); break;
         case 2:  // tiny: rescaled norms, and a rerun scaled up
@@ -168,6 +169,15 @@ void oddOf(int which, int n, std::uint64_t& s, T* m) {
             for (int i = 0; i < n * n; ++i) m[i] = T(0);
             m[n] = std::numeric_limits<T>::denorm_min();
             break;
+        case 6: {  // triangular (for the vector engines, which hold the transpose) but a last 2x2 block whose
+                   // hypotenuse is rescaled
+            const T x = sizeof(T) == 4 ? T(0x1p70f) : T(0x1p600);
+            for (int i = 0; i < n; ++i)
+                for (int j = i + 1; j < n; ++j) m[i * n + j] = T(0);
+            m[(n - 2) * n + n - 2] = m[(n - 2) * n + n - 1] = m[(n - 1) * n + n - 2] = x;
+            m[(n - 1) * n + n - 1] = -x;
+            break;
+        }
     }
 }
 
@@ -348,7 +358,7 @@ TYPED_TEST(EigenGeneralLanes, OddMatrixAtEveryPosition) {
             SCOPED_TRACE(w.name);
             const int L = groupOf<T>(w);
             for (int n = 3; n <= 6; ++n)
-                for (int which = 0; which < 6; ++which) {
+                for (int which = 0; which < kOdd; ++which) {
                     const int count = 2 * L + 1;
                     for (int pos = 0; pos < count; ++pos) {
                         std::uint64_t s = 0x2545F4914F6CDD1Dull + pos * 7 + which * 101 + n;
@@ -678,7 +688,7 @@ TYPED_TEST(EigenGeneralLanes, VectorsOddMatrixAtEveryPosition) {
             const int L = groupOf<T>(w);
             for (Family f : kFamilies)
                 for (int n = 3; n <= 6; ++n)
-                    for (int which = 0; which < 6; ++which) {
+                    for (int which = 0; which < kOdd; ++which) {
                         const int count = L + 1;
                         for (int pos = 0; pos < count; ++pos) {
                             std::uint64_t s = 0x2545F4914F6CDD1Dull + pos * 7 + which * 101 + n + 13 * int(f);
@@ -695,6 +705,39 @@ TYPED_TEST(EigenGeneralLanes, VectorsOddMatrixAtEveryPosition) {
                         }
                     }
         });
+}
+
+// Lane l of a Schur group's output against the one-matrix engine on the
+// matrix at src (order n, adjacent rows): Schur form, Schur vectors, values,
+// reflector scalars and the work vector entries the lane wrote.
+template <class T>
+void expectSchurLaneAsOneMatrix(qel::ge::SchurEngine e, const T* src, int n, const qel::ge::SchurLanesOut<T>& out,
+                                int l) {
+    using namespace qel::ge;
+    const std::size_t nn = std::size_t(n) * n;
+    // the one-matrix Schur stage, the work vector starting as a guard
+    std::vector<T> buf(n * (3 * n + 5)), wr(n), wi(n);
+    guardFill(buf);
+    T *H = buf.data(), *Z = H + nn, *t0 = Z + nn, *t1 = t0 + n;
+    qel::ge::copyIn(qel::MatS<const T>{src, Off(n) * Off(sizeof(T)), Off(sizeof(T))}, n, H);
+    hessenberg(H, n, t0, t1, true);
+    formQ<T, true>(H, Z, n, t0, t1);
+    const T fl = VecConsts<T>(n).floorDefl;
+    const QelResult st = e == SchurEngine::Array ? schur<T, kArray>(H, Z, n, wr.data(), wi.data(), fl)
+                         : e == SchurEngine::Right ? schur<T, kRight>(H, Z, n, wr.data(), wi.data(), fl)
+                                                   : schur<T, kLeft>(H, Z, n, wr.data(), wi.data(), fl);
+    ASSERT_EQ(st, qelOk) << "lane " << l;
+    EXPECT_EQ(std::memcmp(H, out.h + l * nn, nn * sizeof(T)), 0) << "Schur form, lane " << l;
+    EXPECT_EQ(std::memcmp(Z, out.z + l * nn, nn * sizeof(T)), 0) << "Schur vectors, lane " << l;
+    EXPECT_EQ(std::memcmp(wr.data(), out.re + l * n, n * sizeof(T)), 0) << "lane " << l;
+    EXPECT_EQ(std::memcmp(wi.data(), out.im + l * n, n * sizeof(T)), 0) << "lane " << l;
+    EXPECT_EQ(std::memcmp(t0, out.tau + l * n, (n - 1) * sizeof(T)), 0) << "lane " << l;
+    for (int i = 0; i < n; ++i) {
+        T guard;
+        std::memset(&guard, 0xA5, sizeof guard);
+        const T want = (out.workAt[l] >> i & 1) ? out.work[l * n + i] : guard;
+        EXPECT_EQ(std::memcmp(&t1[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
+    }
 }
 
 // The Schur groups called directly: ordinary matrices stay on the lanes,
@@ -727,34 +770,91 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
                                  std::to_string(n) + " " + nameOf(kind));
                     // a few may take an exceptional shift
                     EXPECT_LE(__builtin_popcount(bad), L / 4);
-                    for (int l = 0; l < L; ++l) {
-                        if (bad >> l & 1) continue;
-                        // the one-matrix Schur stage, the work vector starting as a guard
-                        std::vector<T> buf(n * (3 * n + 5)), wr(n), wi(n);
-                        guardFill(buf);
-                        T *H = buf.data(), *Z = H + nn, *t0 = Z + nn, *t1 = t0 + n;
-                        qel::ge::copyIn(qel::MatS<const T>{sp[l], Off(n) * Off(sizeof(T)), Off(sizeof(T))}, n, H);
-                        hessenberg(H, n, t0, t1, true);
-                        formQ<T, true>(H, Z, n, t0, t1);
-                        const T fl = VecConsts<T>(n).floorDefl;
-                        const QelResult st = e == SchurEngine::Array ? schur<T, kArray>(H, Z, n, wr.data(), wi.data(), fl)
-                                             : e == SchurEngine::Right ? schur<T, kRight>(H, Z, n, wr.data(), wi.data(), fl)
-                                                                       : schur<T, kLeft>(H, Z, n, wr.data(), wi.data(), fl);
-                        ASSERT_EQ(st, qelOk);
-                        EXPECT_EQ(std::memcmp(H, h.data() + l * nn, nn * sizeof(T)), 0) << "Schur form, lane " << l;
-                        EXPECT_EQ(std::memcmp(Z, z.data() + l * nn, nn * sizeof(T)), 0) << "Schur vectors, lane " << l;
-                        EXPECT_EQ(std::memcmp(wr.data(), re.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
-                        EXPECT_EQ(std::memcmp(wi.data(), im.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
-                        EXPECT_EQ(std::memcmp(t0, tau.data() + l * n, (n - 1) * sizeof(T)), 0) << "lane " << l;
-                        for (int i = 0; i < n; ++i) {
-                            T guard;
-                            std::memset(&guard, 0xA5, sizeof guard);
-                            const T want = (workAt[l] >> i & 1) ? work[l * n + i] : guard;
-                            EXPECT_EQ(std::memcmp(&t1[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
-                        }
-                    }
+                    for (int l = 0; l < L; ++l)
+                        if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
                 }
     }
+}
+
+// The Schur groups on 2x2 blocks of every kind, in every mode: matrices
+// made of diagonal blocks (upper triangular around them), each block's
+// entries drawn from a small table (zero, tiny, unit and unequal magnitudes
+// of both signs, so every branch of the standardisation is met: a
+// negligible b, a standard complex pair, a real pair, a complex pair that
+// turns or splits, and zero diagonal pairs whose deflation test falls back
+// to column sums), the lanes' blocks at different rows at once. Every
+// lane kept leaves the one-matrix Schur stage (a block whose hypotenuse is
+// rescaled, of huge or tiny entries, too), and nearly every lane stays.
+TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
+    using T = TypeParam;
+    using namespace qel::ge;
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
+    const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
+    const T huge = sizeof(T) == 4 ? T(0x1p70f) : T(0x1p600), small = sizeof(T) == 4 ? T(0x1p-70f) : T(0x1p-600);
+    const T entries[] = {T(0), T(1), T(-1), T(0.5), T(-2), T(3e-4), T(-1e-7)};
+    constexpr int kE = int(std::size(entries));
+    for (const qt::FpMode& mode : qt::kFpModes)
+        for (int g = 0; g < 2; ++g) {
+            if (g == 1 && !qel::simd::hasAvx2()) continue;
+            const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+            for (SchurEngine e : engines)
+                for (int n : {3, 4, 6}) {
+                    const std::size_t nn = std::size_t(n) * n;
+                    const int blocks = n / 2, first = n % 2;  // blocks at rows first + 2i, first + 2i + 1
+                    // every block of the table once per order, then the rescaled ones
+                    const int cases = kE * kE * kE * kE + 2;
+                    int handed = 0;
+                    for (int c0 = 0; c0 < cases; c0 += L * blocks) {
+                        std::vector<T> m(L * nn, T(0)), h(L * nn), z(L * nn), re(L * n), im(L * n), tau(L * n),
+                            work(L * n);
+                        std::vector<unsigned> workAt(L);
+                        std::vector<const T*> sp(L);
+                        for (int l = 0; l < L; ++l) {
+                            // the engine holds the transpose: (i, j) of its matrix at a[j * n + i]
+                            T* a = m.data() + l * nn;
+                            const auto at = [&](int i, int j) -> T& { return a[j * n + i]; };
+                            for (int i = 0; i < n; ++i)
+                                for (int j = i; j < n; ++j) at(i, j) = i == j ? T(i + 2) : T(0.25 * (j - i));
+                            for (int b = 0; b < blocks; ++b) {
+                                const int c = (c0 + l * blocks + b) % cases, r = first + 2 * b;
+                                T v[4];
+                                if (c >= kE * kE * kE * kE) {
+                                    const T x = c == cases - 1 ? huge : small;
+                                    v[0] = x; v[1] = x; v[2] = x; v[3] = -x;  // a real pair
+                                } else {
+                                    for (int q = 0, cc = c; q < 4; ++q, cc /= kE) v[q] = entries[cc % kE];
+                                }
+                                at(r, r) = v[0];
+                                at(r, r + 1) = v[1];
+                                at(r + 1, r) = v[2];
+                                at(r + 1, r + 1) = v[3];
+                            }
+                            sp[l] = a;
+                        }
+                        SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(),
+                                             workAt.data()};
+                        unsigned bad;
+                        {
+                            const qt::ScopedFpMode in(mode.csr);
+                            bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
+                        }
+                        SCOPED_TRACE(std::string(mode.name) + " " + qt::kWidths[g].name + " engine " +
+                                     std::to_string(int(e)) + " order " + std::to_string(n) + " from case " +
+                                     std::to_string(c0));
+                        for (int l = 0; l < L; ++l) {
+                            if (bad >> l & 1) {
+                                ++handed;
+                                continue;
+                            }
+                            const qt::ScopedFpMode in(mode.csr);
+                            expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
+                        }
+                    }
+                    // a few the reduction hands back
+                    EXPECT_LE(handed, cases / 16);
+                }
+        }
 }
 
 // The groups run their vector passes on the lanes: ordinary matrices keep

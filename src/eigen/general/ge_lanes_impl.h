@@ -630,9 +630,34 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
     T* re = out.re;
     T* im = out.im;
     const T floorDefl = VecConsts<T>(N).floorDefl;
+    // Before each pass over the lanes every subdiagonal entry is tested at
+    // once: bit l of okAt[k] when lane l's entry (k, k-1) is within its bound,
+    // of pairAt[k] when its diagonal pair is negligible (the block's column
+    // sums decide: that lane's test runs as one matrix's). Until the lane
+    // sweeps again its tests read the same entries: a deflation clears only
+    // the entry it stops at, a 2x2 block changes rows and columns after it.
+    unsigned okAt[N], pairAt[N];
+    const auto pass = [&] {
+        for (int k = 1; k < N; ++k) {
+            const V tst = abs(g.ld(k - 1, k - 1)) + abs(g.ld(k, k));
+            const V e = V(Consts<T>::eps) * tst, f(floorDefl);
+            okAt[k] = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= select(e > f, e, f)));
+            pairAt[k] = unsigned(simd::bits(tst <= V(Consts<T>::tiny)));
+        }
+    };
     const auto deflate = [&](int l, int lo, int hi) {
         const auto at = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
-        const int k = schurDeflationAt(at, lo, hi, floorDefl);
+        int k = lo;
+        for (int q = hi; q > lo; --q) {
+            if (pairAt[q] >> l & 1) {
+                k = schurDeflationAt(at, lo, hi, floorDefl);
+                break;
+            }
+            if (okAt[q] >> l & 1) {
+                k = q;
+                break;
+            }
+        }
         if (k > 0) at(k, k - 1) = T(0);
         return k;
     };
@@ -640,7 +665,7 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         schurBlockAt<T, P>([&](int r, int c) -> T& { return g.h[r + c * N][l]; },
                            [&](int r, int c) -> T& { return g.z[r + c * N][l]; }, N, b, re + l * N, im + l * N);
     };
-    iterateLanes<P>(g, badBits, re, im, [] {}, deflate, block);
+    iterateLanes<P>(g, badBits, re, im, pass, deflate, block);
     for (int l = 0; l < L; ++l) {
         if (badBits >> l & 1) continue;
         // the one-matrix kernel may solve a matrix with values that are not finite again
