@@ -73,7 +73,7 @@ const Described kDescribed[] = {
     {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.columns/i3/r2"},
     {"mva 32f 3x3, fixed order", {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
-     "mv.heldlanes/i3/o3/tree"},
+     "fixed/3"},
     {"mva 32f 4x4, fixed order", {4, false, false, 4, 1, 4, true, Layout::S, true, Repeats::Src1, true, false, kW},
      "fixed/4"},
     {"mva 64f 3x3, fixed order", {8, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
@@ -192,7 +192,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.heldlanes/i3/o2");
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "mv.heldlanes/i3/o3/tree");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "fixed/3");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/r1");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them

@@ -311,8 +311,7 @@ Objects<T, Listed> oneObject(T* const* p) {
 
 // The dense kernels at the width taken, by shape.
 template <class T, bool Transp, class M, class X, class D>
-void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w, Row row,
-                 bool fromFirst) {
+void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w, Row row) {
     constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
     const DenseTable<T, Listed>& t =
         w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
@@ -321,7 +320,7 @@ void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int co
         alignas(32) T tab[kShapedMax][kShapedMax] = {};
         for (int j = 0; j < inner; ++j)
             for (int r = 0; r < outs; ++r) tab[j][r] = lhs<Transp>(m.m, r, j);
-        const auto run = row == Row::MvHeldLanes ? t.heldLanes[fromFirst][i][outs - 1] : t.held[i][outs - 1];
+        const auto run = row == Row::MvHeldLanes ? t.heldLanes[i][outs - 1] : t.held[i][outs - 1];
         run(&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
     } else {
         const int xa = kRepeated<X> ? 0 : 1;
@@ -387,7 +386,7 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
             if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>) {
                 const Row r = select(p);
                 const Width w = r == Row::MvLanes ? mul::laneWidth(p) : p.width;
-                return denseShaped<T, Transp>(m, x, d, outs, inner, count, w, r, p.fixed);
+                return denseShaped<T, Transp>(m, x, d, outs, inner, count, w, r);
             }
             return;
         case Row::MvScalar:

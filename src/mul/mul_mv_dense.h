@@ -61,7 +61,7 @@ struct DenseTable {
     using Held = void (*)(const T* tab, Src x, Dst d, int outs, int count);
     using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int outs, int count);
     Held held[kShapedMax][kShapedMax];
-    Held heldLanes[2][kShapedMax][kShapedMax];  // [from the first product], where heldInLanes
+    Held heldLanes[kShapedMax][kShapedMax];  // where heldInLanes
     Array rows[2][kShapedMax][kColumnClasses];
     Array lanes[2][kShapedMax][kShapedMax + 1];
 };

@@ -374,10 +374,9 @@ inline void storePacked(float* p, const simd::Vec<float, simd::Avx2>* in) {
 // three outputs and inner size): tab's coefficients broadcast, the vectors
 // brought into lanes and the outputs back, by whole loads and shuffles
 // where the strided operands' objects follow one another, by a register
-// transpose otherwise; the last count % lanes objects one by one. FromFirst:
-// the sum runs from the first product (the sum tree of order 3); otherwise
-// from +0 in the loop's operand order.
-template <class W, int I, int O, bool Listed, bool FromFirst>
+// transpose otherwise; the last count % lanes objects one by one. Each sum
+// runs from +0 in the loop's operand order.
+template <class W, int I, int O, bool Listed>
 void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, Listed> d, int, int count) {
     using V = simd::Vec<float, W>;
     constexpr int L = V::kCount;
@@ -392,11 +391,8 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
             if constexpr (std::is_same_v<S, V>) return av[i][j];
             else return a[i][j];
         };
-        S s = FromFirst ? simd::mulFirst(coef(0), xj(0)) : S(0.0f);
-        QEL_UNROLL for (int j = FromFirst ? 1 : 0; j < I; ++j) {
-            const S p = simd::mulFirst(coef(j), xj(j));
-            s = FromFirst ? simd::addFirst(s, p) : sumStep<I>(j, s, p);
-        }
+        S s = S(0.0f);
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(coef(j), xj(j)));
         return s;
     };
     auto groups = [&]<bool Packed>(std::bool_constant<Packed>) __attribute__((always_inline)) {
@@ -478,8 +474,7 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
             constexpr int o = O + 1;
             if constexpr (std::is_same_v<T, float> && mul::heldInLanes(4, o, I)) {
                 using HW = std::conditional_t<o == 2 && I == 2, W, simd::Sse>;  // wider only for 2 x 2
-                t.heldLanes[0][I - 1][O] = &heldLanes<HW, I, o, Listed, false>;
-                if constexpr (o == I) t.heldLanes[1][I - 1][O] = &heldLanes<HW, I, o, Listed, true>;
+                t.heldLanes[I - 1][O] = &heldLanes<HW, I, o, Listed>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});

@@ -114,8 +114,8 @@ enum class Row {
 };
 
 // Where one vector per lane beats the outputs side by side for a held
-// matrix (32f, two or three outputs and products each; order 3 in its
-// fixed tree, which sums from the first product).
+// matrix (32f, two or three outputs and products each). Order 3 keeps its
+// fixed path: where two NaNs meet, its sums keep the NaN that path gives.
 constexpr bool heldInLanes(int elemBytes, int outs, int inner) {
     return elemBytes == 4 && outs >= 2 && outs <= 3 && inner >= 2 && inner <= 3;
 }
@@ -132,7 +132,7 @@ constexpr bool lanesShape(const Product& p) {
 }
 
 constexpr Row select(const Product& p) {
-    if (p.fixed) return heldInLanes(p) ? Row::MvHeldLanes : Row::Fixed;
+    if (p.fixed) return Row::Fixed;
     if (!p.vector) {
         if (p.k > kShapedMax || p.n > kShapedMax) return Row::MmBlocked;
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
@@ -195,7 +195,7 @@ inline std::string kernelName(const Product& p) {
             const int c = laneClass(p.m, p.k);
             return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
         }
-        case Row::MvHeldLanes: return s + "/i" + num(p.k) + "/o" + num(p.m) + (p.fixed ? "/tree" : "");
+        case Row::MvHeldLanes: return s + "/i" + num(p.k) + "/o" + num(p.m);
         case Row::MvScalar: return s + "/i" + num(p.k);
         default: return s;
     }
