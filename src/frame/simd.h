@@ -538,6 +538,19 @@ void eachChunk(Fn fn) {
         eachChunk<C, K, c0 + K>(fn);
     }
 }
+
+// Elements 0..C-1 at at(l) into out[0..C-1] lane l, and back: one row of
+// every object of a group, exactly those elements touched.
+template <int C, class V, class At>
+[[gnu::always_inline]] inline void loadRunBy(At at, V* out) {
+    using IO = Columns<V>;
+    eachChunk<C, IO::kCols>([&]<int c0, int n>() { IO::template load<n>([&](int l) { return at(l) + c0; }, out + c0); });
+}
+template <int C, class V, class At>
+[[gnu::always_inline]] inline void storeRunBy(const V* in, At at) {
+    using IO = Columns<V>;
+    eachChunk<C, IO::kCols>([&]<int c0, int n>() { IO::template store<n>([&](int l) { return at(l) + c0; }, in + c0); });
+}
 }  // namespace detail
 
 // m[i][j] lane l = element j of row(l, i), the row i of matrix l: C

@@ -132,16 +132,14 @@ inline void loadLanes(At at, V* out) {
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<typename V::Width, simd::Avx2>) return loadLaneRow<C>(at, out);
 #endif
-    using IO = sd::Columns<V>;
-    sd::eachChunk<C, IO::kCols>([&]<int c0, int n>() { IO::template load<n>([&](int l) { return at(l) + c0; }, out + c0); });
+    sd::loadRunBy<C>(at, out);
 }
 template <int C, class V, class At>
 inline void storeLanes(const V* in, At at) {
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<typename V::Width, simd::Avx2>) return storeLaneRow<C>(in, at);
 #endif
-    using IO = sd::Columns<V>;
-    sd::eachChunk<C, IO::kCols>([&]<int c0, int n>() { IO::template store<n>([&](int l) { return at(l) + c0; }, in + c0); });
+    sd::storeRunBy<C>(in, at);
 }
 
 // n elements in R registers of V, and back.

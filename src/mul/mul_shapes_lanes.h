@@ -22,20 +22,6 @@ inline namespace isa_avx2 {
 inline namespace isa_sse {
 #endif
 
-// Elements 0..n-1 of object l at at(l) + e into out[e] lane l, and back.
-template <int n, class V, class At>
-[[gnu::always_inline]] inline void loadRun(At at, V* out) {
-    using IO = simd::detail::Columns<V>;
-    simd::detail::eachChunk<n, IO::kCols>(
-        [&]<int c0, int w>() { IO::template load<w>([&](int l) { return at(l) + c0; }, out + c0); });
-}
-template <int n, class V, class At>
-[[gnu::always_inline]] inline void storeRun(const V* in, At at) {
-    using IO = simd::detail::Columns<V>;
-    simd::detail::eachChunk<n, IO::kCols>(
-        [&]<int c0, int w>() { IO::template store<w>([&](int l) { return at(l) + c0; }, in + c0); });
-}
-
 // Object l of a group at at(l): L pointers, one per lane.
 template <class T, int L>
 struct Group {
@@ -68,7 +54,7 @@ struct LaneOperand {
     [[gnu::always_inline]] void load(int first) {
         if (once) return;
         const Group<const T, L> g(o, first);
-        loadRun<E>([&](int l) { return g.at[l]; }, v);
+        simd::detail::loadRunBy<E>([&](int l) { return g.at[l]; }, v);
     }
 };
 
@@ -120,7 +106,7 @@ void lanes(const Job<T>& job) {
                 nan = nan | (s != s);
             }
         const Group<T, L> out(d, first);
-        storeRun<M * N>(&acc[0][0], [&](int l) { return out.at[l]; });
+        simd::detail::storeRunBy<M * N>(&acc[0][0], [&](int l) { return out.at[l]; });
         if (const int bits = simd::bits(nan)) [[unlikely]]
             for (int l = 0; l < L; ++l)
                 if (bits >> l & 1) job.redo(job.ctx, first + l);
