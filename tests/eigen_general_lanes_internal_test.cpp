@@ -381,7 +381,7 @@ TYPED_TEST(EigenGeneralLanes, OddMatrixAtEveryPosition) {
 // handed back) and each lane kept gives the one-matrix kernel's values.
 TYPED_TEST(EigenGeneralLanes, GroupsKeepOrdinaryMatrices) {
     using T = TypeParam;
-    using Group = std::uint64_t (*)(const T* const*, int, std::ptrdiff_t, int, T*, T*, T*, std::uint64_t&);
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, T*, T*, T*, unsigned&);
     const Group groups[] = {&qel::ge::valuesGroupSse, &qel::ge::valuesGroupAvx2};
     for (int g = 0; g < 2; ++g) {
         if (g == 1 && !qel::simd::hasAvx2()) continue;
@@ -398,8 +398,8 @@ TYPED_TEST(EigenGeneralLanes, GroupsKeepOrdinaryMatrices) {
                         sp[l] = m.data() + std::size_t(l) * n * n;
                     }
                     std::vector<T> re(L * n), im(L * n), work(L * n);
-                    std::uint64_t wrote = 0;
-                    const std::uint64_t bad = groups[g](sp.data(), L, Off(n) * Off(sizeof(T)), n, re.data(), im.data(),
+                    unsigned wrote = 0;
+                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, re.data(), im.data(),
                                                    work.data(), wrote);
                     SCOPED_TRACE(std::string(qt::kWidths[g].name) + " order " + std::to_string(n) + " " +
                                  nameOf(kind));
@@ -746,7 +746,7 @@ void expectSchurLaneAsOneMatrix(qel::ge::SchurEngine e, const T* src, int n, con
 TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = std::uint64_t (*)(const T* const*, int, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
     const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
     const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
     for (int g = 0; g < 2; ++g) {
@@ -765,11 +765,11 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
                         sp[l] = m.data() + l * nn;
                     }
                     SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(), workAt.data()};
-                    const std::uint64_t bad = groups[g](sp.data(), L, Off(n) * Off(sizeof(T)), n, e, out);
+                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
                     SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
                                  std::to_string(n) + " " + nameOf(kind));
                     // a few may take an exceptional shift
-                    EXPECT_LE(__builtin_popcountll(bad), L / 4);
+                    EXPECT_LE(__builtin_popcount(bad), L / 4);
                     for (int l = 0; l < L; ++l)
                         if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
                 }
@@ -788,7 +788,7 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
 TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = std::uint64_t (*)(const T* const*, int, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
     const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
     const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
     const T huge = sizeof(T) == 4 ? T(0x1p70f) : T(0x1p600), small = sizeof(T) == 4 ? T(0x1p-70f) : T(0x1p-600);
@@ -834,10 +834,10 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
                         }
                         SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(),
                                              workAt.data()};
-                        std::uint64_t bad;
+                        unsigned bad;
                         {
                             const qt::ScopedFpMode in(mode.csr);
-                            bad = groups[g](sp.data(), L, Off(n) * Off(sizeof(T)), n, e, out);
+                            bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
                         }
                         SCOPED_TRACE(std::string(mode.name) + " " + qt::kWidths[g].name + " engine " +
                                      std::to_string(int(e)) + " order " + std::to_string(n) + " from case " +
@@ -863,7 +863,7 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
 TYPED_TEST(EigenGeneralLanes, GroupsRunThePassesOnTheLanes) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = std::uint64_t (*)(const T* const*, int, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
     const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
     for (int g = 0; g < 2; ++g) {
         if (g == 1 && !qel::simd::hasAvx2()) continue;
@@ -883,11 +883,11 @@ TYPED_TEST(EigenGeneralLanes, GroupsRunThePassesOnTheLanes) {
                     }
                     SchurLanesOut<T> out{h.data(),    z.data(),      re.data(), im.data(),  tau.data(),
                                          work.data(), workAt.data(), v.data(),  vIm.data(), vImAt.data()};
-                    const std::uint64_t bad = groups[g](sp.data(), L, Off(n) * Off(sizeof(T)), n, e, out);
+                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
                     SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
                                  std::to_string(n) + " " + nameOf(kind));
                     EXPECT_EQ(out.passed & bad, 0u);
-                    EXPECT_LE(L - __builtin_popcountll(out.passed), L / 4);
+                    EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
                     for (int l = 0; l < L; ++l) {
                         if (!(out.passed >> l & 1)) continue;
                         const int sets = e == SchurEngine::Array ? 2 : 1;

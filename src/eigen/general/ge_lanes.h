@@ -35,35 +35,33 @@
 
 namespace qel::ge {
 
-// One window of a register width: the matrices at src[s] (rows rowStride
-// bytes apart, adjacent elements), s < count, count from the width's lanes
-// to kValuesWindow of them; a lane takes the next matrix as soon as its own
-// is done. The values of matrix s go to re/im + s*order, and to
-// work + s*order the work vector its reduction leaves (wrote: bit s when it
-// wrote one). Returns the matrices (bit s) whose values are not valid and
-// need the one-matrix kernel. The AVX2 groups may be called only where
-// simd::useAvx2().
-#define QEL_GE_LANE_GROUPS(W, T)                                                                             \
-    std::uint64_t valuesGroup##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, T* re, \
-                                 T* im, T* work, std::uint64_t& wrote);
+// One group of a register width: the matrices at src[l] (rows rowStride
+// bytes apart, adjacent elements), l < the width's lanes; the values of lane
+// l go to re/im + l*order, and to work + l*order the work vector its
+// reduction leaves (wrote: bit l when it wrote one). Returns the lanes (bit
+// l) whose values are not valid and need the one-matrix kernel. The AVX2 groups may be called only
+// where simd::useAvx2().
+#define QEL_GE_LANE_GROUPS(W, T) \
+    unsigned valuesGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, T* re, T* im, T* work, \
+                            unsigned& wrote);
 QEL_GE_LANE_GROUPS(Sse, float)
 QEL_GE_LANE_GROUPS(Sse, double)
 QEL_GE_LANE_GROUPS(Avx2, float)
 QEL_GE_LANE_GROUPS(Avx2, double)
 #undef QEL_GE_LANE_GROUPS
 
-// What the Schur stage leaves of matrix s of a window, as the one-matrix
-// engine leaves it in its buffer: the Schur form at h + s*N*N and the Schur
-// vectors at z + s*N*N (column-major), the values at re/im + s*N, the
-// reflector scalars at tau + s*N, and at work + s*N the work vector, element
-// i of it written where bit i of workAt[s] is set.
+// What the Schur stage leaves of lane l, as the one-matrix engine leaves it
+// in its buffer: the Schur form at h + l*N*N and the Schur vectors at
+// z + l*N*N (column-major), the values at re/im + l*N, the reflector scalars
+// at tau + l*N, and at work + l*N the work vector, element i of it written
+// where bit i of workAt[l] is set.
 //
 // Asked for it (v not null), the groups also run the vector passes and
-// their normalisation on the lanes: bit s of passed set, matrix s's vectors
-// are at v + s*N*N (column-major; the both-sets engine's second set at
-// v + (count + s)*N*N), its Schur stage is still in h, z, and the passes'
-// imaginary work vector is at vIm + s*N, element i of it written where bit
-// i of vImAt[s] is set.
+// their normalisation on the lanes: bit l of passed set, lane l's vectors
+// are at v + l*N*N (column-major; the both-sets engine's second set at
+// v + (L + l)*N*N for L lanes), its Schur stage is still in h, z, and the
+// passes' imaginary work vector is at vIm + l*N, element i of it written
+// where bit i of vImAt[l] is set.
 template <class T>
 struct SchurLanesOut {
     T *h, *z, *re, *im, *tau, *work;
@@ -71,15 +69,15 @@ struct SchurLanesOut {
     T* v = nullptr;
     T* vIm = nullptr;
     unsigned* vImAt = nullptr;
-    std::uint64_t passed = 0;
+    unsigned passed = 0;
 };
 
-// One window of a register width, the matrices at src[s] as for the values
-// groups: the matrices (bit s) the one-matrix kernel must run instead. A
-// matrix kept has its outputs filled.
-#define QEL_GE_SCHUR_GROUPS(W, T)                                                                         \
-    std::uint64_t schurGroup##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order,     \
-                                SchurEngine e, SchurLanesOut<T>& out);
+// One group of a register width, the matrices at src[l] as for the values
+// groups: the lanes (bit l) the one-matrix kernel must run instead. A lane
+// kept has its outputs filled.
+#define QEL_GE_SCHUR_GROUPS(W, T)                                                                  \
+    unsigned schurGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, SchurEngine e, \
+                           SchurLanesOut<T>& out);
 QEL_GE_SCHUR_GROUPS(Sse, float)
 QEL_GE_SCHUR_GROUPS(Sse, double)
 QEL_GE_SCHUR_GROUPS(Avx2, float)
@@ -119,11 +117,6 @@ template <class T>
 inline constexpr int kValuesGroupSse = kValuesTwins * simd::kSseLanes<T>;
 template <class T>
 inline constexpr int kValuesGroupAvx2 = kValuesTwins * simd::kAvx2Lanes<T>;
-// Matrices per window: that many groups, the lanes running through them
-// before they wait for the last; at most kValuesWindow.
-inline constexpr int kWindowGroups = 4;
-template <class T>
-inline constexpr int kValuesWindow = kWindowGroups * kValuesGroupAvx2<T>;
 
 namespace lanes {
 
@@ -158,21 +151,19 @@ QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, co
     const int grouped = count - 1;
     const std::ptrdiff_t rs = src.object(0).rowStride;
     const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
-        constexpr int M = kWindowGroups * L;
         QEL_EACH_GROUP
         while (grouped - k >= L) {
-            const int c = std::min(grouped - k, M);
-            if (!lanes::valuesGroupSafe<N>(src, re, im, buffer, k, c)) {
+            if (!lanes::valuesGroupSafe<N>(src, re, im, buffer, k, L)) {
                 for (const int end = k + L; k < end; ++k)
                     if (QelResult s = alone(k); s != qelOk) return s;
                 continue;
             }
-            const T* sp[M];
-            for (int l = 0; l < c; ++l) sp[l] = src.object(k + l).base;
-            alignas(64) T sRe[M * N], sIm[M * N], sWork[M * N];
-            std::uint64_t wrote = 0;
-            const std::uint64_t bad = group(sp, c, rs, N, sRe, sIm, sWork, wrote);
-            for (int l = 0; l < c; ++l, ++k) {
+            const T* sp[L];
+            for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
+            alignas(64) T sRe[L * N], sIm[L * N], sWork[L * N];
+            unsigned wrote = 0;
+            const unsigned bad = group(sp, rs, N, sRe, sIm, sWork, wrote);
+            for (int l = 0; l < L; ++l, ++k) {
                 if (bad >> l & 1) {
                     if (QelResult s = alone(k); s != qelOk) return s;
                     continue;
@@ -258,7 +249,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                          i = lanes::bytesOf(im + std::ptrdiff_t(k) * N, vb),
                          b = lanes::bytesOf(buffer, bufLen * sizeof(T));
         if (simd::meet(r, i) || simd::meet(r, b) || simd::meet(i, b)) return false;
-        simd::Span w[2 * kValuesWindow<T>];
+        simd::Span w[2 * 16];
         int nw = 0;
         for (int l = 0; l < s; ++l) dests(k + l, [&](simd::Span d) { w[nw++] = d; });
         for (int q = 0; q < nw; ++q)
@@ -273,29 +264,27 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
         return true;
     };
     const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
-        constexpr int M = kWindowGroups * L;
         QEL_EACH_GROUP
         while (count - k >= L) {
-            const int c = std::min(count - k, M);
-            if (!safe(c)) {
+            if (!safe(L)) {
                 for (const int end = k + L; k < end; ++k)
                     if (QelResult s = alone(k); s != qelOk) return s;
                 continue;
             }
-            const T* sp[M];
-            for (int l = 0; l < c; ++l) sp[l] = src.object(k + l).base;
-            alignas(64) T h[M * N * N], z[M * N * N], sRe[M * N], sIm[M * N], tau[M * N], work[M * N];
+            const T* sp[L];
+            for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
+            alignas(64) T h[L * N * N], z[L * N * N], sRe[L * N], sIm[L * N], tau[L * N], work[L * N];
             const bool both = e == SchurEngine::Array;
-            alignas(64) T v[2 * M * N * N], vIm[M * N];
-            unsigned workAt[M], vImAt[M];
+            alignas(64) T v[2 * L * N * N], vIm[L * N];
+            unsigned workAt[L], vImAt[L];
             SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt, v, vIm, vImAt};
-            const std::uint64_t bad = group(sp, c, rs, N, e, out);
-            for (int l = 0; l < c; ++l, ++k) {
+            const unsigned bad = group(sp, rs, N, e, out);
+            for (int l = 0; l < L; ++l, ++k) {
                 if (!(bad >> l & 1)) {
                     std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
                     std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
                     if (out.passed >> l & 1) {
-                        put(k, v + l * N * N, both ? v + (c + l) * N * N : nullptr);
+                        put(k, v + l * N * N, both ? v + (L + l) * N * N : nullptr);
                         // the pass's writes that the lane laid last in the buffer does not repeat
                         for (int i = 0; i < N; ++i)
                             if (vImAt[l] >> i & 1) buffer[tails + 2 * N + i] = vIm[l * N + i];

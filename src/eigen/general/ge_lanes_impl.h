@@ -105,13 +105,6 @@ struct Lanes {
     void st(int r, int c, Mask k, V v) { select(k, simd::opaque(v), ld(r, c)).store(h[r + c * N]); }
     T& at(int l, int r, int c) { return h[r + c * N][l]; }
 
-    // lanes k of o's working matrix and Schur vectors into this one
-    void take(const Lanes& o, Mask k) {
-        for (int i = 0; i < N * N; ++i) select(k, V::load(o.h[i]), V::load(h[i])).store(h[i]);
-        if constexpr (Vec)
-            for (int i = 0; i < N * N; ++i) select(k, V::load(o.z[i]), V::load(z[i])).store(z[i]);
-    }
-
     // The matrices at src[l] as the engine holds them (copyIn); mx[l] their
     // largest magnitude. Lanes holding NaN or infinity are added to badBits.
     void load(const T* const* src, Off rowStride, T* mx, unsigned& badBits) {
@@ -451,78 +444,61 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
     imD = select(real, zero, -qi);
 }
 
-// schur<T, P>'s loop over the matrices of a window on the lanes of g: block
-// by block from the bottom, 30 sweeps per row. refill(free, slot) loads the
-// next matrices into lanes of free, reduced (lane l then holds matrix
-// slot[l]), and gives the lanes that start: a matrix handed back on loading
-// leaves its lane free. more() tells whether any matrix is left. pass()
-// runs before each pass over the lanes; deflate(l, s, lo, hi) gives lane
-// l's deflation row (its entry set to zero); block(l, s, hi) takes the 2x2
-// block at hi; done(l, s) takes lane l's finished matrix s. A matrix
-// reaching an exceptional shift or its budget, or that a sweep flagged, is
-// added to badBits (bit s). A freed lane waits until refillAt lanes are
-// free (or none sweeps), so one reduction starts several matrices.
-template <SchurPolicy P, class G, class Pass, class Deflate, class Block, class Refill, class More, class Done>
-void iterateLanes(G& g, std::uint64_t& badBits, typename G::T* re, typename G::T* im, int refillAt,
-                  const Pass& pass, const Deflate& deflate, const Block& block, const Refill& refill,
-                  const More& more, const Done& done) {
+// schur<T, P>'s loop on the lanes of g not in badBits: block by block from
+// the bottom, 30 sweeps per row. pass() runs before each pass over the
+// lanes; deflate(l, lo, hi) gives lane l's deflation row (its entry set to
+// zero); block(l, hi) takes the 2x2 block at hi. A lane reaching an
+// exceptional shift or its budget is added to badBits.
+template <SchurPolicy P, class G, class Pass, class Deflate, class Block>
+void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, const Pass& pass,
+                  const Deflate& deflate, const Block& block) {
     using T = typename G::T;
     constexpr int L = G::L, N = G::kN;
-    constexpr unsigned all = (1u << L) - 1u;
-    int lo[L], hi[L], its[L], budget[L], slot[L];
-    unsigned held = 0, laneBad = 0, sweepBits = 0;
-    const auto walk = [&](int l) {
-        const int s = slot[l];
-        for (;;) {
-            if (its[l] >= budget[l] || (laneBad >> l & 1)) {
-                badBits |= std::uint64_t(1) << s;
-                break;
-            }
-            const int k = deflate(l, s, lo[l], hi[l]);
-            lo[l] = k;
-            if (k >= hi[l] - 1) {
-                const int b = hi[l];
-                if (k == b) {
-                    re[s * N + b] = g.at(l, b, b);
-                    im[s * N + b] = T(0);
-                } else {
-                    block(l, s, b);
-                }
-                budget[l] -= its[l];
-                hi[l] = k - 1;
-                lo[l] = 0;
-                its[l] = 0;
-                if (hi[l] < 0) {
-                    done(l, s);
+    int lo[L], hi[L], its[L], budget[L];
+    bool live[L];
+    for (int l = 0; l < L; ++l) {
+        lo[l] = 0;
+        hi[l] = N - 1;
+        its[l] = 0;
+        budget[l] = 30 * N;
+        live[l] = !(badBits >> l & 1);
+    }
+    for (;;) {
+        pass();
+        unsigned sweepBits = 0;
+        for (int l = 0; l < L; ++l) {
+            while (live[l]) {
+                if (its[l] >= budget[l] || (badBits >> l & 1)) {
+                    live[l] = false;
+                    badBits |= 1u << l;
                     break;
                 }
-                continue;
-            }
-            // an exceptional shift is the one-matrix kernel's
-            if (its[l] == 10 || its[l] == 20) {
-                badBits |= std::uint64_t(1) << s;
+                const int k = deflate(l, lo[l], hi[l]);
+                lo[l] = k;
+                if (k >= hi[l] - 1) {
+                    const int b = hi[l];
+                    if (k == b) {
+                        re[l * N + b] = g.at(l, b, b);
+                        im[l * N + b] = T(0);
+                    } else {
+                        block(l, b);
+                    }
+                    budget[l] -= its[l];
+                    hi[l] = k - 1;
+                    lo[l] = 0;
+                    its[l] = 0;
+                    if (hi[l] < 0) live[l] = false;
+                    continue;
+                }
+                // an exceptional shift is the one-matrix kernel's
+                if (its[l] == 10 || its[l] == 20) {
+                    live[l] = false;
+                    badBits |= 1u << l;
+                    break;
+                }
+                sweepBits |= 1u << l;
                 break;
             }
-            sweepBits |= 1u << l;
-            return;
-        }
-        held &= ~(1u << l);
-        laneBad &= ~(1u << l);
-    };
-    for (;;) {
-        while (more() && (!sweepBits || __builtin_popcount(all & ~held) >= refillAt)) {
-            const unsigned got = refill(all & ~held, slot);
-            for (int l = 0; l < L; ++l)
-                if (got >> l & 1) {
-                    lo[l] = 0;
-                    hi[l] = N - 1;
-                    its[l] = 0;
-                    budget[l] = 30 * N;
-                }
-            held |= got;
-            pass();
-            for (int l = 0; l < L; ++l)
-                if (got >> l & 1) walk(l);
         }
         if (!sweepBits) break;
         int sLo[L], sHi[L];
@@ -533,85 +509,36 @@ void iterateLanes(G& g, std::uint64_t& badBits, typename G::T* re, typename G::T
         }
         auto bad = G::maskOf(0);
         g.template sweep<P>(sweepBits, sLo, sHi, bad);
-        laneBad |= unsigned(simd::bits(bad)) & sweepBits;
+        badBits |= unsigned(simd::bits(bad));
         for (int l = 0; l < L; ++l)
             if (sweepBits >> l & 1) ++its[l];
-        sweepBits = 0;
-        pass();
-        for (int l = 0; l < L; ++l)
-            if (held >> l & 1) walk(l);
     }
-}
-
-// Lanes free before a refill: a reduction costs the same for one lane as
-// for all, so it waits for a quarter of them.
-template <int L>
-inline constexpr int kRefillAt = L / 4 > 0 ? L / 4 : 1;
-
-// The next matrices of src[0, count) from *next into the lanes of free of a
-// fresh group n (its other lanes copies of one of them, unused): slot[l] of
-// each lane taken; gives the lanes taken.
-template <class G>
-unsigned loadNext(G& n, const typename G::T* const* src, int count, int& next, Off rowStride, unsigned free,
-                  int* slot, typename G::T* mx, unsigned& badBits) {
-    using T = typename G::T;
-    constexpr int L = G::L;
-    const T* sp[L];
-    unsigned got = 0;
-    int first = -1;
-    for (int l = 0; l < L; ++l) {
-        if (!(free >> l & 1) || next == count) continue;
-        slot[l] = next++;
-        sp[l] = src[slot[l]];
-        got |= 1u << l;
-        if (first < 0) first = l;
-    }
-    for (int l = 0; l < L; ++l)
-        if (!(got >> l & 1)) sp[l] = sp[first];
-    n.load(sp, rowStride, mx, badBits);
-    return got;
 }
 
 template <class V, int N>
-std::uint64_t valuesGroup(const typename V::Elem* const* src, int count, Off rowStride, typename V::Elem* re,
-                          typename V::Elem* im, typename V::Elem* work, std::uint64_t& wrote) {
+unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
+                     typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
     using T = typename V::Elem;
-    constexpr int L = V::kCount, W = kWindowGroups * L;
+    constexpr int L = V::kCount;
     using G = Lanes<V, N>;
     G g;
-    std::uint64_t badBits = 0;
-    wrote = 0;
-    // valuesOne keeps a run whose values are finite and whose dropped
-    // entries are small against its largest entry
-    T mx[W], dropped[W];
-    int next = 0;
-    const auto refill = [&](unsigned free, int* slot) {
-        G n;
-        T m[L];
-        unsigned nb = 0;
-        unsigned got = loadNext(n, src, count, next, rowStride, free, slot, m, nb);
-        typename G::Mask bad = G::maskOf(nb);
-        n.reduce(bad);
-        nb |= unsigned(simd::bits(bad));
-        const unsigned nw = unsigned(simd::bits(n.wrote));
-        for (int l = 0; l < L; ++l) {
-            if (!(got >> l & 1)) continue;
-            const int s = slot[l];
-            mx[s] = m[l];
-            dropped[s] = T(0);
-            for (int i = 0; i < N; ++i) work[s * N + i] = n.work[i].lane(l);
-            wrote |= std::uint64_t(nw >> l & 1) << s;
-            badBits |= std::uint64_t(nb >> l & 1) << s;
-        }
-        got &= ~nb;
-        g.take(n, G::maskOf(got));
-        return got;
-    };
+    T mx[L];
+    unsigned badBits = 0;
+    g.load(src, rowStride, mx, badBits);
+    typename G::Mask bad = G::maskOf(badBits);
+    g.reduce(bad);
+    badBits |= unsigned(simd::bits(bad));
+    wrote = unsigned(simd::bits(g.wrote));
+    for (int i = 0; i < N; ++i)
+        for (int l = 0; l < L; ++l) work[l * N + i] = g.work[i].lane(l);
 
-    constexpr int kPairs = W * (N / 2);
+    // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
+    T dropped[L];
+    constexpr int kPairs = L * (N / 2);
     alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
     int pAt[kPairs];
     int pairs = 0;
+    for (int l = 0; l < L; ++l) dropped[l] = T(0);
     // negl[l]: bit k when lane l's subdiagonal entry (k, k-1) is at most eps;
     // only such entries are set to zero, so it holds for a whole pass over
     // the lanes
@@ -623,28 +550,26 @@ std::uint64_t valuesGroup(const typename V::Elem* const* src, int count, Off row
             for (int l = 0; l < L; ++l) negl[l] |= (b >> l & 1u) << k;
         }
     };
-    const auto deflate = [&](int l, int s, int lo, int hi) {
+    const auto deflate = [&](int l, int lo, int hi) {
         // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
         const unsigned in = negl[l] & ((2u << hi) - 1u) & ~((2u << lo) - 1u);
         const int k = in ? 31 - __builtin_clz(in) : lo;
         if (k > 0) {
-            dropped[s] = std::fmax(dropped[s], std::fabs(g.at(l, k, k - 1)));
+            dropped[l] = std::fmax(dropped[l], std::fabs(g.at(l, k, k - 1)));
             g.at(l, k, k - 1) = T(0);
         }
         return k;
     };
-    const auto block = [&](int l, int s, int b) {
+    const auto block = [&](int l, int b) {
         // the 2x2 blocks are standardised together once every lane is done
         const int q = pairs++;
         pa[q] = g.at(l, b - 1, b - 1);
         pb[q] = g.at(l, b - 1, b);
         pc[q] = g.at(l, b, b - 1);
         pd[q] = g.at(l, b, b);
-        pAt[q] = s * N + b - 1;
+        pAt[q] = l * N + b - 1;
     };
-    iterateLanes<kValues>(
-        g, badBits, re, im, kRefillAt<L>, pass, deflate, block, refill, [&] { return next < count; },
-        [](int, int) {});
+    iterateLanes<kValues>(g, badBits, re, im, pass, deflate, block);
     for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
     for (int q0 = 0; q0 < pairs; q0 += L) {
         V ra, rd, ia, id;
@@ -658,25 +583,27 @@ std::uint64_t valuesGroup(const typename V::Elem* const* src, int count, Off row
         const unsigned pairBad = unsigned(simd::bits(pBad));
         for (int j = 0; j < L && q0 + j < pairs; ++j) {
             const int at = pAt[q0 + j];
-            if (pairBad >> j & 1) badBits |= std::uint64_t(1) << (at / N);
+            if (pairBad >> j & 1) badBits |= 1u << (at / N);
             re[at] = o[0][j];
             re[at + 1] = o[1][j];
             im[at] = o[2][j];
             im[at + 1] = o[3][j];
         }
     }
+    // valuesOne keeps a run whose values are finite and whose dropped
+    // entries are small against its largest entry
     const T bound = T(N) * Consts<T>::eps;
-    for (int s = 0; s < count; ++s) {
-        if (badBits >> s & 1) continue;
+    for (int l = 0; l < L; ++l) {
+        if (badBits >> l & 1) continue;
         bool sound = true;
-        for (int p = 0; p < N; ++p) sound = sound && std::isfinite(re[s * N + p]) && std::isfinite(im[s * N + p]);
-        if (!sound || dropped[s] > bound * mx[s]) badBits |= std::uint64_t(1) << s;
+        for (int p = 0; p < N; ++p) sound = sound && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
+        if (!sound || dropped[l] > bound * mx[l]) badBits |= 1u << l;
     }
     return badBits;
 }
 
 // The Schur stage of the vector engines (hessenberg with the reflectors
-// kept, formQ<T, true>, schur<T, P>) on a window; see schurGroupSse.
+// kept, formQ<T, true>, schur<T, P>) on a group; see schurGroupSse.
 // Pass: 0 none, 1 the first set (Right), 2 the second set (Left), 3 both
 // (EigenValuesVectors) on the lanes.
 // Under round-down x - (+0) and x + (-0) turn a +0 into -0, and the
@@ -686,41 +613,20 @@ std::uint64_t valuesGroup(const typename V::Elem* const* src, int count, Off row
 inline bool roundingDown() { return (_mm_getcsr() >> 13 & 3u) == 1; }
 
 template <class V, int N, SchurPolicy P, int Pass = 0>
-std::uint64_t schurGroup(const typename V::Elem* const* src, int count, Off rowStride,
-                         SchurLanesOut<typename V::Elem>& out) {
+unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
     using T = typename V::Elem;
-    constexpr int L = V::kCount, NN = N * N;
+    constexpr int L = V::kCount;
     using G = Lanes<V, N, true>;
     G g;
-    std::uint64_t badBits = 0;
-    int next = 0;
-    const auto refill = [&](unsigned free, int* slot) {
-        G n;
-        T mx[L];
-        unsigned nb = 0;
-        unsigned got = loadNext(n, src, count, next, rowStride, free, slot, mx, nb);
-        // the one-matrix kernel solves a tiny matrix scaled up
-        for (int l = 0; l < L; ++l)
-            if (mx[l] > T(0) && mx[l] < kTinyBand<T>) nb |= 1u << l;
-        typename G::Mask bad = G::maskOf(nb);
-        n.reduce(bad);
-        nb |= unsigned(simd::bits(bad));
-        for (int l = 0; l < L; ++l) {
-            if (!(got >> l & 1)) continue;
-            const int s = slot[l];
-            badBits |= std::uint64_t(nb >> l & 1) << s;
-            unsigned at = 0;
-            for (int i = 0; i < N; ++i) {
-                out.tau[s * N + i] = n.tau[i].lane(l);
-                out.work[s * N + i] = n.work[i].lane(l);
-                at |= unsigned(simd::bits(n.wroteAt[i]) >> l & 1) << i;
-            }
-            out.workAt[s] = at;
-        }
-        got &= ~nb;
-        g.take(n, G::maskOf(got));
-        return got;
-    };
+    unsigned badBits = 0;
+    T mx[L];
+    g.load(src, rowStride, mx, badBits);
+    // the one-matrix kernel solves a tiny matrix scaled up
+    for (int l = 0; l < L; ++l)
+        if (mx[l] > T(0) && mx[l] < kTinyBand<T>) badBits |= 1u << l;
+    typename G::Mask bad = G::maskOf(badBits);
+    g.reduce(bad);
+    badBits |= unsigned(simd::bits(bad));
     T* re = out.re;
     T* im = out.im;
     const T floorDefl = VecConsts<T>(N).floorDefl;
@@ -739,7 +645,7 @@ std::uint64_t schurGroup(const typename V::Elem* const* src, int count, Off rowS
             pairAt[k] = unsigned(simd::bits(tst <= V(Consts<T>::tiny)));
         }
     };
-    const auto deflate = [&](int l, int, int lo, int hi) {
+    const auto deflate = [&](int l, int lo, int hi) {
         const auto at = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
         int k = lo;
         for (int q = hi; q > lo; --q) {
@@ -755,56 +661,50 @@ std::uint64_t schurGroup(const typename V::Elem* const* src, int count, Off rowS
         if (k > 0) at(k, k - 1) = T(0);
         return k;
     };
-    const auto block = [&](int l, int s, int b) {
+    const auto block = [&](int l, int b) {
         schurBlockAt<T, P>([&](int r, int c) -> T& { return g.h[r + c * N][l]; },
-                           [&](int r, int c) -> T& { return g.z[r + c * N][l]; }, N, b, re + s * N, im + s * N);
+                           [&](int r, int c) -> T& { return g.z[r + c * N][l]; }, N, b, re + l * N, im + l * N);
     };
-    const auto done = [&](int l, int s) {
-        T* h = out.h + s * NN;
-        T* z = out.z + s * NN;
-        for (int i = 0; i < NN; ++i) {
+    iterateLanes<P>(g, badBits, re, im, pass, deflate, block);
+    for (int l = 0; l < L; ++l) {
+        if (badBits >> l & 1) continue;
+        // the one-matrix kernel may solve a matrix with values that are not finite again
+        bool finite = true;
+        for (int p = 0; p < N; ++p) finite = finite && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
+        if (!finite) {
+            badBits |= 1u << l;
+            continue;
+        }
+        T* h = out.h + l * N * N;
+        T* z = out.z + l * N * N;
+        for (int i = 0; i < N * N; ++i) {
             h[i] = g.h[i][l];
             z[i] = g.z[i][l];
         }
-    };
-    iterateLanes<P>(g, badBits, re, im, kRefillAt<L>, pass, deflate, block, refill, [&] { return next < count; },
-                    done);
-    for (int s = 0; s < count; ++s) {
-        if (badBits >> s & 1) continue;
-        // the one-matrix kernel may solve a matrix with values that are not finite again
-        bool finite = true;
-        for (int p = 0; p < N; ++p) finite = finite && std::isfinite(re[s * N + p]) && std::isfinite(im[s * N + p]);
-        if (!finite) badBits |= std::uint64_t(1) << s;
+        unsigned at = 0;
+        for (int i = 0; i < N; ++i) {
+            out.tau[l * N + i] = g.tau[i].lane(l);
+            out.work[l * N + i] = g.work[i].lane(l);
+            at |= unsigned(simd::bits(g.wroteAt[i]) >> l & 1) << i;
+        }
+        out.workAt[l] = at;
     }
     out.passed = 0;
     if constexpr (Pass != 0) {
-        if (!out.v || roundingDown()) return badBits;
-        // the passes on the kept matrices, L at a time
-        constexpr int sets = Pass == 3 ? 2 : 1;
-        for (int q = 0;;) {
-            int sl[L], c = 0;
-            for (; q < count && c < L; ++q)
-                if (!(badBits >> q & 1)) sl[c++] = q;
-            if (c == 0) break;
-            for (int l = c; l < L; ++l) sl[l] = sl[0];
-            alignas(64) T hh[NN][L], v[sets][NN][L];
-            for (int l = 0; l < L; ++l) {
-                const T* h = out.h + sl[l] * NN;
-                const T* z = out.z + sl[l] * NN;
-                for (int i = 0; i < NN; ++i) {
-                    hh[i][l] = h[i];
-                    for (int r = 0; r < sets; ++r) v[r][i][l] = z[i];
-                }
-            }
+        if (out.v && badBits != (1u << L) - 1 && !roundingDown()) {
+            constexpr int sets = Pass == 3 ? 2 : 1;
+            alignas(64) T v[sets][N * N][L];
+            for (int q = 0; q < sets; ++q)
+                for (int i = 0; i < N * N; ++i) V::load(g.z[i]).store(v[q][i]);
             PassLanes<V, N> pass;
-            pass.h = hh;
+            pass.h = g.h;
             pass.v = v[0];
             pass.bad = G::maskOf(0);
             pass.ceiling = VecConsts<T>(N).ceiling;
             pass.clearIm();
-            const typename G::Mask keep = G::maskOf((1u << c) - 1u);
+            const typename G::Mask keep = G::maskOf(~badBits & ((1u << L) - 1));
             V imv[N];
-            for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[sl[l] * N + p]; });
+            for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
             if constexpr (Pass == 1 || Pass == 3) {
                 pass.template firstSet<P>(keep, floorDefl);
                 pass.template normalise<false>(keep, imv);
@@ -815,19 +715,18 @@ std::uint64_t schurGroup(const typename V::Elem* const* src, int count, Off rowS
                 pass.template normalise<P.zeroMinus>(keep, imv);
             }
             const unsigned passed = unsigned(simd::bits(andNot(keep, pass.bad)));
-            for (int l = 0; l < c; ++l) {
-                if (!(passed >> l & 1)) continue;
-                const int s = sl[l];
-                for (int r = 0; r < sets; ++r)
-                    for (int i = 0; i < NN; ++i) out.v[(r * count + s) * NN + i] = v[r][i][l];
-                unsigned at = 0;
-                for (int i = 0; i < N; ++i) {
-                    out.vIm[s * N + i] = pass.im[i].lane(l);
-                    at |= unsigned(simd::bits(pass.imAt[i]) >> l & 1) << i;
+            for (int l = 0; l < L; ++l)
+                if (passed >> l & 1) {
+                    for (int q = 0; q < sets; ++q)
+                        for (int i = 0; i < N * N; ++i) out.v[(q * L + l) * N * N + i] = v[q][i][l];
+                    unsigned at = 0;
+                    for (int i = 0; i < N; ++i) {
+                        out.vIm[l * N + i] = pass.im[i].lane(l);
+                        at |= unsigned(simd::bits(pass.imAt[i]) >> l & 1) << i;
+                    }
+                    out.vImAt[l] = at;
                 }
-                out.vImAt[s] = at;
-                out.passed |= std::uint64_t(1) << s;
-            }
+            out.passed = passed;
         }
     }
     return badBits;
@@ -844,38 +743,38 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
 // once.
 #define QEL_GE_DEFINE_SCHUR_GROUPS(W, T)                                                                          \
     namespace qel::ge {                                                                                           \
-    std::uint64_t schurGroup##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order,             \
-                                SchurEngine e, SchurLanesOut<T>& out) {                                           \
+    unsigned schurGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, SchurEngine e,                  \
+                           SchurLanesOut<T>& out) {                                                               \
         using V = lanes::GroupLanes<T, simd::W>;                                                                  \
         return byFixedOrder(                                                                                      \
             order,                                                                                                \
             [&]<int N>() {                                                                                        \
                 switch (e) {                                                                                      \
-                    case SchurEngine::Array:                                                                      \
-                        return lanes::schurGroup<V, N, kArray, 3>(src, count, rowStride, out);                    \
-                    case SchurEngine::Right:                                                                      \
-                        return lanes::schurGroup<V, N, kRight, 1>(src, count, rowStride, out);                    \
+                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray, 3>(src, rowStride, out);         \
+                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, 1>(src, rowStride, out);         \
                     case SchurEngine::Left: break;                                                                \
                 }                                                                                                 \
-                return lanes::schurGroup<V, N, kLeft, 2>(src, count, rowStride, out);                             \
+                return lanes::schurGroup<V, N, kLeft, 2>(src, rowStride, out);                                       \
             },                                                                                                    \
-            [] { return ~std::uint64_t(0); });                                                                    \
+            [] { return ~0u; });                                                                                  \
     }                                                                                                             \
     }
 
-// The groups of one width W and type T, the order chosen once.
-#define QEL_GE_DEFINE_VALUES_GROUPS(W, T)                                                                         \
-    std::uint64_t valuesGroup##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, T* re,     \
-                                 T* im, T* work, std::uint64_t& wrote) {                                          \
-        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
+// The groups of one width W: both element types, the order chosen once.
+#define QEL_GE_DEFINE_LANE_GROUPS(W)                                                                              \
+    namespace qel::ge {                                                                                           \
+    unsigned valuesGroup##W(const float* const* src, std::ptrdiff_t rowStride, int order, float* re, float* im,   \
+                            float* work, unsigned& wrote) {                                                       \
+        using V = lanes::GroupLanes<float, simd::W>;                                                              \
         return byFixedOrder(                                                                                      \
-            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, count, rowStride, re, im, work, wrote); }, \
-            [] { return ~std::uint64_t(0); });                                                                    \
-    }
-
-// The groups of one width W: both element types.
-#define QEL_GE_DEFINE_LANE_GROUPS(W)       \
-    namespace qel::ge {                    \
-    QEL_GE_DEFINE_VALUES_GROUPS(W, float)  \
-    QEL_GE_DEFINE_VALUES_GROUPS(W, double) \
+            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
+            [] { return ~0u; });                                                                                  \
+    }                                                                                                             \
+    unsigned valuesGroup##W(const double* const* src, std::ptrdiff_t rowStride, int order, double* re,          \
+                            double* im, double* work, unsigned& wrote) {                                          \
+        using V = lanes::GroupLanes<double, simd::W>;                                                             \
+        return byFixedOrder(                                                                                      \
+            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
+            [] { return ~0u; });                                                                                  \
+    }                                                                                                             \
     }
