@@ -129,9 +129,8 @@ struct Lanes {
         return V::gather([&](int l) { return (bits >> l & 1) ? T(1) : T(0); }) == V(T(1));
     }
 
-    // hessenberg(H, N, tau, work, Vec); kept out of line, one copy for the
-    // engines of a unit
-    [[gnu::noinline]] void reduce(Mask& bad) {
+    // hessenberg(H, N, tau, work, Vec)
+    void reduce(Mask& bad) {
         const Mask all = V(T(0)) == V(T(0));
         wrote = ~all;
         for (auto& w : work) w = V(T(0));
@@ -226,9 +225,8 @@ struct Lanes {
     // schurSweep<T, P> on the lanes of `live`, block lo .. hi of each, short
     // of the exceptional shifts (P.valuesOnly, or with the Schur vectors in z);
     // P as sweepPolicy leaves it, flipZero for P.zeroMinus || P.zeroMinusPass.
-    // Kept out of line: the engines of a unit share it.
     template <SchurPolicy P>
-    [[gnu::noinline]] void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad, bool flipZero) {
+    void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad, bool flipZero) {
         const Mask live = maskOf(liveBits);
         const V vhi = V::gather([&](int l) { return T(hi[l]); });
         const V vlo = V::gather([&](int l) { return T(lo[l]); });
@@ -744,7 +742,7 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
             V imv[N];
             for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
             if constexpr (Pass == 1 || Pass == 3) {
-                pass.template firstSet<P>(keep, floorDefl);
+                pass.template firstSet<P.zeroMinus>(keep, floorDefl, P.zeroMinus || P.zeroMinusPass, P.arrayPasses);
                 pass.template normalise<false>(keep, imv);
             }
             if constexpr (Pass == 3) pass.v = v[1];
