@@ -315,7 +315,7 @@ struct PassLanes {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V a1r, a1i, a2r, a2i;
                         complex2<zeroMinus>(two, c, li, xr[j - 1], xi[j - 1], xr[j], xi[j], pf,
-                                              maxOf(colNorms[j - 1], colNorms[j]), a1r, a1i, a2r, a2i);
+                                            maxOf(colNorms[j - 1], colNorms[j]), a1r, a1i, a2r, a2i);
                         xr[j - 1] = pick(two, a1r, xr[j - 1]);
                         xi[j - 1] = pick(two, a1i, xi[j - 1]);
                         xr[j] = pick(two, a2r, xr[j]);
