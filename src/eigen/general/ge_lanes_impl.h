@@ -624,10 +624,12 @@ inline bool roundingDown() { return (_mm_getcsr() >> 13 & 3u) == 1; }
 // The Schur stage of schurGroup into g and out, the lanes handed back its
 // result. What of the engine it reads it takes at run time, so the engines
 // of a unit share it: the sweeps' zero spelling (flipZero) and the 2x2
-// blocks' (blockZeroMinus, P.zeroMinus).
+// blocks' (blockZeroMinus, P.zeroMinus). g is the caller's own, apart from
+// every array of out.
 template <class V, int N>
-[[gnu::noinline]] unsigned schurStage(Lanes<V, N, true>& g, const typename V::Elem* const* src, Off rowStride,
-                                      SchurLanesOut<typename V::Elem>& out, bool flipZero, bool blockZeroMinus) {
+[[gnu::noinline]] unsigned schurStage(Lanes<V, N, true>& __restrict g, const typename V::Elem* const* src,
+                                      Off rowStride, SchurLanesOut<typename V::Elem>& out, bool flipZero,
+                                      bool blockZeroMinus) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
     using G = Lanes<V, N, true>;
