@@ -223,9 +223,10 @@ struct Lanes {
     }
 
     // schurSweep<T, P> on the lanes of `live`, block lo .. hi of each, short
-    // of the exceptional shifts (P.valuesOnly, or with the Schur vectors in z).
+    // of the exceptional shifts (P.valuesOnly, or with the Schur vectors in z);
+    // P as sweepPolicy leaves it, flipZero for P.zeroMinus || P.zeroMinusPass.
     template <SchurPolicy P>
-    void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad) {
+    void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad, bool flipZero) {
         const Mask live = maskOf(liveBits);
         const V vhi = V::gather([&](int l) { return T(hi[l]); });
         const V vlo = V::gather([&](int l) { return T(lo[l]); });
@@ -308,7 +309,7 @@ struct Lanes {
             if (liveBits >> l & 1) minM = std::min(minM, int(Mrow.lane(l)));
         // chaseBulge(H, nullptr, N, lo, hi, m, e0, e1, e2, hi, lo, false), or
         // with the Schur vectors chaseBulge(H, Q, N, lo, hi, m, e0, e1, e2, N - 1, 0, flip)
-        constexpr bool vo = P.valuesOnly, flipZero = P.zeroMinus || P.zeroMinusPass;
+        constexpr bool vo = P.valuesOnly;
         for (int k = minM; k < maxHi; ++k) {
             const V vk{T(k)};
             const Mask act = live & (Mrow <= vk) & (vk < vhi);
@@ -444,14 +445,22 @@ void pairsLanes(V a, V b, V c, V d, V& reA, V& reD, V& imA, V& imD, MaskOf<V>& b
     imD = select(real, zero, -qi);
 }
 
+// What of P a sweep reads at compile time (its zero spelling it takes at
+// run time): the engines share one sweep.
+constexpr SchurPolicy sweepPolicy(SchurPolicy p) {
+    return {.recip = p.recip, .discTiny = p.discTiny, .lowByNeg = p.lowByNeg, .valuesOnly = p.valuesOnly,
+            .wideStartTest = p.wideStartTest};
+}
+
 // schur<T, P>'s loop on the lanes of g not in badBits: block by block from
-// the bottom, 30 sweeps per row. pass() runs before each pass over the
-// lanes; deflate(l, lo, hi) gives lane l's deflation row (its entry set to
-// zero); block(l, hi) takes the 2x2 block at hi. A lane reaching an
-// exceptional shift or its budget is added to badBits.
+// the bottom, 30 sweeps per row, P as sweepPolicy leaves it and flipZero
+// the sweeps' zero spelling. pass() runs before each pass over the lanes;
+// deflate(l, lo, hi) gives lane l's deflation row (its entry set to zero);
+// block(l, hi) takes the 2x2 block at hi. A lane reaching an exceptional
+// shift or its budget is added to badBits.
 template <SchurPolicy P, class G, class Pass, class Deflate, class Block>
-void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, const Pass& pass,
-                  const Deflate& deflate, const Block& block) {
+void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, bool flipZero,
+                  const Pass& pass, const Deflate& deflate, const Block& block) {
     using T = typename G::T;
     constexpr int L = G::L, N = G::kN;
     int lo[L], hi[L], its[L], budget[L];
@@ -508,7 +517,7 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
             sHi[l] = on ? hi[l] : N - 1;
         }
         auto bad = G::maskOf(0);
-        g.template sweep<P>(sweepBits, sLo, sHi, bad);
+        g.template sweep<P>(sweepBits, sLo, sHi, bad, flipZero);
         badBits |= unsigned(simd::bits(bad));
         for (int l = 0; l < L; ++l)
             if (sweepBits >> l & 1) ++its[l];
@@ -569,7 +578,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         pd[q] = g.at(l, b, b);
         pAt[q] = l * N + b - 1;
     };
-    iterateLanes<kValues>(g, badBits, re, im, pass, deflate, block);
+    iterateLanes<sweepPolicy(kValues)>(g, badBits, re, im, false, pass, deflate, block);
     for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
     for (int q0 = 0; q0 < pairs; q0 += L) {
         V ra, rd, ia, id;
@@ -612,12 +621,18 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 // matrix.
 inline bool roundingDown() { return (_mm_getcsr() >> 13 & 3u) == 1; }
 
-template <class V, int N, SchurPolicy P, int Pass = 0>
-unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
+// The Schur stage of schurGroup into g and out, the lanes handed back its
+// result. What of the engine it reads it takes at run time, so the engines
+// of a unit share it: the sweeps' zero spelling (flipZero) and the 2x2
+// blocks' (blockZeroMinus, P.zeroMinus). g is the caller's own, apart from
+// every array of out.
+template <class V, int N>
+[[gnu::noinline]] unsigned schurStage(Lanes<V, N, true>& __restrict g, const typename V::Elem* const* src,
+                                      Off rowStride, SchurLanesOut<typename V::Elem>& out, bool flipZero,
+                                      bool blockZeroMinus) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
     using G = Lanes<V, N, true>;
-    G g;
     unsigned badBits = 0;
     T mx[L];
     g.load(src, rowStride, mx, badBits);
@@ -662,10 +677,12 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         return k;
     };
     const auto block = [&](int l, int b) {
-        schurBlockAt<T, P>([&](int r, int c) -> T& { return g.h[r + c * N][l]; },
-                           [&](int r, int c) -> T& { return g.z[r + c * N][l]; }, N, b, re + l * N, im + l * N);
+        const auto h = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
+        const auto z = [&](int r, int c) -> T& { return g.z[r + c * N][l]; };
+        if (blockZeroMinus) schurBlockAt<T, kLeft>(h, z, N, b, re + l * N, im + l * N);
+        else schurBlockAt<T, kRight>(h, z, N, b, re + l * N, im + l * N);
     };
-    iterateLanes<P>(g, badBits, re, im, pass, deflate, block);
+    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflate, block);
     for (int l = 0; l < L; ++l) {
         if (badBits >> l & 1) continue;
         // the one-matrix kernel may solve a matrix with values that are not finite again
@@ -689,6 +706,27 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
         }
         out.workAt[l] = at;
     }
+    return badBits;
+}
+
+// What a sweep and a 2x2 block of P read, as schurStage takes it.
+constexpr bool stageAsRead(SchurPolicy p) {
+    const SchurPolicy s = sweepPolicy(p), r = sweepPolicy(kRight);
+    return s.recip == r.recip && s.discTiny == r.discTiny && s.lowByNeg == r.lowByNeg && !p.valuesOnly &&
+           !p.wideStartTest && !p.quarterFirst && !kRight.zeroMinus && kLeft.zeroMinus && !kRight.quarterFirst &&
+           !kLeft.quarterFirst;
+}
+
+template <class V, int N, SchurPolicy P, int Pass = 0>
+unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    using G = Lanes<V, N, true>;
+    static_assert(stageAsRead(P));
+    G g;
+    unsigned badBits = schurStage(g, src, rowStride, out, P.zeroMinus || P.zeroMinusPass, P.zeroMinus);
+    T* im = out.im;
+    const T floorDefl = VecConsts<T>(N).floorDefl;
     out.passed = 0;
     if constexpr (Pass != 0) {
         if (out.v && badBits != (1u << L) - 1 && !roundingDown()) {
@@ -706,7 +744,7 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
             V imv[N];
             for (int p = 0; p < N; ++p) imv[p] = V::gather([&](int l) { return im[l * N + p]; });
             if constexpr (Pass == 1 || Pass == 3) {
-                pass.template firstSet<P>(keep, floorDefl);
+                pass.template firstSet<P.zeroMinus>(keep, floorDefl, P.zeroMinus || P.zeroMinusPass, P.arrayPasses);
                 pass.template normalise<false>(keep, imv);
             }
             if constexpr (Pass == 3) pass.v = v[1];

@@ -255,11 +255,12 @@ struct PassLanes {
         for (int r = 0; r < N; ++r) st(r, col, k, out[r]);
     }
 
-    // firstSet<T, P> on the lanes of `on` (after clearIm, as secondSet).
-    template <SchurPolicy P>
-    void firstSet(M on, T floorDefl) {
-        constexpr bool zm = P.zeroMinus || P.zeroMinusPass;
-        auto neg = [](V u) { return zm ? V(T(0)) - u : -u; };
+    // firstSet<T, P> on the lanes of `on` (after clearIm, as secondSet), of P
+    // zeroMinus; zm for P.zeroMinus || P.zeroMinusPass and arrayPasses for
+    // P.arrayPasses at run time, so the engines of a unit share it.
+    template <bool zeroMinus>
+    [[gnu::noinline]] void firstSet(M on, T floorDefl, bool zm, bool arrayPasses) {
+        auto neg = [zm](V u) { return zm ? V(T(0)) - u : -u; };
         V colNorms[N];
         colNorms[0] = V(T(0));
         for (int j = 1; j < N; ++j) {
@@ -283,8 +284,8 @@ struct PassLanes {
                         x[j - 1] = pick(two, x1, x[j - 1]);
                         x[j] = pick(two, x2, x[j]);
                         for (int k = 0; k <= j - 2; ++k) {
-                            const V u = P.arrayPasses ? x[k] - (x1 * t(k, j - 1) + x2 * t(k, j))
-                                                      : x[k] - x1 * t(k, j - 1) - x2 * t(k, j);
+                            const V u = arrayPasses ? x[k] - (x1 * t(k, j - 1) + x2 * t(k, j))
+                                                    : x[k] - x1 * t(k, j - 1) - x2 * t(k, j);
                             x[k] = pick(two, u, x[k]);
                         }
                     }
@@ -313,8 +314,8 @@ struct PassLanes {
                     if (j > 0 && simd::any(two)) {
                         const V c[4] = {t(j - 1, j - 1) - lr, t(j, j - 1), t(j - 1, j), t(j, j) - lr};
                         V a1r, a1i, a2r, a2i;
-                        complex2<P.zeroMinus>(two, c, li, xr[j - 1], xi[j - 1], xr[j], xi[j], pf,
-                                              maxOf(colNorms[j - 1], colNorms[j]), a1r, a1i, a2r, a2i);
+                        complex2<zeroMinus>(two, c, li, xr[j - 1], xi[j - 1], xr[j], xi[j], pf,
+                                            maxOf(colNorms[j - 1], colNorms[j]), a1r, a1i, a2r, a2i);
                         xr[j - 1] = pick(two, a1r, xr[j - 1]);
                         xi[j - 1] = pick(two, a1i, xi[j - 1]);
                         xr[j] = pick(two, a2r, xr[j]);
@@ -326,7 +327,7 @@ struct PassLanes {
                     }
                     if (simd::any(one1)) {
                         V a1r, a1i;
-                        complex1<P.zeroMinus>(one1, t(j, j), lr, li, xr[j], xi[j], pf, colNorms[j], a1r, a1i);
+                        complex1<zeroMinus>(one1, t(j, j), lr, li, xr[j], xi[j], pf, colNorms[j], a1r, a1i);
                         xr[j] = pick(one1, a1r, xr[j]);
                         xi[j] = pick(one1, a1i, xi[j]);
                         for (int k = 0; k < j; ++k) {
