@@ -265,7 +265,8 @@ struct DetOp {
         } else if constexpr (N == 3) {
             order3<GS>(v, pDst, count);
         } else if (simd::useAvx2()) {
-            using Wide = DetAvx2<T, N, GS>;
+            // orders other than 4 share the contiguous sum order's groups
+            using Wide = DetAvx2<T, N, kOwnSum<N, GS>>;
             groups<Wide::kLanes, N, GS>(v, pDst, count, Wide::rows, Wide::staged);
         } else {
             using Sse = simd::Vec<T, simd::Sse>;
@@ -276,10 +277,8 @@ struct DetOp {
     template <Kind K, bool Single, class V>
     static void run(V v, Shape sh, T* buffer, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
-        // Orders other than 4 share the contiguous sum order: one copy of
-        // their lane groups and rescues serves both kinds.
         byFixedOrder(
-            sh.width, [&]<int N>() { closed<N, kOwnSum<N, gs>, Single>(v, pDst, count); },
+            sh.width, [&]<int N>() { closed<N, gs, Single>(v, pDst, count); },
             [&] {
                 const T thr = detThreshold<T>(sh.width);
                 const int n = sh.width;
