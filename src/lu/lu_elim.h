@@ -155,11 +155,20 @@ QelResult luFixed(S src, int* p, D dst) {
 // taken, else the SSE width, the last group padded (laneRuns); a failing
 // matrix, and a group that may not run side by side, one matrix at a time.
 // The first failing matrix ends the call, later ones untouched.
+// Matrix k alone, out of line: the lane walk takes it only for a failing
+// matrix or a group that may not run side by side, so both widths share one
+// copy.
+template <class T, int N, bool RowWrites, class SA, class DA>
+[[gnu::noinline]] QelResult luFixedAside(const SA& src, int* pivots, const DA& dst, int k) {
+    return luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+}
+
 template <class T, int N, bool RowWrites, class SA, class DA>
 QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
     auto one = [&](int k) {
         return luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
     };
+    auto aside = [&](int k) { return luFixedAside<T, N, RowWrites>(src, pivots, dst, k); };
     int k = 0;
     if constexpr (std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
                   std::is_same_v<decltype(dst.object(0)), MatDense<T>>) {
@@ -183,7 +192,7 @@ QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
                 for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
                 return kept;
             };
-            return laneRuns<L>(k, count, safe, run, one);
+            return laneRuns<L>(k, count, safe, run, aside);
         };
         if (dst.rowStride >= static_cast<Off>(N * sizeof(T))) {
             if (simd::useAvx2()) return lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>);

@@ -115,6 +115,13 @@ struct OneFactor : SharedFactor<F> {
     static constexpr bool kRecip = false;
 };
 
+// System v alone, out of line: the lane walk takes it only for a group that
+// may not run side by side, so both widths share one copy.
+template <class T, int N, class Sys, class BA, class XA>
+[[gnu::noinline]] void solveFixedAside(const Sys& sys, const BA& b, const XA& x, const T* rcp, int v) {
+    solveFixed<T, N, Sys::kRecip>(sys.factor(v), sys.pivots(v), b.object(v), x.object(v), rcp);
+}
+
 // The fixed-size path on lanes where the layout allows it: dense factor rows
 // and vectors of adjacent elements, one factor shared by every lane or one
 // per lane. Groups of lanes, at the AVX2 width where it is taken, else the
@@ -134,7 +141,7 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
             for (int i = 0; i < N; ++i)
                 for (int c = 0; c < N; ++c) lf[i * N + c] = sys.f.at(sys.p[i], c);
         auto one = [&](int v) {
-            solveFixed<T, N, Sys::kRecip>(sys.factor(v), sys.pivots(v), b.object(v), x.object(v), rcp);
+            solveFixedAside<T, N>(sys, b, x, rcp, v);
             return qelOk;
         };
         auto lanes = [&]<int L>(auto sharedGroups, auto eachGroups) {

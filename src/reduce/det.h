@@ -265,7 +265,8 @@ struct DetOp {
         } else if constexpr (N == 3) {
             order3<GS>(v, pDst, count);
         } else if (simd::useAvx2()) {
-            using Wide = DetAvx2<T, N, GS>;
+            // orders other than 4 share the contiguous sum order's groups
+            using Wide = DetAvx2<T, N, kOwnSum<N, GS>>;
             groups<Wide::kLanes, N, GS>(v, pDst, count, Wide::rows, Wide::staged);
         } else {
             using Sse = simd::Vec<T, simd::Sse>;

@@ -13,21 +13,15 @@ void DetAvx2<T, N, GS>::staged(const T* staged, T* out, int groups) {
     detStagedGroups<simd::Vec<T, simd::Avx2>, N, GS>(staged, out, groups);
 }
 
-template struct DetAvx2<float, 3, false>;
+// Order 3 never takes the lane groups (DetOp::order3), and only order 4 has a
+// general-stride sum order of its own (kOwnSum).
 template struct DetAvx2<float, 4, false>;
 template struct DetAvx2<float, 5, false>;
 template struct DetAvx2<float, 6, false>;
-template struct DetAvx2<float, 3, true>;
 template struct DetAvx2<float, 4, true>;
-template struct DetAvx2<float, 5, true>;
-template struct DetAvx2<float, 6, true>;
-template struct DetAvx2<double, 3, false>;
 template struct DetAvx2<double, 4, false>;
 template struct DetAvx2<double, 5, false>;
 template struct DetAvx2<double, 6, false>;
-template struct DetAvx2<double, 3, true>;
 template struct DetAvx2<double, 4, true>;
-template struct DetAvx2<double, 5, true>;
-template struct DetAvx2<double, 6, true>;
 
 }  // namespace qel::reduce
