@@ -234,7 +234,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
         QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(x0[j]);
     }
     QEL_EACH_GROUP for (int k = 0; k < count; ++k) {
-        const T* xk = x.at(k);
+        const T* xk = x.at(XOne ? 0 : k);
         V acc[R];
         QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = V(T(0));
         unrolled<I>([&](int j) __attribute__((always_inline)) {
@@ -261,6 +261,73 @@ inline void storeLast(const V* in, int c, At at) {
     else storeLast<K, V, At, n + 1>(in, c, at);
 }
 
+// 32f 2 x 2 matrices, outputs and (for an array) vectors that each follow
+// the one before: whole loads of each matrix, the products of two objects
+// split into their first and second terms by one shuffle each, and each
+// pair of objects' outputs stored at once. Returns the objects done.
+template <bool XOne>
+inline int packed2x2(const float* m, const float* x, float* d, int count) {
+    using F = simd::Vec<float, simd::Sse>;
+    const F zero(0.0f);
+    F xo{};
+    if constexpr (XOne) xo = F{_mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(x)))};  // x0 x1 x0 x1
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 4 <= count; k += 4) {
+        F xl[4];
+        if constexpr (XOne) {
+            xl[0] = xl[1] = xl[2] = xl[3] = xo;
+        } else {
+            const __m128 a = _mm_loadu_ps(x + 2 * k), b = _mm_loadu_ps(x + 2 * k + 4);
+            xl[0] = F{_mm_movelh_ps(a, a)};
+            xl[1] = F{_mm_movehl_ps(a, a)};
+            xl[2] = F{_mm_movelh_ps(b, b)};
+            xl[3] = F{_mm_movehl_ps(b, b)};
+        }
+        F p[4];
+        QEL_UNROLL for (int l = 0; l < 4; ++l) p[l] = simd::mulFirst(F::load(m + 4 * (k + l)), xl[l]);
+        QEL_UNROLL for (int h = 0; h < 2; ++h) {
+            const F first{_mm_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(2, 0, 2, 0))};
+            const F second{_mm_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(3, 1, 3, 1))};
+            simd::addFirst(simd::addFirst(zero, first), second).store(d + 2 * k + 4 * h);
+        }
+    }
+    return k;
+}
+#if defined(__AVX2__)
+// The same eight objects a step, two matrices a register: the shuffles keep
+// to each 16-byte half, so the pairs of outputs come out as objects k,
+// k + 2, k + 1, k + 3 and one permute puts them back in order.
+template <bool XOne>
+inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
+    using F = simd::Vec<float, simd::Avx2>;
+    const F zero(0.0f);
+    F xo{};
+    if constexpr (XOne) xo = F{_mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(x)))};
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 8 <= count; k += 8) {
+        F xl[4];
+        if constexpr (XOne) {
+            xl[0] = xl[1] = xl[2] = xl[3] = xo;
+        } else {  // the vectors of objects k + 2q and k + 2q + 1 side by side twice
+            QEL_UNROLL for (int h = 0; h < 2; ++h) {
+                const __m256d v = _mm256_castps_pd(_mm256_loadu_ps(x + 2 * k + 8 * h));
+                xl[2 * h] = F{_mm256_castpd_ps(_mm256_permute4x64_pd(v, _MM_SHUFFLE(1, 1, 0, 0)))};
+                xl[2 * h + 1] = F{_mm256_castpd_ps(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 2, 2)))};
+            }
+        }
+        F p[4];
+        QEL_UNROLL for (int q = 0; q < 4; ++q) p[q] = simd::mulFirst(F::load(m + 4 * k + 8 * q), xl[q]);
+        QEL_UNROLL for (int h = 0; h < 2; ++h) {
+            const F first{_mm256_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(2, 0, 2, 0))};
+            const F second{_mm256_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(3, 1, 3, 1))};
+            const __m256d s = _mm256_castps_pd(simd::addFirst(simd::addFirst(zero, first), second).v);
+            _mm256_storeu_pd(reinterpret_cast<double*>(d + 2 * k + 8 * h), _mm256_permute4x64_pd(s, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+    }
+    return k;
+}
+#endif
+
 // The lanes kernel: matrix rows run along the inner index. O outputs, or
 // with O = 0 the outs given, each group's outputs all formed before the
 // first is stored.
@@ -283,6 +350,21 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         return s;
     };
     int k = 0;
+    if constexpr (std::is_same_v<T, float> && I == 2 && O == 2) {
+        constexpr Off e = sizeof(float);
+        bool packed = false;
+        if constexpr (!Listed) packed = rs == 2 * e && m.step == 4 * e && d.step == 2 * e && (XOne || x.step == 2 * e);
+#if defined(__AVX2__)
+        if constexpr (std::is_same_v<W, simd::Avx2>) {  // the 16-byte lanes past the packed steps
+            if constexpr (!Listed)
+                if (packed) k = packed2x2Avx2<XOne>(m.base, x.base, d.base, count);
+            return lanes<T, simd::Sse, I, O, Listed, XOne>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
+                                                           count - k);
+        }
+#endif
+        if constexpr (!Listed)
+            if (packed) k = packed2x2<XOne>(m.base, x.base, d.base, count);
+    }
     QEL_EACH_GROUP for (; k + L <= count; k += L) {
         V xl[I];
         if constexpr (XOne) {
@@ -305,7 +387,7 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
     const int no = O > 0 ? O : outs;
     QEL_EACH_GROUP for (; k < count; ++k) {
         const T* mk = m.at(k);
-        const T* xk = x.at(k);
+        const T* xk = x.at(XOne ? 0 : k);
         T out[O > 0 ? O : kShapedMax];
         for (int i = 0; i < no; ++i) out[i] = rowSum<T, I>(rowAt(mk, rs, i), xk);
         T* dk = d.at(k);
