@@ -516,8 +516,11 @@ struct ColumnRegs {
 
 // One matrix for all objects: O outputs (the count in the kernel where
 // laneClass keeps it), or with O = 0 the outs given in R16 16-byte registers.
+// Aligned to a cache line: its loop's speed hung on where the library's
+// layout put it (4 x 6: 1.75 or 2.1 ns at 32f, 2.05 or 2.45 at 64f, the
+// same instructions).
 template <class T, class W, int I, int O, int R16, bool Listed>
-void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
+[[gnu::aligned(64)]] void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
     columns<T, typename C::V, I, C::R, O, Listed, true, false>(tab, {}, 0, x, d, outs, count);
 }
