@@ -2,7 +2,8 @@
 // own allocation (a std::vector each), random data, 1000 and 100,000
 // objects, object-pointer lists shuffled, one thread. The cases: mav, mava,
 // mava_L, mava_Lo (its lists in memory order: mava's objects, so the two
-// forms compare on the same memory) and mva at every H x W in {2, 3, 4, 6}^2;
+// forms compare on the same memory), mva and tva (no peer) at every H x W in
+// {2, 3, 4, 6}^2;
 // mata, tama; mama, mma and mam at the shapes of mul_shapes.h; Det_ma 3x3;
 // CrossProduct_vava; and two
 // users' programs, a bundle-adjustment product stage and a rigid-body step
@@ -50,6 +51,7 @@ struct Exports;
         static constexpr auto mava = qelmMul_mava_##tn;                         \
         static constexpr auto mavaL = qelmMul_mava_##tn##_L;                    \
         static constexpr auto mva = qelmMul_mva_##tn;                           \
+        static constexpr auto tva = qelmMul_tva_##tn;                           \
         static constexpr auto mama = qelmMul_mama_##tn;                         \
         static constexpr auto mma = qelmMul_mma_##tn;                           \
         static constexpr auto mam = qelmMul_mam_##tn;                           \
@@ -231,6 +233,9 @@ std::vector<Case<T>> matrixVector(int h, int w) {
          }},
         {"mva", s, {{h * w, kShared}, {w}}, {{h}},
          [=](const Job<T>& j) { return X::mva(j.in[0], rs, e, w, h, j.in[1], w * e, e, w, j.out[0], h * e, e, j.count); }},
+        // the same product with the matrix stored transposed (w rows of h); ours only
+        {"tva", s, {{h * w, kShared}, {w}}, {{h}},
+         [=](const Job<T>& j) { return X::tva(j.in[0], h * e, e, h, w, j.in[1], w * e, e, w, j.out[0], h * e, e, j.count); }},
     };
 }
 

@@ -296,16 +296,16 @@ Objects<T, false> objectsOf(const VecArrDense<T>& v) {
 }
 template <class T>
 Objects<T, true> objectsOf(const MatArrLDense<T>& v) {
-    return {v.pp, 1, v.shift};
+    return {v.pp, v.shift};
 }
 template <class T>
 Objects<T, true> objectsOf(const VecArrLDense<T>& v) {
-    return {v.pp, 1, v.shift};
+    return {v.pp, v.shift};
 }
-// One vector for every object, through its pointer *p.
+// One vector for every object, through its pointer *p (object 0 only).
 template <bool Listed, class T>
 Objects<T, Listed> oneObject(T* const* p) {
-    if constexpr (Listed) return {p, 0, 0};
+    if constexpr (Listed) return {p, 0};
     else return {*p, 0};
 }
 

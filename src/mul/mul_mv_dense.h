@@ -36,13 +36,14 @@ struct Objects<T, false> {  // at base + k * step bytes; step 0: one object for 
     T* base;
     Off step;
     T* at(int k) const { return byteOffset(base, k * step); }
+    Objects from(int k) const { return {at(k), step}; }
 };
 template <class T>
-struct Objects<T, true> {  // at pp[k * each] + shift; each 0: one object for all
+struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read only at k = 0
     T* const* pp;
-    int each;
     Off shift;
-    T* at(int k) const { return byteOffset(pp[k * each], shift); }
+    T* at(int k) const { return byteOffset(pp[k], shift); }
+    Objects from(int k) const { return {pp + k, shift}; }
 };
 
 // The kernels of one element type and form, by inner size and output class;

@@ -234,7 +234,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
         QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(x0[j]);
     }
     QEL_EACH_GROUP for (int k = 0; k < count; ++k) {
-        const T* xk = x.at(k);
+        const T* xk = x.at(XOne ? 0 : k);
         V acc[R];
         QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = V(T(0));
         unrolled<I>([&](int j) __attribute__((always_inline)) {
@@ -261,6 +261,114 @@ inline void storeLast(const V* in, int c, At at) {
     else storeLast<K, V, At, n + 1>(in, c, at);
 }
 
+// Twelve floats a0 a1 a2 b0 | b1 b2 c0 c1 | c2 d0 d1 d2 as a0 b0 c0 d0, a1
+// b1 c1 d1 and a2 b2 c2 d2.
+inline void deinterleave3(__m128 r0, __m128 r1, __m128 r2, simd::Vec<float, simd::Sse>* out) {
+    using F = simd::Vec<float, simd::Sse>;
+    const __m128 c = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(2, 1, 3, 2));  // c0 c1 d0 d1
+    const __m128 a = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 0, 2, 1));  // a1 a2 b1 b2
+    out[0] = F{_mm_shuffle_ps(r0, c, _MM_SHUFFLE(2, 0, 3, 0))};
+    out[1] = F{_mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 1, 2, 0))};
+    out[2] = F{_mm_shuffle_ps(a, r2, _MM_SHUFFLE(3, 0, 3, 1))};
+}
+
+// 32f matrices of I = 2 or 3 columns (2 x 2, 3 x 2, 2 x 3), outputs and
+// (for an array) vectors that each follow the one before: four
+// objects' elements in memory order by whole loads, each times its x(j),
+// output n of the four (object n / O, row n % O) the sum of products n I ..
+// n I + I - 1, which shuffles take apart into first, second and third
+// terms; the outputs stored four at once. Returns the objects done.
+template <int I, int O, bool XOne>
+inline int packedRows(const float* m, const float* x, float* d, int count) {
+    using F = simd::Vec<float, simd::Sse>;
+    constexpr int R = O * I;  // registers of four objects' elements
+    const F zero(0.0f);
+    F xo[3] = {};  // one vector: element e of an object takes x(e % I)
+    if constexpr (XOne && I == 2) {
+        xo[0] = F{_mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(x)))};  // x0 x1 x0 x1
+    } else if constexpr (XOne) {
+        const __m128 t = loadN<3, F>(x).v;
+        xo[0] = F{_mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 2, 1, 0))};  // x0 x1 x2 x0
+        xo[1] = F{_mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 0, 2, 1))};  // x1 x2 x0 x1
+        xo[2] = F{_mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 1, 0, 2))};  // x2 x0 x1 x2
+    }
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 4 <= count; k += 4) {
+        F xl[R];
+        if constexpr (XOne) {
+            QEL_UNROLL for (int r = 0; r < R; ++r) xl[r] = xo[I == 2 ? 0 : r % 3];
+        } else if constexpr (I == 3) {  // 2 x 3: x(e % 3) of object e / 6 for element e of the four
+            static_assert(O == 2);
+            const __m128 a = _mm_loadu_ps(x + 3 * k), b = _mm_loadu_ps(x + 3 * k + 4), c = _mm_loadu_ps(x + 3 * k + 8);
+            const __m128 u = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 3, 3));  // a3 a3 b0 b1
+            const __m128 w = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2));  // b2 b3 c0 c0
+            xl[0] = F{_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 2, 1, 0))};        // a0 a1 a2 a0
+            xl[1] = F{_mm_shuffle_ps(a, u, _MM_SHUFFLE(2, 0, 2, 1))};        // a1 a2 a3 b0
+            xl[2] = F{_mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 2, 0, 3))};        // b1 a3 b0 b1
+            xl[3] = F{_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 2, 1, 0))};        // b2 b3 c0 b2
+            xl[4] = F{_mm_shuffle_ps(w, c, _MM_SHUFFLE(2, 1, 2, 1))};        // b3 c0 c1 c2
+            xl[5] = F{_mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 2, 1, 3))};        // c3 c1 c2 c3
+        } else {  // register r holds rows 2r and 2r + 1, of objects 2r / O and (2r + 1) / O
+            static_assert(O <= 3);  // where those differ, the first is even: the vectors of one load
+            const __m128 v[2] = {_mm_loadu_ps(x + 2 * k), _mm_loadu_ps(x + 2 * k + 4)};
+            unrolled<R>([&](int r) __attribute__((always_inline)) {
+                const int a = 2 * r / O, b = (2 * r + 1) / O;
+                if (a != b) xl[r] = F{v[a / 2]};
+                else xl[r] = F{a % 2 ? _mm_movehl_ps(v[a / 2], v[a / 2]) : _mm_movelh_ps(v[a / 2], v[a / 2])};
+            });
+        }
+        F p[R];
+        QEL_UNROLL for (int r = 0; r < R; ++r) p[r] = simd::mulFirst(F::load(m + 4 * (O * I * k / 4 + r)), xl[r]);
+        QEL_UNROLL for (int q = 0; q < O; ++q) {
+            F t[I];
+            if constexpr (I == 2) {
+                t[0] = F{_mm_shuffle_ps(p[2 * q].v, p[2 * q + 1].v, _MM_SHUFFLE(2, 0, 2, 0))};
+                t[1] = F{_mm_shuffle_ps(p[2 * q].v, p[2 * q + 1].v, _MM_SHUFFLE(3, 1, 3, 1))};
+            } else {
+                deinterleave3(p[3 * q].v, p[3 * q + 1].v, p[3 * q + 2].v, t);
+            }
+            F s = zero;
+            QEL_UNROLL for (int j = 0; j < I; ++j) s = simd::addFirst(s, t[j]);
+            s.store(d + O * k + 4 * q);
+        }
+    }
+    return k;
+}
+#if defined(__AVX2__)
+// The same eight objects a step, two matrices a register: the shuffles keep
+// to each 16-byte half, so the pairs of outputs come out as objects k,
+// k + 2, k + 1, k + 3 and one permute puts them back in order.
+template <bool XOne>
+inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
+    using F = simd::Vec<float, simd::Avx2>;
+    const F zero(0.0f);
+    F xo{};
+    if constexpr (XOne) xo = F{_mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(x)))};
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 8 <= count; k += 8) {
+        F xl[4];
+        if constexpr (XOne) {
+            xl[0] = xl[1] = xl[2] = xl[3] = xo;
+        } else {  // the vectors of objects k + 2q and k + 2q + 1 side by side twice
+            QEL_UNROLL for (int h = 0; h < 2; ++h) {
+                const __m256d v = _mm256_castps_pd(_mm256_loadu_ps(x + 2 * k + 8 * h));
+                xl[2 * h] = F{_mm256_castpd_ps(_mm256_permute4x64_pd(v, _MM_SHUFFLE(1, 1, 0, 0)))};
+                xl[2 * h + 1] = F{_mm256_castpd_ps(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 2, 2)))};
+            }
+        }
+        F p[4];
+        QEL_UNROLL for (int q = 0; q < 4; ++q) p[q] = simd::mulFirst(F::load(m + 4 * k + 8 * q), xl[q]);
+        QEL_UNROLL for (int h = 0; h < 2; ++h) {
+            const F first{_mm256_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(2, 0, 2, 0))};
+            const F second{_mm256_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(3, 1, 3, 1))};
+            const __m256d s = _mm256_castps_pd(simd::addFirst(simd::addFirst(zero, first), second).v);
+            _mm256_storeu_pd(reinterpret_cast<double*>(d + 2 * k + 8 * h), _mm256_permute4x64_pd(s, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+    }
+    return k;
+}
+#endif
+
 // The lanes kernel: matrix rows run along the inner index. O outputs, or
 // with O = 0 the outs given, each group's outputs all formed before the
 // first is stored.
@@ -283,6 +391,27 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         return s;
     };
     int k = 0;
+    if constexpr (std::is_same_v<T, float> && I == 2 && O == 2) {
+        constexpr Off e = sizeof(float);
+        bool packed = false;
+        if constexpr (!Listed) packed = rs == 2 * e && m.step == 4 * e && d.step == 2 * e && (XOne || x.step == 2 * e);
+#if defined(__AVX2__)
+        if constexpr (std::is_same_v<W, simd::Avx2>) {  // the 16-byte lanes past the packed steps
+            if constexpr (!Listed)
+                if (packed) k = packed2x2Avx2<XOne>(m.base, x.base, d.base, count);
+            return lanes<T, simd::Sse, I, O, Listed, XOne>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
+                                                           count - k);
+        }
+#endif
+        if constexpr (!Listed)
+            if (packed) k = packedRows<2, 2, XOne>(m.base, x.base, d.base, count);
+    }
+    if constexpr (std::is_same_v<T, float> && std::is_same_v<W, simd::Sse> && !Listed &&
+                  ((I == 2 && O == 3) || (I == 3 && O == 2))) {
+        constexpr Off e = sizeof(float);
+        if (rs == I * e && m.step == O * I * e && d.step == O * e && (XOne || x.step == I * e))
+            k = packedRows<I, O, XOne>(m.base, x.base, d.base, count);
+    }
     QEL_EACH_GROUP for (; k + L <= count; k += L) {
         V xl[I];
         if constexpr (XOne) {
@@ -305,7 +434,7 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
     const int no = O > 0 ? O : outs;
     QEL_EACH_GROUP for (; k < count; ++k) {
         const T* mk = m.at(k);
-        const T* xk = x.at(k);
+        const T* xk = x.at(XOne ? 0 : k);
         T out[O > 0 ? O : kShapedMax];
         for (int i = 0; i < no; ++i) out[i] = rowSum<T, I>(rowAt(mk, rs, i), xk);
         T* dk = d.at(k);
@@ -323,13 +452,8 @@ inline void loadPacked(const float* p, simd::Vec<float, simd::Sse>* out) {
     if constexpr (n == 2) {
         out[0] = F{_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0))};
         out[1] = F{_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1))};
-    } else {  // a0 a1 a2 b0 | b1 b2 c0 c1 | c2 d0 d1 d2
-        const __m128 r2 = _mm_loadu_ps(p + 8);
-        const __m128 c = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(2, 1, 3, 2));  // c0 c1 d0 d1
-        const __m128 a = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 0, 2, 1));  // a1 a2 b1 b2
-        out[0] = F{_mm_shuffle_ps(r0, c, _MM_SHUFFLE(2, 0, 3, 0))};
-        out[1] = F{_mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 1, 2, 0))};
-        out[2] = F{_mm_shuffle_ps(a, r2, _MM_SHUFFLE(3, 0, 3, 1))};
+    } else {
+        deinterleave3(r0, r1, _mm_loadu_ps(p + 8), out);
     }
 }
 template <int n>
@@ -434,8 +558,11 @@ struct ColumnRegs {
 
 // One matrix for all objects: O outputs (the count in the kernel where
 // laneClass keeps it), or with O = 0 the outs given in R16 16-byte registers.
+// Aligned to a cache line: its loop's speed hung on where the library's
+// layout put it (4 x 6: 1.75 or 2.1 ns at 32f, 2.05 or 2.45 at 64f, the
+// same instructions).
 template <class T, class W, int I, int O, int R16, bool Listed>
-void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
+[[gnu::aligned(64)]] void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
     columns<T, typename C::V, I, C::R, O, Listed, true, false>(tab, {}, 0, x, d, outs, count);
 }
