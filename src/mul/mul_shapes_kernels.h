@@ -128,6 +128,9 @@ void rows(const Job<T>& job) {
     };
     const bool bOnce = b.repeated();
     if (bOnce) loadB(b.at(0));
+    // The lanes of every object that are NaN: those objects are done again
+    // after the loop (redoNaNs).
+    simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
     // Strided operands with dense rows, as a program's arrays mostly are: the
     // objects without the choices of the other layouts, and 2 or 3 rows laid
     // out whole (a run-time row loop costs more than the sums of so few).
@@ -138,7 +141,6 @@ void rows(const Job<T>& job) {
                     QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(b.base, o * b.step + k * rs2), bk[k]);
                 const T* pa = byteOffset(a.base, o * a.step);
                 T* pd = byteOffset(d.base, o * d.step);
-                simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
                 auto one = [&](int i) __attribute__((always_inline)) {
                     V acc[R];
                     sums(pa, i, acc, nan);
@@ -149,27 +151,28 @@ void rows(const Job<T>& job) {
                 } else {
                     for (int i = 0; i < m; ++i) one(i);
                 }
-                if (simd::any(nan)) job.redo(job.ctx, o);
             }
         };
         if (m == 2) plain.template operator()<2>();
         else if (m == 3) plain.template operator()<3>();
         else plain.template operator()<0>();
+        if (simd::any(nan)) [[unlikely]]
+            redoNaNs(job, N);
         return;
     }
     QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
         if (!bOnce) loadB(b.at(o));
         const T* pa = a.at(o);
         T* pd = d.at(o);
-        simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
         int i = 0;
         for (; i + 1 < m; i += 2) {
             row(pa, pd, i, nan);
             row(pa, pd, i + 1, nan);
         }
         if (i < m) row(pa, pd, i, nan);
-        if (simd::any(nan)) job.redo(job.ctx, o);
     }
+    if (simd::any(nan)) [[unlikely]]
+        redoNaNs(job, N);
 }
 
 // The table of one width: entry [n - 1][k - 1].
