@@ -2,6 +2,8 @@
 // register width; included by the unit of each width only.
 #pragma once
 #include "mul_shapes.h"
+#include <type_traits>
+
 #include "simd.h"
 
 namespace qel::mul::shapes {
@@ -74,8 +76,108 @@ template <int N, class V, int R>
     if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
 }
 
+// one(i) for i < n, laid out whole where the count C is the kernel's (a
+// run-time loop costs more than the sums of two or three rows); C = 0: a
+// loop over n.
+template <int C, class F>
+[[gnu::always_inline]] inline void eachRow(int n, F&& one) {
+    if constexpr (C > 0) {
+        QEL_UNROLL for (int i = 0; i < C; ++i) one(i);
+    } else {
+        for (int i = 0; i < n; ++i) one(i);
+    }
+}
+// body.template operator()<n>() where n is Lo or Lo + 1, else <0>().
+template <int Lo, class F>
+[[gnu::always_inline]] inline void byRowCount(int n, F&& body) {
+    if (n == Lo) body.template operator()<Lo>();
+    else if (n == Lo + 1) body.template operator()<Lo + 1>();
+    else body.template operator()<0>();
+}
+
+#if defined(__AVX2__)
+// 64f rows of two columns: a row fills half a register, so two rows of
+// dst_k share one, [a(i,k) a(i,k) a(i+1,k) a(i+1,k)] times op2(B_k)'s row k
+// twice over; the last of an odd count of rows takes the pair (i, i) and
+// stores its low half. Each lane runs the sequence of rows(), and so does
+// every element. Taken where op1(A) repeats (AOnce: its pairs are made once
+// for the call) or op2(B_k) enters transposed (its rows are then two
+// elements apart, which rows() gathers through memory); a pair of A_k's
+// rows costs a blend per product, more than the half register it saves.
+template <int K, bool AOnce>
+void rowPairs(const Job<double>& job) {
+    using V = simd::Vec<double, simd::Avx2>;
+    constexpr std::ptrdiff_t e = sizeof(double);
+    const Objects<const double> a = job.a, b = job.b;
+    const Objects<double> d = job.d;
+    const int m = job.m, count = job.count, pairs = (m + 1) / 2;
+    const std::ptrdiff_t rsd = d.rowStride;
+    const std::ptrdiff_t ai = job.t1 ? a.elemStride : a.rowStride, ak = job.t1 ? a.rowStride : a.elemStride;
+    const std::ptrdiff_t bk_ = job.t2 ? b.elemStride : b.rowStride, bj = job.t2 ? b.rowStride : b.elemStride;
+    const bool bWhole = bj == e;  // a row of op2(B_k) is two adjacent elements
+    auto pairOf = [](const double* p, const double* q) __attribute__((always_inline)) {
+        return V{_mm256_blend_pd(_mm256_broadcast_sd(p), _mm256_broadcast_sd(q), 0b1100)};
+    };
+    auto loadA = [&](const double* pa, V (&ap)[kShapedMax / 2][K]) __attribute__((always_inline)) {
+        for (int r = 0; r < pairs; ++r) {
+            const double* p = byteOffset(pa, 2 * r * ai);
+            const double* q = 2 * r + 1 < m ? byteOffset(p, ai) : p;
+            QEL_UNROLL for (int k = 0; k < K; ++k) ap[r][k] = pairOf(byteOffset(p, k * ak), byteOffset(q, k * ak));
+        }
+    };
+    auto loadB = [&](const double* pb, V (&b2)[K]) __attribute__((always_inline)) {
+        QEL_UNROLL for (int k = 0; k < K; ++k) {
+            const double* p = byteOffset(pb, k * bk_);
+            b2[k] = bWhole ? V{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p))}
+                           : V{_mm256_blend_pd(_mm256_broadcast_sd(p), _mm256_broadcast_sd(byteOffset(p, bj)), 0b1010)};
+        }
+    };
+    V ap[kShapedMax / 2][K], b2[K];
+    const bool bOnce = b.repeated();
+    if constexpr (AOnce) loadA(a.at(0), ap);
+    if (bOnce) loadB(b.at(0), b2);
+    simd::Mask<double, simd::Avx2> nan = simd::zero<double, simd::Avx2>() != simd::zero<double, simd::Avx2>();
+    auto sums = [&](const double* pa, int r) __attribute__((always_inline)) {
+        V acc = simd::zero<double, simd::Avx2>();
+        if constexpr (AOnce) {
+            QEL_UNROLL for (int k = 0; k < K; ++k) acc = acc + ap[r][k] * b2[k];
+        } else {
+            const double* p = byteOffset(pa, 2 * r * ai);
+            const double* q = 2 * r + 1 < m ? byteOffset(p, ai) : p;
+            QEL_UNROLL for (int k = 0; k < K; ++k) acc = acc + pairOf(byteOffset(p, k * ak), byteOffset(q, k * ak)) * b2[k];
+        }
+        nan = nan | (acc != acc);
+        return acc;
+    };
+    auto each = [&]<int P>() __attribute__((always_inline)) {
+        QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
+            if (!bOnce) loadB(b.at(o), b2);
+            const double* pa = a.at(o);
+            double* pd = d.at(o);
+            auto one = [&](int r) __attribute__((always_inline)) {
+                const V acc = sums(pa, r);
+                double* row = byteOffset(pd, 2 * r * rsd);
+                _mm_storeu_pd(row, _mm256_castpd256_pd128(acc.v));
+                if (2 * r + 1 < m) _mm_storeu_pd(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+            };
+            eachRow<P>(pairs, one);
+        }
+    };
+    byRowCount<1>(pairs, each);
+    if (simd::any(nan)) [[unlikely]]
+        redoNaNs(job, 2);
+}
+#endif
+
 template <class T, class W, int N, int K>
 void rows(const Job<T>& job) {
+#if defined(__AVX2__)
+    if constexpr (sizeof(T) == 8 && N == 2 && std::is_same_v<W, simd::Avx2>)
+        if (job.d.elemStride == sizeof(T)) {
+            if (job.a.repeated()) return rowPairs<K, true>(job);
+            if (job.t2) return rowPairs<K, false>(job);
+        }
+#endif
     using V = simd::Vec<T, W>;
     constexpr int L = V::kCount, R = (N + L - 1) / L;
     constexpr std::ptrdiff_t e = sizeof(T);
@@ -146,16 +248,10 @@ void rows(const Job<T>& job) {
                     sums(pa, i, acc, nan);
                     storeRow<N>(byteOffset(pd, i * rsd), acc);
                 };
-                if constexpr (M > 0) {
-                    QEL_UNROLL for (int i = 0; i < M; ++i) one(i);
-                } else {
-                    for (int i = 0; i < m; ++i) one(i);
-                }
+                eachRow<M>(m, one);
             }
         };
-        if (m == 2) plain.template operator()<2>();
-        else if (m == 3) plain.template operator()<3>();
-        else plain.template operator()<0>();
+        byRowCount<2>(m, plain);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
