@@ -169,6 +169,72 @@ void rowPairs(const Job<double>& job) {
 }
 #endif
 
+// The operands of plainRows(): strided, every row dense.
+template <class T>
+struct Plain {
+    const T* a;
+    const T* b;
+    T* d;
+    std::ptrdiff_t stepA, stepB, stepD;
+    std::ptrdiff_t ai, ak, rs2, rsd;  // a(i, k) at i * ai + k * ak bytes
+    int m, count;
+    bool bOnce;  // bk holds op2(B) for every object
+};
+
+// The objects of a Plain job, out of line so that the loop has the
+// registers to itself: M rows laid out whole where M is 2 or 3 (a run-time
+// row loop costs more than the sums of so few; M = 0: a loop), ARows where
+// op1(A)'s rows are adjacent elements, its steps then constants. The lanes
+// that are NaN, for the caller's redo.
+template <class T, class W, int N, int K, int M, bool ARows, class V = simd::Vec<T, W>,
+          int R = (N + V::kCount - 1) / V::kCount>
+[[gnu::noinline]] simd::Mask<T, W> plainRows(const Plain<T> p, V (&bk)[K][R]) {
+    const std::ptrdiff_t ak = ARows ? std::ptrdiff_t(sizeof(T)) : p.ak, ai = p.ai, rs2 = p.rs2, rsd = p.rsd;
+    simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+    // op2(B_k) in registers where they hold it beside the sums; otherwise
+    // each register read where it enters (a repeated B from its own memory:
+    // its step is 0), so that no copy of it is carried through memory.
+    constexpr bool kHold = K * R <= 8;
+    V b[kHold ? K : 1][R];
+    if constexpr (kHold)
+        QEL_UNROLL for (int k = 0; k < K; ++k)
+            QEL_UNROLL for (int v = 0; v < R; ++v) b[k][v] = bk[k][v];
+    const T* pa = p.a;
+    const T* pb = p.b;
+    T* pd = p.d;
+    QEL_EACH_GROUP for (int o = 0; o < p.count; ++o) {
+        if constexpr (kHold)
+            if (!p.bOnce)
+                QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(pb, k * rs2), b[k]);
+        auto bAt = [&](int k, int v) __attribute__((always_inline)) {
+            if constexpr (kHold) {
+                return b[k][v];
+            } else {
+                const T* q = byteOffset(pb, k * rs2) + v * V::kCount;
+                if constexpr (N % V::kCount != 0)
+                    if (v == R - 1) return loadTail<N % V::kCount, V>(q);
+                return V::load(q);
+            }
+        };
+        auto one = [&](int i) __attribute__((always_inline)) {
+            const T* ar = byteOffset(pa, i * ai);
+            V acc[R];
+            QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = simd::zero<T, W>();
+            QEL_UNROLL for (int k = 0; k < K; ++k) {
+                const V x(*byteOffset(ar, k * ak));
+                QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * bAt(k, v);
+            }
+            QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
+            storeRow<N>(byteOffset(pd, i * rsd), acc);
+        };
+        eachRow<M>(p.m, one);
+        pa = byteOffset(pa, p.stepA);
+        pb = byteOffset(pb, p.stepB);
+        pd = byteOffset(pd, p.stepD);
+    }
+    return nan;
+}
+
 template <class T, class W, int N, int K>
 void rows(const Job<T>& job) {
 #if defined(__AVX2__)
@@ -233,25 +299,13 @@ void rows(const Job<T>& job) {
     // The lanes of every object that are NaN: those objects are done again
     // after the loop (redoNaNs).
     simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
-    // Strided operands with dense rows, as a program's arrays mostly are: the
-    // objects without the choices of the other layouts, and 2 or 3 rows laid
-    // out whole (a run-time row loop costs more than the sums of so few).
+    // Strided operands with dense rows, as a program's arrays mostly are:
+    // plainRows().
     if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
-        auto plain = [&]<int M>() __attribute__((always_inline)) {
-            QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
-                if (!bOnce)
-                    QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(b.base, o * b.step + k * rs2), bk[k]);
-                const T* pa = byteOffset(a.base, o * a.step);
-                T* pd = byteOffset(d.base, o * d.step);
-                auto one = [&](int i) __attribute__((always_inline)) {
-                    V acc[R];
-                    sums(pa, i, acc, nan);
-                    storeRow<N>(byteOffset(pd, i * rsd), acc);
-                };
-                eachRow<M>(m, one);
-            }
-        };
-        byRowCount<2>(m, plain);
+        const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
+        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2, true>(p, bk);
+        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3, true>(p, bk);
+        else nan = plainRows<T, W, N, K, 0, false>(p, bk);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
