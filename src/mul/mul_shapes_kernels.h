@@ -169,6 +169,21 @@ void rowPairs(const Job<double>& job) {
 }
 #endif
 
+// All ones (a NaN) in the lanes where a or b is a NaN, else +0.
+template <class V>
+[[gnu::always_inline]] inline V unordered(V a, V b) {
+    using T = typename V::Elem;
+    if constexpr (V::kCount * sizeof(T) == 16) {
+        if constexpr (sizeof(T) == 4) return V{_mm_cmpunord_ps(a.v, b.v)};
+        else return V{_mm_cmpunord_pd(a.v, b.v)};
+    } else {
+#if defined(__AVX2__)
+        if constexpr (sizeof(T) == 4) return V{_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)};
+        else return V{_mm256_cmp_pd(a.v, b.v, _CMP_UNORD_Q)};
+#endif
+    }
+}
+
 // The operands of plainRows(): strided, every row dense.
 template <class T>
 struct Plain {
@@ -183,13 +198,20 @@ struct Plain {
 
 // The objects of a Plain job, out of line so that the loop has the
 // registers to itself: M rows laid out whole where M is 2 or 3 (a run-time
-// row loop costs more than the sums of so few; M = 0: a loop), ARows where
-// op1(A)'s rows are adjacent elements, its steps then constants. The lanes
-// that are NaN, for the caller's redo.
-template <class T, class W, int N, int K, int M, bool ARows, class V = simd::Vec<T, W>,
+// row loop costs more than the sums of so few; M = 0: a loop), op1(A)'s
+// steps along a row (Unit 1) or a column (Unit 2) the element size where
+// they are (2 or 3 rows only), a constant that leaves the loop a register.
+// The lanes that are NaN, for the caller's redo.
+template <class T, class W, int N, int K, int M, int Unit, class V = simd::Vec<T, W>,
           int R = (N + V::kCount - 1) / V::kCount>
 [[gnu::noinline]] simd::Mask<T, W> plainRows(const Plain<T> p, V (&bk)[K][R]) {
-    const std::ptrdiff_t ak = ARows ? std::ptrdiff_t(sizeof(T)) : p.ak, ai = p.ai, rs2 = p.rs2, rsd = p.rsd;
+    constexpr std::ptrdiff_t e = sizeof(T);
+    const std::ptrdiff_t ak = Unit == 1 ? e : p.ak, ai = Unit == 2 ? e : p.ai, rs2 = p.rs2, rsd = p.rsd;
+    // Per row the lanes that were NaN, as NaNs: one unordered compare per
+    // register and object, a chain of its own per row (a run-time row loop:
+    // the mask, whose chain is an or).
+    V seen[M > 0 ? M : 1];
+    QEL_UNROLL for (int i = 0; i < (M > 0 ? M : 1); ++i) seen[i] = simd::zero<T, W>();
     simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
     // op2(B_k) in registers where they hold it beside the sums; otherwise
     // each register read where it enters (a repeated B from its own memory:
@@ -224,7 +246,10 @@ template <class T, class W, int N, int K, int M, bool ARows, class V = simd::Vec
                 const V x(*byteOffset(ar, k * ak));
                 QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * bAt(k, v);
             }
-            QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
+            if constexpr (M > 0)
+                QEL_UNROLL for (int v = 0; v < R; ++v) seen[i] = unordered(acc[v], seen[i]);
+            else
+                QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
             storeRow<N>(byteOffset(pd, i * rsd), acc);
         };
         eachRow<M>(p.m, one);
@@ -232,6 +257,7 @@ template <class T, class W, int N, int K, int M, bool ARows, class V = simd::Vec
         pb = byteOffset(pb, p.stepB);
         pd = byteOffset(pd, p.stepD);
     }
+    QEL_UNROLL for (int i = 0; i < M; ++i) nan = nan | (seen[i] != seen[i]);
     return nan;
 }
 
@@ -303,9 +329,12 @@ void rows(const Job<T>& job) {
     // plainRows().
     if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
         const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
-        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2, true>(p, bk);
-        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3, true>(p, bk);
-        else nan = plainRows<T, W, N, K, 0, false>(p, bk);
+        const int unit = ak == e ? 1 : ai == e ? 2 : 0;
+        if (unit == 1 && m == 2) nan = plainRows<T, W, N, K, 2, 1>(p, bk);
+        else if (unit == 1 && m == 3) nan = plainRows<T, W, N, K, 3, 1>(p, bk);
+        else if (unit == 2 && m == 2) nan = plainRows<T, W, N, K, 2, 2>(p, bk);
+        else if (unit == 2 && m == 3) nan = plainRows<T, W, N, K, 3, 2>(p, bk);
+        else nan = plainRows<T, W, N, K, 0, 0>(p, bk);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
