@@ -196,19 +196,21 @@ struct Plain {
     bool bOnce;  // bk holds op2(B) for every object
 };
 
-// The objects of a Plain job whose op1(A_k) has M = 2 or 3 dense rows, out
-// of line so that the loop has the registers to itself: the rows laid out
-// whole (a run-time row loop costs more than the sums of so few), op1's
-// step along a row the element size, a constant that leaves the loop a
-// register. The lanes that are NaN, for the caller's redo.
+// The objects of a Plain job, out of line so that the loop has the
+// registers to itself: M rows laid out whole where M is 2 or 3 (a run-time
+// row loop costs more than the sums of so few), op1(A)'s step along a row
+// then the element size, a constant that leaves the loop a register; M = 0:
+// a loop over the rows, any steps. The lanes that are NaN, for the
+// caller's redo.
 template <class T, class W, int N, int K, int M, class V = simd::Vec<T, W>, int R = (N + V::kCount - 1) / V::kCount>
 [[gnu::noinline]] simd::Mask<T, W> plainRows(const Plain<T> p, V (&bk)[K][R]) {
-    constexpr std::ptrdiff_t ak = sizeof(T);
-    const std::ptrdiff_t ai = p.ai, rs2 = p.rs2, rsd = p.rsd;
+    const std::ptrdiff_t ak = M > 0 ? std::ptrdiff_t(sizeof(T)) : p.ak, ai = p.ai, rs2 = p.rs2, rsd = p.rsd;
     // Per row the lanes that were NaN, as NaNs: one unordered compare per
-    // register and object, a chain of its own per row.
-    V seen[M];
-    QEL_UNROLL for (int i = 0; i < M; ++i) seen[i] = simd::zero<T, W>();
+    // register and object, a chain of its own per row (a run-time row loop:
+    // the mask, whose chain is an or).
+    V seen[M > 0 ? M : 1];
+    QEL_UNROLL for (int i = 0; i < (M > 0 ? M : 1); ++i) seen[i] = simd::zero<T, W>();
+    simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
     // op2(B_k) in registers where they hold it beside the sums; otherwise
     // each register read where it enters (a repeated B from its own memory:
     // its step is 0), so that no copy of it is carried through memory.
@@ -242,16 +244,18 @@ template <class T, class W, int N, int K, int M, class V = simd::Vec<T, W>, int 
                 const V x(*byteOffset(ar, k * ak));
                 QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * bAt(k, v);
             }
-            QEL_UNROLL for (int v = 0; v < R; ++v) seen[i] = unordered(acc[v], seen[i]);
+            if constexpr (M > 0)
+                QEL_UNROLL for (int v = 0; v < R; ++v) seen[i] = unordered(acc[v], seen[i]);
+            else
+                QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
             storeRow<N>(byteOffset(pd, i * rsd), acc);
         };
-        QEL_UNROLL for (int i = 0; i < M; ++i) one(i);
+        eachRow<M>(p.m, one);
         pa = byteOffset(pa, p.stepA);
         pb = byteOffset(pb, p.stepB);
         pd = byteOffset(pd, p.stepD);
     }
-    simd::Mask<T, W> nan = seen[0] != seen[0];
-    QEL_UNROLL for (int i = 1; i < M; ++i) nan = nan | (seen[i] != seen[i]);
+    QEL_UNROLL for (int i = 0; i < M; ++i) nan = nan | (seen[i] != seen[i]);
     return nan;
 }
 
@@ -319,12 +323,13 @@ void rows(const Job<T>& job) {
     // The lanes of every object that are NaN: those objects are done again
     // after the loop (redoNaNs).
     simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
-    // Strided operands with dense rows, as a program's arrays mostly are, and
-    // 2 or 3 rows: plainRows(). More rows take the loop below, whose row
-    // loop costs little beside their sums.
-    if (bRows && dRows && ak == e && (m == 2 || m == 3) && !a.ptrs && !b.ptrs && !d.ptrs) {
+    // Strided operands with dense rows, as a program's arrays mostly are:
+    // plainRows().
+    if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
         const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
-        nan = m == 2 ? plainRows<T, W, N, K, 2>(p, bk) : plainRows<T, W, N, K, 3>(p, bk);
+        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2>(p, bk);
+        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3>(p, bk);
+        else nan = plainRows<T, W, N, K, 0>(p, bk);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
@@ -333,12 +338,7 @@ void rows(const Job<T>& job) {
         if (!bOnce) loadB(b.at(o));
         const T* pa = a.at(o);
         T* pd = d.at(o);
-        int i = 0;
-        for (; i + 1 < m; i += 2) {
-            row(pa, pd, i, nan);
-            row(pa, pd, i + 1, nan);
-        }
-        if (i < m) row(pa, pd, i, nan);
+        for (int i = 0; i < m; ++i) row(pa, pd, i, nan);
     }
     if (simd::any(nan)) [[unlikely]]
         redoNaNs(job, N);
