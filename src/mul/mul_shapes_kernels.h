@@ -25,7 +25,10 @@ V loadTail(const typename V::Elem* p) {
 #if defined(__AVX2__)
         constexpr int half = V::kCount / 2;
         if constexpr (sizeof(T) == 4) {
-            if constexpr (r < half) return V{_mm256_castps128_ps256(simd::detail::loadPart<r>(p))};
+            // the upper half zero, not left undefined: a subnormal there slows
+            // every product of the register
+            if constexpr (r < half)
+                return V{_mm256_insertf128_ps(_mm256_setzero_ps(), simd::detail::loadPart<r>(p), 0)};
             else if constexpr (r == half) return V{_mm256_insertf128_ps(_mm256_setzero_ps(), _mm_loadu_ps(p), 0)};
             else
                 return V{_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
