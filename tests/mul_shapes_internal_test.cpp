@@ -443,15 +443,16 @@ TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
 
 // The fewest rows, where the shape kernels lay rows out whole or, in 64f
 // rows of two columns, pair them in one AVX2 register (odd and even row
-// counts, a repeated, transposed or plain first operand): every export,
-// layout and width, every kind of data, counts with NaNs in some objects.
+// counts, a repeated, transposed or plain first operand, and rows past
+// those a repeated operand's pairs are held for): every export, layout and
+// width, every kind of data, counts with NaNs in some objects.
 TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
     static Regions mem;
     signal(SIGSEGV, nameTheCase);
     unsigned seed = 23, failures = 0;
     eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
-        for (int m = 1; m <= 5; ++m)
+        for (int m : {1, 2, 3, 4, 5, 9, 16})
             for (int n : {2, 3, 6})
                 for (int k : {1, 2, 3, 6, 8})
                     for (int data = 0; data < kDataKinds; ++data) {

@@ -267,7 +267,8 @@ void rows(const Job<T>& job) {
 #if defined(__AVX2__)
     if constexpr (sizeof(T) == 8 && N == 2 && std::is_same_v<W, simd::Avx2>)
         if (job.d.elemStride == sizeof(T)) {
-            if (job.a.repeated()) return rowPairs<K, true>(job);
+            // the pairs of a repeated op1 are held for the call: up to kShapedMax rows
+            if (job.a.repeated() && job.m <= kShapedMax) return rowPairs<K, true>(job);
             if (job.t2) return rowPairs<K, false>(job);
         }
 #endif
