@@ -441,6 +441,31 @@ TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
     if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 
+// The fewest rows, where the shape kernels lay rows out whole or, in 64f
+// rows of two columns, pair them in one AVX2 register (odd and even row
+// counts, a repeated, transposed or plain first operand, and rows past
+// those a repeated operand's pairs are held for): every export, layout and
+// width, every kind of data, counts with NaNs in some objects.
+TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
+    using T = TypeParam;
+    static Regions mem;
+    signal(SIGSEGV, nameTheCase);
+    unsigned seed = 23, failures = 0;
+    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+        for (int m : {1, 2, 3, 4, 5, 9, 16})
+            for (int n : {2, 3, 6})
+                for (int k : {1, 2, 3, 6, 8})
+                    for (int data = 0; data < kDataKinds; ++data) {
+                        const int count = x.kind == Kind::One ? 1 : kCounts[(m + k + data) % 8];
+                        const Case c{&x, l, m, n, k, count, Data(data), ++seed};
+                        g_running = describe(c, w);
+                        const std::string why = runCase<T>(mem, c, w);
+                        if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                    }
+    });
+    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
+}
+
 // Past 8 columns or inner size (the blocked kernel where the shape kernels
 // ran below it): every export, layout and width over a table of shapes up
 // to 32 and beyond, with every kind of data, stiffness-like shapes among

@@ -49,6 +49,26 @@ void redoBy(const void* f, int k) {
     (*static_cast<const F*>(f))(k);
 }
 
+// The objects of a job whose stored result holds a NaN, n columns each,
+// computed again by its redo. A kernel calls it once, after its last store:
+// a call inside its loop would cost the loop the registers the call may
+// clobber. The destination objects are apart from every source, so the
+// order of the redos changes nothing.
+template <class T>
+[[gnu::cold, gnu::noinline]] void redoNaNs(const Job<T>& job, int n) {
+    const Objects<T> d = job.d;
+    for (int o = 0; o < job.count; ++o) {
+        const T* p = d.at(o);
+        bool nan = false;
+        for (int i = 0; i < job.m; ++i)
+            for (int j = 0; j < n; ++j) {
+                const T x = *byteOffset(p, i * d.rowStride + j * d.elemStride);
+                nan |= x != x;
+            }
+        if (nan) job.redo(job.ctx, o);
+    }
+}
+
 template <class T>
 using Kernel = void (*)(const Job<T>&);
 

@@ -2,6 +2,8 @@
 // register width; included by the unit of each width only.
 #pragma once
 #include "mul_shapes.h"
+#include <type_traits>
+
 #include "simd.h"
 
 namespace qel::mul::shapes {
@@ -23,7 +25,10 @@ V loadTail(const typename V::Elem* p) {
 #if defined(__AVX2__)
         constexpr int half = V::kCount / 2;
         if constexpr (sizeof(T) == 4) {
-            if constexpr (r < half) return V{_mm256_castps128_ps256(simd::detail::loadPart<r>(p))};
+            // the upper half zero, not left undefined: a subnormal there slows
+            // every product of the register
+            if constexpr (r < half)
+                return V{_mm256_insertf128_ps(_mm256_setzero_ps(), simd::detail::loadPart<r>(p), 0)};
             else if constexpr (r == half) return V{_mm256_insertf128_ps(_mm256_setzero_ps(), _mm_loadu_ps(p), 0)};
             else
                 return V{_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
@@ -74,8 +79,199 @@ template <int N, class V, int R>
     if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
 }
 
+// one(i) for i < n, laid out whole where the count C is the kernel's (a
+// run-time loop costs more than the sums of two or three rows); C = 0: a
+// loop over n.
+template <int C, class F>
+[[gnu::always_inline]] inline void eachRow(int n, F&& one) {
+    if constexpr (C > 0) {
+        QEL_UNROLL for (int i = 0; i < C; ++i) one(i);
+    } else {
+        for (int i = 0; i < n; ++i) one(i);
+    }
+}
+// body.template operator()<n>() where n is Lo or Lo + 1, else <0>().
+template <int Lo, class F>
+[[gnu::always_inline]] inline void byRowCount(int n, F&& body) {
+    if (n == Lo) body.template operator()<Lo>();
+    else if (n == Lo + 1) body.template operator()<Lo + 1>();
+    else body.template operator()<0>();
+}
+
+#if defined(__AVX2__)
+// 64f rows of two columns: a row fills half a register, so two rows of
+// dst_k share one, [a(i,k) a(i,k) a(i+1,k) a(i+1,k)] times op2(B_k)'s row k
+// twice over; the last of an odd count of rows takes the pair (i, i) and
+// stores its low half. Each lane runs the sequence of rows(), and so does
+// every element. Taken where op1(A) repeats (AOnce: its pairs are made once
+// for the call) or op2(B_k) enters transposed (its rows are then two
+// elements apart, which rows() gathers through memory); a pair of A_k's
+// rows costs a blend per product, more than the half register it saves.
+template <int K, bool AOnce>
+void rowPairs(const Job<double>& job) {
+    using V = simd::Vec<double, simd::Avx2>;
+    constexpr std::ptrdiff_t e = sizeof(double);
+    const Objects<const double> a = job.a, b = job.b;
+    const Objects<double> d = job.d;
+    const int m = job.m, count = job.count, pairs = (m + 1) / 2;
+    const std::ptrdiff_t rsd = d.rowStride;
+    const std::ptrdiff_t ai = job.t1 ? a.elemStride : a.rowStride, ak = job.t1 ? a.rowStride : a.elemStride;
+    const std::ptrdiff_t bk_ = job.t2 ? b.elemStride : b.rowStride, bj = job.t2 ? b.rowStride : b.elemStride;
+    const bool bWhole = bj == e;  // a row of op2(B_k) is two adjacent elements
+    auto pairOf = [](const double* p, const double* q) __attribute__((always_inline)) {
+        return V{_mm256_blend_pd(_mm256_broadcast_sd(p), _mm256_broadcast_sd(q), 0b1100)};
+    };
+    auto loadA = [&](const double* pa, V (&ap)[kShapedMax / 2][K]) __attribute__((always_inline)) {
+        for (int r = 0; r < pairs; ++r) {
+            const double* p = byteOffset(pa, 2 * r * ai);
+            const double* q = 2 * r + 1 < m ? byteOffset(p, ai) : p;
+            QEL_UNROLL for (int k = 0; k < K; ++k) ap[r][k] = pairOf(byteOffset(p, k * ak), byteOffset(q, k * ak));
+        }
+    };
+    auto loadB = [&](const double* pb, V (&b2)[K]) __attribute__((always_inline)) {
+        QEL_UNROLL for (int k = 0; k < K; ++k) {
+            const double* p = byteOffset(pb, k * bk_);
+            b2[k] = bWhole ? V{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p))}
+                           : V{_mm256_blend_pd(_mm256_broadcast_sd(p), _mm256_broadcast_sd(byteOffset(p, bj)), 0b1010)};
+        }
+    };
+    V ap[kShapedMax / 2][K], b2[K];
+    const bool bOnce = b.repeated();
+    if constexpr (AOnce) loadA(a.at(0), ap);
+    if (bOnce) loadB(b.at(0), b2);
+    simd::Mask<double, simd::Avx2> nan = simd::zero<double, simd::Avx2>() != simd::zero<double, simd::Avx2>();
+    auto sums = [&](const double* pa, int r) __attribute__((always_inline)) {
+        V acc = simd::zero<double, simd::Avx2>();
+        if constexpr (AOnce) {
+            QEL_UNROLL for (int k = 0; k < K; ++k) acc = acc + ap[r][k] * b2[k];
+        } else {
+            const double* p = byteOffset(pa, 2 * r * ai);
+            const double* q = 2 * r + 1 < m ? byteOffset(p, ai) : p;
+            QEL_UNROLL for (int k = 0; k < K; ++k) acc = acc + pairOf(byteOffset(p, k * ak), byteOffset(q, k * ak)) * b2[k];
+        }
+        nan = nan | (acc != acc);
+        return acc;
+    };
+    auto each = [&]<int P>() __attribute__((always_inline)) {
+        QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
+            if (!bOnce) loadB(b.at(o), b2);
+            const double* pa = a.at(o);
+            double* pd = d.at(o);
+            auto one = [&](int r) __attribute__((always_inline)) {
+                const V acc = sums(pa, r);
+                double* row = byteOffset(pd, 2 * r * rsd);
+                _mm_storeu_pd(row, _mm256_castpd256_pd128(acc.v));
+                if (2 * r + 1 < m) _mm_storeu_pd(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+            };
+            eachRow<P>(pairs, one);
+        }
+    };
+    byRowCount<1>(pairs, each);
+    if (simd::any(nan)) [[unlikely]]
+        redoNaNs(job, 2);
+}
+#endif
+
+// All ones (a NaN) in the lanes where a or b is a NaN, else +0.
+template <class V>
+[[gnu::always_inline]] inline V unordered(V a, V b) {
+    using T = typename V::Elem;
+    if constexpr (V::kCount * sizeof(T) == 16) {
+        if constexpr (sizeof(T) == 4) return V{_mm_cmpunord_ps(a.v, b.v)};
+        else return V{_mm_cmpunord_pd(a.v, b.v)};
+    } else {
+#if defined(__AVX2__)
+        if constexpr (sizeof(T) == 4) return V{_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)};
+        else return V{_mm256_cmp_pd(a.v, b.v, _CMP_UNORD_Q)};
+#endif
+    }
+}
+
+// The operands of plainRows(): strided, every row dense.
+template <class T>
+struct Plain {
+    const T* a;
+    const T* b;
+    T* d;
+    std::ptrdiff_t stepA, stepB, stepD;
+    std::ptrdiff_t ai, ak, rs2, rsd;  // a(i, k) at i * ai + k * ak bytes
+    int m, count;
+    bool bOnce;  // bk holds op2(B) for every object
+};
+
+// The objects of a Plain job, out of line so that the loop has the
+// registers to itself: M rows laid out whole where M is 2 or 3 (a run-time
+// row loop costs more than the sums of so few), op1(A)'s step along a row
+// then the element size, a constant that leaves the loop a register; M = 0:
+// a loop over the rows, any steps. The lanes that are NaN, for the
+// caller's redo.
+template <class T, class W, int N, int K, int M, class V = simd::Vec<T, W>, int R = (N + V::kCount - 1) / V::kCount>
+[[gnu::noinline]] simd::Mask<T, W> plainRows(const Plain<T> p, V (&bk)[K][R]) {
+    const std::ptrdiff_t ak = M > 0 ? std::ptrdiff_t(sizeof(T)) : p.ak, ai = p.ai, rs2 = p.rs2, rsd = p.rsd;
+    // Per row the lanes that were NaN, as NaNs: one unordered compare per
+    // register and object, a chain of its own per row (a run-time row loop:
+    // the mask, whose chain is an or).
+    V seen[M > 0 ? M : 1];
+    QEL_UNROLL for (int i = 0; i < (M > 0 ? M : 1); ++i) seen[i] = simd::zero<T, W>();
+    simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+    // op2(B_k) in registers where they hold it beside the sums; otherwise
+    // each register read where it enters (a repeated B from its own memory:
+    // its step is 0), so that no copy of it is carried through memory.
+    constexpr bool kHold = K * R <= 8;
+    V b[kHold ? K : 1][R];
+    if constexpr (kHold)
+        QEL_UNROLL for (int k = 0; k < K; ++k)
+            QEL_UNROLL for (int v = 0; v < R; ++v) b[k][v] = bk[k][v];
+    const T* pa = p.a;
+    const T* pb = p.b;
+    T* pd = p.d;
+    QEL_EACH_GROUP for (int o = 0; o < p.count; ++o) {
+        if constexpr (kHold)
+            if (!p.bOnce)
+                QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(pb, k * rs2), b[k]);
+        auto bAt = [&](int k, int v) __attribute__((always_inline)) {
+            if constexpr (kHold) {
+                return b[k][v];
+            } else {
+                const T* q = byteOffset(pb, k * rs2) + v * V::kCount;
+                if constexpr (N % V::kCount != 0)
+                    if (v == R - 1) return loadTail<N % V::kCount, V>(q);
+                return V::load(q);
+            }
+        };
+        auto one = [&](int i) __attribute__((always_inline)) {
+            const T* ar = byteOffset(pa, i * ai);
+            V acc[R];
+            QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = simd::zero<T, W>();
+            QEL_UNROLL for (int k = 0; k < K; ++k) {
+                const V x(*byteOffset(ar, k * ak));
+                QEL_UNROLL for (int v = 0; v < R; ++v) acc[v] = acc[v] + x * bAt(k, v);
+            }
+            if constexpr (M > 0)
+                QEL_UNROLL for (int v = 0; v < R; ++v) seen[i] = unordered(acc[v], seen[i]);
+            else
+                QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
+            storeRow<N>(byteOffset(pd, i * rsd), acc);
+        };
+        eachRow<M>(p.m, one);
+        pa = byteOffset(pa, p.stepA);
+        pb = byteOffset(pb, p.stepB);
+        pd = byteOffset(pd, p.stepD);
+    }
+    QEL_UNROLL for (int i = 0; i < M; ++i) nan = nan | (seen[i] != seen[i]);
+    return nan;
+}
+
 template <class T, class W, int N, int K>
 void rows(const Job<T>& job) {
+#if defined(__AVX2__)
+    if constexpr (sizeof(T) == 8 && N == 2 && std::is_same_v<W, simd::Avx2>)
+        if (job.d.elemStride == sizeof(T)) {
+            // the pairs of a repeated op1 are held for the call: up to kShapedMax rows
+            if (job.a.repeated() && job.m <= kShapedMax) return rowPairs<K, true>(job);
+            if (job.t2) return rowPairs<K, false>(job);
+        }
+#endif
     using V = simd::Vec<T, W>;
     constexpr int L = V::kCount, R = (N + L - 1) / L;
     constexpr std::ptrdiff_t e = sizeof(T);
@@ -128,48 +324,28 @@ void rows(const Job<T>& job) {
     };
     const bool bOnce = b.repeated();
     if (bOnce) loadB(b.at(0));
-    // Strided operands with dense rows, as a program's arrays mostly are: the
-    // objects without the choices of the other layouts, and 2 or 3 rows laid
-    // out whole (a run-time row loop costs more than the sums of so few).
+    // The lanes of every object that are NaN: those objects are done again
+    // after the loop (redoNaNs).
+    simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
+    // Strided operands with dense rows, as a program's arrays mostly are:
+    // plainRows().
     if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
-        auto plain = [&]<int M>() __attribute__((always_inline)) {
-            QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
-                if (!bOnce)
-                    QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(b.base, o * b.step + k * rs2), bk[k]);
-                const T* pa = byteOffset(a.base, o * a.step);
-                T* pd = byteOffset(d.base, o * d.step);
-                simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
-                auto one = [&](int i) __attribute__((always_inline)) {
-                    V acc[R];
-                    sums(pa, i, acc, nan);
-                    storeRow<N>(byteOffset(pd, i * rsd), acc);
-                };
-                if constexpr (M > 0) {
-                    QEL_UNROLL for (int i = 0; i < M; ++i) one(i);
-                } else {
-                    for (int i = 0; i < m; ++i) one(i);
-                }
-                if (simd::any(nan)) job.redo(job.ctx, o);
-            }
-        };
-        if (m == 2) plain.template operator()<2>();
-        else if (m == 3) plain.template operator()<3>();
-        else plain.template operator()<0>();
+        const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
+        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2>(p, bk);
+        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3>(p, bk);
+        else nan = plainRows<T, W, N, K, 0>(p, bk);
+        if (simd::any(nan)) [[unlikely]]
+            redoNaNs(job, N);
         return;
     }
     QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
         if (!bOnce) loadB(b.at(o));
         const T* pa = a.at(o);
         T* pd = d.at(o);
-        simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
-        int i = 0;
-        for (; i + 1 < m; i += 2) {
-            row(pa, pd, i, nan);
-            row(pa, pd, i + 1, nan);
-        }
-        if (i < m) row(pa, pd, i, nan);
-        if (simd::any(nan)) job.redo(job.ctx, o);
+        for (int i = 0; i < m; ++i) row(pa, pd, i, nan);
     }
+    if (simd::any(nan)) [[unlikely]]
+        redoNaNs(job, N);
 }
 
 // The table of one width: entry [n - 1][k - 1].
