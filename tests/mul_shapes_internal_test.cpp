@@ -365,6 +365,15 @@ void nameTheCase(int sig) {
     raise(sig);
 }
 
+// Case c against the general loop, named first in case it faults; the first
+// 20 differences of a test reported.
+template <class T>
+void expectLoopBits(Regions& mem, const Case& c, const qt::Width* w, unsigned& failures) {
+    g_running = describe(c, w);
+    const std::string why = runCase<T>(mem, c, w);
+    if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+}
+
 // ---- the table ------------------------------------------------------------------------
 
 constexpr int kCounts[] = {1, 2, 3, 5, 8, 9, 17, 25};  // up to three AVX2 lanes of 32f, and remainders
@@ -410,9 +419,7 @@ TYPED_TEST(MulShapes, EveryShapeKeepsTheBitsOfTheGeneralLoop) {
                 for (int m : rows) {
                     const int count = x.kind == Kind::One ? 1 : kCounts[qt::step(draw) % 8];
                     const Case c{&x, l, m, n, k, count, Data(qt::step(draw) % kDataKinds), ++seed};
-                    g_running = describe(c, w);
-                    const std::string why = runCase<T>(mem, c, w);
-                    if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                    expectLoopBits<T>(mem, c, w, failures);
                 }
             }
     });
@@ -433,9 +440,7 @@ TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
             for (int count : kCounts)
                 for (int data = 0; data < kDataKinds; ++data) {
                     const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
-                    g_running = describe(c, w);
-                    const std::string why = runCase<T>(mem, c, w);
-                    if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                    expectLoopBits<T>(mem, c, w, failures);
                 }
     });
     if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
@@ -458,9 +463,7 @@ TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
                     for (int data = 0; data < kDataKinds; ++data) {
                         const int count = x.kind == Kind::One ? 1 : kCounts[(m + k + data) % 8];
                         const Case c{&x, l, m, n, k, count, Data(data), ++seed};
-                        g_running = describe(c, w);
-                        const std::string why = runCase<T>(mem, c, w);
-                        if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                        expectLoopBits<T>(mem, c, w, failures);
                     }
     });
     if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
@@ -485,9 +488,7 @@ TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
             for (int data = 0; data <= kScaledRows; ++data) {
                 const int count = x.kind == Kind::One ? 1 : z.m * z.n > 256 ? 2 : 5;
                 const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
-                g_running = describe(c, w);
-                const std::string why = runCase<T>(mem, c, w);
-                if (!why.empty() && ++failures <= 20) ADD_FAILURE() << describe(c, w) << ": " << why;
+                expectLoopBits<T>(mem, c, w, failures);
             }
     });
     if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
