@@ -327,6 +327,9 @@ struct Lanes {
                 st(k, k - 1, later, e0);
                 st(k + 1, k - 1, later, V(T(0)));
                 if (k + 2 < N) st(k + 2, k - 1, later & m3, V(T(0)));
+                // the entry flipped is never zero (the deflation would have split
+                // there), so its spelling shows only in a NaN's sign, on a lane
+                // whose values are not finite and which is handed back
                 const Mask flip = first & (Mrow > vlo) & (t != V(T(0)));
                 if (simd::any(flip)) st(k, k - 1, flip, flipZero ? V(T(0)) - ld(k, k - 1) : -ld(k, k - 1));
             }
