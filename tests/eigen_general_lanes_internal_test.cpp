@@ -857,6 +857,53 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
         }
 }
 
+// Quasi-triangular matrices whose 2x2 block, standardised, meets an exact
+// zero the engines spell apart (the left set's 0 - x, the right set's -x):
+// a product of a tiny and a huge entry or of two zeros. No sweep runs, so
+// each lane's Schur stage is its blocks alone; every lane is kept and
+// leaves its own engine's bits.
+TYPED_TEST(EigenGeneralLanes, SchurGroupsSpellTheBlockZerosOfTheirEngine) {
+    using T = TypeParam;
+    using namespace qel::ge;
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
+    const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
+    // s tiny, B huge: entries of the row-major source, whose transpose the engine holds
+    const T s = sizeof(T) == 4 ? T(1e-30f) : T(1e-200), B = sizeof(T) == 4 ? T(1e20f) : T(1e150);
+    const T z = T(0), m = -T(0);
+    const std::vector<std::vector<T>> cases = {
+        {-B, z, z, z, z, -B, m, s, s},
+        {T(-1), z, z, m, m, T(3e-4), -s, -B, s},
+        {-s, T(3e-4), z, -B, m, z, m, B, -B},
+        {m, T(1), z, -B, s, z, T(-1), m, z},
+        {-s, -B, z, z, T(1), z, z, z, -s, T(-3e-4), T(-0.75), z, m, -s, T(-1e-7), -s},
+        {T(-1), z, z, z, m, m, T(3e-4), z, -s, -B, s, z, T(-1), T(-2), T(0.5), T(1)},
+        {T(1e-7), z, z, z, T(-0.75), T(1), z, z, s, T(-1), -s, -B, m, T(-2), T(1), m},
+    };
+    for (int g = 0; g < 2; ++g) {
+        if (g == 1 && !qel::simd::hasAvx2()) continue;
+        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+        for (SchurEngine e : engines)
+            for (int n : {3, 4}) {
+                std::vector<const T*> sp;
+                for (const auto& c : cases)
+                    if (int(c.size()) == n * n) sp.push_back(c.data());
+                for (int l = int(sp.size()); l < L; ++l) sp.push_back(sp[l % sp.size()]);
+                const std::size_t nn = std::size_t(n) * n;
+                std::vector<T> h(L * nn), zv(L * nn), re(L * n), im(L * n), tau(L * n), work(L * n);
+                std::vector<unsigned> workAt(L);
+                SchurLanesOut<T> out{h.data(), zv.data(), re.data(), im.data(), tau.data(), work.data(),
+                                     workAt.data()};
+                const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
+                SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
+                             std::to_string(n));
+                EXPECT_EQ(bad, 0u);
+                for (int l = 0; l < L; ++l)
+                    if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
+            }
+    }
+}
+
 // The groups run their vector passes on the lanes: ordinary matrices keep
 // nearly every lane there, and a lane kept gives the one-matrix passes'
 // vectors and imaginary work vector on its own Schur stage.

@@ -87,6 +87,7 @@ V reflectLanes(V& x0, V (&y)[M], int m, MaskOf<V> on, MaskOf<V>& bad, MaskOf<V> 
 template <class V, int N, bool Vec = false>
 struct Lanes {
     using T = typename V::Elem;
+    using Lane = V;
     using Mask = MaskOf<V>;
     static constexpr int L = V::kCount, kN = N;
     alignas(64) T h[N * N][L];  // h[r + c*N]: lane l's working matrix, as the engine holds it
@@ -226,14 +227,9 @@ struct Lanes {
     // of the exceptional shifts (P.valuesOnly, or with the Schur vectors in z);
     // P as sweepPolicy leaves it, flipZero for P.zeroMinus || P.zeroMinusPass.
     template <SchurPolicy P>
-    void sweep(unsigned liveBits, const int* lo, const int* hi, Mask& bad, bool flipZero) {
-        const Mask live = maskOf(liveBits);
-        const V vhi = V::gather([&](int l) { return T(hi[l]); });
-        const V vlo = V::gather([&](int l) { return T(lo[l]); });
-        int maxHi = 0;
-        for (int l = 0; l < L; ++l)
-            if (liveBits >> l & 1) maxHi = std::max(maxHi, hi[l]);
-        maxHi = std::min(maxHi, N - 1);
+    void sweep(Mask live, V vlo, V vhi, Mask& bad, bool flipZero) {
+        int maxHi = N - 1;
+        while (maxHi > 2 && simd::none(live & (vhi == V(T(maxHi))))) --maxHi;
         // the entries at each lane's hi, picked from the rows a block may end at
         V x = ld(2, 2), y = ld(1, 1), hl = ld(2, 1), hu = ld(1, 2);
         for (int b = 3; b <= maxHi; ++b) {
@@ -304,9 +300,8 @@ struct Lanes {
             Mrow = select(take, V(T(m)), Mrow);
             found = found | take;
         }
-        int minM = N;
-        for (int l = 0; l < L; ++l)
-            if (liveBits >> l & 1) minM = std::min(minM, int(Mrow.lane(l)));
+        int minM = 0;
+        while (minM < maxHi && simd::none(live & (Mrow == V(T(minM))))) ++minM;
         // chaseBulge(H, nullptr, N, lo, hi, m, e0, e1, e2, hi, lo, false), or
         // with the Schur vectors chaseBulge(H, Q, N, lo, hi, m, e0, e1, e2, N - 1, 0, flip)
         constexpr bool vo = P.valuesOnly;
@@ -332,6 +327,9 @@ struct Lanes {
                 st(k, k - 1, later, e0);
                 st(k + 1, k - 1, later, V(T(0)));
                 if (k + 2 < N) st(k + 2, k - 1, later & m3, V(T(0)));
+                // the entry flipped is never zero (the deflation would have split
+                // there), so its spelling shows only in a NaN's sign, on a lane
+                // whose values are not finite and which is handed back
                 const Mask flip = first & (Mrow > vlo) & (t != V(T(0)));
                 if (simd::any(flip)) st(k, k - 1, flip, flipZero ? V(T(0)) - ld(k, k - 1) : -ld(k, k - 1));
             }
@@ -454,74 +452,96 @@ constexpr SchurPolicy sweepPolicy(SchurPolicy p) {
 
 // schur<T, P>'s loop on the lanes of g not in badBits: block by block from
 // the bottom, 30 sweeps per row, P as sweepPolicy leaves it and flipZero
-// the sweeps' zero spelling. pass() runs before each pass over the lanes;
-// deflate(l, lo, hi) gives lane l's deflation row (its entry set to zero);
-// block(l, hi) takes the 2x2 block at hi. A lane reaching an exceptional
-// shift or its budget is added to badBits.
-template <SchurPolicy P, class G, class Pass, class Deflate, class Block>
+// the sweeps' zero spelling. Each lane's walk between sweeps (its deflation
+// row, the blocks it splits off) runs on every lane at once. pass(ok, odd)
+// runs before each pass over the lanes: ok[k] the lanes whose entry (k, k-1)
+// is negligible, odd[k] those whose test there runs as one matrix's
+// (deflateOdd(l, lo, hi) gives that lane's row); drop(m, k) is told before
+// entry (k, k-1) of the lanes m is set to zero; block(l, hi) takes lane l's
+// 2x2 block at hi. A lane reaching an exceptional shift or its budget is
+// added to badBits.
+template <SchurPolicy P, class G, class Pass, class Odd, class Drop, class Block>
 void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, bool flipZero,
-                  const Pass& pass, const Deflate& deflate, const Block& block) {
+                  const Pass& pass, const Odd& deflateOdd, const Drop& drop, const Block& block) {
     using T = typename G::T;
+    using V = typename G::Lane;
+    using Mask = typename G::Mask;
     constexpr int L = G::L, N = G::kN;
-    int lo[L], hi[L], its[L], budget[L];
-    bool live[L];
-    for (int l = 0; l < L; ++l) {
-        lo[l] = 0;
-        hi[l] = N - 1;
-        its[l] = 0;
-        budget[l] = 30 * N;
-        live[l] = !(badBits >> l & 1);
-    }
+    const V zero(T(0)), one(T(1));
+    const Mask none = zero != zero;
+    Mask bad = G::maskOf(badBits), live = ~bad;
+    V lo = zero, hi(T(N - 1)), its = zero, budget(T(30 * N));
+    alignas(64) T kAt[L], hiAt[L], loAt[L];
     for (;;) {
-        pass();
-        unsigned sweepBits = 0;
-        for (int l = 0; l < L; ++l) {
-            while (live[l]) {
-                if (its[l] >= budget[l] || (badBits >> l & 1)) {
-                    live[l] = false;
-                    badBits |= 1u << l;
-                    break;
-                }
-                const int k = deflate(l, lo[l], hi[l]);
-                lo[l] = k;
-                if (k >= hi[l] - 1) {
-                    const int b = hi[l];
-                    if (k == b) {
-                        re[l * N + b] = g.at(l, b, b);
-                        im[l * N + b] = T(0);
-                    } else {
-                        block(l, b);
-                    }
-                    budget[l] -= its[l];
-                    hi[l] = k - 1;
-                    lo[l] = 0;
-                    its[l] = 0;
-                    if (hi[l] < 0) live[l] = false;
-                    continue;
-                }
-                // an exceptional shift is the one-matrix kernel's
-                if (its[l] == 10 || its[l] == 20) {
-                    live[l] = false;
-                    badBits |= 1u << l;
-                    break;
-                }
-                sweepBits |= 1u << l;
-                break;
+        Mask ok[N], odd[N];
+        pass(ok, odd);
+        Mask walk = live, sweeps = none;
+        while (simd::any(walk)) {
+            const Mask dead = walk & ((its >= budget) | bad);
+            bad = bad | dead;
+            live = andNot(live, dead);
+            walk = andNot(walk, dead);
+            // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
+            V k = lo;
+            Mask found = none, alone = none;
+            for (int q = N - 1; q >= 1; --q) {
+                const V vq{T(q)};
+                const Mask in = andNot(walk, found) & (vq <= hi) & (vq > lo);
+                const Mask o = in & odd[q], c = andNot(in & ok[q], o);
+                k = select(c, vq, k);
+                alone = alone | o;
+                found = found | o | c;
             }
+            if (simd::any(alone)) {
+                k.store(kAt);
+                lo.store(loAt);
+                hi.store(hiAt);
+                const unsigned ab = unsigned(simd::bits(alone));
+                for (int l = 0; l < L; ++l)
+                    if (ab >> l & 1) kAt[l] = T(deflateOdd(l, int(loAt[l]), int(hiAt[l])));
+                k = V::load(kAt);
+            }
+            for (int q = 1; q < N; ++q) {
+                const Mask m = walk & (k == V(T(q)));
+                if (simd::none(m)) continue;
+                drop(m, q);
+                g.st(q, q - 1, m, zero);
+            }
+            const Mask split = walk & (k >= hi - one), stay = andNot(walk, split);
+            lo = select(stay, k, lo);
+            // an exceptional shift is the one-matrix kernel's
+            const Mask exc = stay & ((its == V(T(10))) | (its == V(T(20))));
+            bad = bad | exc;
+            live = andNot(live, exc);
+            sweeps = sweeps | andNot(stay, exc);
+            if (simd::none(split)) break;
+            k.store(kAt);
+            hi.store(hiAt);
+            const unsigned sb = unsigned(simd::bits(split));
+            for (int l = 0; l < L; ++l) {
+                if (!(sb >> l & 1)) continue;
+                const int b = int(hiAt[l]);
+                if (int(kAt[l]) == b) {
+                    re[l * N + b] = g.at(l, b, b);
+                    im[l * N + b] = T(0);
+                } else {
+                    block(l, b);
+                }
+            }
+            budget = select(split, budget - its, budget);
+            hi = select(split, k - one, hi);
+            lo = select(split, zero, lo);
+            its = select(split, zero, its);
+            live = andNot(live, split & (hi < zero));
+            walk = split & live;
         }
-        if (!sweepBits) break;
-        int sLo[L], sHi[L];
-        for (int l = 0; l < L; ++l) {
-            const bool on = sweepBits >> l & 1;
-            sLo[l] = on ? lo[l] : 0;
-            sHi[l] = on ? hi[l] : N - 1;
-        }
-        auto bad = G::maskOf(0);
-        g.template sweep<P>(sweepBits, sLo, sHi, bad, flipZero);
-        badBits |= unsigned(simd::bits(bad));
-        for (int l = 0; l < L; ++l)
-            if (sweepBits >> l & 1) ++its[l];
+        if (simd::none(sweeps)) break;
+        Mask sweepBad = none;
+        g.template sweep<P>(sweeps, lo, hi, sweepBad, flipZero);
+        bad = bad | sweepBad;
+        its = select(sweeps, its + one, its);
     }
+    badBits = unsigned(simd::bits(bad));
 }
 
 template <class V, int N>
@@ -542,32 +562,23 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         for (int l = 0; l < L; ++l) work[l * N + i] = g.work[i].lane(l);
 
     // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
-    T dropped[L];
     constexpr int kPairs = L * (N / 2);
     alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
     int pAt[kPairs];
     int pairs = 0;
-    for (int l = 0; l < L; ++l) dropped[l] = T(0);
-    // negl[l]: bit k when lane l's subdiagonal entry (k, k-1) is at most eps;
-    // only such entries are set to zero, so it holds for a whole pass over
-    // the lanes
-    unsigned negl[L];
-    const auto pass = [&] {
-        for (int l = 0; l < L; ++l) negl[l] = 0;
+    using Mask = typename G::Mask;
+    // only negligible subdiagonal entries are set to zero, so the tests hold
+    // for a whole pass over the lanes
+    const auto pass = [&](Mask* ok, Mask* odd) {
         for (int k = 1; k < N; ++k) {
-            const unsigned b = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= V(Consts<T>::eps)));
-            for (int l = 0; l < L; ++l) negl[l] |= (b >> l & 1u) << k;
+            ok[k] = abs(g.ld(k, k - 1)) <= V(Consts<T>::eps);
+            odd[k] = G::maskOf(0);
         }
     };
-    const auto deflate = [&](int l, int lo, int hi) {
-        // the last row k in (lo, hi] whose entry (k, k-1) is negligible, or lo
-        const unsigned in = negl[l] & ((2u << hi) - 1u) & ~((2u << lo) - 1u);
-        const int k = in ? 31 - __builtin_clz(in) : lo;
-        if (k > 0) {
-            dropped[l] = std::fmax(dropped[l], std::fabs(g.at(l, k, k - 1)));
-            g.at(l, k, k - 1) = T(0);
-        }
-        return k;
+    V dropped(T(0));
+    const auto drop = [&](Mask m, int k) {
+        const V e = abs(g.ld(k, k - 1));
+        dropped = select(m & (e > dropped), e, dropped);
     };
     const auto block = [&](int l, int b) {
         // the 2x2 blocks are standardised together once every lane is done
@@ -578,7 +589,8 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         pd[q] = g.at(l, b, b);
         pAt[q] = l * N + b - 1;
     };
-    iterateLanes<sweepPolicy(kValues)>(g, badBits, re, im, false, pass, deflate, block);
+    iterateLanes<sweepPolicy(kValues)>(
+        g, badBits, re, im, false, pass, [](int, int lo, int) { return lo; }, drop, block);
     for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
     for (int q0 = 0; q0 < pairs; q0 += L) {
         V ra, rd, ia, id;
@@ -606,7 +618,7 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
         if (badBits >> l & 1) continue;
         bool sound = true;
         for (int p = 0; p < N; ++p) sound = sound && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
-        if (!sound || dropped[l] > bound * mx[l]) badBits |= 1u << l;
+        if (!sound || dropped.lane(l) > bound * mx[l]) badBits |= 1u << l;
     }
     return badBits;
 }
@@ -646,35 +658,22 @@ template <class V, int N>
     T* im = out.im;
     const T floorDefl = VecConsts<T>(N).floorDefl;
     // Before each pass over the lanes every subdiagonal entry is tested at
-    // once: bit l of okAt[k] when lane l's entry (k, k-1) is within its bound,
-    // of pairAt[k] when its diagonal pair is negligible (the block's column
-    // sums decide: that lane's test runs as one matrix's). Until the lane
-    // sweeps again its tests read the same entries: a deflation clears only
-    // the entry it stops at, a 2x2 block changes rows and columns after it.
-    unsigned okAt[N], pairAt[N];
-    const auto pass = [&] {
+    // once: ok[k] the lanes whose entry (k, k-1) is within its bound, odd[k]
+    // those whose diagonal pair is negligible (the block's column sums
+    // decide: that lane's test runs as one matrix's). Until the lane sweeps
+    // again its tests read the same entries: a deflation clears only the
+    // entry it stops at, a 2x2 block changes rows and columns after it.
+    using Mask = typename G::Mask;
+    const auto pass = [&](Mask* ok, Mask* odd) {
         for (int k = 1; k < N; ++k) {
             const V tst = abs(g.ld(k - 1, k - 1)) + abs(g.ld(k, k));
             const V e = V(Consts<T>::eps) * tst, f(floorDefl);
-            okAt[k] = unsigned(simd::bits(abs(g.ld(k, k - 1)) <= select(e > f, e, f)));
-            pairAt[k] = unsigned(simd::bits(tst <= V(Consts<T>::tiny)));
+            ok[k] = abs(g.ld(k, k - 1)) <= select(e > f, e, f);
+            odd[k] = tst <= V(Consts<T>::tiny);
         }
     };
-    const auto deflate = [&](int l, int lo, int hi) {
-        const auto at = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
-        int k = lo;
-        for (int q = hi; q > lo; --q) {
-            if (pairAt[q] >> l & 1) {
-                k = schurDeflationAt(at, lo, hi, floorDefl);
-                break;
-            }
-            if (okAt[q] >> l & 1) {
-                k = q;
-                break;
-            }
-        }
-        if (k > 0) at(k, k - 1) = T(0);
-        return k;
+    const auto deflateOdd = [&](int l, int lo, int hi) {
+        return schurDeflationAt([&](int r, int c) -> T& { return g.h[r + c * N][l]; }, lo, hi, floorDefl);
     };
     const auto block = [&](int l, int b) {
         const auto h = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
@@ -682,7 +681,7 @@ template <class V, int N>
         if (blockZeroMinus) schurBlockAt<T, kLeft>(h, z, N, b, re + l * N, im + l * N);
         else schurBlockAt<T, kRight>(h, z, N, b, re + l * N, im + l * N);
     };
-    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflate, block);
+    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflateOdd, [](Mask, int) {}, block);
     for (int l = 0; l < L; ++l) {
         if (badBits >> l & 1) continue;
         // the one-matrix kernel may solve a matrix with values that are not finite again
