@@ -398,6 +398,11 @@ inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
     return k;
 }
 
+// Four floats at lo and four at hi as the halves of one register.
+inline __m256 loadHalves(const float* lo, const float* hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+}
+
 // Matrices of two columns, outputs and (for an array) vectors that each
 // follow the one before, at AVX2: a register holds S = 2 (64f) or 4 (32f)
 // outputs' two products in memory order, by whole loads of a group of
@@ -460,6 +465,48 @@ inline int packedPairs(const T* m, const T* x, T* d, int count) {
     }
     return k;
 }
+
+// Matrices of four columns, outputs and (for an array) vectors that each
+// follow the one before, at AVX2: a block of G = 8 (32f) or 4 (64f)
+// outputs, each row's four products in one register (32f: rows n and
+// n + 4 as halves) times its object's vector, a register transpose to the
+// four terms of the G outputs in order, summed from +0. Returns the
+// objects done (groups of G objects, O blocks each).
+template <class T, int O, bool XOne>
+inline int packedQuads(const T* m, const T* x, T* d, int count) {
+    using F = simd::Vec<T, simd::Avx2>;
+    constexpr int G = F::kCount;
+    const F zero(T(0));
+    auto rowPair = [](const T* lo, const T* hi) {
+        if constexpr (sizeof(T) == 8) return F::load(lo);
+        else return F{loadHalves(lo, hi)};
+    };
+    const F xo = XOne ? rowPair(x, x) : zero;
+    int k = 0;
+    QEL_EACH_GROUP for (; k + G <= count; k += G) {
+        const T* mk = m + 4 * O * k;
+        const T* xk = x + 4 * k;
+        QEL_UNROLL for (int b = 0; b < O; ++b) {
+            F p[4];
+            QEL_UNROLL for (int j = 0; j < 4; ++j) {
+                const int n = G * b + j;  // the row of register j (32f: and n + 4)
+                const F xl = XOne ? xo : rowPair(xk + 4 * (n / O), xk + 4 * ((n + 4) / O));
+                p[j] = simd::mulFirst(rowPair(mk + 4 * n, mk + 4 * (n + 4)), xl);
+            }
+            if constexpr (sizeof(T) == 8) {
+                simd::transpose(p);
+            } else {
+                __m256 r[4] = {p[0].v, p[1].v, p[2].v, p[3].v};
+                sd::transposeHalves(r);
+                for (int j = 0; j < 4; ++j) p[j] = F{r[j]};
+            }
+            F s = zero;
+            QEL_UNROLL for (int j = 0; j < 4; ++j) s = sumStep<4>(j, s, p[j]);
+            s.store(d + O * k + G * b);
+        }
+    }
+    return k;
+}
 #endif
 
 // The lanes kernel: matrix rows run along the inner index. O outputs, or
@@ -506,21 +553,28 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
             k = packedRows<I, O, XOne>(m.base, x.base, d.base, count);
     }
 #if defined(__AVX2__)
-    if constexpr (I == 2 && std::is_same_v<W, simd::Avx2> && !(std::is_same_v<T, float> && O == 2)) {
+    if constexpr ((I == 2 || I == 4) && std::is_same_v<W, simd::Avx2> && !(std::is_same_v<T, float> && I * O == 4)) {
         constexpr Off e = sizeof(T);
+        constexpr int first = I == 2 ? 6 : 4;  // the output counts of class 0 start here
+        auto packed = [&]<int P>(const T* mb, const T* xb, T* db) __attribute__((always_inline)) {
+            if constexpr (I == 2) return packedPairs<T, P, XOne>(mb, xb, db, count);
+            else return packedQuads<T, P, XOne>(mb, xb, db, count);
+        };
         if constexpr (!Listed) {
-            if (rs == 2 * e && m.step == 2 * outs * e && d.step == outs * e && (XOne || x.step == 2 * e)) {
+            if (rs == I * e && m.step == I * outs * e && d.step == outs * e && (XOne || x.step == I * e)) {
                 if constexpr (O > 0) {
-                    k = packedPairs<T, O, XOne>(m.base, x.base, d.base, count);
-                } else {  // 6 to 8 outputs
+                    k = packed.template operator()<O>(m.base, x.base, d.base);
+                } else {
                     [&]<int... P>(std::integer_sequence<int, P...>) {
-                        ((outs == P + 6 ? void(k = packedPairs<T, P + 6, XOne>(m.base, x.base, d.base, count)) : void()),
+                        ((outs == P + first ? void(k = packed.template operator()<P + first>(m.base, x.base, d.base))
+                                            : void()),
                          ...);
-                    }(std::make_integer_sequence<int, kShapedMax - 5>{});
+                    }(std::make_integer_sequence<int, kShapedMax + 1 - first>{});
                 }
             }
         }
-        if constexpr (std::is_same_v<T, double> && O == 4)  // four outputs of rows of two: the rest in 16-byte lanes
+        // 64f four outputs of rows of two, three of rows of four: the rest in 16-byte lanes
+        if constexpr (std::is_same_v<T, double> && O == (I == 2 ? 4 : 3))
             return lanes<T, simd::Sse, I, O, Listed, XOne>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
                                                             count - k);
     }
@@ -604,9 +658,6 @@ inline void storePacked(float* p, const simd::Vec<float, simd::Avx2>* in) {
 // Eight objects of rows of n = 2 or 3 floats that follow one another, the
 // first four in the low halves and the last four in the high halves, so
 // that the SSE shuffles serve both halves at once; and back.
-inline __m256 loadHalves(const float* lo, const float* hi) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
-}
 template <int n>
 inline void loadPacked8(const float* p, simd::Vec<float, simd::Avx2>* out) {
     using F = simd::Vec<float, simd::Avx2>;

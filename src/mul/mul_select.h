@@ -153,19 +153,19 @@ constexpr Row select(const Product& p) {
 // The register width of a lanes kernel. A 16-byte register holds a whole
 // short row where the AVX2 lanes must split it into part loads and joins:
 // 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
-// width for packed operands, its kernel taking 16-byte lanes otherwise); 64f 3 outputs of
-// rows of 4 (4 outputs of rows of 2 take 16-byte lanes past the packed
-// steps, in the AVX2 kernel), and object pointers with at most 3
+// width for packed operands, its kernel taking 16-byte lanes otherwise); 64f
+// object pointers with at most 3
 // outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
 // lanes were measured slower (GenuineIntel family 6 model 207); the masked
 // AVX2 loads and stores they replace were slower still on AuthenticAMD
-// family 25.
+// family 25. (64f 4 outputs of rows of 2 and 3 of rows of 4 take 16-byte
+// lanes past their packed steps, in the AVX2 kernel.)
 constexpr Width laneWidth(const Product& p) {
     if (p.width == Width::Sse) return p.width;
     const int o = p.m, i = p.k;
     const bool listedEven = p.form == Layout::L && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
     const bool narrow = p.elemBytes == 4 ? i == 3 || (i == 2 && o <= 3 && o != 2)
-                                         : (i == 4 && o == 3) || listedEven;
+                                         : listedEven;
     return narrow ? Width::Sse : p.width;
 }
 
