@@ -553,7 +553,11 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
             k = packedRows<I, O, XOne>(m.base, x.base, d.base, count);
     }
 #if defined(__AVX2__)
-    if constexpr ((I == 2 || I == 4) && std::is_same_v<W, simd::Avx2> && !(std::is_same_v<T, float> && I * O == 4)) {
+    // (not 32f 2 x 2, which has its own, nor one output of rows of four, nor
+    // 64f 2 x 4, measured no faster than the lanes)
+    constexpr bool packedShape = (I == 2 && !(std::is_same_v<T, float> && O == 2)) ||
+                                 (I == 4 && O != 1 && !(std::is_same_v<T, double> && O == 2));
+    if constexpr (packedShape && std::is_same_v<W, simd::Avx2>) {
         constexpr Off e = sizeof(T);
         constexpr int first = I == 2 ? 6 : 4;  // the output counts of class 0 start here
         auto packed = [&]<int P>(const T* mb, const T* xb, T* db) __attribute__((always_inline)) {

@@ -153,13 +153,13 @@ constexpr Row select(const Product& p) {
 // The register width of a lanes kernel. A 16-byte register holds a whole
 // short row where the AVX2 lanes must split it into part loads and joins:
 // 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
-// width for packed operands, its kernel taking 16-byte lanes otherwise); 64f
-// object pointers with at most 3
-// outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
-// lanes were measured slower (GenuineIntel family 6 model 207); the masked
-// AVX2 loads and stores they replace were slower still on AuthenticAMD
-// family 25. (64f 4 outputs of rows of 2 and 3 of rows of 4 take 16-byte
-// lanes past their packed steps, in the AVX2 kernel.)
+// width for packed operands, its kernel taking 16-byte lanes otherwise),
+// and 64f object pointers with at most 3 outputs of even rows but 2 outputs
+// of rows of 4 or more, where the AVX2 lanes were measured slower
+// (GenuineIntel family 6 model 207); the masked AVX2 loads and stores they
+// replace were slower still on AuthenticAMD family 25. (64f 4 outputs of
+// rows of 2 and 3 of rows of 4 keep AVX2 for their packed steps and take
+// 16-byte lanes past them, in the AVX2 kernel.)
 constexpr Width laneWidth(const Product& p) {
     if (p.width == Width::Sse) return p.width;
     const int o = p.m, i = p.k;
