@@ -51,12 +51,12 @@ const Described kDescribed[] = {
     {"mava 32f 4x2, AVX2", {4, false, false, 4, 1, 2, true, Layout::S, true, Repeats::None, false, false,
                             Width::Avx2},
      "mv.lanes/i2/o4"},
-    {"mava 64f 4x2, AVX2", {8, false, false, 4, 1, 2, true, Layout::S, true, Repeats::None, false, false,
-                            Width::Avx2},
-     "mv.lanes/i2/o4/sse"},
-    {"mav 64f 3x4, AVX2", {8, false, false, 3, 1, 4, true, Layout::S, true, Repeats::Src2, false, false,
-                           Width::Avx2},
-     "mv.lanes/i4/o3/sse"},
+    {"mava 64f 4x2, AVX2 (packed steps at that width)", {8, false, false, 4, 1, 2, true, Layout::S, true,
+                                                          Repeats::None, false, false, Width::Avx2},
+     "mv.lanes/i2/o4"},
+    {"mav 64f 3x4, AVX2 (packed steps at that width)", {8, false, false, 3, 1, 4, true, Layout::S, true,
+                                                         Repeats::Src2, false, false, Width::Avx2},
+     "mv.lanes/i4/o3"},
     {"mava_L 64f 3x6, AVX2", {8, false, false, 3, 1, 6, true, Layout::L, true, Repeats::None, false, false,
                               Width::Avx2},
      "mv.lanes/i6/o3/sse"},
@@ -70,7 +70,8 @@ const Described kDescribed[] = {
      "mv.heldlanes/i3/o2"},
     {"mva_L 32f 3x2", {4, false, false, 3, 1, 2, true, Layout::L, true, Repeats::Src1, false, false, kW},
      "mv.heldlanes/i2/o3"},
-    {"mva 32f 4x3", {4, false, false, 4, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/r1"},
+    {"mva 32f 4x3", {4, false, false, 4, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i3/o4"},
+    {"mva 32f 5x4", {4, false, false, 5, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r2"},
     {"mva 64f 2x2", {8, false, false, 2, 1, 2, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i2/o2"},
     {"mva 32f 2x3 element gaps", {4, false, false, 2, 1, 3, true, Layout::S, false, Repeats::Src1, false, false, kW},
      "mv.scalar/i3"},
@@ -198,7 +199,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.heldlanes/i3/o2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "fixed/3");
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/r1");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/o4");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");

@@ -261,15 +261,45 @@ inline void storeLast(const V* in, int c, At at) {
     else storeLast<K, V, At, n + 1>(in, c, at);
 }
 
+// The in-lane shuffles of one 16-byte register or of both halves of an
+// AVX2 register at once.
+template <int imm>
+inline __m128 shuf(__m128 a, __m128 b) {
+    return _mm_shuffle_ps(a, b, imm);
+}
+inline __m128 unpackLo(__m128 a, __m128 b) { return _mm_unpacklo_ps(a, b); }
+inline __m128 unpackHi(__m128 a, __m128 b) { return _mm_unpackhi_ps(a, b); }
+#if defined(__AVX2__)
+template <int imm>
+inline __m256 shuf(__m256 a, __m256 b) {
+    return _mm256_shuffle_ps(a, b, imm);
+}
+inline __m256 unpackLo(__m256 a, __m256 b) { return _mm256_unpacklo_ps(a, b); }
+inline __m256 unpackHi(__m256 a, __m256 b) { return _mm256_unpackhi_ps(a, b); }
+#endif
+
 // Twelve floats a0 a1 a2 b0 | b1 b2 c0 c1 | c2 d0 d1 d2 as a0 b0 c0 d0, a1
-// b1 c1 d1 and a2 b2 c2 d2.
-inline void deinterleave3(__m128 r0, __m128 r1, __m128 r2, simd::Vec<float, simd::Sse>* out) {
-    using F = simd::Vec<float, simd::Sse>;
-    const __m128 c = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(2, 1, 3, 2));  // c0 c1 d0 d1
-    const __m128 a = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 0, 2, 1));  // a1 a2 b1 b2
-    out[0] = F{_mm_shuffle_ps(r0, c, _MM_SHUFFLE(2, 0, 3, 0))};
-    out[1] = F{_mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 1, 2, 0))};
-    out[2] = F{_mm_shuffle_ps(a, r2, _MM_SHUFFLE(3, 0, 3, 1))};
+// b1 c1 d1 and a2 b2 c2 d2 (in each half of an AVX2 register).
+template <class R, class V>
+inline void deinterleave3(R r0, R r1, R r2, V* out) {
+    const R c = shuf<_MM_SHUFFLE(2, 1, 3, 2)>(r1, r2);  // c0 c1 d0 d1
+    const R a = shuf<_MM_SHUFFLE(1, 0, 2, 1)>(r0, r1);  // a1 a2 b1 b2
+    out[0] = V{shuf<_MM_SHUFFLE(2, 0, 3, 0)>(r0, c)};
+    out[1] = V{shuf<_MM_SHUFFLE(3, 1, 2, 0)>(a, c)};
+    out[2] = V{shuf<_MM_SHUFFLE(3, 0, 3, 1)>(a, r2)};
+}
+
+// The inverse: three lanes registers of four objects as their twelve
+// floats in memory order, in r[0..2] (in each half of an AVX2 register).
+template <class R>
+inline void interleave3(R x0, R x1, R x2, R (&r)[3]) {
+    const R lo = unpackLo(x0, x1), hi = unpackHi(x0, x1);
+    const R ab = shuf<_MM_SHUFFLE(1, 1, 0, 0)>(x2, x0);  // a2 a2 b0 b0
+    const R bb = shuf<_MM_SHUFFLE(1, 1, 3, 3)>(lo, x2);  // b1 b1 b2 b2
+    const R cd = shuf<_MM_SHUFFLE(3, 2, 3, 2)>(x2, hi);  // c2 d2 d0 d1
+    r[0] = shuf<_MM_SHUFFLE(2, 0, 1, 0)>(lo, ab);
+    r[1] = shuf<_MM_SHUFFLE(1, 0, 2, 0)>(bb, hi);
+    r[2] = shuf<_MM_SHUFFLE(1, 3, 2, 0)>(cd, cd);
 }
 
 // 32f matrices of I = 2 or 3 columns (2 x 2, 3 x 2, 2 x 3), outputs and
@@ -367,6 +397,116 @@ inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
     }
     return k;
 }
+
+// Four floats at lo and four at hi as the halves of one register.
+inline __m256 loadHalves(const float* lo, const float* hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+}
+
+// Matrices of two columns, outputs and (for an array) vectors that each
+// follow the one before, at AVX2: a register holds S = 2 (64f) or 4 (32f)
+// outputs' two products in memory order, by whole loads of a group of
+// 2 S objects, each times its object's vector; the in-lane shuffles of two
+// registers part them into the first and second terms of outputs in the
+// order n, n + 2, n + 1, n + 3 (by 64-bit quarters), summed from +0, and one
+// permute puts them back in order. Returns the objects done.
+template <int t, int S, class F>
+inline F fromSlot(F a, F b) {  // a's slots below t, b's from t on
+    constexpr int imm = ((1 << 2 * S) - 1) & ~((1 << 2 * t) - 1);
+    if constexpr (sizeof(typename F::Elem) == 8) return F{_mm256_blend_pd(a.v, b.v, imm)};
+    else return F{_mm256_blend_ps(a.v, b.v, imm)};
+}
+template <class F>
+inline F pairInEverySlot(const typename F::Elem* p) {
+    if constexpr (sizeof(typename F::Elem) == 8) return F{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p))};
+    else return F{_mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(p)))};
+}
+// The vectors of the objects of outputs S r .. S r + S - 1 of a group.
+template <int O, int S, int r, class F>
+inline F vectorsOf(const typename F::Elem* xk) {
+    F xl = pairInEverySlot<F>(xk + 2 * (S * r / O));
+    [&]<int... t>(std::integer_sequence<int, t...>) __attribute__((always_inline)) {
+        ([&] {
+            constexpr int o = (S * r + t + 1) / O;
+            if constexpr (o != (S * r + t) / O) xl = fromSlot<t + 1, S>(xl, pairInEverySlot<F>(xk + 2 * o));
+        }(), ...);
+    }(std::make_integer_sequence<int, S - 1>{});
+    return xl;
+}
+template <class T, int O, bool XOne>
+inline int packedPairs(const T* m, const T* x, T* d, int count) {
+    using F = simd::Vec<T, simd::Avx2>;
+    constexpr int G = F::kCount, S = G / 2;
+    const F zero(T(0));
+    const F xo = XOne ? pairInEverySlot<F>(x) : zero;
+    int k = 0;
+    QEL_EACH_GROUP for (; k + G <= count; k += G) {
+        const T* mk = m + 2 * O * k;
+        F p[2 * O];
+        [&]<int... r>(std::integer_sequence<int, r...>) __attribute__((always_inline)) {
+            ((p[r] = simd::mulFirst(F::load(mk + G * r), XOne ? xo : vectorsOf<O, S, r, F>(x + 2 * k))), ...);
+        }(std::make_integer_sequence<int, 2 * O>{});
+        QEL_UNROLL for (int q = 0; q < O; ++q) {
+            F first, second;
+            if constexpr (sizeof(T) == 8) {
+                first = F{_mm256_unpacklo_pd(p[2 * q].v, p[2 * q + 1].v)};
+                second = F{_mm256_unpackhi_pd(p[2 * q].v, p[2 * q + 1].v)};
+            } else {
+                first = F{_mm256_shuffle_ps(p[2 * q].v, p[2 * q + 1].v, _MM_SHUFFLE(2, 0, 2, 0))};
+                second = F{_mm256_shuffle_ps(p[2 * q].v, p[2 * q + 1].v, _MM_SHUFFLE(3, 1, 3, 1))};
+            }
+            const F s = simd::addFirst(simd::addFirst(zero, first), second);
+            const __m256d sd = [&] {
+                if constexpr (sizeof(T) == 8) return s.v;
+                else return _mm256_castps_pd(s.v);
+            }();
+            _mm256_storeu_pd(reinterpret_cast<double*>(d + O * k + G * q), _mm256_permute4x64_pd(sd, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+    }
+    return k;
+}
+
+// Matrices of four columns, outputs and (for an array) vectors that each
+// follow the one before, at AVX2: a block of G = 8 (32f) or 4 (64f)
+// outputs, each row's four products in one register (32f: rows n and
+// n + 4 as halves) times its object's vector, a register transpose to the
+// four terms of the G outputs in order, summed from +0. Returns the
+// objects done (groups of G objects, O blocks each).
+template <class T, int O, bool XOne>
+inline int packedQuads(const T* m, const T* x, T* d, int count) {
+    using F = simd::Vec<T, simd::Avx2>;
+    constexpr int G = F::kCount;
+    const F zero(T(0));
+    auto rowPair = [](const T* lo, const T* hi) {
+        if constexpr (sizeof(T) == 8) return F::load(lo);
+        else return F{loadHalves(lo, hi)};
+    };
+    const F xo = XOne ? rowPair(x, x) : zero;
+    int k = 0;
+    QEL_EACH_GROUP for (; k + G <= count; k += G) {
+        const T* mk = m + 4 * O * k;
+        const T* xk = x + 4 * k;
+        QEL_UNROLL for (int b = 0; b < O; ++b) {
+            F p[4];
+            QEL_UNROLL for (int j = 0; j < 4; ++j) {
+                const int n = G * b + j;  // the row of register j (32f: and n + 4)
+                const F xl = XOne ? xo : rowPair(xk + 4 * (n / O), xk + 4 * ((n + 4) / O));
+                p[j] = simd::mulFirst(rowPair(mk + 4 * n, mk + 4 * (n + 4)), xl);
+            }
+            if constexpr (sizeof(T) == 8) {
+                simd::transpose(p);
+            } else {
+                __m256 r[4] = {p[0].v, p[1].v, p[2].v, p[3].v};
+                sd::transposeHalves(r);
+                for (int j = 0; j < 4; ++j) p[j] = F{r[j]};
+            }
+            F s = zero;
+            QEL_UNROLL for (int j = 0; j < 4; ++j) s = sumStep<4>(j, s, p[j]);
+            s.store(d + O * k + G * b);
+        }
+    }
+    return k;
+}
 #endif
 
 // The lanes kernel: matrix rows run along the inner index. O outputs, or
@@ -412,6 +552,37 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         if (rs == I * e && m.step == O * I * e && d.step == O * e && (XOne || x.step == I * e))
             k = packedRows<I, O, XOne>(m.base, x.base, d.base, count);
     }
+#if defined(__AVX2__)
+    // (not 32f 2 x 2, which has its own, nor one output of rows of four, nor
+    // 64f 2 x 4, measured no faster than the lanes)
+    constexpr bool packedShape = (I == 2 && !(std::is_same_v<T, float> && O == 2)) ||
+                                 (I == 4 && O != 1 && !(std::is_same_v<T, double> && O == 2));
+    if constexpr (packedShape && std::is_same_v<W, simd::Avx2>) {
+        constexpr Off e = sizeof(T);
+        constexpr int first = I == 2 ? 6 : 4;  // the output counts of class 0 start here
+        auto packed = [&]<int P>(const T* mb, const T* xb, T* db) __attribute__((always_inline)) {
+            if constexpr (I == 2) return packedPairs<T, P, XOne>(mb, xb, db, count);
+            else return packedQuads<T, P, XOne>(mb, xb, db, count);
+        };
+        if constexpr (!Listed) {
+            if (rs == I * e && m.step == I * outs * e && d.step == outs * e && (XOne || x.step == I * e)) {
+                if constexpr (O > 0) {
+                    k = packed.template operator()<O>(m.base, x.base, d.base);
+                } else {
+                    [&]<int... P>(std::integer_sequence<int, P...>) {
+                        ((outs == P + first ? void(k = packed.template operator()<P + first>(m.base, x.base, d.base))
+                                            : void()),
+                         ...);
+                    }(std::make_integer_sequence<int, kShapedMax + 1 - first>{});
+                }
+            }
+        }
+        // 64f four outputs of rows of two, three of rows of four: the rest in 16-byte lanes
+        if constexpr (std::is_same_v<T, double> && O == (I == 2 ? 4 : 3))
+            return lanes<T, simd::Sse, I, O, Listed, XOne>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
+                                                            count - k);
+    }
+#endif
     QEL_EACH_GROUP for (; k + L <= count; k += L) {
         V xl[I];
         if constexpr (XOne) {
@@ -458,18 +629,13 @@ inline void loadPacked(const float* p, simd::Vec<float, simd::Sse>* out) {
 }
 template <int n>
 inline void storePacked(float* p, const simd::Vec<float, simd::Sse>* in) {
-    const __m128 lo = _mm_unpacklo_ps(in[0].v, in[1].v), hi = _mm_unpackhi_ps(in[0].v, in[1].v);
     if constexpr (n == 2) {  // a0 a1 b0 b1 | c0 c1 d0 d1
-        _mm_storeu_ps(p, lo);
-        _mm_storeu_ps(p + 4, hi);
+        _mm_storeu_ps(p, _mm_unpacklo_ps(in[0].v, in[1].v));
+        _mm_storeu_ps(p + 4, _mm_unpackhi_ps(in[0].v, in[1].v));
     } else {
-        const __m128 z = in[2].v;
-        const __m128 ab = _mm_shuffle_ps(z, in[0].v, _MM_SHUFFLE(1, 1, 0, 0));  // a2 a2 b0 b0
-        const __m128 bb = _mm_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 3));       // b1 b1 b2 b2
-        const __m128 cd = _mm_shuffle_ps(z, hi, _MM_SHUFFLE(3, 2, 3, 2));       // c2 d2 d0 d1
-        _mm_storeu_ps(p, _mm_shuffle_ps(lo, ab, _MM_SHUFFLE(2, 0, 1, 0)));
-        _mm_storeu_ps(p + 4, _mm_shuffle_ps(bb, hi, _MM_SHUFFLE(1, 0, 2, 0)));
-        _mm_storeu_ps(p + 8, _mm_shuffle_ps(cd, cd, _MM_SHUFFLE(1, 3, 2, 0)));
+        __m128 r[3];
+        interleave3(in[0].v, in[1].v, in[2].v, r);
+        for (int c = 0; c < 3; ++c) _mm_storeu_ps(p + 4 * c, r[c]);
     }
 }
 
@@ -489,6 +655,38 @@ template <int n>
 inline void storePacked(float* p, const simd::Vec<float, simd::Avx2>* in) {
     _mm256_storeu_ps(p, _mm256_unpacklo_ps(in[0].v, in[1].v));
     _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(in[0].v, in[1].v));
+}
+#endif
+
+#if defined(__AVX2__)
+// Eight objects of rows of n = 2 or 3 floats that follow one another, the
+// first four in the low halves and the last four in the high halves, so
+// that the SSE shuffles serve both halves at once; and back.
+template <int n>
+inline void loadPacked8(const float* p, simd::Vec<float, simd::Avx2>* out) {
+    using F = simd::Vec<float, simd::Avx2>;
+    if constexpr (n == 2) {
+        const __m256 r0 = loadHalves(p, p + 8), r1 = loadHalves(p + 4, p + 12);
+        out[0] = F{_mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0))};
+        out[1] = F{_mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1))};
+    } else {
+        deinterleave3(loadHalves(p, p + 12), loadHalves(p + 4, p + 16), loadHalves(p + 8, p + 20), out);
+    }
+}
+inline void storeHalves(float* lo, float* hi, __m256 r) {
+    _mm_storeu_ps(lo, _mm256_castps256_ps128(r));
+    _mm_storeu_ps(hi, _mm256_extractf128_ps(r, 1));
+}
+template <int n>
+inline void storePacked8(float* p, const simd::Vec<float, simd::Avx2>* in) {
+    if constexpr (n == 2) {
+        storeHalves(p, p + 8, _mm256_unpacklo_ps(in[0].v, in[1].v));
+        storeHalves(p + 4, p + 12, _mm256_unpackhi_ps(in[0].v, in[1].v));
+    } else {
+        __m256 r[3];
+        interleave3(in[0].v, in[1].v, in[2].v, r);
+        for (int c = 0; c < 3; ++c) storeHalves(p + 4 * c, p + 12 + 4 * c, r[c]);
+    }
 }
 #endif
 
@@ -517,26 +715,33 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
         QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(coef(j), xj(j)));
         return s;
     };
+    // AVX2 past 2 x 2: packed objects only, four in each 16-byte half; the
+    // rest in 16-byte lanes, where the AVX2 register transposes were slower
+    constexpr bool byHalves = L == 8 && !(I == 2 && O == 2);
     auto groups = [&]<bool Packed>(std::bool_constant<Packed>) __attribute__((always_inline)) {
         int k = 0;
         QEL_EACH_GROUP for (; k + L <= count; k += L) {
             V xl[I], acc[O];
-            if constexpr (Packed) loadPacked<I>(x.at(k), xl);
+            if constexpr (byHalves) loadPacked8<I>(x.at(k), xl);
+            else if constexpr (Packed) loadPacked<I>(x.at(k), xl);
             else loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
             unrolled<O>([&](int i) __attribute__((always_inline)) {
                 acc[i] = sum([&](int j) { return xl[j]; }, i);
             });
-            if constexpr (Packed) storePacked<O>(d.at(k), acc);
+            if constexpr (byHalves) storePacked8<O>(d.at(k), acc);
+            else if constexpr (Packed) storePacked<O>(d.at(k), acc);
             else storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
         }
         return k;
     };
-    int k;
-    if constexpr (!Listed) {
-        k = x.step == I * Off(sizeof(float)) && d.step == O * Off(sizeof(float)) ? groups(std::true_type{})
-                                                                                  : groups(std::false_type{});
+    int k = 0;
+    bool packed = false;
+    if constexpr (!Listed) packed = x.step == I * Off(sizeof(float)) && d.step == O * Off(sizeof(float));
+    if constexpr (byHalves) {
+        if (packed) k = groups(std::true_type{});
+        return heldLanes<simd::Sse, I, O, Listed>(tab, x.from(k), d.from(k), 0, count - k);
     } else {
-        k = groups(std::false_type{});
+        k = packed ? groups(std::true_type{}) : groups(std::false_type{});
     }
     QEL_EACH_GROUP for (; k < count; ++k) {
         const float* xk = x.at(k);
@@ -557,7 +762,7 @@ struct ColumnRegs {
 };
 
 // One matrix for all objects: O outputs (the count in the kernel where
-// laneClass keeps it), or with O = 0 the outs given in R16 16-byte registers.
+// heldClass keeps it), or with O = 0 the outs given in R16 16-byte registers.
 // Aligned to a cache line: its loop's speed hung on where the library's
 // layout put it (4 x 6: 1.75 or 2.1 ns at 32f, 2.05 or 2.45 at 64f, the
 // same instructions).
@@ -590,7 +795,7 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             constexpr int o = O + 1, c = columnClass<T>(o);
-            if constexpr (laneClass(o, I) == o) t.held[I - 1][O] = &held<T, W, I, o, c, Listed>;
+            if constexpr (mul::heldClass(o, I) == o) t.held[I - 1][O] = &held<T, W, I, o, c, Listed>;
             else t.held[I - 1][O] = &held<T, W, I, 0, c, Listed>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
@@ -598,7 +803,7 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
         ([&] {
             constexpr int o = O + 1;
             if constexpr (std::is_same_v<T, float> && mul::heldInLanes(4, o, I)) {
-                using HW = std::conditional_t<o == 2 && I == 2, W, simd::Sse>;  // wider only for 2 x 2
+                using HW = std::conditional_t<o * I <= 6, W, simd::Sse>;  // order 3 takes its fixed path
                 t.heldLanes[I - 1][O] = &heldLanes<HW, I, o, Listed>;
             }
         }(), ...);

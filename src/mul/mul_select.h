@@ -58,6 +58,12 @@ inline constexpr int kFixedOutProducts = 12;
 constexpr int laneClass(int outs, int inner) {
     return outs <= kFixedOuts || outs * inner < kFixedOutProducts ? outs : 0;
 }
+// A held matrix keeps its output count in the kernel further: its loop has
+// no loads of a matrix to spare the branches of a run-time last register.
+inline constexpr int kHeldOutProducts = 18;
+constexpr int heldClass(int outs, int inner) {
+    return laneClass(outs, inner) || outs * inner <= kHeldOutProducts ? outs : 0;
+}
 // The 16-byte registers the outputs of a columns kernel fill.
 constexpr int columnClass(int outs, int elemBytes) { return (outs * elemBytes + 15) / 16; }
 template <class T>
@@ -147,18 +153,19 @@ constexpr Row select(const Product& p) {
 // The register width of a lanes kernel. A 16-byte register holds a whole
 // short row where the AVX2 lanes must split it into part loads and joins:
 // 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
-// width for packed operands, its kernel taking 16-byte lanes otherwise); 64f 4 outputs of
-// rows of 2, 3 outputs of rows of 4, and object pointers with at most 3
-// outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
-// lanes were measured slower (GenuineIntel family 6 model 207); the masked
-// AVX2 loads and stores they replace were slower still on AuthenticAMD
-// family 25.
+// width for packed operands, its kernel taking 16-byte lanes otherwise),
+// and 64f object pointers with at most 3 outputs of even rows but 2 outputs
+// of rows of 4 or more, where the AVX2 lanes were measured slower
+// (GenuineIntel family 6 model 207); the masked AVX2 loads and stores they
+// replace were slower still on AuthenticAMD family 25. (64f 4 outputs of
+// rows of 2 and 3 of rows of 4 keep AVX2 for their packed steps and take
+// 16-byte lanes past them, in the AVX2 kernel.)
 constexpr Width laneWidth(const Product& p) {
     if (p.width == Width::Sse) return p.width;
     const int o = p.m, i = p.k;
     const bool listedEven = p.form == Layout::L && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
     const bool narrow = p.elemBytes == 4 ? i == 3 || (i == 2 && o <= 3 && o != 2)
-                                         : (i == 2 && o == 4) || (i == 4 && o == 3) || listedEven;
+                                         : listedEven;
     return narrow ? Width::Sse : p.width;
 }
 
@@ -189,7 +196,7 @@ inline std::string kernelName(const Product& p) {
         case Row::MmLanes: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
-            if (laneClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
+            if (heldClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
             [[fallthrough]];
         case Row::MvColumns: return s + "/i" + num(p.k) + "/r" + num(columnClass(p.m, p.elemBytes));
         case Row::MvLanes: {
