@@ -14,6 +14,7 @@
 
 #include "array_views.h"
 #include "mul_mm_loops.h"
+#include "mul_marr_avx2.h"
 #include "mul_marr_sse.h"
 #include "mul_shapes.h"
 #include "mul_mm_sse.h"
@@ -111,6 +112,13 @@ shapes::Objects<T> objectsOf(Repeated<MatS<T>> v) {
 template <class V>
 inline constexpr bool kHasObjects = requires(V v) { objectsOf(v); };
 
+// The objects of a view with dense rows, for the AVX2 fixed orders.
+template <class V>
+auto fixedOperandOf(V v) {
+    const auto o = objectsOf(v);
+    return avx2::FixedOperand<std::remove_pointer_t<decltype(o.base)>>{o.base, o.ptrs, o.step, o.rowStride};
+}
+
 // The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
 // is the kernel's set of fixed orders; L its general loop. Dense operands
@@ -130,6 +138,10 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         [&](auto s) {
             constexpr int S = s;
             if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
+                if constexpr (avx2::carriesAvx2<T>(S) && kHasObjects<A> && kHasObjects<B> && kHasObjects<D>)
+                    if (registerWidth() == Width::Avx2)
+                        return avx2::fixedObjects<T, S, T1, T2>(fixedOperandOf(a), fixedOperandOf(b),
+                                                                fixedOperandOf(d), count);
                 each(a, b, d, [](auto ak, auto bk, auto dk) { fixedDense<T, S, T1, T2, !kRepeated<B>>(ak, bk, dk); });
             } else {
                 const HeldObjects<T, S, T1, A> ha(a);
