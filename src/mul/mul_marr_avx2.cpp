@@ -140,28 +140,34 @@ inline void rows32(const float* p, std::ptrdiff_t rs, __m256 v[4]) {
     }
 }
 
+// Lanes 0..3 a(i, k), lanes 4..7 a(i + 1, k): x[2 * k + i / 2] for the row
+// pairs (0, 1) and (2, 3).
 template <bool T1>
-inline void rowPairs32(const float* pa, std::ptrdiff_t rsa, const __m256 v[4], float* pd, std::ptrdiff_t rsd) {
+inline void pairsOf(const float* pa, std::ptrdiff_t rsa, __m256 x[8]) {
     _Pragma("GCC unroll 2") for (int i = 0; i < 4; i += 2) {
-        // lanes 0..3 a(i, k), lanes 4..7 a(i + 1, k)
-        __m256 x[4];
         if constexpr (T1) {
             // a(i, k) and a(i + 1, k) are neighbours in stored row k
             const __m256i pick = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
             _Pragma("GCC unroll 4") for (int k = 0; k < 4; ++k) {
-                const __m256 pair = _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(elem(pa, rsa, k, i))));
-                x[k] = _mm256_permutevar8x32_ps(pair, pick);
+                const __m256 pair =
+                    _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(elem(pa, rsa, k, i))));
+                x[2 * k + i / 2] = _mm256_permutevar8x32_ps(pair, pick);
             }
         } else {
             const __m256 rows = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(elem(pa, rsa, i, 0))),
                                                      _mm_loadu_ps(elem(pa, rsa, i + 1, 0)), 1);
-            x[0] = _mm256_permute_ps(rows, 0x00), x[1] = _mm256_permute_ps(rows, 0x55);
-            x[2] = _mm256_permute_ps(rows, 0xaa), x[3] = _mm256_permute_ps(rows, 0xff);
+            x[i / 2] = _mm256_permute_ps(rows, 0x00), x[2 + i / 2] = _mm256_permute_ps(rows, 0x55);
+            x[4 + i / 2] = _mm256_permute_ps(rows, 0xaa), x[6 + i / 2] = _mm256_permute_ps(rows, 0xff);
         }
-        __m256 acc = mulFirst(x[0], v[0]);
-        _Pragma("GCC unroll 4") for (int k = 1; k < 4; ++k) acc = addFirst(mulFirst(x[k], v[k]), acc);
-        _mm_storeu_ps(elem(pd, rsd, i, 0), _mm256_castps256_ps128(acc));
-        _mm_storeu_ps(elem(pd, rsd, i + 1, 0), _mm256_extractf128_ps(acc, 1));
+    }
+}
+
+inline void pairsTimes(const __m256 x[8], const __m256 v[4], float* pd, std::ptrdiff_t rsd) {
+    _Pragma("GCC unroll 2") for (int p = 0; p < 2; ++p) {
+        __m256 acc = mulFirst(x[p], v[0]);
+        _Pragma("GCC unroll 4") for (int k = 1; k < 4; ++k) acc = addFirst(mulFirst(x[2 * k + p], v[k]), acc);
+        _mm_storeu_ps(elem(pd, rsd, 2 * p, 0), _mm256_castps256_ps128(acc));
+        _mm_storeu_ps(elem(pd, rsd, 2 * p + 1, 0), _mm256_extractf128_ps(acc, 1));
     }
 }
 
@@ -170,14 +176,72 @@ void fixed32x4(const FixedOperand<const float>& ra, const FixedOperand<const flo
                const FixedOperand<float>& rd, int count) {
     const FixedOperand<const float> a = ra, b = rb;
     const FixedOperand<float> d = rd;
-    __m256 v[4];
+    __m256 x[8], v[4];
     if (!b.ptrs && b.step == 0) {
         rows32<T2>(b.base, b.rowStride, v);
-        for (int k = 0; k < count; ++k) rowPairs32<T1>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
-    } else {
+        for (int k = 0; k < count; ++k) {
+            pairsOf<T1>(objectAt(a, k), a.rowStride, x);
+            pairsTimes(x, v, objectAt(d, k), d.rowStride);
+        }
+    } else if (!a.ptrs && a.step == 0) {
+        pairsOf<T1>(a.base, a.rowStride, x);
         for (int k = 0; k < count; ++k) {
             rows32<T2>(objectAt(b, k), b.rowStride, v);
-            rowPairs32<T1>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
+            pairsTimes(x, v, objectAt(d, k), d.rowStride);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            pairsOf<T1>(objectAt(a, k), a.rowStride, x);
+            rows32<T2>(objectAt(b, k), b.rowStride, v);
+            pairsTimes(x, v, objectAt(d, k), d.rowStride);
+        }
+    }
+}
+
+// ---- 32f orders 5 and 6: a row per register ---------------------------------------
+
+// Row k of op2(B) in lanes 0..S-1, the others zero: read masked, so that
+// nothing past a row is touched.
+template <int S, bool T2>
+inline void rowsOf32(const float* p, std::ptrdiff_t rs, __m256 v[S]) {
+    if constexpr (T2) {
+        alignas(32) float held[S][8] = {};
+        _Pragma("GCC unroll 8") for (int k = 0; k < S; ++k)
+            _Pragma("GCC unroll 8") for (int j = 0; j < S; ++j) held[k][j] = *elem(p, rs, j, k);
+        _Pragma("GCC unroll 8") for (int k = 0; k < S; ++k) v[k] = _mm256_load_ps(held[k]);
+    } else {
+        const __m256i mask = _mm256_setr_epi32(-1, -1, -1, -1, -1, S > 5 ? -1 : 0, 0, 0);
+        _Pragma("GCC unroll 8") for (int k = 0; k < S; ++k) v[k] = _mm256_maskload_ps(elem(p, rs, k, 0), mask);
+    }
+}
+
+template <int S, bool T1>
+inline void rowsTimes32(const float* pa, std::ptrdiff_t rsa, const __m256 v[S], float* pd, std::ptrdiff_t rsd) {
+    auto a = [&](int i, int k) { return T1 ? elem(pa, rsa, k, i) : elem(pa, rsa, i, k); };
+    _Pragma("GCC unroll 8") for (int i = 0; i < S; ++i) {
+        __m256 acc = mulFirst(_mm256_broadcast_ss(a(i, 0)), v[0]);
+        _Pragma("GCC unroll 8") for (int k = 1; k < S; ++k)
+            acc = addFirst(mulFirst(_mm256_broadcast_ss(a(i, k)), v[k]), acc);
+        float* row = elem(pd, rsd, i, 0);
+        _mm_storeu_ps(row, _mm256_castps256_ps128(acc));
+        if constexpr (S == 5) _mm_store_ss(row + 4, _mm256_extractf128_ps(acc, 1));
+        else _mm_storel_pi(reinterpret_cast<__m64*>(row + 4), _mm256_extractf128_ps(acc, 1));
+    }
+}
+
+template <int S, bool T1, bool T2>
+void fixed32(const FixedOperand<const float>& ra, const FixedOperand<const float>& rb,
+             const FixedOperand<float>& rd, int count) {
+    const FixedOperand<const float> a = ra, b = rb;
+    const FixedOperand<float> d = rd;
+    __m256 v[S];
+    if (!b.ptrs && b.step == 0) {
+        rowsOf32<S, T2>(b.base, b.rowStride, v);
+        for (int k = 0; k < count; ++k) rowsTimes32<S, T1>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            rowsOf32<S, T2>(objectAt(b, k), b.rowStride, v);
+            rowsTimes32<S, T1>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
         }
     }
 }
@@ -188,7 +252,8 @@ template <class T, int S, bool T1, bool T2>
 void fixedObjects(const FixedOperand<const T>& a, const FixedOperand<const T>& b, const FixedOperand<T>& d,
                   int count) {
     if constexpr (sizeof(T) == 8) fixed64<S, T1, T2>(a, b, d, count);
-    else fixed32x4<T1, T2>(a, b, d, count);
+    else if constexpr (S == 4) fixed32x4<T1, T2>(a, b, d, count);
+    else fixed32<S, T1, T2>(a, b, d, count);
 }
 
 #define QEL_FIXED_AVX2(T, S)                                                                                       \
@@ -205,6 +270,8 @@ QEL_FIXED_AVX2(double, 4)
 QEL_FIXED_AVX2(double, 5)
 QEL_FIXED_AVX2(double, 6)
 QEL_FIXED_AVX2(float, 4)
+QEL_FIXED_AVX2(float, 5)
+QEL_FIXED_AVX2(float, 6)
 #undef QEL_FIXED_AVX2
 
 }  // namespace qel::mul::avx2

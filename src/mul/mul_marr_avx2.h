@@ -6,7 +6,7 @@
 //   64f orders 3 to 6: one row a register, columns 0..3 (three lanes at
 //       order 3) and the columns past 4 as one pair (the lone column 4 of
 //       order 5 fills both lanes, the lower one stored)
-//   32f order 4: two rows a register
+//   32f order 4: two rows a register; orders 5 and 6: a row a register
 // A repeated operand (no list, step 0) is loaded once per call. The caller
 // keeps destinations apart from the sources (overlaps run on copies).
 #pragma once
@@ -27,7 +27,7 @@ struct FixedOperand {
 // The orders this unit carries for an element type.
 template <class T>
 inline constexpr bool carriesAvx2(int s) {
-    return sizeof(T) == 8 ? s >= 3 && s <= 6 : s == 4;
+    return s >= (sizeof(T) == 8 ? 3 : 4) && s <= 6;
 }
 
 // dst_k = op1(A_k) * op2(B_k) for k < count, order S; T1, T2: A, B enter
