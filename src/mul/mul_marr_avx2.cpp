@@ -1,7 +1,7 @@
-// The fixed orders of the array products at the AVX2 width (mul_marr_avx2.h).
+// The fixed orders of the array products at the AVX2 width (mul_marr_fixed.h).
 // Only this unit is built with AVX2: its helpers have internal linkage, so
 // none of them stands in for an SSE function at link time.
-#include "mul_marr_avx2.h"
+#include "mul_marr_fixed.h"
 
 #include <immintrin.h>
 
@@ -256,22 +256,8 @@ void fixedObjects(const FixedOperand<const T>& a, const FixedOperand<const T>& b
     else fixed32<S, T1, T2>(a, b, d, count);
 }
 
-#define QEL_FIXED_AVX2(T, S)                                                                                       \
-    template void fixedObjects<T, S, false, false>(const FixedOperand<const T>&, const FixedOperand<const T>&,    \
-                                                   const FixedOperand<T>&, int);                                   \
-    template void fixedObjects<T, S, false, true>(const FixedOperand<const T>&, const FixedOperand<const T>&,     \
-                                                  const FixedOperand<T>&, int);                                    \
-    template void fixedObjects<T, S, true, false>(const FixedOperand<const T>&, const FixedOperand<const T>&,     \
-                                                  const FixedOperand<T>&, int);                                    \
-    template void fixedObjects<T, S, true, true>(const FixedOperand<const T>&, const FixedOperand<const T>&,      \
-                                                 const FixedOperand<T>&, int);
-QEL_FIXED_AVX2(double, 3)
-QEL_FIXED_AVX2(double, 4)
-QEL_FIXED_AVX2(double, 5)
-QEL_FIXED_AVX2(double, 6)
-QEL_FIXED_AVX2(float, 4)
-QEL_FIXED_AVX2(float, 5)
-QEL_FIXED_AVX2(float, 6)
-#undef QEL_FIXED_AVX2
+QEL_FIXED_ORDERS_4_TO_6(float)
+QEL_FIXED_OBJECTS(double, 3)
+QEL_FIXED_ORDERS_4_TO_6(double)
 
 }  // namespace qel::mul::avx2
