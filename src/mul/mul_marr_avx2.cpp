@@ -27,7 +27,8 @@ inline T* elem(T* p, std::ptrdiff_t rs, int r, int c) {
 }
 
 // x * y and x + y with x the first source, which gives x's NaN where both
-// are NaN, as in the SSE rows (the compiler would commute them freely).
+// are NaN: one operand order, the one the 32f SSE rows take (the compiler
+// would commute them freely).
 #define QEL_FIRST(NAME, V, INSN)                                         \
     inline V NAME(V x, V y) {                                            \
         V r;                                                             \

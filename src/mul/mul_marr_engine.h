@@ -91,9 +91,10 @@ auto fixedOperandOf(V v) {
 // The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
 // is the kernel's set of fixed orders; L its general loop. Dense operands
-// take the SSE fixed rows, the others the scalar fixed orders, which read
-// all of both sources of an object before its first store. Either way an
-// array operand src2 is read whole before dst_k is first written.
+// take the fixed-order loops of mul_marr_fixed.h, the others the scalar
+// fixed orders, which read all of both sources of an object before its
+// first store. Either way an array operand src2 is read whole before dst_k
+// is first written.
 template <class T, bool T1, bool T2, OrderSet Ords, Loop L, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;

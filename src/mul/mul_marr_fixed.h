@@ -9,8 +9,10 @@
 //       order 3) and the columns past 4 as one pair (the lone column 4 of
 //       order 5 fills both lanes, the lower one stored)
 //   32f order 4: two rows a register; orders 5 and 6: a row a register
-// A repeated operand (no list, step 0) is loaded once per call. The caller
-// keeps destinations apart from the sources (overlaps run on copies).
+// A repeated src2 (no list, step 0), and at 32f order 4 a repeated src1, is
+// loaded once per call. The caller keeps destinations apart from the
+// sources (overlaps run on copies). Where two NaNs meet in a sum, which one
+// comes through follows each width's operand order.
 #pragma once
 #include <cstddef>
 
