@@ -14,9 +14,8 @@
 
 #include "array_views.h"
 #include "mul_mm_loops.h"
-#include "mul_marr_sse.h"
+#include "mul_marr_fixed.h"
 #include "mul_shapes.h"
-#include "mul_mm_sse.h"
 
 namespace qel::mul {
 
@@ -54,35 +53,6 @@ struct HeldObjects<T, S, Tr, Repeated<V>> {
 template <class V>
 inline constexpr bool kDense = std::is_same_v<V, MatDense<const float>> || std::is_same_v<V, MatDense<const double>>;
 
-// Fixed order S on one object whose three operands have dense rows: SSE rows
-// (those of the single-matrix products and of mul_marr_sse.h), where each
-// lane is one element.
-// Every path reads all of src2 before its first store, so that a destination
-// laid over an array operand src2 still receives the product; the 32f rows
-// of orders 5 and 6 over a transposed src2 read its last columns late, so
-// such an operand is first held as op2(B_k).
-template <class T, int S, bool T1, bool T2, bool HoldB>
-inline void fixedDense(MatDense<const T> a, MatDense<const T> b, MatDense<T> d) {
-    const int rs1 = int(a.rowStride), rs2 = int(b.rowStride), rsd = int(d.rowStride);
-    if constexpr (sizeof(T) == 4 && HoldB && T2 && S >= 5) {
-        alignas(16) float held[S][S];
-        const auto ob = oriented<T2>(b);
-        QEL_UNROLL_ORDERS for (int k = 0; k < S; ++k)
-            QEL_UNROLL_ORDERS for (int j = 0; j < S; ++j) held[k][j] = ob.at(k, j);
-        fixedDense<T, S, T1, false, false>(a, MatDense<const T>{&held[0][0], S * 4}, d);
-    } else if constexpr (sizeof(T) == 4 && S == 5 && !T2) {
-        sse::fixed5x5f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
-    } else if constexpr (sizeof(T) == 4 && S == 6 && !T2) {
-        sse::fixed6x6f<T1>(a.base, rs1, b.base, rs2, d.base, rsd);
-    } else if constexpr (sizeof(T) == 4) {
-        sse::fixedRows32f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
-    } else if constexpr (S == 3) {
-        sse::fixed3x3d<T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
-    } else {
-        sse::fixedGrouped64f<S, T1, T2>(a.base, rs1, b.base, rs2, d.base, rsd);
-    }
-}
-
 // The objects of a dense view, for the shape kernels.
 template <class T>
 shapes::Objects<T> objectsOf(MatArrDense<T> v) {
@@ -111,12 +81,20 @@ shapes::Objects<T> objectsOf(Repeated<MatS<T>> v) {
 template <class V>
 inline constexpr bool kHasObjects = requires(V v) { objectsOf(v); };
 
+// The objects of a view with dense rows, for the fixed-order loops.
+template <class V>
+auto fixedOperandOf(V v) {
+    const auto o = objectsOf(v);
+    return FixedOperand<std::remove_pointer_t<decltype(o.base)>>{o.base, o.ptrs, o.step, o.rowStride};
+}
+
 // The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; Ords
 // is the kernel's set of fixed orders; L its general loop. Dense operands
-// take the SSE fixed rows, the others the scalar fixed orders, which read
-// all of both sources of an object before its first store. Either way an
-// array operand src2 is read whole before dst_k is first written.
+// take the fixed-order loops of mul_marr_fixed.h, the others the scalar
+// fixed orders, which read all of both sources of an object before its
+// first store. Either way an array operand src2 is read whole before dst_k
+// is first written.
 template <class T, bool T1, bool T2, OrderSet Ords, Loop L, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
@@ -130,7 +108,11 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
         [&](auto s) {
             constexpr int S = s;
             if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
-                each(a, b, d, [](auto ak, auto bk, auto dk) { fixedDense<T, S, T1, T2, !kRepeated<B>>(ak, bk, dk); });
+                const auto fa = fixedOperandOf(a), fb = fixedOperandOf(b);
+                const auto fd = fixedOperandOf(d);
+                if constexpr (carriesAvx2<T>(S))
+                    if (registerWidth() == Width::Avx2) return avx2::fixedObjects<T, S, T1, T2>(fa, fb, fd, count);
+                sse::fixedObjects<T, S, T1, T2>(fa, fb, fd, count);
             } else {
                 const HeldObjects<T, S, T1, A> ha(a);
                 const HeldObjects<T, S, T2, B> hb(b);
