@@ -15,12 +15,25 @@ inline namespace isa_avx2 {
 inline namespace isa_sse {
 #endif
 
+// The first n < lanes adjacent elements at p into a 16-byte register, the
+// others zero, nothing read past them.
+template <class T>
+[[gnu::always_inline]] inline auto loadFirst(const T* p, int n) {
+    if constexpr (sizeof(T) == 8) {
+        return simd::detail::loadPart<1>(p);
+    } else {
+        if (n == 1) return simd::detail::loadPart<1>(p);
+        if (n == 2) return simd::detail::loadPart<2>(p);
+        return simd::detail::loadPart<3>(p);
+    }
+}
+
 // R rows from row i0 by NV registers from column c0 of dst_k: row k of
 // op2(B_k) at `hb` + k * bs bytes, its columns adjacent (B_k itself where its
-// rows are, else the packed copy). Tail: the last register holds only that
-// many columns (SSE width, the others loaded as zeros); 0: whole registers.
-// Returns whether a stored element is a NaN.
-template <int R, int NV, int Tail, class T, class W>
+// rows are, else the packed copy). A 16-byte register of fewer columns than
+// lanes loads only those, the others zero. Returns whether a stored element
+// is a NaN.
+template <int R, int NV, class T, class W>
 [[gnu::always_inline]] inline bool tile(const T* pa, std::ptrdiff_t ai, std::ptrdiff_t ak, const T* hb,
                                         std::ptrdiff_t bs, int kn, T* pd, std::ptrdiff_t rsd, std::ptrdiff_t esd,
                                         int i0, int c0, int cols) {
@@ -35,12 +48,12 @@ template <int R, int NV, int Tail, class T, class W>
     for (int k = 0; k < kn; ++k, ar = byteOffset(ar, ak), hb = byteOffset(hb, bs)) {
         V b[NV];
         QEL_UNROLL for (int v = 0; v < NV; ++v) {
-            if constexpr (Tail > 0) {
-                static_assert(NV == 1 && L * sizeof(T) == 16);
-                b[v] = V{simd::detail::loadPart<Tail>(hb)};
-            } else {
-                b[v] = V::load(hb + v * L);
-            }
+            if constexpr (NV == 1 && L * sizeof(T) == 16)
+                if (cols < L) {
+                    b[v] = V{loadFirst(hb, cols)};
+                    continue;
+                }
+            b[v] = V::load(hb + v * L);
         }
         QEL_UNROLL for (int r = 0; r < R; ++r) {
             const V x(*byteOffset(ar, r * ai));
@@ -114,28 +127,19 @@ bool blockedRows(const shapes::Job<T>& job, int n, int kn) {
         bool nan = false;
         int c0 = 0;
         for (; n - c0 >= 2 * L; c0 += 2 * L)
-            nan |= tile<R, 2, 0, T, W>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, 2 * L);
+            nan |= tile<R, 2, T, W>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, 2 * L);
         if (n - c0 >= L) {
-            nan |= tile<R, 1, 0, T, W>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, L);
+            nan |= tile<R, 1, T, W>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, L);
             c0 += L;
         }
         using Narrow = simd::Sse;
         constexpr int Ln = simd::Vec<T, Narrow>::kCount;
         if constexpr (Ln < L)
             if (n - c0 >= Ln) {
-                nan |= tile<R, 1, 0, T, Narrow>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, Ln);
+                nan |= tile<R, 1, T, Narrow>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, Ln);
                 c0 += Ln;
             }
-        switch (n - c0) {
-            case 1: nan |= tile<R, 1, 1, T, Narrow>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, 1); break;
-            case 2:
-                if constexpr (Ln > 2) nan |= tile<R, 1, 2, T, Narrow>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, 2);
-                break;
-            case 3:
-                if constexpr (Ln > 3) nan |= tile<R, 1, 3, T, Narrow>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, 3);
-                break;
-            default: break;
-        }
+        if (c0 < n) nan |= tile<R, 1, T, Narrow>(pa, ai, ak, hb, bs, kn, pd, rsd, esd, i0, c0, n - c0);
         return nan;
     };
     const bool bOnce = b.repeated();
