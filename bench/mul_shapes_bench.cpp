@@ -4,11 +4,16 @@
 // cache), one thread. Beside ours: Eigen fixed-size products in a loop built
 // with the library's flags (SSE3, no FMA) and for this machine's own
 // instruction set (the native twin), and where it is installed libxsmm's
-// kernel of the shape, made once and called per object. Items are products,
-// timed by the thread's CPU time (one thread on a shared machine).
-// Names are GROUP_TYPE/RxKxC/WHO; bench/ratios.py prints peer time over ours.
+// kernel of the shape, made once and called per object. Ours also runs in
+// the object-pointer form (GROUP_TYPE_L) on the same objects, each operand's
+// list shuffled alike, as a program that gathers its objects calls it.
+// Items are products, timed by the thread's CPU time (one thread on a shared
+// machine). Names are GROUP_TYPE/RxKxC/WHO; bench/ratios.py prints peer time
+// over ours.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,11 @@ struct Operands {
         for (std::size_t i = 0; i < na; ++i) a()[i] = T(0.5 + (i % 13) * 0.25);
         for (std::size_t i = 0; i < nb; ++i) b()[i] = T(1.5 - (i % 7) * 0.25);
         for (std::size_t i = 0; i < nd; ++i) d()[i] = T(7);  // no product: a peer that adds to d fails the check
+        // the object lists, entry j naming product order[j]
+        std::vector<int> order(count);
+        for (int k = 0; k < count; ++k) order[k] = k;
+        std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+        for (int k : order) la.push_back(ak(k)), lb.push_back(bk(k)), ld.push_back(dk(k));
     }
     T* a() { return mem.data(); }
     T* b() { return mem.data() + na + kStagger; }
@@ -64,6 +74,8 @@ struct Operands {
     int count;
     std::size_t na, nb, nd;
     std::vector<T> mem;
+    std::vector<const T*> la, lb;
+    std::vector<T*> ld;
 };
 
 template <class T>
@@ -73,6 +85,9 @@ struct Exports<float> {
     static constexpr auto mama = qelmMul_mama_32f;
     static constexpr auto mam = qelmMul_mam_32f;
     static constexpr auto mma = qelmMul_mma_32f;
+    static constexpr auto mamaL = qelmMul_mama_32f_L;
+    static constexpr auto mamL = qelmMul_mam_32f_L;
+    static constexpr auto mmaL = qelmMul_mma_32f_L;
     static constexpr const char* name = "32f";
 };
 template <>
@@ -80,6 +95,9 @@ struct Exports<double> {
     static constexpr auto mama = qelmMul_mama_64f;
     static constexpr auto mam = qelmMul_mam_64f;
     static constexpr auto mma = qelmMul_mma_64f;
+    static constexpr auto mamaL = qelmMul_mama_64f_L;
+    static constexpr auto mamL = qelmMul_mam_64f_L;
+    static constexpr auto mmaL = qelmMul_mma_64f_L;
     static constexpr const char* name = "64f";
 };
 
@@ -94,6 +112,18 @@ QelResult library(Operands<T>& x) {
     if (x.op == kMama) return X::mama(x.a(), ao, ar, e, s.k, s.r, x.b(), bo, br, e, s.c, s.k, x.d(), dob, dr, e, x.count);
     if (x.op == kMam) return X::mam(x.a(), ao, ar, e, s.k, s.r, x.b(), br, e, s.c, s.k, x.d(), dob, dr, e, x.count);
     return X::mma(x.a(), ar, e, s.k, s.r, x.b(), bo, br, e, s.c, s.k, x.d(), dob, dr, e, x.count);
+}
+// The same products through the object lists.
+template <class T>
+QelResult listed(Operands<T>& x) {
+    using X = Exports<T>;
+    constexpr int e = sizeof(T);
+    const Shape s = x.s;
+    const int ar = s.k * e, br = s.c * e, dr = s.c * e;
+    if (x.op == kMama)
+        return X::mamaL(x.la.data(), 0, ar, e, s.k, s.r, x.lb.data(), 0, br, e, s.c, s.k, x.ld.data(), 0, dr, e, x.count);
+    if (x.op == kMam) return X::mamL(x.la.data(), 0, ar, e, s.k, s.r, x.b(), br, e, s.c, s.k, x.ld.data(), 0, dr, e, x.count);
+    return X::mmaL(x.a(), ar, e, s.k, s.r, x.lb.data(), 0, br, e, s.c, s.k, x.ld.data(), 0, dr, e, x.count);
 }
 
 // Whether every product in d is the plain one within a few roundings, so that
@@ -119,12 +149,12 @@ template <class T>
 using Body = std::function<void(Operands<T>&)>;
 
 template <class T>
-void run(benchmark::State& st, int op, Shape s, const Body<T>& peer) {
+void run(benchmark::State& st, int op, Shape s, const Body<T>& peer, bool viaLists = false) {
     Operands<T> x(op, s, kCount);
     qb::Threads one(false);
     auto once = [&] {
         if (peer) return peer(x), true;
-        return library(x) == qelOk;
+        return (viaLists ? listed(x) : library(x)) == qelOk;
     };
     if (!once() || !plausible(x)) return st.SkipWithError("wrong products");
     for (auto _ : st) {
@@ -170,6 +200,8 @@ void registerShape() {
             benchmark::RegisterBenchmark((head + who).c_str(), [=](benchmark::State& st) { run<T>(st, op, s, peer); });
         };
         add("library", {});
+        benchmark::RegisterBenchmark((std::string(kGroupNames[op]) + "_" + Exports<T>::name + "_L/" + s.name() + "/library").c_str(),
+                                     [=](benchmark::State& st) { run<T>(st, op, s, {}, true); });
 #ifdef QELM_HAVE_EIGEN
         add("eigen_sse3", loop<T>(&qb::eigenShapeLoop<T, R, K, C>));
 #endif
@@ -186,9 +218,11 @@ void registerShape() {
 const int registered = [] {
 #define QB_REGISTER(R, K, C) registerShape<float, R, K, C>();
     QB_PRODUCT_SHAPES(QB_REGISTER)
+    QB_BLOCKED_SHAPES(QB_REGISTER)
 #undef QB_REGISTER
 #define QB_REGISTER(R, K, C) registerShape<double, R, K, C>();
     QB_PRODUCT_SHAPES(QB_REGISTER)
+    QB_BLOCKED_SHAPES(QB_REGISTER)
 #undef QB_REGISTER
     return 0;
 }();

@@ -11,6 +11,7 @@ extern "C" __attribute__((visibility("default"))) void* eigenNativeShape(int byt
         return bytes == 4 ? reinterpret_cast<void*>(&qb::eigenShapeLoop<float, R, K, C>)            \
                           : reinterpret_cast<void*>(&qb::eigenShapeLoop<double, R, K, C>);
     QB_PRODUCT_SHAPES(QB_NATIVE)
+    QB_BLOCKED_SHAPES(QB_NATIVE)
 #undef QB_NATIVE
     return nullptr;
 }

@@ -3,10 +3,11 @@
 // shared. Ours: qelmMul_tam (B_e^T D into an array of its own), then
 // qelmMul_mama (times B_e). The peer: the loop a user writes with Eigen's
 // fixed-size maps, the sizes fixed at compile time and D held in a local
-// fixed-size matrix, built with the program's flags (SSE3, no FMA). Both run
-// in one process and take turns, the one going first alternating; the
-// counters are medians over the iterations of nanoseconds per element and
-// the peer's time over ours (above 1: we are faster). One thread.
+// fixed-size matrix, built with the program's flags (SSE3, no FMA) and, in
+// the native twin, for this machine's own instruction set. All run in one
+// process and take turns, the one going first rotating; the counters are
+// medians over the iterations of nanoseconds per element and each peer's
+// time over ours (above 1: we are faster). One thread.
 // Names are stiffness_TYPE/STRAINSxDOFS/ELEMENTS.
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,10 @@
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
+#endif
+
+#ifdef QELM_HAVE_NATIVE
+extern "C" bool stiffnessNative(int bytes, int s, int n, const void* b, const void* d, void* k, int count);
 #endif
 
 namespace {
@@ -73,6 +78,9 @@ struct Elements {
         }
     }
 #endif
+#ifdef QELM_HAVE_NATIVE
+    void native() { stiffnessNative(int(sizeof(T)), S, N, b.data(), dm.data(), k.data(), count); }
+#endif
 };
 
 template <class T, int S, int N>
@@ -80,31 +88,37 @@ void BM_stiffness(benchmark::State& st) {
     qb::Threads one(false);
     Elements<T, S, N> ours(int(st.range(0)));
     Elements<T, S, N> peer(int(st.range(0)));
-    std::vector<double> tOurs, tPeer;
-    bool oursFirst = true;
+    Elements<T, S, N> twin(int(st.range(0)));
+    std::vector<double> tOurs, tPeer, tNative;
+    int first = 0;
     auto timed = [](auto&& f) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
         return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     };
     for (auto _ : st) {
-        double a = 0, p = 0;
+        double a = 0, p = 0, q = 0;
+        for (int turn = 0; turn < 3; ++turn) switch ((first + turn) % 3) {
+                case 0: a = timed([&] { ours.ours(); }); break;
 #ifdef QELM_HAVE_EIGEN
-        if (oursFirst) a = timed([&] { ours.ours(); }), p = timed([&] { peer.eigen(); });
-        else p = timed([&] { peer.eigen(); }), a = timed([&] { ours.ours(); });
-#else
-        a = timed([&] { ours.ours(); });
+                case 1: p = timed([&] { peer.eigen(); }); break;
 #endif
-        oursFirst = !oursFirst;
-        tOurs.push_back(a), tPeer.push_back(p);
+#ifdef QELM_HAVE_NATIVE
+                case 2: q = timed([&] { twin.native(); }); break;
+#endif
+                default: break;
+            }
+        first = (first + 1) % 3;
+        tOurs.push_back(a), tPeer.push_back(p), tNative.push_back(q);
         benchmark::DoNotOptimize(ours.k.data());
         benchmark::DoNotOptimize(peer.k.data());
+        benchmark::DoNotOptimize(twin.k.data());
     }
     auto median = [](std::vector<double> v) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    const double n = double(st.range(0)), mo = median(tOurs), mp = median(tPeer);
+    const double n = double(st.range(0)), mo = median(tOurs), mp = median(tPeer), mn = median(tNative);
     st.counters["ours_ns"] = mo / n;
 #ifdef QELM_HAVE_EIGEN
     st.counters["eigen_ns"] = mp / n;
@@ -114,6 +128,10 @@ void BM_stiffness(benchmark::State& st) {
     for (std::size_t i = 0; i < ours.k.size(); ++i)
         worst = std::max(worst, std::abs(double(ours.k[i]) - double(peer.k[i])) / (1 + std::abs(double(peer.k[i]))));
     st.counters["max_rel_diff"] = worst;
+#endif
+#ifdef QELM_HAVE_NATIVE
+    st.counters["native_ns"] = mn / n;
+    st.counters["native_over_ours"] = mn / mo;
 #endif
     qb::report(st, st.range(0));
 }

@@ -472,7 +472,8 @@ TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
 // Past 8 columns or inner size (the blocked kernel where the shape kernels
 // ran below it): every export, layout and width over a table of shapes up
 // to 32 and beyond, with every kind of data, stiffness-like shapes among
-// them (12 x 6 by 6 x 12, 24 x 6 by 6 x 24).
+// them (12 x 6 by 6 x 12, 24 x 6 by 6 x 24), and column counts that leave
+// every part of a register (1 to 3 columns past the whole ones) at each width.
 TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
     static Regions mem;
@@ -481,7 +482,8 @@ TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
         int m, n, k;
     };
     const Dims dims[] = {{12, 12, 6}, {24, 24, 6}, {9, 9, 9}, {5, 17, 3}, {3, 4, 33}, {32, 32, 32}, {1, 9, 1},
-                         {7, 40, 12}, {13, 1, 20}, {6, 12, 6}, {4, 16, 8}, {3, 9, 10}};
+                         {7, 40, 12}, {13, 1, 20}, {6, 12, 6}, {4, 16, 8}, {3, 9, 10}, {10, 10, 9},
+                         {9, 11, 10}, {4, 14, 12}, {3, 15, 9}, {2, 3, 11}, {6, 19, 7}};
     unsigned seed = 7, failures = 0;
     eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
         for (Dims z : dims)

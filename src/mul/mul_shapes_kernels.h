@@ -24,6 +24,13 @@ V loadTail(const typename V::Elem* p) {
     } else {
 #if defined(__AVX2__)
         constexpr int half = V::kCount / 2;
+        // A register joined from two halves is made in a register: kept as
+        // halves where it goes to the stack, it is stored as two 16-byte
+        // parts and a whole-register load of them waits for both stores.
+        auto joined = [](auto x) __attribute__((always_inline)) {
+            asm("" : "+x"(x));
+            return V{x};
+        };
         if constexpr (sizeof(T) == 4) {
             // the upper half zero, not left undefined: a subnormal there slows
             // every product of the register
@@ -31,12 +38,12 @@ V loadTail(const typename V::Elem* p) {
                 return V{_mm256_insertf128_ps(_mm256_setzero_ps(), simd::detail::loadPart<r>(p), 0)};
             else if constexpr (r == half) return V{_mm256_insertf128_ps(_mm256_setzero_ps(), _mm_loadu_ps(p), 0)};
             else
-                return V{_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
-                                              simd::detail::loadPart<r - half>(p + half), 1)};
+                return joined(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
+                                                   simd::detail::loadPart<r - half>(p + half), 1));
         } else {
             if constexpr (r < half) return V{_mm256_insertf128_pd(_mm256_setzero_pd(), _mm_load_sd(p), 0)};
             else if constexpr (r == half) return V{_mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(p), 0)};
-            else return V{_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_load_sd(p + 2), 1)};
+            else return joined(_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_load_sd(p + 2), 1));
         }
 #endif
     }
