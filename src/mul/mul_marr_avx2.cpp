@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <cstring>
 #include <type_traits>
 
 namespace qel::mul::avx2 {
@@ -150,8 +151,10 @@ inline void pairsOf(const float* pa, std::ptrdiff_t rsa, __m256 x[8]) {
             // a(i, k) and a(i + 1, k) are neighbours in stored row k
             const __m256i pick = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
             _Pragma("GCC unroll 4") for (int k = 0; k < 4; ++k) {
-                const __m256 pair =
-                    _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(elem(pa, rsa, k, i))));
+                // the two floats as one 8-byte word: a float row need not be 8-byte aligned
+                double word;
+                std::memcpy(&word, elem(pa, rsa, k, i), sizeof word);
+                const __m256 pair = _mm256_castpd_ps(_mm256_set1_pd(word));
                 x[2 * k + i / 2] = _mm256_permutevar8x32_ps(pair, pick);
             }
         } else {
