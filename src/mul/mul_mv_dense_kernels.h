@@ -15,6 +15,7 @@
 // sources are read before its first store.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "simd.h"
 
 namespace qel::mulv {
+
 #if defined(__AVX2__)
 inline namespace isa_avx2 {
 #else
@@ -29,6 +31,14 @@ inline namespace isa_sse {
 #endif
 
 namespace sd = simd::detail;
+
+// Two adjacent floats as one 8-byte word: a float vector or row need not be
+// 8-byte aligned, so the word is read through memcpy, not a double pointer.
+inline double floatPairWord(const float* p) {
+    double w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
 
 // Exactly n adjacent elements into the low lanes of V (the others zero),
 // and back; nothing read or written past the n-th element.
@@ -315,7 +325,7 @@ inline int packedRows(const float* m, const float* x, float* d, int count) {
     const F zero(0.0f);
     F xo[3] = {};  // one vector: element e of an object takes x(e % I)
     if constexpr (XOne && I == 2) {
-        xo[0] = F{_mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(x)))};  // x0 x1 x0 x1
+        xo[0] = F{_mm_castpd_ps(_mm_set1_pd(floatPairWord(x)))};  // x0 x1 x0 x1
     } else if constexpr (XOne) {
         const __m128 t = loadN<3, F>(x).v;
         xo[0] = F{_mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 2, 1, 0))};  // x0 x1 x2 x0
@@ -373,7 +383,7 @@ inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
     using F = simd::Vec<float, simd::Avx2>;
     const F zero(0.0f);
     F xo{};
-    if constexpr (XOne) xo = F{_mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(x)))};
+    if constexpr (XOne) xo = F{_mm256_castpd_ps(_mm256_set1_pd(floatPairWord(x)))};
     int k = 0;
     QEL_EACH_GROUP for (; k + 8 <= count; k += 8) {
         F xl[4];
@@ -419,7 +429,7 @@ inline F fromSlot(F a, F b) {  // a's slots below t, b's from t on
 template <class F>
 inline F pairInEverySlot(const typename F::Elem* p) {
     if constexpr (sizeof(typename F::Elem) == 8) return F{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p))};
-    else return F{_mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(p)))};
+    else return F{_mm256_castpd_ps(_mm256_set1_pd(floatPairWord(p)))};
 }
 // The vectors of the objects of outputs S r .. S r + S - 1 of a group.
 template <int O, int S, int r, class F>
