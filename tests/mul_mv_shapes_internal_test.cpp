@@ -27,6 +27,8 @@ namespace mv = qel::mulv;
 // One layout per kernel a form reaches.
 const Layout kLayouts[] = {
     {"packed", Form::S, qt::dense(), qt::dense(), qt::dense(), Kernel::C},
+    // packed, but floats need not sit on 8-byte boundaries
+    {"packed, odd offsets", Form::S, Gaps{.misalign = 1}, Gaps{.misalign = 1}, Gaps{.misalign = 3}, Kernel::C},
     {"row and object gaps, odd offsets", Form::S, Gaps{.row = 1, .obj = 3, .misalign = 1},
      Gaps{.obj = 1, .misalign = 3}, Gaps{.obj = 2, .misalign = 2}, Kernel::C},
     {"odd element strides", Form::S, Gaps{.elem = 2, .row = 1}, Gaps{.elem = 1}, Gaps{.elem = 2, .obj = 1},
