@@ -400,15 +400,27 @@ class MulShapes : public ::testing::Test {};
 using Types = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(MulShapes, Types);
 
+// fn(export, layout, check) for every run of eachRun, check(case)
+// comparing the case with the general loop; past 20 differing cases one
+// count stands for the rest.
+template <class T, class Fn>
+void checkEachRun(Fn fn) {
+    static Regions mem;
+    signal(SIGSEGV, nameTheCase);
+    unsigned failures = 0;
+    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+        fn(x, l, [&](const Case& c) { expectLoopBits<T>(mem, c, w, failures); });
+    });
+    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
+}
+
 // Every export, layout and width over every (columns, inner size) pair, the
 // rows, count and data drawn for each pair; the square orders 3 to 6 also
 // at their own row count.
 TYPED_TEST(MulShapes, EveryShapeKeepsTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
-    static Regions mem;
-    signal(SIGSEGV, nameTheCase);
-    unsigned run = 0, seed = 1, failures = 0;
-    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+    unsigned run = 0, seed = 1;
+    checkEachRun<T>([&](const Export& x, const Layout* l, const auto& check) {
         ++run;
         std::uint64_t draw = 0x2545F4914F6CDD1Dull * run;
         for (int n = 1; n <= 8; ++n)
@@ -419,11 +431,10 @@ TYPED_TEST(MulShapes, EveryShapeKeepsTheBitsOfTheGeneralLoop) {
                 for (int m : rows) {
                     const int count = x.kind == Kind::One ? 1 : kCounts[qt::step(draw) % 8];
                     const Case c{&x, l, m, n, k, count, Data(qt::step(draw) % kDataKinds), ++seed};
-                    expectLoopBits<T>(mem, c, w, failures);
+                    check(c);
                 }
             }
     });
-    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 
 // The shapes of the one-object-per-lane kernels (32f dense rows), each at
@@ -431,19 +442,16 @@ TYPED_TEST(MulShapes, EveryShapeKeepsTheBitsOfTheGeneralLoop) {
 // and NaNs in some lanes of a group.
 TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
-    static Regions mem;
-    signal(SIGSEGV, nameTheCase);
-    unsigned seed = 11, failures = 0;
-    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+    unsigned seed = 11;
+    checkEachRun<T>([&](const Export& x, const Layout* l, const auto& check) {
         if (x.kind == Kind::One) return;
         for (const qel::mul::LaneShape z : qel::mul::kLaneShapes)
             for (int count : kCounts)
                 for (int data = 0; data < kDataKinds; ++data) {
                     const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
-                    expectLoopBits<T>(mem, c, w, failures);
+                    check(c);
                 }
     });
-    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 
 // The fewest rows, where the shape kernels lay rows out whole or, in 64f
@@ -453,20 +461,17 @@ TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
 // width, every kind of data, counts with NaNs in some objects.
 TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
-    static Regions mem;
-    signal(SIGSEGV, nameTheCase);
-    unsigned seed = 23, failures = 0;
-    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+    unsigned seed = 23;
+    checkEachRun<T>([&](const Export& x, const Layout* l, const auto& check) {
         for (int m : {1, 2, 3, 4, 5, 9, 16})
             for (int n : {2, 3, 6})
                 for (int k : {1, 2, 3, 6, 8})
                     for (int data = 0; data < kDataKinds; ++data) {
                         const int count = x.kind == Kind::One ? 1 : kCounts[(m + k + data) % 8];
                         const Case c{&x, l, m, n, k, count, Data(data), ++seed};
-                        expectLoopBits<T>(mem, c, w, failures);
+                        check(c);
                     }
     });
-    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 
 // Past 8 columns or inner size (the blocked kernel where the shape kernels
@@ -476,24 +481,21 @@ TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
 // every part of a register (1 to 3 columns past the whole ones) at each width.
 TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
-    static Regions mem;
-    signal(SIGSEGV, nameTheCase);
     struct Dims {
         int m, n, k;
     };
     const Dims dims[] = {{12, 12, 6}, {24, 24, 6}, {9, 9, 9}, {5, 17, 3}, {3, 4, 33}, {32, 32, 32}, {1, 9, 1},
                          {7, 40, 12}, {13, 1, 20}, {6, 12, 6}, {4, 16, 8}, {3, 9, 10}, {10, 10, 9},
                          {9, 11, 10}, {4, 14, 12}, {3, 15, 9}, {2, 3, 11}, {6, 19, 7}};
-    unsigned seed = 7, failures = 0;
-    eachRun<T>([&](const Export& x, const Layout* l, const qt::Width* w) {
+    unsigned seed = 7;
+    checkEachRun<T>([&](const Export& x, const Layout* l, const auto& check) {
         for (Dims z : dims)
             for (int data = 0; data <= kScaledRows; ++data) {
                 const int count = x.kind == Kind::One ? 1 : z.m * z.n > 256 ? 2 : 5;
                 const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
-                expectLoopBits<T>(mem, c, w, failures);
+                check(c);
             }
     });
-    if (failures > 20) ADD_FAILURE() << failures << " cases differ in all";
 }
 
 }  // namespace
