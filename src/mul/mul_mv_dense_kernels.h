@@ -410,7 +410,7 @@ inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
 
 // Four floats at lo and four at hi as the halves of one register.
 inline __m256 loadHalves(const float* lo, const float* hi) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+    return sd::halves(_mm_loadu_ps(lo), _mm_loadu_ps(hi));
 }
 
 // Matrices of two columns, outputs and (for an array) vectors that each
