@@ -265,7 +265,7 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
 
 // The last c < K outputs of a group, c known only at run time.
 template <int K, class V, class At, int n = 1>
-inline void storeLast(const V* in, int c, At at) {
+[[gnu::always_inline]] inline void storeLast(const V* in, int c, At at) {
     if constexpr (n + 1 >= K) storeLanes<n>(in, at);
     else if (c == n) storeLanes<n>(in, at);
     else storeLast<K, V, At, n + 1>(in, c, at);

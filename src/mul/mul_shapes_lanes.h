@@ -55,6 +55,12 @@ struct LaneOperand {
         if (once) return;
         const Group<const T, L> g(o, first);
         simd::detail::loadRunBy<E>([&](int l) { return g.at[l]; }, v);
+        // The registers of a part chunk kept whole: the compiler would store
+        // their two halves apart, and the whole load of them later would
+        // wait on both stores.
+        constexpr int K = simd::detail::Columns<V>::kCols;
+        if constexpr (V::kCount > K)
+            QEL_UNROLL for (int e = E - E % K; e < E; ++e) asm("" : "+x"(v[e].v));
     }
 };
 
