@@ -70,6 +70,9 @@ struct SchurLanesOut {
     T* vIm = nullptr;
     unsigned* vImAt = nullptr;
     unsigned passed = 0;
+    // false: of the lanes whose passes ran, only those followed by a lane
+    // whose passes did not (or by the group's end) have their stage in out
+    bool everyStage = true;
 };
 
 // One group of a register width, the matrices at src[l] as for the values
@@ -290,6 +293,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
             alignas(64) T v[2 * L * N * N], vIm[L * N];
             unsigned workAt[L], vImAt[L];
             SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt, v, vIm, vImAt};
+            out.everyStage = false;
             const unsigned bad = group(sp, rs, N, e, out);
             for (int l = 0; l < L; ++l, ++k) {
                 if (!(bad >> l & 1)) {
