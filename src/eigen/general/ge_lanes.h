@@ -70,6 +70,9 @@ struct SchurLanesOut {
     T* vIm = nullptr;
     unsigned* vImAt = nullptr;
     unsigned passed = 0;
+    // false: of the lanes whose passes ran, only those followed by a lane
+    // whose passes did not (or by the group's end) have their stage in out
+    bool everyStage = true;
 };
 
 // One group of a register width, the matrices at src[l] as for the values
@@ -218,11 +221,15 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                            std::size_t bufLen, int count, const Dests& dests, const One& one, const Passes& passes,
                            const Put& put) {
     int k = 0;
-    // the Schur stage of a lane whose passes ran on the lanes, not yet in the buffer
+    // the Schur stage of a lane whose passes ran on the lanes, not yet in the
+    // buffer: in its group's arrays while the group is at hand, kept here
+    // only if it is still pending when the group ends
     struct Stage {
         T h[N * N], z[N * N], tau[N], work[N];
+        const T *ph, *pz, *ptau, *pwork;
         unsigned workAt;
         int k = -1;
+        bool inGroup = false;
     } pending;
     const auto lay = [&](const T* h, const T* z, const T* tau, const T* work, unsigned workAt) {
         std::memcpy(buffer, h, N * N * sizeof(T));
@@ -234,7 +241,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
     };
     const auto settle = [&] {
         if (pending.k < 0) return;
-        lay(pending.h, pending.z, pending.tau, pending.work, pending.workAt);
+        lay(pending.ph, pending.pz, pending.ptau, pending.pwork, pending.workAt);
         passes(pending.k);
         pending.k = -1;
     };
@@ -249,18 +256,26 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                          i = lanes::bytesOf(im + std::ptrdiff_t(k) * N, vb),
                          b = lanes::bytesOf(buffer, bufLen * sizeof(T));
         if (simd::meet(r, i) || simd::meet(r, b) || simd::meet(i, b)) return false;
-        simd::Span w[2 * 16];
+        simd::Span w[2 * 16], a[16];
+        // the bounds of all writes and of all sources: where they do not
+        // meet, no source meets a write
+        simd::Span wAll{UINTPTR_MAX, 0}, aAll{UINTPTR_MAX, 0};
         int nw = 0;
         for (int l = 0; l < s; ++l) dests(k + l, [&](simd::Span d) { w[nw++] = d; });
-        for (int q = 0; q < nw; ++q)
+        for (int q = 0; q < nw; ++q) {
             if (simd::meet(w[q], r) || simd::meet(w[q], i) || simd::meet(w[q], b)) return false;
+            wAll = {std::min(wAll.lo, w[q].lo), std::max(wAll.hi, w[q].hi)};
+        }
         for (int l = 0; l < s; ++l) {
             const auto m = src.object(k + l);
-            const simd::Span a = simd::spanOf(m.base, m.rowStride, N, N * std::ptrdiff_t(sizeof(T)));
-            if (simd::meet(a, r) || simd::meet(a, i) || simd::meet(a, b)) return false;
-            for (int q = 0; q < nw; ++q)
-                if (simd::meet(a, w[q])) return false;
+            a[l] = simd::spanOf(m.base, m.rowStride, N, N * std::ptrdiff_t(sizeof(T)));
+            if (simd::meet(a[l], r) || simd::meet(a[l], i) || simd::meet(a[l], b)) return false;
+            aAll = {std::min(aAll.lo, a[l].lo), std::max(aAll.hi, a[l].hi)};
         }
+        if (!simd::meet(aAll, wAll)) return true;
+        for (int l = 0; l < s; ++l)
+            for (int q = 0; q < nw; ++q)
+                if (simd::meet(a[l], w[q])) return false;
         return true;
     };
     const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
@@ -278,6 +293,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
             alignas(64) T v[2 * L * N * N], vIm[L * N];
             unsigned workAt[L], vImAt[L];
             SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt, v, vIm, vImAt};
+            out.everyStage = false;
             const unsigned bad = group(sp, rs, N, e, out);
             for (int l = 0; l < L; ++l, ++k) {
                 if (!(bad >> l & 1)) {
@@ -288,12 +304,13 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                         // the pass's writes that the lane laid last in the buffer does not repeat
                         for (int i = 0; i < N; ++i)
                             if (vImAt[l] >> i & 1) buffer[tails + 2 * N + i] = vIm[l * N + i];
-                        std::memcpy(pending.h, h + l * N * N, sizeof pending.h);
-                        std::memcpy(pending.z, z + l * N * N, sizeof pending.z);
-                        std::memcpy(pending.tau, tau + l * N, sizeof pending.tau);
-                        std::memcpy(pending.work, work + l * N, sizeof pending.work);
+                        pending.ph = h + l * N * N;
+                        pending.pz = z + l * N * N;
+                        pending.ptau = tau + l * N;
+                        pending.pwork = work + l * N;
                         pending.workAt = workAt[l];
                         pending.k = k;
+                        pending.inGroup = true;
                         continue;
                     }
                     settle();
@@ -304,6 +321,17 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                     }
                 }
                 if (QelResult s = alone(k); s != qelOk) return s;
+            }
+            if (pending.k >= 0 && pending.inGroup) {
+                std::memcpy(pending.h, pending.ph, sizeof pending.h);
+                std::memcpy(pending.z, pending.pz, sizeof pending.z);
+                std::memcpy(pending.tau, pending.ptau, sizeof pending.tau);
+                std::memcpy(pending.work, pending.pwork, sizeof pending.work);
+                pending.ph = pending.h;
+                pending.pz = pending.z;
+                pending.ptau = pending.tau;
+                pending.pwork = pending.work;
+                pending.inGroup = false;
             }
         }
         return qelOk;

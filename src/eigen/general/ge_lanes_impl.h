@@ -633,8 +633,8 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 // matrix.
 inline bool roundingDown() { return (_mm_getcsr() >> 13 & 3u) == 1; }
 
-// The Schur stage of schurGroup into g and out, the lanes handed back its
-// result. What of the engine it reads it takes at run time, so the engines
+// The Schur stage of schurGroup into g (the values into out; stageOut
+// lays the rest out), the lanes handed back its result. What of the engine it reads it takes at run time, so the engines
 // of a unit share it: the sweeps' zero spelling (flipZero) and the 2x2
 // blocks' (blockZeroMinus, P.zeroMinus). g is the caller's own, apart from
 // every array of out.
@@ -687,10 +687,25 @@ template <class V, int N>
         // the one-matrix kernel may solve a matrix with values that are not finite again
         bool finite = true;
         for (int p = 0; p < N; ++p) finite = finite && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
-        if (!finite) {
-            badBits |= 1u << l;
-            continue;
-        }
+        if (!finite) badBits |= 1u << l;
+    }
+    return badBits;
+}
+
+// The Schur stage of the lanes of need (bit l) into out.
+template <class V, int N>
+void stageOut(const Lanes<V, N, true>& g, SchurLanesOut<typename V::Elem>& out, unsigned need) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    alignas(64) T tau[N][L], work[N][L];
+    unsigned wroteAt[N];
+    for (int i = 0; i < N; ++i) {
+        g.tau[i].store(tau[i]);
+        g.work[i].store(work[i]);
+        wroteAt[i] = unsigned(simd::bits(g.wroteAt[i]));
+    }
+    for (int l = 0; l < L; ++l) {
+        if (!(need >> l & 1)) continue;
         T* h = out.h + l * N * N;
         T* z = out.z + l * N * N;
         for (int i = 0; i < N * N; ++i) {
@@ -699,13 +714,12 @@ template <class V, int N>
         }
         unsigned at = 0;
         for (int i = 0; i < N; ++i) {
-            out.tau[l * N + i] = g.tau[i].lane(l);
-            out.work[l * N + i] = g.work[i].lane(l);
-            at |= unsigned(simd::bits(g.wroteAt[i]) >> l & 1) << i;
+            out.tau[l * N + i] = tau[i][l];
+            out.work[l * N + i] = work[i][l];
+            at |= (wroteAt[i] >> l & 1) << i;
         }
         out.workAt[l] = at;
     }
-    return badBits;
 }
 
 // What a sweep and a 2x2 block of P read, as schurStage takes it.
@@ -766,6 +780,9 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
             out.passed = passed;
         }
     }
+    // of a run of lanes whose passes ran, only the last one's stage is read
+    const unsigned good = ~badBits & ((1u << L) - 1), passed = out.passed;
+    stageOut(g, out, out.everyStage ? good : (good & ~passed) | (passed & ~(passed >> 1)));
     return badBits;
 }
 
