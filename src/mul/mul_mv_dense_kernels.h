@@ -762,6 +762,219 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
     }
 }
 
+// One object at a time (mav, mava): each row of the matrix times the
+// vector, held as a row in registers, the products of a block of rows
+// turned into lanes (output r of the block in lane r) by a register
+// transpose, and each lane summed in its output's order: from +0 in the
+// loop's operand order (Tree::None) or by the tree Tr of order I. 64f
+// takes blocks of four rows at AVX2, then of two and one in 16-byte
+// registers, so that no block carries empty rows past one; 32f blocks of
+// four in 16-byte registers (a block's outputs then all sit on one side of
+// output 4, where a tree of order 5 changes), the last one short. No lane
+// transpose of the inputs, no rebroadcast of a shared vector.
+template <class T, int I>
+struct ProductRow {  // a row of I elements (the vector, or a row's products) in registers of V
+    template <class V>
+    static constexpr int kChunks = (I + V::kCount - 1) / V::kCount;
+    template <class V>
+    [[gnu::always_inline]] static void load(const T* p, V* r) {
+        constexpr int L = V::kCount;
+        sd::eachChunk<I, L>([&]<int c0, int n>() { r[c0 / L] = n == L ? V::load(p + c0) : loadN<n, V>(p + c0); });
+    }
+};
+
+// R outputs, R at most V's lanes, in one register of V: output r the row
+// row(r) of I elements times the vector xv(r) in registers of V, summed as
+// output i0 + r of its matrix.
+template <class V, int I, int R, Tree Tr, class Row, class X>
+[[gnu::always_inline]] inline V productBlock(Row row, X xv, int i0) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount, C = ProductRow<T, I>::template kChunks<V>;
+    V t[C][L];
+    unrolled<L>([&](int r) __attribute__((always_inline)) {
+        if (r < R) {
+            V a[C];
+            ProductRow<T, I>::load(row(r), a);
+            const V* x = xv(r);
+            QEL_UNROLL for (int c = 0; c < C; ++c) t[c][r] = simd::mulFirst(a[c], x[c]);
+        } else {
+            QEL_UNROLL for (int c = 0; c < C; ++c) t[c][r] = V(T(0));
+        }
+    });
+    QEL_UNROLL for (int c = 0; c < C; ++c) simd::transpose(t[c]);
+    if constexpr (Tr == Tree::None) {
+        V s = V(T(0));
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
+        return s;
+    } else {
+        V p[I];
+        QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = t[j / L][j % L];
+        return treeSum<Tr, I>(p, i0, PlusFirst{});
+    }
+}
+// Outputs r0 .. r0 + R - 1 of matrix mk times the vector xv.
+template <class V, int I, int R, Tree Tr, class T>
+[[gnu::always_inline]] inline V productBlock(const T* mk, Off rs, int r0, const V* xv) {
+    return productBlock<V, I, R, Tr>([&](int r) { return rowAt(mk, rs, r0 + r); }, [&](int) { return xv; }, r0);
+}
+
+#if defined(__AVX2__)
+// 64f blocks of four rows at AVX2 by halves: rows 0 and 2 of the block in
+// the halves of one register and rows 1 and 3 in another, two columns a
+// register, so that the in-lane unpacks of their products give each
+// column's four terms in order without a lane-crossing shuffle (the halves
+// are joined at the load); a last odd column by its four elements. lo and
+// hi: the vectors of rows 0, 1 and of rows 2, 3.
+template <int I>
+struct HalvesX {
+    __m256d v[(I + 1) / 2];
+    HalvesX() = default;
+    HalvesX(const double* lo, const double* hi) {
+        QEL_UNROLL for (int q = 0; q < I / 2; ++q) v[q] = sd::halves(_mm_loadu_pd(lo + 2 * q), _mm_loadu_pd(hi + 2 * q));
+        if constexpr (I % 2) v[I / 2] = sd::halves(_mm_loaddup_pd(lo + I - 1), _mm_loaddup_pd(hi + I - 1));
+    }
+};
+template <int I, Tree Tr, int R = 4, class Row>
+[[gnu::always_inline]] inline simd::Vec<double, simd::Avx2> halvesBlock(Row row, const HalvesX<I>& x, int i0) {
+    using V = simd::Vec<double, simd::Avx2>;
+    static_assert(R == 3 || R == 4);  // R = 3: the fourth row zero
+    auto fourth = [&](int c, auto load) __attribute__((always_inline)) {
+        if constexpr (R == 4) return load(row(3) + c);
+        else return _mm_setzero_pd();
+    };
+    V t[I];
+    QEL_UNROLL for (int q = 0; q < I / 2; ++q) {
+        const V a{sd::halves(_mm_loadu_pd(row(0) + 2 * q), _mm_loadu_pd(row(2) + 2 * q))};
+        const V b{sd::halves(_mm_loadu_pd(row(1) + 2 * q), fourth(2 * q, [](const double* p) { return _mm_loadu_pd(p); }))};
+        const V pa = simd::mulFirst(a, V{x.v[q]}), pb = simd::mulFirst(b, V{x.v[q]});
+        t[2 * q] = V{_mm256_unpacklo_pd(pa.v, pb.v)};
+        t[2 * q + 1] = V{_mm256_unpackhi_pd(pa.v, pb.v)};
+    }
+    if constexpr (I % 2) {
+        constexpr int c = I - 1;
+        const V a{sd::halves(_mm_loadh_pd(_mm_load_sd(row(0) + c), row(1) + c),
+                             R == 4 ? _mm_loadh_pd(_mm_load_sd(row(2) + c), row(3) + c) : _mm_load_sd(row(2) + c))};
+        t[c] = simd::mulFirst(a, V{x.v[I / 2]});
+    }
+    if constexpr (Tr == Tree::None) {
+        V s = V(0.0);
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
+        return s;
+    } else {
+        return treeSum<Tr, I>(t, i0, PlusFirst{});
+    }
+}
+#endif
+
+template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XOne>
+void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int,
+              int count) {
+    using N = simd::Vec<T, simd::Sse>;  // the 16-byte blocks
+    using V = std::conditional_t<sizeof(T) == 8, simd::Vec<T, W>, N>;  // the full blocks
+    using Row = ProductRow<T, I>;
+    constexpr int L = V::kCount, CV = Row::template kChunks<V>, CN = Row::template kChunks<N>;
+    constexpr int full = O / L, rest = O % L;
+    constexpr bool byHalves = sizeof(T) == 8 && L == 4;
+    constexpr bool three = byHalves && rest == 3;  // the rest as a block of four, its last row zero
+    // otherwise the rest as 2 + 1 rows of 16 bytes
+    constexpr bool narrowRest = sizeof(T) == 8 && L == 4 && !three;
+    constexpr bool pairs = narrowRest && rest == 2;
+    constexpr bool wide = full > 0 || !narrowRest || pairs || three, narrow = narrowRest && rest > 0;
+#if defined(__AVX2__)
+    using HX = std::conditional_t<byHalves, HalvesX<I>, char>;
+#else
+    using HX = char;
+#endif
+    // the blocks of L rows: row(r) and the vectors (xv, or hx by halves)
+    auto wideBlock = [&](auto row, auto xv, const HX& hx, int i0) __attribute__((always_inline)) {
+#if defined(__AVX2__)
+        if constexpr (byHalves) return halvesBlock<I, Tr>(row, hx, i0);
+        else
+#endif
+            return productBlock<V, I, L, Tr>(row, xv, i0);
+    };
+    V xsv[CV];
+    N xsn[CN];
+    HX hxs{};
+    if constexpr (XOne) {
+        if constexpr (wide && !byHalves) Row::load(x.at(0), xsv);
+        if constexpr (wide && byHalves) hxs = HX(x.at(0), x.at(0));
+        if constexpr (narrow) Row::load(x.at(0), xsn);
+    }
+    int k = 0;
+    // 64f of 4 b + 2 outputs at AVX2: two objects at a time, the last two
+    // rows of both in one block
+#if defined(__AVX2__)
+    if constexpr (pairs) {
+        QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+            const T* mk[2] = {m.at(k), m.at(k + 1)};
+            V xv[2][CV];
+            HX hx[2] = {}, hp{};
+            if constexpr (XOne) {
+                QEL_UNROLL for (int o = 0; o < 2; ++o) {
+                    QEL_UNROLL for (int c = 0; c < CV; ++c) xv[o][c] = xsv[c];
+                    hx[o] = hxs;
+                }
+                hp = hxs;
+            } else if constexpr (byHalves) {
+                const T* xk[2] = {x.at(k), x.at(k + 1)};
+                if constexpr (full > 0) hx[0] = HX(xk[0], xk[0]), hx[1] = HX(xk[1], xk[1]);
+                hp = HX(xk[0], xk[1]);
+            } else {
+                QEL_UNROLL for (int o = 0; o < 2; ++o) Row::load(x.at(k + o), xv[o]);
+            }
+            V sv[2][full > 0 ? full : 1];
+            QEL_UNROLL for (int o = 0; o < 2; ++o)
+                unrolled<full>([&](int b) __attribute__((always_inline)) {
+                    sv[o][b] = wideBlock([&](int r) { return rowAt(mk[o], rs, b * L + r); },
+                                         [&](int) { return xv[o]; }, hx[o], b * L);
+                });
+            const V sr = wideBlock([&](int r) { return rowAt(mk[r / 2], rs, full * L + r % 2); },
+                                   [&](int r) { return xv[r / 2]; }, hp, full * L);
+            T* dk[2] = {d.at(k), d.at(k + 1)};
+            QEL_UNROLL for (int o = 0; o < 2; ++o)
+                unrolled<full>([&](int b) __attribute__((always_inline)) { sv[o][b].store(dk[o] + b * L); });
+            _mm_storeu_pd(dk[0] + full * L, _mm256_castpd256_pd128(sr.v));
+            _mm_storeu_pd(dk[1] + full * L, _mm256_extractf128_pd(sr.v, 1));
+        }
+    }
+#endif
+    QEL_EACH_GROUP for (; k < count; ++k) {
+        const T* mk = m.at(k);
+        V xv[CV];
+        N xn[CN];
+        HX hx{};
+        if constexpr (XOne) {
+            QEL_UNROLL for (int c = 0; c < CV; ++c) xv[c] = xsv[c];
+            QEL_UNROLL for (int c = 0; c < CN; ++c) xn[c] = xsn[c];
+            hx = hxs;
+        } else {
+            if constexpr (wide && !byHalves) Row::load(x.at(k), xv);
+            if constexpr (wide && byHalves && (full > 0 || three)) hx = HX(x.at(k), x.at(k));
+            if constexpr (narrow) Row::load(x.at(k), xn);
+        }
+        V sv[full > 0 ? full : 1];
+        unrolled<full>([&](int b) __attribute__((always_inline)) {
+            sv[b] = wideBlock([&](int r) { return rowAt(mk, rs, b * L + r); }, [&](int) { return xv; }, hx, b * L);
+        });
+        V sr{};
+        N s2{}, s1{};
+#if defined(__AVX2__)
+        if constexpr (three)
+            sr = halvesBlock<I, Tr, 3>([&](int r) { return rowAt(mk, rs, full * L + r); }, hx, full * L);
+        else
+#endif
+        if constexpr (!narrowRest && rest > 0) sr = productBlock<V, I, rest, Tr>(mk, rs, full * L, xv);
+        if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2, Tr>(mk, rs, full * L, xn);
+        if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1, Tr>(mk, rs, O - 1, xn);
+        T* dk = d.at(k);
+        unrolled<full>([&](int b) __attribute__((always_inline)) { sv[b].store(dk + b * L); });
+        if constexpr (!narrowRest && rest > 0) storeN<rest>(dk + full * L, sr);
+        if constexpr (narrowRest && rest >= 2) s2.store(dk + full * L);
+        if constexpr (narrowRest && rest % 2) storeN<1>(dk + O - 1, s1);
+    }
+}
+
 // The register type and count of a columns kernel for R16 16-byte registers
 // of outputs: one 16-byte register stays at that width.
 template <class T, class W, int R16>
@@ -818,6 +1031,19 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            constexpr bool fixedOrder = O + 1 == I && I >= 3 && I <= mul::kFixedMax;
+            if constexpr (!fixedOrder && mul::productShape(sizeof(T), O + 1, I)) {
+                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, true>;
+                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, false>;
+            }
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
+    if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
+        t.fixedProducts[0][I] = &products<T, W, I, I, kProductsTree<T>, Listed, true>;
+        t.fixedProducts[1][I] = &products<T, W, I, I, kProductsTree<T>, Listed, false>;
+    }
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             if constexpr (laneClass(O, I) == O) {
