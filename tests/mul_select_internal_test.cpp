@@ -219,17 +219,19 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     using mv::Tree;
     using mul::Loop;
     // mav 3x2 (w 2, h 3), mava_L 4x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
-    // (the width taken is this processor's: rows of 2 stay in 16-byte registers)
+    // (the width taken is this processor's: rows of 2 stay in 16-byte
+    // registers; 4x6 takes each object alone at AVX2)
     const std::string narrowed = mul::registerWidth() == Width::Avx2 ? "/sse" : "";
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3" + narrowed);
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
+    const bool avx2 = mul::registerWidth() == Width::Avx2;
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)),
+              avx2 ? "mv.products/i6/o4" : "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.heldlanes/i3/o2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "fixed/3");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/o4");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
-    const bool avx2 = mul::registerWidth() == Width::Avx2;
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), avx2 ? "fixed.products/4" : "fixed/4");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, v1, daL, 3, 6, 5)),
               avx2 ? "mv.products/i3/o6" : "mv.lanes/i3/o*");

@@ -767,11 +767,13 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
 // turned into lanes (output r of the block in lane r) by a register
 // transpose, and each lane summed in its output's order: from +0 in the
 // loop's operand order (Tree::None) or by the tree Tr of order I. 64f
-// takes blocks of four rows at AVX2, then of two and one in 16-byte
+// takes blocks of four rows at AVX2 (halvesBlock), two objects at a time
+// where the last block has two rows, then blocks of two and one in 16-byte
 // registers, so that no block carries empty rows past one; 32f blocks of
-// four in 16-byte registers (a block's outputs then all sit on one side of
-// output 4, where a tree of order 5 changes), the last one short. No lane
-// transpose of the inputs, no rebroadcast of a shared vector.
+// four rows (a block's outputs then all sit on one side of output 4, where
+// a tree of order 5 changes), the last one short, two objects a register
+// at AVX2 (floatPairs). No lane transpose of the inputs, no rebroadcast of
+// a shared vector.
 template <class T, int I>
 struct ProductRow {  // a row of I elements (the vector, or a row's products) in registers of V
     template <class V>
@@ -866,6 +868,81 @@ template <int I, Tree Tr, int R = 4, class Row>
 }
 #endif
 
+#if defined(__AVX2__)
+// 32f at AVX2: two objects at a time, the first's block of four rows in the
+// low halves and the second's in the high halves, so that one transpose of
+// both halves serves both (the halves joined at the load). x0, x1: their
+// vectors in registers of both halves.
+template <int I, int R, Tree Tr, class Row>
+[[gnu::always_inline]] inline simd::Vec<float, simd::Avx2> floatPairBlock(Row row, const __m256* xv, int i0) {
+    using V = simd::Vec<float, simd::Avx2>;
+    constexpr int C = (I + 3) / 4;
+    __m256 t[C][4];
+    unrolled<4>([&](int r) __attribute__((always_inline)) {
+        if (r < R) {
+            sd::eachChunk<I, 4>([&]<int c0, int n>() {
+                const __m256 a = sd::halves(sd::loadPart<n>(row(0, r) + c0), sd::loadPart<n>(row(1, r) + c0));
+                t[c0 / 4][r] = simd::mulFirst(V{a}, V{xv[c0 / 4]}).v;
+            });
+        } else {
+            QEL_UNROLL for (int c = 0; c < C; ++c) t[c][r] = _mm256_setzero_ps();
+        }
+    });
+    QEL_UNROLL for (int c = 0; c < C; ++c) sd::transposeHalves(t[c]);
+    V p[I];
+    QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = V{t[j / 4][j % 4]};
+    if constexpr (Tr == Tree::None) {
+        V s = V(0.0f);
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
+        return s;
+    } else {
+        return treeSum<Tr, I>(p, i0, PlusFirst{});
+    }
+}
+template <int I, bool Listed, bool XOne, int O, Tree Tr>
+inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const float, Listed> x,
+                      Objects<float, Listed> d, int count) {
+    constexpr int C = (I + 3) / 4, B = (O + 3) / 4;
+    auto xRegs = [](const float* x0, const float* x1, __m256* out) __attribute__((always_inline)) {
+        sd::eachChunk<I, 4>([&]<int c0, int n>() {
+            out[c0 / 4] = sd::halves(sd::loadPart<n>(x0 + c0), sd::loadPart<n>(x1 + c0));
+        });
+    };
+    __m256 xs[C];
+    if constexpr (XOne) xRegs(x.at(0), x.at(0), xs);
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+        const float* mk[2] = {m.at(k), m.at(k + 1)};
+        __m256 xv[C];
+        if constexpr (XOne) {
+            QEL_UNROLL for (int c = 0; c < C; ++c) xv[c] = xs[c];
+        } else {
+            xRegs(x.at(k), x.at(k + 1), xv);
+        }
+        simd::Vec<float, simd::Avx2> s[B];
+        unrolled<B>([&](int b) __attribute__((always_inline)) {
+            constexpr int last = O - (B - 1) * 4;
+            auto row = [&](int o, int r) { return rowAt(mk[o], rs, b * 4 + r); };
+            if (b < B - 1) s[b] = floatPairBlock<I, 4, Tr>(row, xv, b * 4);
+            else s[b] = floatPairBlock<I, last, Tr>(row, xv, b * 4);
+        });
+        float* dk[2] = {d.at(k), d.at(k + 1)};
+        unrolled<B>([&](int b) __attribute__((always_inline)) {
+            constexpr int last = O - (B - 1) * 4;
+            const __m128 lo = _mm256_castps256_ps128(s[b].v), hi = _mm256_extractf128_ps(s[b].v, 1);
+            if (b < B - 1) {
+                _mm_storeu_ps(dk[0] + 4 * b, lo);
+                _mm_storeu_ps(dk[1] + 4 * b, hi);
+            } else {
+                sd::storePart<last>(dk[0] + 4 * b, lo);
+                sd::storePart<last>(dk[1] + 4 * b, hi);
+            }
+        });
+    }
+    return k;
+}
+#endif
+
 template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XOne>
 void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int,
               int count) {
@@ -902,9 +979,10 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
         if constexpr (narrow) Row::load(x.at(0), xsn);
     }
     int k = 0;
+#if defined(__AVX2__)
+    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O, Tr>(m, rs, x, d, count);
     // 64f of 4 b + 2 outputs at AVX2: two objects at a time, the last two
     // rows of both in one block
-#if defined(__AVX2__)
     if constexpr (pairs) {
         QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
             const T* mk[2] = {m.at(k), m.at(k + 1)};

@@ -144,16 +144,17 @@ constexpr bool lanesShape(const Product& p) {
 // The shapes (outputs x inner size) where each object's rows times the
 // vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
 // family 25, where the lanes kernel's transposes of short rows wait on the
-// shuffle units): 32f at the fixed orders and rows of three, 64f at the
-// fixed orders and even output counts, 6 x 2 and 6 x 4 through object
-// pointers only (strided, as fast as the lanes). Shapes not measured keep
-// the lanes kernel, and so does the SSE width.
+// shuffle units): the fixed orders, 32f rows of three and 4 x 6, 64f even
+// output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
+// only (strided, the lanes kernel's packed steps are as fast or faster).
+// Shapes not measured keep the lanes kernel, and so does the SSE width.
 struct ProductShape {
     int elemBytes, m, k;
     bool listedOnly;
 };
 inline constexpr ProductShape kProductShapes[] = {
     {4, 3, 3, false}, {4, 4, 4, false}, {4, 6, 6, false}, {4, 4, 3, false}, {4, 6, 3, false},
+    {4, 4, 6, false}, {4, 6, 2, true},  {4, 6, 4, true},
     {8, 3, 3, false}, {8, 4, 4, false}, {8, 6, 6, false}, {8, 2, 3, false}, {8, 2, 4, false},
     {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false}, {8, 6, 3, false}, {8, 6, 2, true},
     {8, 6, 4, true},  {8, 2, 2, true}};
