@@ -82,14 +82,18 @@ const Described kDescribed[] = {
     {"mav 64f 4x6 at the SSE width: the lanes", {8, false, false, 4, 1, 6, true, Layout::S, true, Repeats::Src2,
                                                   false, false, kW},
      "mv.lanes/i6/o*"},
-    {"mav 64f 3x3, fixed order, AVX2", {8, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src2, true, false,
-                                        Width::Avx2},
-     "fixed.products/3"},
+    {"mav 64f 3x3, fixed order, AVX2: the tree's path", {8, false, false, 3, 1, 3, true, Layout::S, true,
+                                                          Repeats::Src2, true, false, Width::Avx2},
+     "fixed/3"},
     {"mava_L 32f 6x6, fixed order, AVX2", {4, false, false, 6, 1, 6, true, Layout::L, true, Repeats::None, true,
                                            false, Width::Avx2},
-     "fixed.products/6"},
-    {"mava 64f 5x5, fixed order, AVX2 (not measured: the tree's own path)",
-     {8, false, false, 5, 1, 5, true, Layout::S, true, Repeats::None, true, false, Width::Avx2}, "fixed/5"},
+     "fixed/6"},
+    {"mav 32f 6x2 strided, AVX2: the lanes", {4, false, false, 6, 1, 2, true, Layout::S, true, Repeats::Src2, false,
+                                               false, Width::Avx2},
+     "mv.lanes/i2/o*"},
+    {"mava_L 32f 6x2, AVX2", {4, false, false, 6, 1, 2, true, Layout::L, true, Repeats::None, false, false,
+                              Width::Avx2},
+     "mv.products/i2/o6"},
     {"mava 64f 4x4 without a tree, AVX2", {8, false, false, 4, 1, 4, true, Layout::S, true, Repeats::None, false,
                                            false, Width::Avx2},
      "mv.lanes/i4/o*"},
@@ -232,7 +236,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/o4");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), avx2 ? "fixed.products/4" : "fixed/4");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, v1, daL, 3, 6, 5)),
               avx2 ? "mv.products/i3/o6" : "mv.lanes/i3/o*");
     EXPECT_EQ((routed<false, Tree::None, Loop::FromZero>(maL, vaL, daL, 4, 4, 5)), "mv.lanes/i4/o*");

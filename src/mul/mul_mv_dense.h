@@ -9,7 +9,6 @@
 
 #include "forms.h"
 #include "mul/mul_select.h"
-#include "simd.h"
 
 namespace qel::mulv {
 
@@ -27,56 +26,6 @@ using mul::Loop;
 template <int U>
 constexpr bool productFirst(int j, int inner) {
     return j < inner - inner % U;
-}
-
-enum class Tree {
-    None,   // no fixed-order path: the general loop serves every size
-    L2R,    // (((p0 + p1) + p2) + ...), from the first product
-    Pair,   // two rows per two-lane register: (p0 + p1) + (p2 + p3) ...
-    Odd32,  // four rows per four-lane register, 32f m groups
-    Rows32  // scaled rows added in four lanes, 32f t groups
-};
-
-// ---- sum trees -------------------------------------------------------------
-
-// Plain addition, the operands' order left to the compiler.
-struct Plus {
-    template <class T>
-    T operator()(T a, T b) const {
-        return a + b;
-    }
-};
-// The same with the first operand's NaN where both are NaN (addFirst).
-struct PlusFirst {
-    template <class T>
-    T operator()(T a, T b) const {
-        return simd::addFirst(a, b);
-    }
-};
-
-// Sum of the N rounded products p of output i by the tree of policy Tr.
-template <Tree Tr, int N, class T, class Add = Plus>
-inline T treeSum(const T (&p)[N], int i, Add add = {}) {
-    if constexpr (Tr == Tree::L2R || N == 3) {
-        T s = p[0];
-        for (int j = 1; j < N; ++j) s = add(s, p[j]);
-        return s;
-    } else if constexpr (Tr == Tree::Pair) {
-        if constexpr (N == 4) return add(add(p[0], p[1]), add(p[2], p[3]));
-        if constexpr (N == 5) return add(add(add(p[0], p[1]), add(p[2], p[3])), p[4]);
-        if constexpr (N == 6) return add(add(add(p[0], p[1]), add(p[2], p[3])), add(p[4], p[5]));
-    } else if constexpr (Tr == Tree::Odd32) {
-        if constexpr (N == 4) return add(add(p[0], p[2]), add(p[1], p[3]));
-        if constexpr (N == 5) {
-            if (i < 4) return add(add(add(p[0], p[1]), p[4]), add(p[2], p[3]));
-            return add(add(add(p[0], p[2]), p[4]), add(p[1], p[3]));
-        }
-        if constexpr (N == 6) return add(add(add(p[0], p[2]), p[4]), add(add(p[1], p[3]), p[5]));
-    } else {  // Rows32
-        if constexpr (N == 4) return add(add(p[0], p[1]), add(p[2], p[3]));
-        if constexpr (N == 5) return add(add(add(p[0], p[1]), p[4]), add(p[2], p[3]));
-        if constexpr (N == 6) return add(add(add(p[0], p[1]), add(p[2], p[3])), add(p[4], p[5]));
-    }
 }
 
 // The first element of object k of a dense operand.
@@ -106,9 +55,8 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
 //          tava), [0] with one vector, [1] with a vector array
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
 //          mava), one object per lane, the same two cases; by laneClass
-//   products, fixedProducts: the same arrays one object at a time, each
-//          row times the vector, by output count; fixedProducts by order,
-//          summed by the type's tree (kProductsTree)
+//   products: the same arrays one object at a time, each row times the
+//          vector, by inner size and output count
 template <class T, bool Listed>
 struct DenseTable {
     using Src = Objects<const T, Listed>;
@@ -120,12 +68,7 @@ struct DenseTable {
     Array rows[2][kShapedMax][kColumnClasses];
     Array lanes[2][kShapedMax][kShapedMax + 1];
     Array products[2][kShapedMax][kShapedMax];
-    Array fixedProducts[2][mul::kFixedMax + 1];
 };
-
-// The sum tree of the m groups' arrays (mav, mava) at the fixed orders.
-template <class T>
-inline constexpr Tree kProductsTree = sizeof(T) == 4 ? Tree::Odd32 : Tree::Pair;
 
 // The table of register width W, in the unit compiled for it.
 template <class T, bool Listed, class W>

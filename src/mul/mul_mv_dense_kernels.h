@@ -765,13 +765,11 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
 // One object at a time (mav, mava): each row of the matrix times the
 // vector, held as a row in registers, the products of a block of rows
 // turned into lanes (output r of the block in lane r) by a register
-// transpose, and each lane summed in its output's order: from +0 in the
-// loop's operand order (Tree::None) or by the tree Tr of order I. 64f
-// takes blocks of four rows at AVX2 (halvesBlock), two objects at a time
-// where the last block has two rows, then blocks of two and one in 16-byte
-// registers, so that no block carries empty rows past one; 32f blocks of
-// four rows (a block's outputs then all sit on one side of output 4, where
-// a tree of order 5 changes), the last one short, two objects a register
+// transpose, and each lane summed from +0 in the loop's operand order
+// (sumStep). 64f takes blocks of four rows at AVX2 (halvesBlock), two
+// objects at a time where the last block has two rows, then blocks of two
+// and one in 16-byte registers, so that no block carries empty rows past
+// one; 32f blocks of four rows, the last one short, two objects a register
 // at AVX2 (floatPairs). No lane transpose of the inputs, no rebroadcast of
 // a shared vector.
 template <class T, int I>
@@ -786,10 +784,9 @@ struct ProductRow {  // a row of I elements (the vector, or a row's products) in
 };
 
 // R outputs, R at most V's lanes, in one register of V: output r the row
-// row(r) of I elements times the vector xv(r) in registers of V, summed as
-// output i0 + r of its matrix.
-template <class V, int I, int R, Tree Tr, class Row, class X>
-[[gnu::always_inline]] inline V productBlock(Row row, X xv, int i0) {
+// row(r) of I elements times the vector xv(r) in registers of V.
+template <class V, int I, int R, class Row, class X>
+[[gnu::always_inline]] inline V productBlock(Row row, X xv) {
     using T = typename V::Elem;
     constexpr int L = V::kCount, C = ProductRow<T, I>::template kChunks<V>;
     V t[C][L];
@@ -804,20 +801,14 @@ template <class V, int I, int R, Tree Tr, class Row, class X>
         }
     });
     QEL_UNROLL for (int c = 0; c < C; ++c) simd::transpose(t[c]);
-    if constexpr (Tr == Tree::None) {
-        V s = V(T(0));
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
-        return s;
-    } else {
-        V p[I];
-        QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = t[j / L][j % L];
-        return treeSum<Tr, I>(p, i0, PlusFirst{});
-    }
+    V s = V(T(0));
+    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
+    return s;
 }
 // Outputs r0 .. r0 + R - 1 of matrix mk times the vector xv.
-template <class V, int I, int R, Tree Tr, class T>
+template <class V, int I, int R, class T>
 [[gnu::always_inline]] inline V productBlock(const T* mk, Off rs, int r0, const V* xv) {
-    return productBlock<V, I, R, Tr>([&](int r) { return rowAt(mk, rs, r0 + r); }, [&](int) { return xv; }, r0);
+    return productBlock<V, I, R>([&](int r) { return rowAt(mk, rs, r0 + r); }, [&](int) { return xv; });
 }
 
 #if defined(__AVX2__)
@@ -836,8 +827,8 @@ struct HalvesX {
         if constexpr (I % 2) v[I / 2] = sd::halves(_mm_loaddup_pd(lo + I - 1), _mm_loaddup_pd(hi + I - 1));
     }
 };
-template <int I, Tree Tr, int R = 4, class Row>
-[[gnu::always_inline]] inline simd::Vec<double, simd::Avx2> halvesBlock(Row row, const HalvesX<I>& x, int i0) {
+template <int I, int R = 4, class Row>
+[[gnu::always_inline]] inline simd::Vec<double, simd::Avx2> halvesBlock(Row row, const HalvesX<I>& x) {
     using V = simd::Vec<double, simd::Avx2>;
     static_assert(R == 3 || R == 4);  // R = 3: the fourth row zero
     auto fourth = [&](int c, auto load) __attribute__((always_inline)) {
@@ -858,13 +849,9 @@ template <int I, Tree Tr, int R = 4, class Row>
                              R == 4 ? _mm_loadh_pd(_mm_load_sd(row(2) + c), row(3) + c) : _mm_load_sd(row(2) + c))};
         t[c] = simd::mulFirst(a, V{x.v[I / 2]});
     }
-    if constexpr (Tr == Tree::None) {
-        V s = V(0.0);
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
-        return s;
-    } else {
-        return treeSum<Tr, I>(t, i0, PlusFirst{});
-    }
+    V s = V(0.0);
+    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
+    return s;
 }
 #endif
 
@@ -873,8 +860,8 @@ template <int I, Tree Tr, int R = 4, class Row>
 // low halves and the second's in the high halves, so that one transpose of
 // both halves serves both (the halves joined at the load). x0, x1: their
 // vectors in registers of both halves.
-template <int I, int R, Tree Tr, class Row>
-[[gnu::always_inline]] inline simd::Vec<float, simd::Avx2> floatPairBlock(Row row, const __m256* xv, int i0) {
+template <int I, int R, class Row>
+[[gnu::always_inline]] inline simd::Vec<float, simd::Avx2> floatPairBlock(Row row, const __m256* xv) {
     using V = simd::Vec<float, simd::Avx2>;
     constexpr int C = (I + 3) / 4;
     __m256 t[C][4];
@@ -891,15 +878,11 @@ template <int I, int R, Tree Tr, class Row>
     QEL_UNROLL for (int c = 0; c < C; ++c) sd::transposeHalves(t[c]);
     V p[I];
     QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = V{t[j / 4][j % 4]};
-    if constexpr (Tr == Tree::None) {
-        V s = V(0.0f);
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
-        return s;
-    } else {
-        return treeSum<Tr, I>(p, i0, PlusFirst{});
-    }
+    V s = V(0.0f);
+    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
+    return s;
 }
-template <int I, bool Listed, bool XOne, int O, Tree Tr>
+template <int I, bool Listed, bool XOne, int O>
 inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const float, Listed> x,
                       Objects<float, Listed> d, int count) {
     constexpr int C = (I + 3) / 4, B = (O + 3) / 4;
@@ -923,8 +906,8 @@ inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const floa
         unrolled<B>([&](int b) __attribute__((always_inline)) {
             constexpr int last = O - (B - 1) * 4;
             auto row = [&](int o, int r) { return rowAt(mk[o], rs, b * 4 + r); };
-            if (b < B - 1) s[b] = floatPairBlock<I, 4, Tr>(row, xv, b * 4);
-            else s[b] = floatPairBlock<I, last, Tr>(row, xv, b * 4);
+            if (b < B - 1) s[b] = floatPairBlock<I, 4>(row, xv);
+            else s[b] = floatPairBlock<I, last>(row, xv);
         });
         float* dk[2] = {d.at(k), d.at(k + 1)};
         unrolled<B>([&](int b) __attribute__((always_inline)) {
@@ -943,7 +926,7 @@ inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const floa
 }
 #endif
 
-template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XOne>
+template <class T, class W, int I, int O, bool Listed, bool XOne>
 void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int,
               int count) {
     using N = simd::Vec<T, simd::Sse>;  // the 16-byte blocks
@@ -963,12 +946,12 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
     using HX = char;
 #endif
     // the blocks of L rows: row(r) and the vectors (xv, or hx by halves)
-    auto wideBlock = [&](auto row, auto xv, const HX& hx, int i0) __attribute__((always_inline)) {
+    auto wideBlock = [&](auto row, auto xv, const HX& hx) __attribute__((always_inline)) {
 #if defined(__AVX2__)
-        if constexpr (byHalves) return halvesBlock<I, Tr>(row, hx, i0);
+        if constexpr (byHalves) return halvesBlock<I>(row, hx);
         else
 #endif
-            return productBlock<V, I, L, Tr>(row, xv, i0);
+            return productBlock<V, I, L>(row, xv);
     };
     V xsv[CV];
     N xsn[CN];
@@ -980,7 +963,7 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
     }
     int k = 0;
 #if defined(__AVX2__)
-    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O, Tr>(m, rs, x, d, count);
+    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O>(m, rs, x, d, count);
     // 64f of 4 b + 2 outputs at AVX2: two objects at a time, the last two
     // rows of both in one block
     if constexpr (pairs) {
@@ -1005,10 +988,10 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
             QEL_UNROLL for (int o = 0; o < 2; ++o)
                 unrolled<full>([&](int b) __attribute__((always_inline)) {
                     sv[o][b] = wideBlock([&](int r) { return rowAt(mk[o], rs, b * L + r); },
-                                         [&](int) { return xv[o]; }, hx[o], b * L);
+                                         [&](int) { return xv[o]; }, hx[o]);
                 });
             const V sr = wideBlock([&](int r) { return rowAt(mk[r / 2], rs, full * L + r % 2); },
-                                   [&](int r) { return xv[r / 2]; }, hp, full * L);
+                                   [&](int r) { return xv[r / 2]; }, hp);
             T* dk[2] = {d.at(k), d.at(k + 1)};
             QEL_UNROLL for (int o = 0; o < 2; ++o)
                 unrolled<full>([&](int b) __attribute__((always_inline)) { sv[o][b].store(dk[o] + b * L); });
@@ -1033,18 +1016,18 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
         }
         V sv[full > 0 ? full : 1];
         unrolled<full>([&](int b) __attribute__((always_inline)) {
-            sv[b] = wideBlock([&](int r) { return rowAt(mk, rs, b * L + r); }, [&](int) { return xv; }, hx, b * L);
+            sv[b] = wideBlock([&](int r) { return rowAt(mk, rs, b * L + r); }, [&](int) { return xv; }, hx);
         });
         V sr{};
         N s2{}, s1{};
 #if defined(__AVX2__)
         if constexpr (three)
-            sr = halvesBlock<I, Tr, 3>([&](int r) { return rowAt(mk, rs, full * L + r); }, hx, full * L);
+            sr = halvesBlock<I, 3>([&](int r) { return rowAt(mk, rs, full * L + r); }, hx);
         else
 #endif
-        if constexpr (!narrowRest && rest > 0) sr = productBlock<V, I, rest, Tr>(mk, rs, full * L, xv);
-        if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2, Tr>(mk, rs, full * L, xn);
-        if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1, Tr>(mk, rs, O - 1, xn);
+        if constexpr (!narrowRest && rest > 0) sr = productBlock<V, I, rest>(mk, rs, full * L, xv);
+        if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2>(mk, rs, full * L, xn);
+        if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1>(mk, rs, O - 1, xn);
         T* dk = d.at(k);
         unrolled<full>([&](int b) __attribute__((always_inline)) { sv[b].store(dk + b * L); });
         if constexpr (!narrowRest && rest > 0) storeN<rest>(dk + full * L, sr);
@@ -1113,15 +1096,11 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
         ([&] {
             constexpr bool fixedOrder = O + 1 == I && I >= 3 && I <= mul::kFixedMax;
             if constexpr (!fixedOrder && mul::productShape(sizeof(T), O + 1, I)) {
-                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, true>;
-                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, false>;
+                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Listed, true>;
+                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Listed, false>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
-    if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
-        t.fixedProducts[0][I] = &products<T, W, I, I, kProductsTree<T>, Listed, true>;
-        t.fixedProducts[1][I] = &products<T, W, I, I, kProductsTree<T>, Listed, false>;
-    }
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             if constexpr (laneClass(O, I) == O) {

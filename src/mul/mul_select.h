@@ -115,7 +115,6 @@ enum class Row {
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvProducts, // one object at a time, its rows' products by register transpose (mav, mava)
-    FixedProducts, // the fixed-order trees of mav, mava the same way
     MvScalar,   // unrolled scalar sums, any strides and forms
     MmLanes,    // the smallest matrix products over arrays, one object per lane
     MmShape,    // the shape kernels of matrix products (rows any)
@@ -144,8 +143,7 @@ constexpr bool lanesShape(const Product& p) {
 // The shapes (outputs x inner size) where each object's rows times the
 // vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
 // family 25, where the lanes kernel's transposes of short rows wait on the
-// shuffle units): the fixed orders, 32f rows of three and 4 x 6, 64f even
-// output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
+// shuffle units): 32f rows of three and 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
 // only (strided, the lanes kernel's packed steps are as fast or faster).
 // Shapes not measured keep the lanes kernel, and so does the SSE width.
 struct ProductShape {
@@ -153,11 +151,9 @@ struct ProductShape {
     bool listedOnly;
 };
 inline constexpr ProductShape kProductShapes[] = {
-    {4, 3, 3, false}, {4, 4, 4, false}, {4, 6, 6, false}, {4, 4, 3, false}, {4, 6, 3, false},
-    {4, 4, 6, false}, {4, 6, 2, true},  {4, 6, 4, true},
-    {8, 3, 3, false}, {8, 4, 4, false}, {8, 6, 6, false}, {8, 2, 3, false}, {8, 2, 4, false},
-    {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false}, {8, 6, 3, false}, {8, 6, 2, true},
-    {8, 6, 4, true},  {8, 2, 2, true}};
+    {4, 4, 3, false}, {4, 6, 3, false}, {4, 4, 6, false}, {4, 6, 2, true}, {4, 6, 4, true},
+    {8, 2, 3, false}, {8, 2, 4, false}, {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false},
+    {8, 6, 3, false}, {8, 6, 2, true},  {8, 6, 4, true},  {8, 2, 2, true}};
 constexpr bool productShape(int elemBytes, int m, int k) {
     for (const ProductShape& s : kProductShapes)
         if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
@@ -166,8 +162,9 @@ constexpr bool productShape(int elemBytes, int m, int k) {
 constexpr bool byProducts(const Product& p) {
     if (!p.vector || p.t1 || !p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
     if (p.repeats != Repeats::None && p.repeats != Repeats::Src2) return false;
-    // a square matrix of a fixed order only by its group's tree
-    if (p.m == p.k && p.k >= 3 && p.k <= kFixedMax && !p.fixed) return false;
+    // a square matrix of a fixed order: its group's tree, whose path the
+    // compiler orders (which NaN of two comes through is that path's)
+    if (p.fixed || (p.m == p.k && p.k >= 3 && p.k <= kFixedMax)) return false;
     for (const ProductShape& s : kProductShapes)
         if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Layout::L))
             return true;
@@ -175,7 +172,7 @@ constexpr bool byProducts(const Product& p) {
 }
 
 constexpr Row select(const Product& p) {
-    if (p.fixed) return byProducts(p) ? Row::FixedProducts : Row::Fixed;
+    if (p.fixed) return Row::Fixed;
     if (!p.vector) {
         if (p.k > kShapedMax || p.n > kShapedMax) return Row::MmBlocked;
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
@@ -215,7 +212,6 @@ constexpr const char* rowName(Row r) {
         case Row::MvColumns: return "mv.columns";
         case Row::MvLanes: return "mv.lanes";
         case Row::MvProducts: return "mv.products";
-        case Row::FixedProducts: return "fixed.products";
         case Row::MvScalar: return "mv.scalar";
         case Row::MmLanes: return "mm.lanes";
         case Row::MmShape: return "mm.shape";
@@ -232,8 +228,7 @@ inline std::string kernelName(const Product& p) {
     std::string s = rowName(r);
     auto num = [](int v) { return std::to_string(v); };
     switch (r) {
-        case Row::Fixed:
-        case Row::FixedProducts: return s + "/" + num(p.k);
+        case Row::Fixed: return s + "/" + num(p.k);
         case Row::MmLanes: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
