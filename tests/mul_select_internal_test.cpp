@@ -60,12 +60,43 @@ const Described kDescribed[] = {
     {"mava_L 64f 3x6, AVX2", {8, false, false, 3, 1, 6, true, Layout::L, true, Repeats::None, false, false,
                               Width::Avx2},
      "mv.lanes/i6/o3/sse"},
+    // each object alone, its rows times the vector, where that beat the lanes at AVX2
     {"mava_L 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::L, true, Repeats::None, false, false,
                               Width::Avx2},
-     "mv.lanes/i6/o2"},
+     "mv.products/i6/o2"},
     {"mava 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::S, true, Repeats::None, false, false,
                             Width::Avx2},
-     "mv.lanes/i6/o2"},
+     "mv.products/i6/o2"},
+    {"mav 64f 6x3, AVX2", {8, false, false, 6, 1, 3, true, Layout::S, true, Repeats::Src2, false, false,
+                           Width::Avx2},
+     "mv.products/i3/o6"},
+    {"mav 32f 4x3, AVX2", {4, false, false, 4, 1, 3, true, Layout::S, true, Repeats::Src2, false, false,
+                           Width::Avx2},
+     "mv.products/i3/o4"},
+    {"mava 64f 6x4, AVX2 (strided: the lanes)", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::None,
+                                                  false, false, Width::Avx2},
+     "mv.lanes/i4/o*"},
+    {"mava_L 64f 6x4, AVX2", {8, false, false, 6, 1, 4, true, Layout::L, true, Repeats::None, false, false,
+                              Width::Avx2},
+     "mv.products/i4/o6"},
+    {"mav 64f 4x6 at the SSE width: the lanes", {8, false, false, 4, 1, 6, true, Layout::S, true, Repeats::Src2,
+                                                  false, false, kW},
+     "mv.lanes/i6/o*"},
+    {"mav 64f 3x3, fixed order, AVX2: the tree's path", {8, false, false, 3, 1, 3, true, Layout::S, true,
+                                                          Repeats::Src2, true, false, Width::Avx2},
+     "fixed/3"},
+    {"mava_L 32f 6x6, fixed order, AVX2", {4, false, false, 6, 1, 6, true, Layout::L, true, Repeats::None, true,
+                                           false, Width::Avx2},
+     "fixed/6"},
+    {"mav 32f 6x2 strided, AVX2: the lanes", {4, false, false, 6, 1, 2, true, Layout::S, true, Repeats::Src2, false,
+                                               false, Width::Avx2},
+     "mv.lanes/i2/o*"},
+    {"mava_L 32f 6x2, AVX2", {4, false, false, 6, 1, 2, true, Layout::L, true, Repeats::None, false, false,
+                              Width::Avx2},
+     "mv.products/i2/o6"},
+    {"mava 64f 4x4 without a tree, AVX2", {8, false, false, 4, 1, 4, true, Layout::S, true, Repeats::None, false,
+                                           false, Width::Avx2},
+     "mv.lanes/i4/o*"},
     {"mva 32f 2x3", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW},
      "mv.heldlanes/i3/o2"},
     {"mva_L 32f 3x2", {4, false, false, 3, 1, 2, true, Layout::L, true, Repeats::Src1, false, false, kW},
@@ -192,10 +223,13 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     using mv::Tree;
     using mul::Loop;
     // mav 3x2 (w 2, h 3), mava_L 4x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
-    // (the width taken is this processor's: rows of 2 stay in 16-byte registers)
+    // (the width taken is this processor's: rows of 2 stay in 16-byte
+    // registers; 4x6 takes each object alone at AVX2)
     const std::string narrowed = mul::registerWidth() == Width::Avx2 ? "/sse" : "";
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3" + narrowed);
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)), "mv.lanes/i6/o*");
+    const bool avx2 = mul::registerWidth() == Width::Avx2;
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)),
+              avx2 ? "mv.products/i6/o4" : "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.heldlanes/i3/o2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "fixed/3");
@@ -203,6 +237,8 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, v1, daL, 3, 6, 5)),
+              avx2 ? "mv.products/i3/o6" : "mv.lanes/i3/o*");
     EXPECT_EQ((routed<false, Tree::None, Loop::FromZero>(maL, vaL, daL, 4, 4, 5)), "mv.lanes/i4/o*");
     // 32f strided mva of inner size 8: blocked where some vector starts on
     // 16 bytes (object stride 64 from an aligned base), plain otherwise

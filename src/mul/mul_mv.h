@@ -334,6 +334,22 @@ void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int co
     }
 }
 
+// The products kernels (mav, mava), by inner size and output count.
+template <class T, class M, class X, class D>
+void denseProducts(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w) {
+    constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
+    const DenseTable<T, Listed>& t =
+        w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
+    constexpr int xa = kRepeated<X> ? 0 : 1;
+    const auto run = t.products[xa][inner - 1][outs - 1];
+    if constexpr (kRepeated<X>) {
+        const T* one = x.m.base;
+        run(objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), outs, count);
+    } else {
+        run(objectsOf(m), m.rowStride, objectsOf(x), objectsOf(d), outs, count);
+    }
+}
+
 // Whether the 32f strided mva loop would block the sums of some vector of
 // 8 elements: those that start on a 16-byte boundary.
 template <class X>
@@ -379,6 +395,11 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
                                                        [&](auto n) { fixedPath<T, Tr, Transp, n>(m, x, d, count); }, [] {});
             }
             return;
+        case Row::MvProducts:
+            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D> && !kRepeated<M> && !Transp) {
+                return denseProducts<T>(m, x, d, outs, inner, count, p.width);
+            }
+            [[fallthrough]];
         case Row::MvHeld:
         case Row::MvHeldLanes:
         case Row::MvColumns:

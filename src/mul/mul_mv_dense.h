@@ -55,6 +55,8 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
 //          tava), [0] with one vector, [1] with a vector array
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
 //          mava), one object per lane, the same two cases; by laneClass
+//   products: the same arrays one object at a time, each row times the
+//          vector, by inner size and output count
 template <class T, bool Listed>
 struct DenseTable {
     using Src = Objects<const T, Listed>;
@@ -65,6 +67,7 @@ struct DenseTable {
     Held heldLanes[kShapedMax][kShapedMax];  // where heldInLanes
     Array rows[2][kShapedMax][kColumnClasses];
     Array lanes[2][kShapedMax][kShapedMax + 1];
+    Array products[2][kShapedMax][kShapedMax];
 };
 
 // The table of register width W, in the unit compiled for it.

@@ -762,6 +762,280 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
     }
 }
 
+// One object at a time (mav, mava): each row of the matrix times the
+// vector, held as a row in registers, the products of a block of rows
+// turned into lanes (output r of the block in lane r) by a register
+// transpose, and each lane summed from +0 in the loop's operand order
+// (sumStep). 64f takes blocks of four rows at AVX2 (halvesBlock), two
+// objects at a time where the last block has two rows, then blocks of two
+// and one in 16-byte registers, so that no block carries empty rows past
+// one; 32f blocks of four rows, the last one short, two objects a register
+// at AVX2 (floatPairs). No lane transpose of the inputs, no rebroadcast of
+// a shared vector.
+template <class T, int I>
+struct ProductRow {  // a row of I elements (the vector, or a row's products) in registers of V
+    template <class V>
+    static constexpr int kChunks = (I + V::kCount - 1) / V::kCount;
+    template <class V>
+    [[gnu::always_inline]] static void load(const T* p, V* r) {
+        constexpr int L = V::kCount;
+        sd::eachChunk<I, L>([&]<int c0, int n>() { r[c0 / L] = n == L ? V::load(p + c0) : loadN<n, V>(p + c0); });
+    }
+};
+
+// R outputs, R at most V's lanes, in one register of V: output r the row
+// row(r) of I elements times the vector xv(r) in registers of V.
+template <class V, int I, int R, class Row, class X>
+[[gnu::always_inline]] inline V productBlock(Row row, X xv) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount, C = ProductRow<T, I>::template kChunks<V>;
+    V t[C][L];
+    unrolled<L>([&](int r) __attribute__((always_inline)) {
+        if (r < R) {
+            V a[C];
+            ProductRow<T, I>::load(row(r), a);
+            const V* x = xv(r);
+            QEL_UNROLL for (int c = 0; c < C; ++c) t[c][r] = simd::mulFirst(a[c], x[c]);
+        } else {
+            QEL_UNROLL for (int c = 0; c < C; ++c) t[c][r] = V(T(0));
+        }
+    });
+    QEL_UNROLL for (int c = 0; c < C; ++c) simd::transpose(t[c]);
+    V s = V(T(0));
+    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
+    return s;
+}
+// Outputs r0 .. r0 + R - 1 of matrix mk times the vector xv.
+template <class V, int I, int R, class T>
+[[gnu::always_inline]] inline V productBlock(const T* mk, Off rs, int r0, const V* xv) {
+    return productBlock<V, I, R>([&](int r) { return rowAt(mk, rs, r0 + r); }, [&](int) { return xv; });
+}
+
+#if defined(__AVX2__)
+// 64f blocks of four rows at AVX2 by halves: rows 0 and 2 of the block in
+// the halves of one register and rows 1 and 3 in another, two columns a
+// register, so that the in-lane unpacks of their products give each
+// column's four terms in order without a lane-crossing shuffle (the halves
+// are joined at the load); a last odd column by its four elements. lo and
+// hi: the vectors of rows 0, 1 and of rows 2, 3.
+template <int I>
+struct HalvesX {
+    __m256d v[(I + 1) / 2];
+    HalvesX() = default;
+    HalvesX(const double* lo, const double* hi) {
+        QEL_UNROLL for (int q = 0; q < I / 2; ++q) v[q] = sd::halves(_mm_loadu_pd(lo + 2 * q), _mm_loadu_pd(hi + 2 * q));
+        if constexpr (I % 2) v[I / 2] = sd::halves(_mm_loaddup_pd(lo + I - 1), _mm_loaddup_pd(hi + I - 1));
+    }
+};
+template <int I, int R = 4, class Row>
+[[gnu::always_inline]] inline simd::Vec<double, simd::Avx2> halvesBlock(Row row, const HalvesX<I>& x) {
+    using V = simd::Vec<double, simd::Avx2>;
+    static_assert(R == 3 || R == 4);  // R = 3: the fourth row zero
+    auto fourth = [&](int c, auto load) __attribute__((always_inline)) {
+        if constexpr (R == 4) return load(row(3) + c);
+        else return _mm_setzero_pd();
+    };
+    V t[I];
+    QEL_UNROLL for (int q = 0; q < I / 2; ++q) {
+        const V a{sd::halves(_mm_loadu_pd(row(0) + 2 * q), _mm_loadu_pd(row(2) + 2 * q))};
+        const V b{sd::halves(_mm_loadu_pd(row(1) + 2 * q), fourth(2 * q, [](const double* p) { return _mm_loadu_pd(p); }))};
+        const V pa = simd::mulFirst(a, V{x.v[q]}), pb = simd::mulFirst(b, V{x.v[q]});
+        t[2 * q] = V{_mm256_unpacklo_pd(pa.v, pb.v)};
+        t[2 * q + 1] = V{_mm256_unpackhi_pd(pa.v, pb.v)};
+    }
+    if constexpr (I % 2) {
+        constexpr int c = I - 1;
+        const V a{sd::halves(_mm_loadh_pd(_mm_load_sd(row(0) + c), row(1) + c),
+                             R == 4 ? _mm_loadh_pd(_mm_load_sd(row(2) + c), row(3) + c) : _mm_load_sd(row(2) + c))};
+        t[c] = simd::mulFirst(a, V{x.v[I / 2]});
+    }
+    V s = V(0.0);
+    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
+    return s;
+}
+#endif
+
+#if defined(__AVX2__)
+// 32f at AVX2: two objects at a time, the first's block of four rows in the
+// low halves and the second's in the high halves, so that one transpose of
+// both halves serves both (the halves joined at the load). x0, x1: their
+// vectors in registers of both halves.
+template <int I, int R, class Row>
+[[gnu::always_inline]] inline simd::Vec<float, simd::Avx2> floatPairBlock(Row row, const __m256* xv) {
+    using V = simd::Vec<float, simd::Avx2>;
+    constexpr int C = (I + 3) / 4;
+    __m256 t[C][4];
+    unrolled<4>([&](int r) __attribute__((always_inline)) {
+        if (r < R) {
+            sd::eachChunk<I, 4>([&]<int c0, int n>() {
+                const __m256 a = sd::halves(sd::loadPart<n>(row(0, r) + c0), sd::loadPart<n>(row(1, r) + c0));
+                t[c0 / 4][r] = simd::mulFirst(V{a}, V{xv[c0 / 4]}).v;
+            });
+        } else {
+            QEL_UNROLL for (int c = 0; c < C; ++c) t[c][r] = _mm256_setzero_ps();
+        }
+    });
+    QEL_UNROLL for (int c = 0; c < C; ++c) sd::transposeHalves(t[c]);
+    V p[I];
+    QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = V{t[j / 4][j % 4]};
+    V s = V(0.0f);
+    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
+    return s;
+}
+template <int I, bool Listed, bool XOne, int O>
+inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const float, Listed> x,
+                      Objects<float, Listed> d, int count) {
+    constexpr int C = (I + 3) / 4, B = (O + 3) / 4;
+    auto xRegs = [](const float* x0, const float* x1, __m256* out) __attribute__((always_inline)) {
+        sd::eachChunk<I, 4>([&]<int c0, int n>() {
+            out[c0 / 4] = sd::halves(sd::loadPart<n>(x0 + c0), sd::loadPart<n>(x1 + c0));
+        });
+    };
+    __m256 xs[C];
+    if constexpr (XOne) xRegs(x.at(0), x.at(0), xs);
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+        const float* mk[2] = {m.at(k), m.at(k + 1)};
+        __m256 xv[C];
+        if constexpr (XOne) {
+            QEL_UNROLL for (int c = 0; c < C; ++c) xv[c] = xs[c];
+        } else {
+            xRegs(x.at(k), x.at(k + 1), xv);
+        }
+        simd::Vec<float, simd::Avx2> s[B];
+        unrolled<B>([&](int b) __attribute__((always_inline)) {
+            constexpr int last = O - (B - 1) * 4;
+            auto row = [&](int o, int r) { return rowAt(mk[o], rs, b * 4 + r); };
+            if (b < B - 1) s[b] = floatPairBlock<I, 4>(row, xv);
+            else s[b] = floatPairBlock<I, last>(row, xv);
+        });
+        float* dk[2] = {d.at(k), d.at(k + 1)};
+        unrolled<B>([&](int b) __attribute__((always_inline)) {
+            constexpr int last = O - (B - 1) * 4;
+            const __m128 lo = _mm256_castps256_ps128(s[b].v), hi = _mm256_extractf128_ps(s[b].v, 1);
+            if (b < B - 1) {
+                _mm_storeu_ps(dk[0] + 4 * b, lo);
+                _mm_storeu_ps(dk[1] + 4 * b, hi);
+            } else {
+                sd::storePart<last>(dk[0] + 4 * b, lo);
+                sd::storePart<last>(dk[1] + 4 * b, hi);
+            }
+        });
+    }
+    return k;
+}
+#endif
+
+template <class T, class W, int I, int O, bool Listed, bool XOne>
+void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int,
+              int count) {
+    using N = simd::Vec<T, simd::Sse>;  // the 16-byte blocks
+    using V = std::conditional_t<sizeof(T) == 8, simd::Vec<T, W>, N>;  // the full blocks
+    using Row = ProductRow<T, I>;
+    constexpr int L = V::kCount, CV = Row::template kChunks<V>, CN = Row::template kChunks<N>;
+    constexpr int full = O / L, rest = O % L;
+    constexpr bool byHalves = sizeof(T) == 8 && L == 4;
+    constexpr bool three = byHalves && rest == 3;  // the rest as a block of four, its last row zero
+    // otherwise the rest as 2 + 1 rows of 16 bytes
+    constexpr bool narrowRest = sizeof(T) == 8 && L == 4 && !three;
+    constexpr bool pairs = narrowRest && rest == 2;
+    constexpr bool wide = full > 0 || !narrowRest || pairs || three, narrow = narrowRest && rest > 0;
+#if defined(__AVX2__)
+    using HX = std::conditional_t<byHalves, HalvesX<I>, char>;
+#else
+    using HX = char;
+#endif
+    // the blocks of L rows: row(r) and the vectors (xv, or hx by halves)
+    auto wideBlock = [&](auto row, auto xv, const HX& hx) __attribute__((always_inline)) {
+#if defined(__AVX2__)
+        if constexpr (byHalves) return halvesBlock<I>(row, hx);
+        else
+#endif
+            return productBlock<V, I, L>(row, xv);
+    };
+    V xsv[CV];
+    N xsn[CN];
+    HX hxs{};
+    if constexpr (XOne) {
+        if constexpr (wide && !byHalves) Row::load(x.at(0), xsv);
+        if constexpr (wide && byHalves) hxs = HX(x.at(0), x.at(0));
+        if constexpr (narrow) Row::load(x.at(0), xsn);
+    }
+    int k = 0;
+#if defined(__AVX2__)
+    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O>(m, rs, x, d, count);
+    // 64f of 4 b + 2 outputs at AVX2: two objects at a time, the last two
+    // rows of both in one block
+    if constexpr (pairs) {
+        QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+            const T* mk[2] = {m.at(k), m.at(k + 1)};
+            V xv[2][CV];
+            HX hx[2] = {}, hp{};
+            if constexpr (XOne) {
+                QEL_UNROLL for (int o = 0; o < 2; ++o) {
+                    QEL_UNROLL for (int c = 0; c < CV; ++c) xv[o][c] = xsv[c];
+                    hx[o] = hxs;
+                }
+                hp = hxs;
+            } else if constexpr (byHalves) {
+                const T* xk[2] = {x.at(k), x.at(k + 1)};
+                if constexpr (full > 0) hx[0] = HX(xk[0], xk[0]), hx[1] = HX(xk[1], xk[1]);
+                hp = HX(xk[0], xk[1]);
+            } else {
+                QEL_UNROLL for (int o = 0; o < 2; ++o) Row::load(x.at(k + o), xv[o]);
+            }
+            V sv[2][full > 0 ? full : 1];
+            QEL_UNROLL for (int o = 0; o < 2; ++o)
+                unrolled<full>([&](int b) __attribute__((always_inline)) {
+                    sv[o][b] = wideBlock([&](int r) { return rowAt(mk[o], rs, b * L + r); },
+                                         [&](int) { return xv[o]; }, hx[o]);
+                });
+            const V sr = wideBlock([&](int r) { return rowAt(mk[r / 2], rs, full * L + r % 2); },
+                                   [&](int r) { return xv[r / 2]; }, hp);
+            T* dk[2] = {d.at(k), d.at(k + 1)};
+            QEL_UNROLL for (int o = 0; o < 2; ++o)
+                unrolled<full>([&](int b) __attribute__((always_inline)) { sv[o][b].store(dk[o] + b * L); });
+            _mm_storeu_pd(dk[0] + full * L, _mm256_castpd256_pd128(sr.v));
+            _mm_storeu_pd(dk[1] + full * L, _mm256_extractf128_pd(sr.v, 1));
+        }
+    }
+#endif
+    QEL_EACH_GROUP for (; k < count; ++k) {
+        const T* mk = m.at(k);
+        V xv[CV];
+        N xn[CN];
+        HX hx{};
+        if constexpr (XOne) {
+            QEL_UNROLL for (int c = 0; c < CV; ++c) xv[c] = xsv[c];
+            QEL_UNROLL for (int c = 0; c < CN; ++c) xn[c] = xsn[c];
+            hx = hxs;
+        } else {
+            if constexpr (wide && !byHalves) Row::load(x.at(k), xv);
+            if constexpr (wide && byHalves && (full > 0 || three)) hx = HX(x.at(k), x.at(k));
+            if constexpr (narrow) Row::load(x.at(k), xn);
+        }
+        V sv[full > 0 ? full : 1];
+        unrolled<full>([&](int b) __attribute__((always_inline)) {
+            sv[b] = wideBlock([&](int r) { return rowAt(mk, rs, b * L + r); }, [&](int) { return xv; }, hx);
+        });
+        V sr{};
+        N s2{}, s1{};
+#if defined(__AVX2__)
+        if constexpr (three)
+            sr = halvesBlock<I, 3>([&](int r) { return rowAt(mk, rs, full * L + r); }, hx);
+        else
+#endif
+        if constexpr (!narrowRest && rest > 0) sr = productBlock<V, I, rest>(mk, rs, full * L, xv);
+        if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2>(mk, rs, full * L, xn);
+        if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1>(mk, rs, O - 1, xn);
+        T* dk = d.at(k);
+        unrolled<full>([&](int b) __attribute__((always_inline)) { sv[b].store(dk + b * L); });
+        if constexpr (!narrowRest && rest > 0) storeN<rest>(dk + full * L, sr);
+        if constexpr (narrowRest && rest >= 2) s2.store(dk + full * L);
+        if constexpr (narrowRest && rest % 2) storeN<1>(dk + O - 1, s1);
+    }
+}
+
 // The register type and count of a columns kernel for R16 16-byte registers
 // of outputs: one 16-byte register stays at that width.
 template <class T, class W, int R16>
@@ -815,6 +1089,15 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
             if constexpr (std::is_same_v<T, float> && mul::heldInLanes(4, o, I)) {
                 using HW = std::conditional_t<o * I <= 6, W, simd::Sse>;  // order 3 takes its fixed path
                 t.heldLanes[I - 1][O] = &heldLanes<HW, I, o, Listed>;
+            }
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            constexpr bool fixedOrder = O + 1 == I && I >= 3 && I <= mul::kFixedMax;
+            if constexpr (!fixedOrder && mul::productShape(sizeof(T), O + 1, I)) {
+                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Listed, true>;
+                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Listed, false>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});

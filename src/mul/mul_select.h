@@ -35,6 +35,8 @@ namespace qel::mul {
 
 // The largest row count, inner size and column count with a shape kernel.
 inline constexpr int kShapedMax = 8;
+// The largest fixed order of a kernel.
+inline constexpr int kFixedMax = 6;
 // The shapes of the lanes kernels (32f), m x n of inner size k: every shape
 // of 2 or 3 rows, columns and inner size, and 6 x 2 of inner size 6.
 struct LaneShape {
@@ -112,6 +114,7 @@ enum class Row {
     MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
+    MvProducts, // one object at a time, its rows' products by register transpose (mav, mava)
     MvScalar,   // unrolled scalar sums, any strides and forms
     MmLanes,    // the smallest matrix products over arrays, one object per lane
     MmShape,    // the shape kernels of matrix products (rows any)
@@ -137,6 +140,37 @@ constexpr bool lanesShape(const Product& p) {
            laneShapeIndex(p.m, p.n, p.k) >= 0;
 }
 
+// The shapes (outputs x inner size) where each object's rows times the
+// vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
+// family 25, where the lanes kernel's transposes of short rows wait on the
+// shuffle units): 32f rows of three and 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
+// only (strided, the lanes kernel's packed steps are as fast or faster).
+// Shapes not measured keep the lanes kernel, and so does the SSE width.
+struct ProductShape {
+    int elemBytes, m, k;
+    bool listedOnly;
+};
+inline constexpr ProductShape kProductShapes[] = {
+    {4, 4, 3, false}, {4, 6, 3, false}, {4, 4, 6, false}, {4, 6, 2, true}, {4, 6, 4, true},
+    {8, 2, 3, false}, {8, 2, 4, false}, {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false},
+    {8, 6, 3, false}, {8, 6, 2, true},  {8, 6, 4, true},  {8, 2, 2, true}};
+constexpr bool productShape(int elemBytes, int m, int k) {
+    for (const ProductShape& s : kProductShapes)
+        if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
+    return false;
+}
+constexpr bool byProducts(const Product& p) {
+    if (!p.vector || p.t1 || !p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
+    if (p.repeats != Repeats::None && p.repeats != Repeats::Src2) return false;
+    // a square matrix of a fixed order: its group's tree, whose path the
+    // compiler orders (which NaN of two comes through is that path's)
+    if (p.fixed || (p.m == p.k && p.k >= 3 && p.k <= kFixedMax)) return false;
+    for (const ProductShape& s : kProductShapes)
+        if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Layout::L))
+            return true;
+    return false;
+}
+
 constexpr Row select(const Product& p) {
     if (p.fixed) return Row::Fixed;
     if (!p.vector) {
@@ -147,7 +181,8 @@ constexpr Row select(const Product& p) {
     if (p.alignBlocks) return Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
     if (p.repeats == Repeats::Src1) return heldInLanes(p) ? Row::MvHeldLanes : Row::MvHeld;
-    return p.t1 ? Row::MvColumns : Row::MvLanes;
+    if (p.t1) return Row::MvColumns;
+    return byProducts(p) ? Row::MvProducts : Row::MvLanes;
 }
 
 // The register width of a lanes kernel. A 16-byte register holds a whole
@@ -176,6 +211,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvHeldLanes: return "mv.heldlanes";
         case Row::MvColumns: return "mv.columns";
         case Row::MvLanes: return "mv.lanes";
+        case Row::MvProducts: return "mv.products";
         case Row::MvScalar: return "mv.scalar";
         case Row::MmLanes: return "mm.lanes";
         case Row::MmShape: return "mm.shape";
@@ -203,7 +239,8 @@ inline std::string kernelName(const Product& p) {
             const int c = laneClass(p.m, p.k);
             return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
         }
-        case Row::MvHeldLanes: return s + "/i" + num(p.k) + "/o" + num(p.m);
+        case Row::MvHeldLanes:
+        case Row::MvProducts: return s + "/i" + num(p.k) + "/o" + num(p.m);
         case Row::MvScalar: return s + "/i" + num(p.k);
         default: return s;
     }
@@ -213,7 +250,6 @@ inline std::string kernelName(const Product& p) {
 
 // The fixed orders a kernel carries: bit s for order s, at most kFixedMax.
 using OrderSet = unsigned;
-inline constexpr int kFixedMax = 6;
 constexpr OrderSet ordersFrom(int lo, int hi) {
     OrderSet s = 0;
     for (int o = lo; o <= hi; ++o) s |= 1u << o;
