@@ -90,22 +90,17 @@ void BM_library_vectors(benchmark::State& st) {
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_eigen_vectors(benchmark::State& st) {
-    qb::eigenSolverVectors<T, N, Eigen::RowMajor>(st);
+    qb::eigenSolverVectors<T, N, false>(st);
 }
 
 template <class T, int N>
 void BM_eigen_values(benchmark::State& st) {
     const int count = int(st.range(0));
-    using M = Eigen::Matrix<T, N, N, Eigen::RowMajor>;
     const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count);
     for (auto _ : st) {
         peerLoop(st.range(1) != 0, count, [&](int first, int end) {
-            Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
-            for (int k = first; k < end; ++k) {
-                solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), false);
-                re[std::size_t(k) * N] = solver.eigenvalues()[0].real();
-            }
+            qb::eigenSolverRun<T, N, false>(a.data(), re.data(), first, end, false);
         });
         benchmark::ClobberMemory();
     }

@@ -50,7 +50,7 @@ void BM_library_left(benchmark::State& st) {
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_eigen_left(benchmark::State& st) {
-    qb::eigenSolverVectors<T, N, Eigen::RowMajor>(st);
+    qb::eigenSolverVectors<T, N, false>(st);
 }
 #endif
 

@@ -51,7 +51,7 @@ void BM_library_right(benchmark::State& st) {
 #ifdef QELM_HAVE_EIGEN
 template <class T, int N>
 void BM_eigen_right(benchmark::State& st) {
-    qb::eigenSolverVectors<T, N, Eigen::ColMajor>(st);
+    qb::eigenSolverVectors<T, N, true>(st);
 }
 #endif
 

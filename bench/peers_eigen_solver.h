@@ -1,11 +1,10 @@
-// The Eigen peer of the general eigenvector arrays: EigenSolver on
-// fixed-size types in a loop over the matrices of qb::generalMatrices, with
-// its vectors. Layout RowMajor maps each matrix as stored (Eigen's vectors
-// are then u with A u = lambda u), ColMajor maps transpose(A).
+// The Eigen peer of the general eigen arrays: EigenSolver on fixed-size types
+// in a loop over the matrices of qb::generalMatrices, with its vectors or
+// without. Transposed false maps each matrix as stored (Eigen's vectors are
+// then u with A u = lambda u), true maps transpose(A). The loops are compiled
+// once per type (eigen_solver_peers_32f.cpp, _64f.cpp), apart from the
+// programs: the solver's instantiations took each program past 50 s.
 #pragma once
-#include <Eigen/Core>
-#include <Eigen/Eigenvalues>
-
 #include <cstddef>
 #include <vector>
 
@@ -13,18 +12,18 @@
 
 namespace qb {
 
-template <class T, int N, int Layout>
+// Matrices first .. end-1 of those at a (N x N each, rows packed); one value
+// of each to out[k * N], so that no result goes unused.
+template <class T, int N, bool Transposed>
+void eigenSolverRun(const T* a, T* out, int first, int end, bool vectors);
+
+template <class T, int N, bool Transposed>
 void eigenSolverVectors(benchmark::State& st) {
     const int count = int(st.range(0));
-    using M = Eigen::Matrix<T, N, N, Layout>;
     const std::vector<T> a = generalMatrices<T>(N, count);
     std::vector<T> re(std::size_t(N) * count);
-    Eigen::EigenSolver<Eigen::Matrix<T, N, N>> solver;
     for (auto _ : st) {
-        for (int k = 0; k < count; ++k) {
-            solver.compute(Eigen::Map<const M>(a.data() + std::size_t(k) * N * N), true);
-            re[std::size_t(k) * N] = solver.eigenvectors()(0, 0).real();
-        }
+        eigenSolverRun<T, N, Transposed>(a.data(), re.data(), 0, count, true);
         benchmark::ClobberMemory();
     }
     report(st, count);

@@ -1,0 +1,6 @@
+// The EigenSolver loops of the general eigen benchmarks, 64f.
+#include "eigen_solver_peers.h"
+
+namespace qb {
+QB_EIGEN_SOLVER_PEERS(double)
+}  // namespace qb
