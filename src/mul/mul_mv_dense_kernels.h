@@ -946,7 +946,7 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
     using HX = char;
 #endif
     // the blocks of L rows: row(r) and the vectors (xv, or hx by halves)
-    auto wideBlock = [&](auto row, auto xv, const HX& hx) __attribute__((always_inline)) {
+    auto wideBlock = [&](auto row, auto xv, [[maybe_unused]] const HX& hx) __attribute__((always_inline)) {
 #if defined(__AVX2__)
         if constexpr (byHalves) return halvesBlock<I>(row, hx);
         else
