@@ -6,6 +6,7 @@
 // way round, or a sum that does not start from +0, shows.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,11 +196,79 @@ void checkPageEnds(G g) {
         });
 }
 
+// An ordinary value (signed zeros among them), or a NaN whose payload and
+// sign name it, or an infinity.
+template <class T>
+T ordinaryAt(std::uint64_t& s) {
+    const auto r = qt::step(s) % 8;
+    if (r < 2) return r ? T(-0.0) : T(0.0);
+    return T(qt::uniform(s) * 64.0);
+}
+template <class T>
+T specialAt(std::uint64_t& s, unsigned id) {
+    const auto r = qt::step(s) % 4;
+    if (r < 2) return r ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    using B = decltype(qt::bits(T{}));
+    const B quiet = sizeof(T) == 4 ? B(0x7FC00000u) : B(0x7FF8000000000000ull);
+    return qt::fromBits<T>(quiet | B(id & 0xFFFFF) | (r == 3 ? B(1) << (8 * sizeof(T) - 1) : B(0)));
+}
+
+// The fixed orders with at most one NaN or infinity in each output's sum,
+// in the matrices' rows or in the vectors: every kernel forms its tree's
+// bits, payloads and signed zeros included. (Where two NaNs meet in one
+// sum, which of them comes through is left open.)
+template <class T>
+void checkTrees(G g) {
+    const bool tr = qt::mv::transposed(g), single = qt::mv::single(g);
+    for (const qt::Width& width : qt::kWidths) {
+        const int lanes = qt::lanesOf<T>(width);
+        std::vector<int> counts = {1};
+        if (!single) counts = {1, lanes - 1, lanes + 1, 2 * lanes, 3 * lanes + lanes / 2 + 1};
+        qt::atWidth(width, [&] {
+            for (const Layout& lay : kLayouts) {
+                if (single && lay.form == Form::L) continue;
+                for (int n = 3; n <= 6; ++n)
+                    for (int count : counts)
+                        for (bool inVector : {false, true}) {
+                            if (count < 1 || !fixedTree(g, sizeof(T) == 4, lay.kernel, n, n)) continue;
+                            SCOPED_TRACE(std::string(width.name) + " " + lay.name + " order " + std::to_string(n) +
+                                         " count " + std::to_string(count) + (inVector ? " vector" : " rows"));
+                            Call<T> c(g, lay.form, n, n, count, lay.a, lay.x, lay.d);
+                            std::uint64_t s = 0x2545F4914F6CDD1Dull ^ unsigned(n * 131 + count * 7 + inVector);
+                            // object k's special in logical row i (vector: i = 0) at inner index
+                            // pick, none where pick = n
+                            const std::uint64_t seed = s;
+                            auto pick = [&](int k, int i) {
+                                std::uint64_t h = seed ^ (unsigned(k) * 0x9E3779B9u + unsigned(i) * 0x85EBCA6Bu);
+                                return int(qt::step(h) % unsigned(n + 1));
+                            };
+                            unsigned id = 1;
+                            c.a.fill([&](int k, int r, int col) {
+                                const int i = tr ? col : r, j = tr ? r : col;
+                                return !inVector && j == pick(k, i) ? specialAt<T>(s, id++) : ordinaryAt<T>(s);
+                            });
+                            c.x.fill([&](int k, int, int j) {
+                                return inVector && j == pick(k, 0) ? specialAt<T>(s, 0x80000 | id++) : ordinaryAt<T>(s);
+                            });
+                            c.d.fill([](int, int, int) { return T(7); });
+                            ASSERT_EQ(c.run(), qelOk);
+                            ASSERT_EQ(qt::firstBitMismatch(c.d.values(), qt::mv::expected(c, lay.kernel)), -1);
+                        }
+            }
+        });
+    }
+}
+
 class MulMvShapes : public ::testing::TestWithParam<G> {};
 
 TEST_P(MulMvShapes, EveryShapeFormsTheLoopsSumsBitForBit) {
     checkGroup<float>(GetParam());
     checkGroup<double>(GetParam());
+}
+
+TEST_P(MulMvShapes, FixedOrdersFormTheirTreesBitForBitWhereNoTwoNaNsMeet) {
+    checkTrees<float>(GetParam());
+    checkTrees<double>(GetParam());
 }
 
 TEST_P(MulMvShapes, NothingIsReadOrWrittenPastAnOperandsEnd) {

@@ -82,12 +82,27 @@ const Described kDescribed[] = {
     {"mav 64f 4x6 at the SSE width: the lanes", {8, false, false, 4, 1, 6, true, Layout::S, true, Repeats::Src2,
                                                   false, false, kW},
      "mv.lanes/i6/o*"},
-    {"mav 64f 3x3, fixed order, AVX2: the tree's path", {8, false, false, 3, 1, 3, true, Layout::S, true,
-                                                          Repeats::Src2, true, false, Width::Avx2},
-     "fixed/3"},
+    {"mav 64f 3x3, fixed order, AVX2", {8, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src2, true, false,
+                                        Width::Avx2},
+     "fixed.products/3"},
     {"mava_L 32f 6x6, fixed order, AVX2", {4, false, false, 6, 1, 6, true, Layout::L, true, Repeats::None, true,
                                            false, Width::Avx2},
-     "fixed/6"},
+     "fixed.products/6"},
+    {"mva 32f 3x3, fixed order, AVX2: its tree, one vector per lane",
+     {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, Width::Avx2}, "fixed.heldlanes/3"},
+    {"mva 32f 3x3, fixed order, at the SSE width: the tree's path",
+     {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW}, "fixed/3"},
+    {"mva 64f 2x2, AVX2: two vectors a register", {8, false, false, 2, 1, 2, true, Layout::S, true, Repeats::Src1,
+                                                   false, false, Width::Avx2},
+     "mv.heldpairs/i2/o2"},
+    {"mva 64f 2x6, AVX2: the held columns", {8, false, false, 2, 1, 6, true, Layout::S, true, Repeats::Src1, false,
+                                             false, Width::Avx2},
+     "mv.held/i6/o2"},
+    {"mva_L 64f 2x3 at the SSE width: the held columns", {8, false, false, 2, 1, 3, true, Layout::L, true,
+                                                          Repeats::Src1, false, false, kW},
+     "mv.held/i3/o2"},
+    {"mava 64f 5x5, fixed order, AVX2 (not measured: the tree's own path)",
+     {8, false, false, 5, 1, 5, true, Layout::S, true, Repeats::None, true, false, Width::Avx2}, "fixed/5"},
     {"mav 32f 6x2 strided, AVX2: the lanes", {4, false, false, 6, 1, 2, true, Layout::S, true, Repeats::Src2, false,
                                                false, Width::Avx2},
      "mv.lanes/i2/o*"},
@@ -232,11 +247,12 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
               avx2 ? "mv.products/i6/o4" : "mv.lanes/i6/o*");
     EXPECT_EQ((routed<true, Tree::Rows32, Loop::FromZero>(ma, va, da, 5, 3, 5)), "mv.columns/i3/r2");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 2, 5)), "mv.heldlanes/i3/o2");
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)), "fixed/3");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 3, 5)),
+              avx2 ? "fixed.heldlanes/3" : "fixed/3");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/o4");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed/4");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), avx2 ? "fixed.products/4" : "fixed/4");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, v1, daL, 3, 6, 5)),
               avx2 ? "mv.products/i3/o6" : "mv.lanes/i3/o*");
     EXPECT_EQ((routed<false, Tree::None, Loop::FromZero>(maL, vaL, daL, 4, 4, 5)), "mv.lanes/i4/o*");

@@ -36,41 +36,6 @@ using mul::Repeats;
 using mul::Row;
 using mul::Width;
 
-enum class Tree {
-    None,   // no fixed-order path: the general loop serves every size
-    L2R,    // (((p0 + p1) + p2) + ...), from the first product
-    Pair,   // two rows per two-lane register: (p0 + p1) + (p2 + p3) ...
-    Odd32,  // four rows per four-lane register, 32f m groups
-    Rows32  // scaled rows added in four lanes, 32f t groups
-};
-
-// ---- sum trees -------------------------------------------------------------
-
-// Sum of the N rounded products p of output i by the tree of policy Tr.
-template <Tree Tr, int N, class T>
-inline T treeSum(const T (&p)[N], int i) {
-    if constexpr (Tr == Tree::L2R || N == 3) {
-        T s = p[0];
-        for (int j = 1; j < N; ++j) s = s + p[j];
-        return s;
-    } else if constexpr (Tr == Tree::Pair) {
-        if constexpr (N == 4) return (p[0] + p[1]) + (p[2] + p[3]);
-        if constexpr (N == 5) return ((p[0] + p[1]) + (p[2] + p[3])) + p[4];
-        if constexpr (N == 6) return ((p[0] + p[1]) + (p[2] + p[3])) + (p[4] + p[5]);
-    } else if constexpr (Tr == Tree::Odd32) {
-        if constexpr (N == 4) return (p[0] + p[2]) + (p[1] + p[3]);
-        if constexpr (N == 5) {
-            if (i < 4) return ((p[0] + p[1]) + p[4]) + (p[2] + p[3]);
-            return ((p[0] + p[2]) + p[4]) + (p[1] + p[3]);
-        }
-        if constexpr (N == 6) return ((p[0] + p[2]) + p[4]) + ((p[1] + p[3]) + p[5]);
-    } else {  // Rows32
-        if constexpr (N == 4) return (p[0] + p[1]) + (p[2] + p[3]);
-        if constexpr (N == 5) return ((p[0] + p[1]) + p[4]) + (p[2] + p[3]);
-        if constexpr (N == 6) return ((p[0] + p[1]) + (p[2] + p[3])) + (p[4] + p[5]);
-    }
-}
-
 // Element (i, j) of the logical matrix: row i of the product.
 template <bool Tr, class M>
 inline decltype(auto) lhs(const M& m, int i, int j) {
@@ -320,7 +285,10 @@ void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int co
         alignas(32) T tab[kShapedMax][kShapedMax] = {};
         for (int j = 0; j < inner; ++j)
             for (int r = 0; r < outs; ++r) tab[j][r] = lhs<Transp>(m.m, r, j);
-        const auto run = row == Row::MvHeldLanes ? t.heldLanes[i][outs - 1] : t.held[i][outs - 1];
+        const auto run = row == Row::FixedHeldLanes ? t.heldTree3
+                         : row == Row::MvHeldLanes  ? t.heldLanes[i][outs - 1]
+                         : row == Row::MvHeldPairs  ? t.heldPairs[i]
+                                                    : t.held[i][outs - 1];
         run(&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
     } else {
         const int xa = kRepeated<X> ? 0 : 1;
@@ -334,14 +302,15 @@ void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int co
     }
 }
 
-// The products kernels (mav, mava), by inner size and output count.
+// The products kernels (mav, mava): by output count, or by order where the
+// group's tree sums them.
 template <class T, class M, class X, class D>
-void denseProducts(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w) {
+void denseProducts(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w, bool fixed) {
     constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
     const DenseTable<T, Listed>& t =
         w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
     constexpr int xa = kRepeated<X> ? 0 : 1;
-    const auto run = t.products[xa][inner - 1][outs - 1];
+    const auto run = fixed ? t.fixedProducts[xa][inner] : t.products[xa][inner - 1][outs - 1];
     if constexpr (kRepeated<X>) {
         const T* one = x.m.base;
         run(objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), outs, count);
@@ -389,6 +358,18 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
     const Product p = productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count);
     const int outs = p.m, inner = p.k;
     switch (select(p)) {
+        case Row::FixedProducts:
+            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D> && !kRepeated<M> && !Transp &&
+                          Tr == kProductsTree<T>) {
+                return denseProducts<T>(m, x, d, outs, inner, count, p.width, true);
+            }
+            [[fallthrough]];
+        case Row::FixedHeldLanes:
+            if constexpr (std::is_same_v<T, float> && kRepeated<M> && kDenseArr<M> && kDenseArr<X> && kDenseArr<D> &&
+                          !kRepeated<D> && Tr != Tree::None) {
+                return denseShaped<T, Transp>(m, x, d, outs, inner, count, p.width, Row::FixedHeldLanes);
+            }
+            [[fallthrough]];
         case Row::Fixed:
             if constexpr (Tr != Tree::None) {
                 mul::fixedRow<mul::vectorOrders(true)>(width, height, width, height,
@@ -397,11 +378,12 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
             return;
         case Row::MvProducts:
             if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D> && !kRepeated<M> && !Transp) {
-                return denseProducts<T>(m, x, d, outs, inner, count, p.width);
+                return denseProducts<T>(m, x, d, outs, inner, count, p.width, false);
             }
             [[fallthrough]];
         case Row::MvHeld:
         case Row::MvHeldLanes:
+        case Row::MvHeldPairs:
         case Row::MvColumns:
         case Row::MvLanes:
             if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>) {

@@ -9,6 +9,7 @@
 
 #include "forms.h"
 #include "mul/mul_select.h"
+#include "simd.h"
 
 namespace qel::mulv {
 
@@ -26,6 +27,56 @@ using mul::Loop;
 template <int U>
 constexpr bool productFirst(int j, int inner) {
     return j < inner - inner % U;
+}
+
+enum class Tree {
+    None,   // no fixed-order path: the general loop serves every size
+    L2R,    // (((p0 + p1) + p2) + ...), from the first product
+    Pair,   // two rows per two-lane register: (p0 + p1) + (p2 + p3) ...
+    Odd32,  // four rows per four-lane register, 32f m groups
+    Rows32  // scaled rows added in four lanes, 32f t groups
+};
+
+// ---- sum trees -------------------------------------------------------------
+
+// Plain addition, the operands' order left to the compiler.
+struct Plus {
+    template <class T>
+    T operator()(T a, T b) const {
+        return a + b;
+    }
+};
+// The same with the first operand's NaN where both are NaN (addFirst).
+struct PlusFirst {
+    template <class T>
+    T operator()(T a, T b) const {
+        return simd::addFirst(a, b);
+    }
+};
+
+// Sum of the N rounded products p of output i by the tree of policy Tr.
+template <Tree Tr, int N, class T, class Add = Plus>
+inline T treeSum(const T (&p)[N], int i, Add add = {}) {
+    if constexpr (Tr == Tree::L2R || N == 3) {
+        T s = p[0];
+        for (int j = 1; j < N; ++j) s = add(s, p[j]);
+        return s;
+    } else if constexpr (Tr == Tree::Pair) {
+        if constexpr (N == 4) return add(add(p[0], p[1]), add(p[2], p[3]));
+        if constexpr (N == 5) return add(add(add(p[0], p[1]), add(p[2], p[3])), p[4]);
+        if constexpr (N == 6) return add(add(add(p[0], p[1]), add(p[2], p[3])), add(p[4], p[5]));
+    } else if constexpr (Tr == Tree::Odd32) {
+        if constexpr (N == 4) return add(add(p[0], p[2]), add(p[1], p[3]));
+        if constexpr (N == 5) {
+            if (i < 4) return add(add(add(p[0], p[1]), p[4]), add(p[2], p[3]));
+            return add(add(add(p[0], p[2]), p[4]), add(p[1], p[3]));
+        }
+        if constexpr (N == 6) return add(add(add(p[0], p[2]), p[4]), add(add(p[1], p[3]), p[5]));
+    } else {  // Rows32
+        if constexpr (N == 4) return add(add(p[0], p[1]), add(p[2], p[3]));
+        if constexpr (N == 5) return add(add(add(p[0], p[1]), p[4]), add(p[2], p[3]));
+        if constexpr (N == 6) return add(add(add(p[0], p[1]), add(p[2], p[3])), add(p[4], p[5]));
+    }
 }
 
 // The first element of object k of a dense operand.
@@ -55,8 +106,9 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
 //          tava), [0] with one vector, [1] with a vector array
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
 //          mava), one object per lane, the same two cases; by laneClass
-//   products: the same arrays one object at a time, each row times the
-//          vector, by inner size and output count
+//   products, fixedProducts: the same arrays one object at a time, each
+//          row times the vector, by output count; fixedProducts by order,
+//          summed by the type's tree (kProductsTree)
 template <class T, bool Listed>
 struct DenseTable {
     using Src = Objects<const T, Listed>;
@@ -65,10 +117,17 @@ struct DenseTable {
     using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int outs, int count);
     Held held[kShapedMax][kShapedMax];
     Held heldLanes[kShapedMax][kShapedMax];  // where heldInLanes
+    Held heldTree3 = nullptr;  // 32f 3 x 3 the same way, summed by the trees of order 3
+    Held heldPairs[kShapedMax] = {};  // 64f two outputs by inner size, two vectors a register (AVX2, where heldPairs)
     Array rows[2][kShapedMax][kColumnClasses];
     Array lanes[2][kShapedMax][kShapedMax + 1];
     Array products[2][kShapedMax][kShapedMax];
+    Array fixedProducts[2][mul::kFixedMax + 1];
 };
+
+// The sum tree of the m groups' arrays (mav, mava) at the fixed orders.
+template <class T>
+inline constexpr Tree kProductsTree = sizeof(T) == 4 ? Tree::Odd32 : Tree::Pair;
 
 // The table of register width W, in the unit compiled for it.
 template <class T, bool Listed, class W>

@@ -705,8 +705,9 @@ inline void storePacked8(float* p, const simd::Vec<float, simd::Avx2>* in) {
 // brought into lanes and the outputs back, by whole loads and shuffles
 // where the strided operands' objects follow one another, by a register
 // transpose otherwise; the last count % lanes objects one by one. Each sum
-// runs from +0 in the loop's operand order.
-template <class W, int I, int O, bool Listed>
+// runs from +0 in the loop's operand order, or with FromFirst from the
+// first product, left to right (the trees of order 3).
+template <class W, int I, int O, bool Listed, bool FromFirst = false>
 void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, Listed> d, int, int count) {
     using V = simd::Vec<float, W>;
     constexpr int L = V::kCount;
@@ -721,9 +722,15 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
             if constexpr (std::is_same_v<S, V>) return av[i][j];
             else return a[i][j];
         };
-        S s = S(0.0f);
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(coef(j), xj(j)));
-        return s;
+        if constexpr (FromFirst) {
+            S s = simd::mulFirst(coef(0), xj(0));
+            QEL_UNROLL for (int j = 1; j < I; ++j) s = simd::addFirst(s, simd::mulFirst(coef(j), xj(j)));
+            return s;
+        } else {
+            S s = S(0.0f);
+            QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, simd::mulFirst(coef(j), xj(j)));
+            return s;
+        }
     };
     // AVX2 past 2 x 2: packed objects only, four in each 16-byte half; the
     // rest in 16-byte lanes, where the AVX2 register transposes were slower
@@ -749,7 +756,7 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
     if constexpr (!Listed) packed = x.step == I * Off(sizeof(float)) && d.step == O * Off(sizeof(float));
     if constexpr (byHalves) {
         if (packed) k = groups(std::true_type{});
-        return heldLanes<simd::Sse, I, O, Listed>(tab, x.from(k), d.from(k), 0, count - k);
+        return heldLanes<simd::Sse, I, O, Listed, FromFirst>(tab, x.from(k), d.from(k), 0, count - k);
     } else {
         k = packed ? groups(std::true_type{}) : groups(std::false_type{});
     }
@@ -765,11 +772,13 @@ void heldLanes(const float* tab, Objects<const float, Listed> x, Objects<float, 
 // One object at a time (mav, mava): each row of the matrix times the
 // vector, held as a row in registers, the products of a block of rows
 // turned into lanes (output r of the block in lane r) by a register
-// transpose, and each lane summed from +0 in the loop's operand order
-// (sumStep). 64f takes blocks of four rows at AVX2 (halvesBlock), two
-// objects at a time where the last block has two rows, then blocks of two
-// and one in 16-byte registers, so that no block carries empty rows past
-// one; 32f blocks of four rows, the last one short, two objects a register
+// transpose, and each lane summed in its output's order: from +0 in the
+// loop's operand order (Tree::None) or by the tree Tr of order I. 64f
+// takes blocks of four rows at AVX2 (halvesBlock), two objects at a time
+// where the last block has two rows, then blocks of two and one in 16-byte
+// registers, so that no block carries empty rows past one; 32f blocks of
+// four rows (a block's outputs then all sit on one side of output 4, where
+// a tree of order 5 changes), the last one short, two objects a register
 // at AVX2 (floatPairs). No lane transpose of the inputs, no rebroadcast of
 // a shared vector.
 template <class T, int I>
@@ -784,9 +793,10 @@ struct ProductRow {  // a row of I elements (the vector, or a row's products) in
 };
 
 // R outputs, R at most V's lanes, in one register of V: output r the row
-// row(r) of I elements times the vector xv(r) in registers of V.
-template <class V, int I, int R, class Row, class X>
-[[gnu::always_inline]] inline V productBlock(Row row, X xv) {
+// row(r) of I elements times the vector xv(r) in registers of V, summed as
+// output i0 + r of its matrix.
+template <class V, int I, int R, Tree Tr, class Row, class X>
+[[gnu::always_inline]] inline V productBlock(Row row, X xv, int i0) {
     using T = typename V::Elem;
     constexpr int L = V::kCount, C = ProductRow<T, I>::template kChunks<V>;
     V t[C][L];
@@ -801,14 +811,20 @@ template <class V, int I, int R, class Row, class X>
         }
     });
     QEL_UNROLL for (int c = 0; c < C; ++c) simd::transpose(t[c]);
-    V s = V(T(0));
-    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
-    return s;
+    if constexpr (Tr == Tree::None) {
+        V s = V(T(0));
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
+        return s;
+    } else {
+        V p[I];
+        QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = t[j / L][j % L];
+        return treeSum<Tr, I>(p, i0, PlusFirst{});
+    }
 }
 // Outputs r0 .. r0 + R - 1 of matrix mk times the vector xv.
-template <class V, int I, int R, class T>
+template <class V, int I, int R, Tree Tr, class T>
 [[gnu::always_inline]] inline V productBlock(const T* mk, Off rs, int r0, const V* xv) {
-    return productBlock<V, I, R>([&](int r) { return rowAt(mk, rs, r0 + r); }, [&](int) { return xv; });
+    return productBlock<V, I, R, Tr>([&](int r) { return rowAt(mk, rs, r0 + r); }, [&](int) { return xv; }, r0);
 }
 
 #if defined(__AVX2__)
@@ -827,8 +843,8 @@ struct HalvesX {
         if constexpr (I % 2) v[I / 2] = sd::halves(_mm_loaddup_pd(lo + I - 1), _mm_loaddup_pd(hi + I - 1));
     }
 };
-template <int I, int R = 4, class Row>
-[[gnu::always_inline]] inline simd::Vec<double, simd::Avx2> halvesBlock(Row row, const HalvesX<I>& x) {
+template <int I, Tree Tr, int R = 4, class Row>
+[[gnu::always_inline]] inline simd::Vec<double, simd::Avx2> halvesBlock(Row row, const HalvesX<I>& x, int i0) {
     using V = simd::Vec<double, simd::Avx2>;
     static_assert(R == 3 || R == 4);  // R = 3: the fourth row zero
     auto fourth = [&](int c, auto load) __attribute__((always_inline)) {
@@ -849,9 +865,13 @@ template <int I, int R = 4, class Row>
                              R == 4 ? _mm_loadh_pd(_mm_load_sd(row(2) + c), row(3) + c) : _mm_load_sd(row(2) + c))};
         t[c] = simd::mulFirst(a, V{x.v[I / 2]});
     }
-    V s = V(0.0);
-    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
-    return s;
+    if constexpr (Tr == Tree::None) {
+        V s = V(0.0);
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
+        return s;
+    } else {
+        return treeSum<Tr, I>(t, i0, PlusFirst{});
+    }
 }
 #endif
 
@@ -860,8 +880,8 @@ template <int I, int R = 4, class Row>
 // low halves and the second's in the high halves, so that one transpose of
 // both halves serves both (the halves joined at the load). x0, x1: their
 // vectors in registers of both halves.
-template <int I, int R, class Row>
-[[gnu::always_inline]] inline simd::Vec<float, simd::Avx2> floatPairBlock(Row row, const __m256* xv) {
+template <int I, int R, Tree Tr, class Row>
+[[gnu::always_inline]] inline simd::Vec<float, simd::Avx2> floatPairBlock(Row row, const __m256* xv, int i0) {
     using V = simd::Vec<float, simd::Avx2>;
     constexpr int C = (I + 3) / 4;
     __m256 t[C][4];
@@ -878,11 +898,15 @@ template <int I, int R, class Row>
     QEL_UNROLL for (int c = 0; c < C; ++c) sd::transposeHalves(t[c]);
     V p[I];
     QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = V{t[j / 4][j % 4]};
-    V s = V(0.0f);
-    QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
-    return s;
+    if constexpr (Tr == Tree::None) {
+        V s = V(0.0f);
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
+        return s;
+    } else {
+        return treeSum<Tr, I>(p, i0, PlusFirst{});
+    }
 }
-template <int I, bool Listed, bool XOne, int O>
+template <int I, bool Listed, bool XOne, int O, Tree Tr>
 inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const float, Listed> x,
                       Objects<float, Listed> d, int count) {
     constexpr int C = (I + 3) / 4, B = (O + 3) / 4;
@@ -906,8 +930,8 @@ inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const floa
         unrolled<B>([&](int b) __attribute__((always_inline)) {
             constexpr int last = O - (B - 1) * 4;
             auto row = [&](int o, int r) { return rowAt(mk[o], rs, b * 4 + r); };
-            if (b < B - 1) s[b] = floatPairBlock<I, 4>(row, xv);
-            else s[b] = floatPairBlock<I, last>(row, xv);
+            if (b < B - 1) s[b] = floatPairBlock<I, 4, Tr>(row, xv, b * 4);
+            else s[b] = floatPairBlock<I, last, Tr>(row, xv, b * 4);
         });
         float* dk[2] = {d.at(k), d.at(k + 1)};
         unrolled<B>([&](int b) __attribute__((always_inline)) {
@@ -926,7 +950,7 @@ inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const floa
 }
 #endif
 
-template <class T, class W, int I, int O, bool Listed, bool XOne>
+template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XOne>
 void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int,
               int count) {
     using N = simd::Vec<T, simd::Sse>;  // the 16-byte blocks
@@ -946,12 +970,12 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
     using HX = char;
 #endif
     // the blocks of L rows: row(r) and the vectors (xv, or hx by halves)
-    auto wideBlock = [&](auto row, auto xv, [[maybe_unused]] const HX& hx) __attribute__((always_inline)) {
+    auto wideBlock = [&](auto row, auto xv, [[maybe_unused]] const HX& hx, int i0) __attribute__((always_inline)) {
 #if defined(__AVX2__)
-        if constexpr (byHalves) return halvesBlock<I>(row, hx);
+        if constexpr (byHalves) return halvesBlock<I, Tr>(row, hx, i0);
         else
 #endif
-            return productBlock<V, I, L>(row, xv);
+            return productBlock<V, I, L, Tr>(row, xv, i0);
     };
     V xsv[CV];
     N xsn[CN];
@@ -963,7 +987,7 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
     }
     int k = 0;
 #if defined(__AVX2__)
-    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O>(m, rs, x, d, count);
+    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O, Tr>(m, rs, x, d, count);
     // 64f of 4 b + 2 outputs at AVX2: two objects at a time, the last two
     // rows of both in one block
     if constexpr (pairs) {
@@ -988,10 +1012,10 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
             QEL_UNROLL for (int o = 0; o < 2; ++o)
                 unrolled<full>([&](int b) __attribute__((always_inline)) {
                     sv[o][b] = wideBlock([&](int r) { return rowAt(mk[o], rs, b * L + r); },
-                                         [&](int) { return xv[o]; }, hx[o]);
+                                         [&](int) { return xv[o]; }, hx[o], b * L);
                 });
             const V sr = wideBlock([&](int r) { return rowAt(mk[r / 2], rs, full * L + r % 2); },
-                                   [&](int r) { return xv[r / 2]; }, hp);
+                                   [&](int r) { return xv[r / 2]; }, hp, full * L);
             T* dk[2] = {d.at(k), d.at(k + 1)};
             QEL_UNROLL for (int o = 0; o < 2; ++o)
                 unrolled<full>([&](int b) __attribute__((always_inline)) { sv[o][b].store(dk[o] + b * L); });
@@ -1016,18 +1040,18 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
         }
         V sv[full > 0 ? full : 1];
         unrolled<full>([&](int b) __attribute__((always_inline)) {
-            sv[b] = wideBlock([&](int r) { return rowAt(mk, rs, b * L + r); }, [&](int) { return xv; }, hx);
+            sv[b] = wideBlock([&](int r) { return rowAt(mk, rs, b * L + r); }, [&](int) { return xv; }, hx, b * L);
         });
         V sr{};
         N s2{}, s1{};
 #if defined(__AVX2__)
         if constexpr (three)
-            sr = halvesBlock<I, 3>([&](int r) { return rowAt(mk, rs, full * L + r); }, hx);
+            sr = halvesBlock<I, Tr, 3>([&](int r) { return rowAt(mk, rs, full * L + r); }, hx, full * L);
         else
 #endif
-        if constexpr (!narrowRest && rest > 0) sr = productBlock<V, I, rest>(mk, rs, full * L, xv);
-        if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2>(mk, rs, full * L, xn);
-        if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1>(mk, rs, O - 1, xn);
+        if constexpr (!narrowRest && rest > 0) sr = productBlock<V, I, rest, Tr>(mk, rs, full * L, xv);
+        if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2, Tr>(mk, rs, full * L, xn);
+        if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1, Tr>(mk, rs, O - 1, xn);
         T* dk = d.at(k);
         unrolled<full>([&](int b) __attribute__((always_inline)) { sv[b].store(dk + b * L); });
         if constexpr (!narrowRest && rest > 0) storeN<rest>(dk + full * L, sr);
@@ -1055,6 +1079,40 @@ template <class T, class W, int I, int O, int R16, bool Listed>
     using C = ColumnRegs<T, W, R16>;
     columns<T, typename C::V, I, C::R, O, Listed, true, false>(tab, {}, 0, x, d, outs, count);
 }
+#if defined(__AVX2__)
+// Two outputs of a held 64f matrix at AVX2 (mva, tva): two objects a
+// register, the first's outputs in the low half and the second's in the
+// high half, each logical column held in both halves and each object's
+// x(j) broadcast in its own half (two elements of both vectors a load,
+// parted by in-lane unpacks), so that a product and an addition serve two
+// objects; every lane the columns kernel's sum. A last odd object by 16
+// bytes.
+template <int I, bool Listed>
+void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<double, Listed> d, int outs, int count) {
+    using V = simd::Vec<double, simd::Avx2>;
+    V col[I];
+    QEL_UNROLL for (int j = 0; j < I; ++j) col[j] = V{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(tab + kShapedMax * j))};
+    int k = 0;
+    QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+        const double* x0 = x.at(k);
+        const double* x1 = x.at(k + 1);
+        V acc = V(0.0);
+        unrolled<I / 2>([&](int q) __attribute__((always_inline)) {
+            const __m256d t = sd::halves(_mm_loadu_pd(x0 + 2 * q), _mm_loadu_pd(x1 + 2 * q));
+            acc = sumStep<I>(2 * q, acc, simd::mulFirst(col[2 * q], V{_mm256_unpacklo_pd(t, t)}));
+            acc = sumStep<I>(2 * q + 1, acc, simd::mulFirst(col[2 * q + 1], V{_mm256_unpackhi_pd(t, t)}));
+        });
+        if constexpr (I % 2) {
+            const V t{sd::halves(_mm_loaddup_pd(x0 + I - 1), _mm_loaddup_pd(x1 + I - 1))};
+            acc = sumStep<I>(I - 1, acc, simd::mulFirst(col[I - 1], t));
+        }
+        _mm_storeu_pd(d.at(k), _mm256_castpd256_pd128(acc.v));
+        _mm_storeu_pd(d.at(k + 1), _mm256_extractf128_pd(acc.v, 1));
+    }
+    if (k < count) held<double, simd::Avx2, I, 2, 1, Listed>(tab, x.from(k), d.from(k), outs, count - k);
+}
+#endif
+
 template <class T, class W, int I, int R16, bool Listed, bool XArr>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
@@ -1096,11 +1154,19 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
         ([&] {
             constexpr bool fixedOrder = O + 1 == I && I >= 3 && I <= mul::kFixedMax;
             if constexpr (!fixedOrder && mul::productShape(sizeof(T), O + 1, I)) {
-                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Listed, true>;
-                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Listed, false>;
+                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, true>;
+                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, false>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
+    if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldLanes<W, 3, 3, Listed, true>;
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldPairs<I, Listed>;
+#endif
+    if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
+        t.fixedProducts[0][I] = &products<T, W, I, I, kProductsTree<T>, Listed, true>;
+        t.fixedProducts[1][I] = &products<T, W, I, I, kProductsTree<T>, Listed, false>;
+    }
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             if constexpr (laneClass(O, I) == O) {

@@ -112,9 +112,12 @@ enum class Row {
     Fixed,      // the group's fixed-order path
     MvHeld,     // one matrix held in registers, outputs side by side (mva, tva)
     MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
+    MvHeldPairs, // one 64f matrix of two outputs held, two vectors a register (AVX2)
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvProducts, // one object at a time, its rows' products by register transpose (mav, mava)
+    FixedProducts, // the fixed-order trees of mav, mava the same way
+    FixedHeldLanes, // the trees of order 3 of a held 32f matrix, one vector per lane (mva, tva)
     MvScalar,   // unrolled scalar sums, any strides and forms
     MmLanes,    // the smallest matrix products over arrays, one object per lane
     MmShape,    // the shape kernels of matrix products (rows any)
@@ -133,6 +136,15 @@ constexpr bool heldInLanes(const Product& p) {
            heldInLanes(p.elemBytes, p.m, p.k);
 }
 
+// Where two vectors a register beat one for a held matrix: 64f 2 x 2 at
+// AVX2 (AuthenticAMD family 25, 0.86 of the columns kernel's time; at inner
+// sizes 3, 4 and 6 as fast or slower: their loop waits on the vectors'
+// loads, not on the products).
+constexpr bool heldPairs(const Product& p) {
+    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
+           p.k == 2 && p.width == Width::Avx2;
+}
+
 // Arrays of 32f with dense rows at a lanes shape: there a 16-byte row holds
 // a row of 2 or 3 columns with lanes to spare.
 constexpr bool lanesShape(const Product& p) {
@@ -143,7 +155,8 @@ constexpr bool lanesShape(const Product& p) {
 // The shapes (outputs x inner size) where each object's rows times the
 // vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
 // family 25, where the lanes kernel's transposes of short rows wait on the
-// shuffle units): 32f rows of three and 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
+// shuffle units): the fixed orders, 32f rows of three and 4 x 6, 64f even
+// output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
 // only (strided, the lanes kernel's packed steps are as fast or faster).
 // Shapes not measured keep the lanes kernel, and so does the SSE width.
 struct ProductShape {
@@ -151,9 +164,11 @@ struct ProductShape {
     bool listedOnly;
 };
 inline constexpr ProductShape kProductShapes[] = {
-    {4, 4, 3, false}, {4, 6, 3, false}, {4, 4, 6, false}, {4, 6, 2, true}, {4, 6, 4, true},
-    {8, 2, 3, false}, {8, 2, 4, false}, {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false},
-    {8, 6, 3, false}, {8, 6, 2, true},  {8, 6, 4, true},  {8, 2, 2, true}};
+    {4, 3, 3, false}, {4, 4, 4, false}, {4, 6, 6, false}, {4, 4, 3, false}, {4, 6, 3, false},
+    {4, 4, 6, false}, {4, 6, 2, true},  {4, 6, 4, true},
+    {8, 3, 3, false}, {8, 4, 4, false}, {8, 6, 6, false}, {8, 2, 3, false}, {8, 2, 4, false},
+    {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false}, {8, 6, 3, false}, {8, 6, 2, true},
+    {8, 6, 4, true},  {8, 2, 2, true}};
 constexpr bool productShape(int elemBytes, int m, int k) {
     for (const ProductShape& s : kProductShapes)
         if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
@@ -162,17 +177,26 @@ constexpr bool productShape(int elemBytes, int m, int k) {
 constexpr bool byProducts(const Product& p) {
     if (!p.vector || p.t1 || !p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
     if (p.repeats != Repeats::None && p.repeats != Repeats::Src2) return false;
-    // a square matrix of a fixed order: its group's tree, whose path the
-    // compiler orders (which NaN of two comes through is that path's)
-    if (p.fixed || (p.m == p.k && p.k >= 3 && p.k <= kFixedMax)) return false;
+    // a square matrix of a fixed order only by its group's tree
+    if (p.m == p.k && p.k >= 3 && p.k <= kFixedMax && !p.fixed) return false;
     for (const ProductShape& s : kProductShapes)
         if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Layout::L))
             return true;
     return false;
 }
 
+// A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
+// vector per lane, each addition's first operand the tree's (where two NaNs
+// meet, the fixed path's compiled order may give the other).
+constexpr bool fixedHeldLanes(const Product& p) {
+    return p.fixed && p.m == 3 && heldInLanes(p) && p.width == Width::Avx2;
+}
+
 constexpr Row select(const Product& p) {
-    if (p.fixed) return Row::Fixed;
+    if (p.fixed) {
+        if (byProducts(p)) return Row::FixedProducts;
+        return fixedHeldLanes(p) ? Row::FixedHeldLanes : Row::Fixed;
+    }
     if (!p.vector) {
         if (p.k > kShapedMax || p.n > kShapedMax) return Row::MmBlocked;
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
@@ -180,7 +204,10 @@ constexpr Row select(const Product& p) {
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
     if (p.alignBlocks) return Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
-    if (p.repeats == Repeats::Src1) return heldInLanes(p) ? Row::MvHeldLanes : Row::MvHeld;
+    if (p.repeats == Repeats::Src1) {
+        if (heldInLanes(p)) return Row::MvHeldLanes;
+        return heldPairs(p) ? Row::MvHeldPairs : Row::MvHeld;
+    }
     if (p.t1) return Row::MvColumns;
     return byProducts(p) ? Row::MvProducts : Row::MvLanes;
 }
@@ -209,9 +236,12 @@ constexpr const char* rowName(Row r) {
         case Row::Fixed: return "fixed";
         case Row::MvHeld: return "mv.held";
         case Row::MvHeldLanes: return "mv.heldlanes";
+        case Row::MvHeldPairs: return "mv.heldpairs";
         case Row::MvColumns: return "mv.columns";
         case Row::MvLanes: return "mv.lanes";
         case Row::MvProducts: return "mv.products";
+        case Row::FixedProducts: return "fixed.products";
+        case Row::FixedHeldLanes: return "fixed.heldlanes";
         case Row::MvScalar: return "mv.scalar";
         case Row::MmLanes: return "mm.lanes";
         case Row::MmShape: return "mm.shape";
@@ -228,7 +258,9 @@ inline std::string kernelName(const Product& p) {
     std::string s = rowName(r);
     auto num = [](int v) { return std::to_string(v); };
     switch (r) {
-        case Row::Fixed: return s + "/" + num(p.k);
+        case Row::Fixed:
+        case Row::FixedProducts:
+        case Row::FixedHeldLanes: return s + "/" + num(p.k);
         case Row::MmLanes: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
@@ -240,6 +272,7 @@ inline std::string kernelName(const Product& p) {
             return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
         }
         case Row::MvHeldLanes:
+        case Row::MvHeldPairs:
         case Row::MvProducts: return s + "/i" + num(p.k) + "/o" + num(p.m);
         case Row::MvScalar: return s + "/i" + num(p.k);
         default: return s;
