@@ -155,10 +155,12 @@ constexpr bool lanesShape(const Product& p) {
 // The shapes (outputs x inner size) where each object's rows times the
 // vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
 // family 25, where the lanes kernel's transposes of short rows wait on the
-// shuffle units): the fixed orders, 32f rows of three and 4 x 6, 64f even
-// output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through object pointers
-// only (strided, the lanes kernel's packed steps are as fast or faster).
-// Shapes not measured keep the lanes kernel, and so does the SSE width.
+// shuffle units): the fixed orders 3, 4 and 6 (over their trees' path:
+// 0.53 to 0.95 of its time, order 5 not measured), 32f rows of three and
+// 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through
+// object pointers only (strided, the lanes kernel's packed steps are as
+// fast or faster). Shapes not measured keep the lanes kernel, and so does
+// the SSE width. These choices were measured on that processor only.
 struct ProductShape {
     int elemBytes, m, k;
     bool listedOnly;
@@ -187,7 +189,8 @@ constexpr bool byProducts(const Product& p) {
 
 // A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
 // vector per lane, each addition's first operand the tree's (where two NaNs
-// meet, the fixed path's compiled order may give the other).
+// meet, the fixed path's compiled order may give the other); 0.39 of the
+// fixed path's time on AuthenticAMD family 25.
 constexpr bool fixedHeldLanes(const Product& p) {
     return p.fixed && p.m == 3 && heldInLanes(p) && p.width == Width::Avx2;
 }
