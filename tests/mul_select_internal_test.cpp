@@ -59,7 +59,10 @@ const Described kDescribed[] = {
      "mv.lanes/i4/o3"},
     {"mava_L 64f 3x6, AVX2", {8, false, false, 3, 1, 6, true, Layout::L, true, Repeats::None, false, false,
                               Width::Avx2},
-     "mv.lanes/i6/o3/sse"},
+     "mv.products/i6/o3"},
+    {"mava 64f 3x6 strided, AVX2: the lanes", {8, false, false, 3, 1, 6, true, Layout::S, true, Repeats::None,
+                                                false, false, Width::Avx2},
+     "mv.lanes/i6/o3"},
     // each object alone, its rows times the vector, where that beat the lanes at AVX2
     {"mava_L 64f 2x6, AVX2", {8, false, false, 2, 1, 6, true, Layout::L, true, Repeats::None, false, false,
                               Width::Avx2},

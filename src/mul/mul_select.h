@@ -157,7 +157,8 @@ constexpr bool lanesShape(const Product& p) {
 // family 25, where the lanes kernel's transposes of short rows wait on the
 // shuffle units): the fixed orders 3, 4 and 6 (over their trees' path:
 // 0.53 to 0.95 of its time, order 5 not measured), 32f rows of three and
-// 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2) through
+// 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2, 3 x 4
+// and 3 x 6, there at 0.74 to 0.89 of the 16-byte lanes' time) through
 // object pointers only (strided, the lanes kernel's packed steps are as
 // fast or faster). Shapes not measured keep the lanes kernel, and so does
 // the SSE width. These choices were measured on that processor only.
@@ -170,7 +171,7 @@ inline constexpr ProductShape kProductShapes[] = {
     {4, 4, 6, false}, {4, 6, 2, true},  {4, 6, 4, true},
     {8, 3, 3, false}, {8, 4, 4, false}, {8, 6, 6, false}, {8, 2, 3, false}, {8, 2, 4, false},
     {8, 2, 6, false}, {8, 4, 3, false}, {8, 4, 6, false}, {8, 6, 3, false}, {8, 6, 2, true},
-    {8, 6, 4, true},  {8, 2, 2, true}};
+    {8, 6, 4, true},  {8, 2, 2, true},  {8, 3, 4, true},  {8, 3, 6, true}};
 constexpr bool productShape(int elemBytes, int m, int k) {
     for (const ProductShape& s : kProductShapes)
         if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
