@@ -125,7 +125,10 @@ template <class T, int S, class Mask, class At, int... I>
     return v;
 }
 
-template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs>
+// op1(A) as stored, op2(B) as stored or (T2) transposed, every element
+// stride the element size: the steps along k (and along a row of op2(B))
+// are constants, so that each object's addresses are a few row pointers.
+template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, bool T2>
 [[gnu::noinline]] void packedLoop(const Job<T>& job) {
     using P = PackedOps<T>;
     using R = typename P::R;
@@ -134,8 +137,9 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs>
     const Objects<const T> a = job.a, b = job.b;
     const Objects<T> d = job.d;
     const int count = job.count;
-    const std::ptrdiff_t ai = job.t1 ? a.elemStride : a.rowStride, ak = job.t1 ? a.rowStride : a.elemStride;
-    const std::ptrdiff_t bk_ = job.t2 ? b.elemStride : b.rowStride, bj = job.t2 ? b.rowStride : b.elemStride;
+    constexpr std::ptrdiff_t e = sizeof(T), ak = e;
+    const std::ptrdiff_t ai = a.rowStride;
+    const std::ptrdiff_t bk_ = T2 ? e : b.rowStride, bj = T2 ? b.rowStride : e;
     // the lanes of the repeated operand, once for the call
     R held[NR][K];
     if constexpr (AOnce || BOnce) {
@@ -199,19 +203,23 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs>
 }
 
 // The kernel for one repeated operand (either, or none: both per object);
-// a result without dense rows takes the shape kernel.
+// a result without dense rows, a transposed op1 and element gaps take the
+// shape kernel.
 template <class T, int M, int N, int K>
 void packed(const Job<T>& job) {
     constexpr std::ptrdiff_t e = sizeof(T);
     if (job.d.rowStride != N * e || job.d.elemStride != e) return rows<T, simd::Avx2, N, K>(job);
-    const bool bPairs = !job.t2 && job.b.elemStride == e;
+    if (job.t1 || job.a.elemStride != e || job.b.elemStride != e) return rows<T, simd::Avx2, N, K>(job);
     if (job.a.repeated()) {
-        if (bPairs) return packedLoop<T, M, N, K, true, false, true>(job);
-        return packedLoop<T, M, N, K, true, false, false>(job);
+        if (job.t2) return packedLoop<T, M, N, K, true, false, false, true>(job);
+        return packedLoop<T, M, N, K, true, false, true, false>(job);
     }
-    if (job.b.repeated()) return packedLoop<T, M, N, K, false, true, false>(job);
-    if (bPairs) return packedLoop<T, M, N, K, false, false, true>(job);
-    return packedLoop<T, M, N, K, false, false, false>(job);
+    if (job.b.repeated()) {
+        if (job.t2) return packedLoop<T, M, N, K, false, true, false, true>(job);
+        return packedLoop<T, M, N, K, false, true, false, false>(job);
+    }
+    if (job.t2) return packedLoop<T, M, N, K, false, false, false, true>(job);
+    return packedLoop<T, M, N, K, false, false, true, false>(job);
 }
 
 }  // namespace isa_avx2
