@@ -179,16 +179,17 @@ constexpr bool byProducts(const Product& p) {
 // one to three AVX2 registers beats the lanes and shape kernels (AuthenticAMD
 // family 25, where the lanes kernel's transposes wait on the shuffle units
 // and a row of 2 or 3 columns leaves most of a register idle): over arrays
-// with one operand repeated (mma, mam; no transposes), and for 64f two
-// arrays with op2 transposed (mata), where the row-pair kernel builds each
-// pair from two broadcasts and a blend per product. Shapes not measured
-// keep their kernels.
+// with one operand repeated (mma, mam; no transposes), and two arrays with
+// op2 transposed (mata) where the row-pair and lanes kernels gather op2's
+// columns. Shapes and pairings not measured keep their kernels (32f mata
+// 3x2x3 measured slower: its lanes kernel stays).
 struct PackedShape {
     int elemBytes, m, n, k;
     bool repeated, arraysT2;  // taken with one operand repeated; for mata
 };
-inline constexpr PackedShape kPackedShapes[] = {
-    {4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false}, {8, 3, 2, 3, true, true}, {8, 6, 2, 6, false, true}};
+inline constexpr PackedShape kPackedShapes[] = {{4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},
+                                                {4, 6, 2, 6, false, true}, {8, 2, 3, 3, true, false},
+                                                {8, 3, 2, 3, true, true},  {8, 6, 2, 6, false, true}};
 inline constexpr int kPackedShapeCount = int(std::size(kPackedShapes));
 constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
     for (int i = 0; i < kPackedShapeCount; ++i)
