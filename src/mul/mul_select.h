@@ -8,7 +8,7 @@
 //            which orders each matrix kernel carries, and its general loop,
 //            is matKernel()'s table, by family and operand form
 //   packed   a small result whose elements fill one to three AVX2
-//            registers (kPackedShapes), one operand repeated or, 64f, op2
+//            registers (kPackedShapes), one operand repeated or op2
 //            transposed: a kernel per shape
 //   lanes    the smallest shapes (kLaneShapes) over 32f arrays with dense
 //            rows: one object per lane, a kernel per shape and transposes
@@ -120,7 +120,7 @@ enum class Row {
     MvProducts, // one object at a time, its rows' products by register transpose (mav, mava)
     MvScalar,   // unrolled scalar sums, any strides and forms
     MmLanes,    // the smallest matrix products over arrays, one object per lane
-    MmPacked,   // a small result's elements as the lanes, one operand repeated (AVX2)
+    MmPacked,   // a small result's elements as the lanes (AVX2, kPackedShapes)
     MmShape,    // the shape kernels of matrix products (rows any)
     MmBlocked,  // matrix products past the shapes: the register-blocked kernel
     General     // the group's general loop

@@ -1,15 +1,14 @@
-// Products whose whole result fits one or two AVX2 registers with one
-// operand repeated (a matrix array times one matrix, or one matrix times a
-// matrix array): the result's elements, row after row, are the lanes. A
-// row-per-register layout leaves most lanes of a 2- or 3-column row idle,
-// and the lanes kernel's register transposes wait on the shuffle units;
-// here each 16-byte part of a register is a run of the stored result, the
-// last part ending at the last element (its run overlaps the one before
-// and repeats its elements, which come out the same). Per inner index k a
-// register of op1 values a(i, k) and one of op2 values b(k, j) line up with
-// the lanes: the repeated operand's are made once for the call, the other
-// operand's from one broadcast per row (or column) and blends, or one
-// broadcast of a pair of adjacent elements.
+// Products whose whole result fits one to three AVX2 registers: the
+// result's elements, row after row, are the lanes. A row-per-register
+// layout leaves most lanes of a 2- or 3-column row idle, and the lanes
+// kernel's register transposes wait on the shuffle units; here each
+// 16-byte part of a register is a run of the stored result, the last part
+// ending at the last element (its run overlaps the one before and repeats
+// its elements, which come out the same). Per inner index k a register of
+// op1 values a(i, k) and one of op2 values b(k, j) line up with the lanes:
+// a repeated operand's are made once for the call, an array operand's from
+// one broadcast per row (or column) and blends, or one broadcast of a pair
+// of adjacent elements.
 //
 // Each lane runs the sequence of the shape kernels, +0 first and then
 // acc + a(i,k) * b(k,j) in increasing k, so every element keeps its bits;
