@@ -454,6 +454,23 @@ TYPED_TEST(MulShapes, LaneShapesKeepTheBitsOfTheGeneralLoop) {
     });
 }
 
+// The shapes of the packed-result kernels (AVX2), each at every count and
+// kind of data: one operand repeated or none, so every export takes them
+// where the selector does and the others run beside them.
+TYPED_TEST(MulShapes, PackedShapesKeepTheBitsOfTheGeneralLoop) {
+    using T = TypeParam;
+    unsigned seed = 31;
+    checkEachRun<T>([&](const Export& x, const Layout* l, const auto& check) {
+        if (x.kind == Kind::One) return;
+        for (const qel::mul::PackedShape z : qel::mul::kPackedShapes)
+            for (int count : kCounts)
+                for (int data = 0; data < kDataKinds; ++data) {
+                    const Case c{&x, l, z.m, z.n, z.k, count, Data(data), ++seed};
+                    check(c);
+                }
+    });
+}
+
 // The fewest rows, where the shape kernels lay rows out whole or, in 64f
 // rows of two columns, pair them in one AVX2 register (odd and even row
 // counts, a repeated, transposed or plain first operand, and rows past

@@ -7,6 +7,9 @@
 //            group's kernel carries: its fixed-order path (tree or rows);
 //            which orders each matrix kernel carries, and its general loop,
 //            is matKernel()'s table, by family and operand form
+//   packed   a small result whose elements fill one to three AVX2
+//            registers (kPackedShapes), one operand repeated or op2
+//            transposed: a kernel per shape
 //   lanes    the smallest shapes (kLaneShapes) over 32f arrays with dense
 //            rows: one object per lane, a kernel per shape and transposes
 //   held     a matrix-vector product with the matrix repeated: held in
@@ -120,6 +123,7 @@ enum class Row {
     FixedHeldLanes, // the trees of order 3 of a held 32f matrix, one vector per lane (mva, tva)
     MvScalar,   // unrolled scalar sums, any strides and forms
     MmLanes,    // the smallest matrix products over arrays, one object per lane
+    MmPacked,   // a small result's elements as the lanes (AVX2, kPackedShapes)
     MmShape,    // the shape kernels of matrix products (rows any)
     MmBlocked,  // matrix products past the shapes: the register-blocked kernel
     General     // the group's general loop
@@ -196,6 +200,38 @@ constexpr bool fixedHeldLanes(const Product& p) {
     return p.fixed && p.m == 3 && heldInLanes(p) && p.width == Width::Avx2;
 }
 
+// The shapes (m x n of inner size k) where a whole result as the lanes of
+// one to three AVX2 registers beats the lanes and shape kernels (AuthenticAMD
+// family 25, where the lanes kernel's transposes wait on the shuffle units
+// and a row of 2 or 3 columns leaves most of a register idle): over arrays
+// with one operand repeated (mma, mam; no transposes), and two arrays with
+// op2 transposed (mata) where the row-pair and lanes kernels gather op2's
+// columns. Shapes and pairings not measured keep their kernels (32f mata
+// 3x2x3 measured slower: its lanes kernel stays).
+struct PackedShape {
+    int elemBytes, m, n, k;
+    bool repeated, arraysT2;  // taken with one operand repeated; for mata
+};
+inline constexpr PackedShape kPackedShapes[] = {{4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},
+                                                {4, 6, 2, 6, false, true}, {8, 2, 3, 3, true, false},
+                                                {8, 3, 2, 3, true, true},  {8, 6, 2, 6, false, true}};
+inline constexpr int kPackedShapeCount = int(std::size(kPackedShapes));
+constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
+    for (int i = 0; i < kPackedShapeCount; ++i)
+        if (kPackedShapes[i].elemBytes == elemBytes && kPackedShapes[i].m == m && kPackedShapes[i].n == n &&
+            kPackedShapes[i].k == k)
+            return i;
+    return -1;
+}
+constexpr bool packedShape(const Product& p) {
+    if (!p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
+    const int i = packedShapeIndex(p.elemBytes, p.m, p.n, p.k);
+    if (i < 0) return false;
+    const PackedShape& s = kPackedShapes[i];
+    const bool once = p.repeats == Repeats::Src1 || p.repeats == Repeats::Src2;
+    return (s.repeated && once && !p.t1 && !p.t2) || (s.arraysT2 && p.repeats == Repeats::None && !p.t1 && p.t2);
+}
+
 constexpr Row select(const Product& p) {
     if (p.fixed) {
         if (byProducts(p)) return Row::FixedProducts;
@@ -203,6 +239,7 @@ constexpr Row select(const Product& p) {
     }
     if (!p.vector) {
         if (p.k > kShapedMax || p.n > kShapedMax) return Row::MmBlocked;
+        if (packedShape(p)) return Row::MmPacked;
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
     }
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
@@ -248,6 +285,7 @@ constexpr const char* rowName(Row r) {
         case Row::FixedHeldLanes: return "fixed.heldlanes";
         case Row::MvScalar: return "mv.scalar";
         case Row::MmLanes: return "mm.lanes";
+        case Row::MmPacked: return "mm.packed";
         case Row::MmShape: return "mm.shape";
         case Row::MmBlocked: return "mm.blocked";
         default: return "general";
@@ -265,7 +303,8 @@ inline std::string kernelName(const Product& p) {
         case Row::Fixed:
         case Row::FixedProducts:
         case Row::FixedHeldLanes: return s + "/" + num(p.k);
-        case Row::MmLanes: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
+        case Row::MmLanes:
+        case Row::MmPacked: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
             if (heldClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);

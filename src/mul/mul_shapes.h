@@ -91,6 +91,11 @@ Kernel<T> lanesAvx2(const Product& p);
 template <class T>
 Kernel<T> lanesKernel(const Product& p);
 
+// The packed-result kernel (AVX2) of a product the selector gives that row
+// (mul_shapes_packed.h).
+template <class T>
+Kernel<T> packedAvx2(const Product& p);
+
 // The matrix product descriptor of a job whose kernel has no fixed order
 // for its shape (the caller has settled that row first).
 template <class T>
@@ -119,6 +124,9 @@ bool runShape(const Job<T>& job, int n, int k) {
         case Row::MmLanes:
             if constexpr (sizeof(T) == 4)
                 if (job.count > 0) lanesKernel<T>(p)(job);
+            return true;
+        case Row::MmPacked:
+            if (job.count > 0) packedAvx2<T>(p)(job);
             return true;
         case Row::MmShape:
             if (job.count > 0) shapeKernel<T>(p.width, n, k)(job);
