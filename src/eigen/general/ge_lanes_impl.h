@@ -478,6 +478,8 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
     V lo = zero, hi(T(N - 1)), its = zero, budget(T(30 * N));
     alignas(64) T kAt[L], hiAt[L], loAt[L];
     constexpr unsigned full = L == 32 ? ~0u : (1u << L) - 1;
+    // the lanes to walk before the next sweep, and those it sweeps
+    Mask pending = live, sweeps = none;
     for (;;) {
         if (const unsigned freeBits = ~unsigned(simd::bits(live)) & full) {
             if (const unsigned nb = refill(freeBits, unsigned(simd::bits(bad)) & freeBits)) {
@@ -488,12 +490,24 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
                 hi = select(fresh, V(T(N - 1)), hi);
                 its = select(fresh, zero, its);
                 budget = select(fresh, V(T(30 * N)), budget);
+                pending = pending | fresh;
             }
-            if (simd::none(live)) break;
         }
+        if (simd::none(pending)) {
+            if (simd::none(sweeps)) break;
+            Mask sweepBad = none;
+            g.template sweep<P>(sweeps, lo, hi, sweepBad, flipZero);
+            bad = bad | sweepBad;
+            its = select(sweeps, its + one, its);
+            pending = sweeps;
+            sweeps = none;
+            continue;
+        }
+        // lanes this walk frees are refilled, and the new ones walked, before the sweep
         Mask ok[N], odd[N];
         pass(ok, odd);
-        Mask walk = live, sweeps = none;
+        Mask walk = pending;
+        pending = none;
         while (simd::any(walk)) {
             const Mask dead = walk & ((its >= budget) | bad);
             bad = bad | dead;
@@ -553,11 +567,6 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
             live = andNot(live, split & (hi < zero));
             walk = split & live;
         }
-        if (simd::none(sweeps)) continue;
-        Mask sweepBad = none;
-        g.template sweep<P>(sweeps, lo, hi, sweepBad, flipZero);
-        bad = bad | sweepBad;
-        its = select(sweeps, its + one, its);
     }
     badBits = unsigned(simd::bits(bad));
 }
