@@ -3,7 +3,10 @@
 // lane performing exactly the values-only sequence of valuesOne (Hessenberg
 // reduction, double-shift sweeps with their deflation, the 2x2 blocks). Each
 // lane keeps its own active block and sweep count; lanes that wait (between
-// blocks, finished) are masked out of a sweep.
+// blocks, finished) are masked out of a sweep. At orders 3 and 4 a lane
+// whose matrix is done takes the next matrix of the array at once, so a
+// stream of matrices keeps the lanes busy; the values come out in the
+// array's order all the same.
 //
 // A lane is handed back to the one-matrix kernel, in its turn, when its
 // matrix holds NaN or infinity, would take a rescaled norm or hypotenuse,

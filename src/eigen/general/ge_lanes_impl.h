@@ -461,9 +461,9 @@ constexpr SchurPolicy sweepPolicy(SchurPolicy p) {
 // entry (k, k-1) of the lanes m is set to zero; block(l, hi) takes lane l's
 // 2x2 block at hi. A lane reaching an exceptional shift or its budget is
 // added to badBits. Lane l's values go to re/im + slot[l]*N (slot null:
-// l*N). Before each pass, refill(free, bad) is told the lanes that hold no
-// live matrix (bad: those of them whose run failed) and gives the lanes it
-// loaded a new matrix into, which start their run there.
+// l*N). Whenever lanes hold no live matrix, refill(free, bad) is told them
+// (bad: those of them whose run failed) and gives the lanes it loaded a new
+// matrix into; these start their run with a walk before the next sweep.
 template <SchurPolicy P, class G, class Pass, class Odd, class Drop, class Block, class Refill>
 void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, bool flipZero,
                   const Pass& pass, const Odd& deflateOdd, const Drop& drop, const Block& block,
@@ -571,6 +571,13 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
     badBits = unsigned(simd::bits(bad));
 }
 
+// The free lanes a stream waits for before it refills them: at orders 3
+// and 4 one; above, where a fresh lane's sweeps span the whole matrix while
+// the others' blocks have shrunk and every sweep costs the widest lane's
+// span, all of them (the group runs as one and the next starts together).
+template <int N, int L>
+inline constexpr int kRefillAt = N <= 4 ? 1 : L;
+
 // valuesOne's values-only sequence on the matrices src[0, count), count at
 // most kValuesStreamMax, L lanes at a time: the matrices are loaded and
 // reduced a group at a time, and a lane whose run ends takes the next
@@ -578,12 +585,6 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
 // q's values go to re/im + q*N and the work vector its reduction leaves to
 // work + q*N; flags[q] bit 0 set when it needs the one-matrix kernel, bit 1
 // when its reduction wrote the work vector.
-// The free lanes a stream waits for before it refills them: at orders 3
-// and 4 one; above, where a fresh lane's sweeps span the whole matrix while
-// the others' blocks have shrunk and every sweep costs the widest lane's
-// span, all of them (the group runs as one and the next starts together).
-template <int N, int L>
-inline constexpr int kRefillAt = N <= 4 ? 1 : L;
 template <class V, int N>
 void valuesStream(const typename V::Elem* const* src, int count, Off rowStride, typename V::Elem* re,
                   typename V::Elem* im, typename V::Elem* work, unsigned char* flags) {
