@@ -377,6 +377,41 @@ TYPED_TEST(EigenGeneralLanes, OddMatrixAtEveryPosition) {
         });
 }
 
+// Arrays longer than a stream of lanes (a lane whose run ends takes the next
+// matrix): lengths at and around the stream's end, and an odd matrix on a
+// refilled lane and at the start of the next stream, where a failure ends
+// the array.
+TYPED_TEST(EigenGeneralLanes, LongArraysRefillTheirLanes) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    constexpr int G = qel::ge::kStreamGroups;
+    for (const auto& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            const int L = groupOf<T>(w);
+            for (int n : {3, 4, 6}) {
+                std::uint64_t s = 0x51ED270B27A1C0DEull + n;
+                for (int count : {G * L + 1, (G + 1) * L, (G + 1) * L + 1, 2 * G * L + 3}) {
+                    Arr<T> a = cycleOf<T>(n, count, s + count, {Kind::Random, Kind::ComplexPairs, Kind::Jordan,
+                                                               Kind::Clustered, Kind::Singular, Kind::Companion});
+                    SCOPED_TRACE("order " + std::to_string(n) + " count " + std::to_string(count));
+                    expectAsOneMatrix(a, "long");
+                }
+                const int count = 2 * G * L + 3;
+                for (int which = 0; which < kOdd; ++which)
+                    for (int pos : {L + 1, G * L}) {
+                        Arr<T> a = cycleOf<T>(n, count, s + 7 * which + pos, {Kind::Mixed});
+                        std::vector<T> m(n * n);
+                        oddOf(which, n, s, m.data());
+                        a.set(pos, m.data());
+                        SCOPED_TRACE("order " + std::to_string(n) + " odd " + std::to_string(which) + " at " +
+                                     std::to_string(pos));
+                        expectAsOneMatrix(a, "long, odd");
+                    }
+            }
+        });
+}
+
 // The groups called directly: ordinary matrices stay on the lanes (none is
 // handed back) and each lane kept gives the one-matrix kernel's values.
 TYPED_TEST(EigenGeneralLanes, GroupsKeepOrdinaryMatrices) {
@@ -428,37 +463,41 @@ TYPED_TEST(EigenGeneralLanes, OverlappingOperandsRunOneAtATime) {
     for (const auto& w : qt::kWidths)
         qt::atWidth(w, [&] {
             SCOPED_TRACE(w.name);
-            const int n = 4, count = 3 * groupOf<T>(w);
-            const int obj = n * n;
-            std::uint64_t s = 77;
-            std::vector<T> base(std::size_t(obj) * count + 64);
-            for (int k = 0; k < count; ++k) matrixOf(Kind::Mixed, n, s, base.data() + Off(k) * obj);
-            for (int where = 0; where < 3; ++where) {
-                std::vector<T> got = base, want = base;
-                std::vector<T> im(n * count), imW(n * count), buf(n * (n + 5)), bufW(n * (n + 5));
-                auto run = [&](std::vector<T>& d, T* pim, T* pbuf, bool lanes) {
-                    T* re = d.data() + 5 * obj + 1;  // the values of matrix k land on sources after it
-                    T* b = pbuf;
-                    if (where == 1) b = d.data() + 7 * obj;  // the buffer inside the array
-                    if (where == 2) {
-                        re = pim + 0;
-                        pim = d.data() + 2 * obj + 3;
-                    }
-                    if (lanes) {
-                        if constexpr (e == 4) return qelmEigenValues_ma_32f(d.data(), obj * e, n * e, e, re, pim, n, count, b);
-                        else return qelmEigenValues_ma_64f(d.data(), obj * e, n * e, e, re, pim, n, count, b);
-                    }
-                    std::vector<const T*> mats(count);
-                    for (int k = 0; k < count; ++k) mats[k] = d.data() + Off(k) * obj;
-                    return reference(mats, n, n, re, pim, b);
-                };
-                const QelResult sg = run(got, im.data(), buf.data(), true);
-                const QelResult sw = run(want, imW.data(), bufW.data(), false);
-                SCOPED_TRACE(where);
-                EXPECT_EQ(sg, sw);
-                EXPECT_TRUE(sameBits(got, want));
-                EXPECT_TRUE(sameBits(im, imW));
-                EXPECT_TRUE(sameBits(buf, bufW));
+            // one stream of lanes, and more than one
+            for (const int count : {3 * groupOf<T>(w), (2 * qel::ge::kStreamGroups + 1) * groupOf<T>(w) + 2}) {
+                SCOPED_TRACE(count);
+                const int n = 4;
+                const int obj = n * n;
+                std::uint64_t s = 77;
+                std::vector<T> base(std::size_t(obj) * count + 64);
+                for (int k = 0; k < count; ++k) matrixOf(Kind::Mixed, n, s, base.data() + Off(k) * obj);
+                for (int where = 0; where < 3; ++where) {
+                    std::vector<T> got = base, want = base;
+                    std::vector<T> im(n * count), imW(n * count), buf(n * (n + 5)), bufW(n * (n + 5));
+                    auto run = [&](std::vector<T>& d, T* pim, T* pbuf, bool lanes) {
+                        T* re = d.data() + 5 * obj + 1;  // the values of matrix k land on sources after it
+                        T* b = pbuf;
+                        if (where == 1) b = d.data() + 7 * obj;  // the buffer inside the array
+                        if (where == 2) {
+                            re = pim + 0;
+                            pim = d.data() + 2 * obj + 3;
+                        }
+                        if (lanes) {
+                            if constexpr (e == 4) return qelmEigenValues_ma_32f(d.data(), obj * e, n * e, e, re, pim, n, count, b);
+                            else return qelmEigenValues_ma_64f(d.data(), obj * e, n * e, e, re, pim, n, count, b);
+                        }
+                        std::vector<const T*> mats(count);
+                        for (int k = 0; k < count; ++k) mats[k] = d.data() + Off(k) * obj;
+                        return reference(mats, n, n, re, pim, b);
+                    };
+                    const QelResult sg = run(got, im.data(), buf.data(), true);
+                    const QelResult sw = run(want, imW.data(), bufW.data(), false);
+                    SCOPED_TRACE(where);
+                    EXPECT_EQ(sg, sw);
+                    EXPECT_TRUE(sameBits(got, want));
+                    EXPECT_TRUE(sameBits(im, imW));
+                    EXPECT_TRUE(sameBits(buf, bufW));
+                }
             }
         });
 }

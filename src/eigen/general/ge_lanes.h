@@ -3,7 +3,10 @@
 // lane performing exactly the values-only sequence of valuesOne (Hessenberg
 // reduction, double-shift sweeps with their deflation, the 2x2 blocks). Each
 // lane keeps its own active block and sweep count; lanes that wait (between
-// blocks, finished) are masked out of a sweep.
+// blocks, finished) are masked out of a sweep. At orders 3 and 4 a lane
+// whose matrix is done takes the next matrix of the array at once, so a
+// stream of matrices keeps the lanes busy; the values come out in the
+// array's order all the same.
 //
 // A lane is handed back to the one-matrix kernel, in its turn, when its
 // matrix holds NaN or infinity, would take a rescaled norm or hypotenuse,
@@ -49,6 +52,22 @@ QEL_GE_LANE_GROUPS(Sse, double)
 QEL_GE_LANE_GROUPS(Avx2, float)
 QEL_GE_LANE_GROUPS(Avx2, double)
 #undef QEL_GE_LANE_GROUPS
+
+// The matrices src[0, count) of a stream, count at most kValuesStreamMax,
+// through the lanes of a width, a lane that finishes taking the next
+// matrix: the values of matrix q go to re/im + q*order, its work vector to
+// work + q*order; flags[q] bit 0 when it needs the one-matrix kernel, bit 1
+// when its reduction wrote the work vector. Each matrix performs exactly the
+// sequence its group's lane would.
+inline constexpr int kValuesStreamMax = 272;
+#define QEL_GE_VALUES_STREAMS(W, T)                                                                            \
+    void valuesStream##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, T* re, T* im, \
+                         T* work, unsigned char* flags);
+QEL_GE_VALUES_STREAMS(Sse, float)
+QEL_GE_VALUES_STREAMS(Sse, double)
+QEL_GE_VALUES_STREAMS(Avx2, float)
+QEL_GE_VALUES_STREAMS(Avx2, double)
+#undef QEL_GE_VALUES_STREAMS
 
 // What the Schur stage leaves of lane l, as the one-matrix engine leaves it
 // in its buffer: the Schur form at h + l*N*N and the Schur vectors at
@@ -135,12 +154,15 @@ QelResult eachWidth(const Width& width, const Avx2& avx2, const Sse& sse) {
 }  // namespace lanes
 
 // The objects [0, count) of a dense array view in order, as valuesArray runs
-// them: groups of the AVX2 width where it is taken, then of the SSE width,
-// then one at a time, the last object always alone; one(k) is valuesOne on
-// object k. Of the buffer, a run writes the working matrix and the
+// them: streams through the lanes of the AVX2 width where it is taken, then
+// of the SSE width, then one at a time, the last object always alone; one(k)
+// is valuesOne on object k. A stream takes kStreamGroups groups of the width
+// (the last one of the array what is left) whose operands do not overlap,
+// or else one group. Of the buffer, a run writes the working matrix and the
 // reflector scalars whole, the work vector only when its reduction updates:
 // the work vector of the last lane to write one is put in the buffer before
 // the one-matrix kernel next runs.
+inline constexpr int kStreamGroups = 16;
 template <int N, class T, class Src, class One>
 QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, const One& one) {
     int k = 0;
@@ -153,27 +175,30 @@ QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, co
     };
     const int grouped = count - 1;
     const std::ptrdiff_t rs = src.object(0).rowStride;
-    const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
+    const auto width = [&]<int L>(std::integral_constant<int, L>, auto stream) {
+        static_assert(kStreamGroups * L + L - 1 <= kValuesStreamMax);
         QEL_EACH_GROUP
         while (grouped - k >= L) {
-            if (!lanes::valuesGroupSafe<N>(src, re, im, buffer, k, L)) {
+            int s = grouped - k < (kStreamGroups + 1) * L ? grouped - k : kStreamGroups * L;
+            if (s > L && !lanes::valuesGroupSafe<N>(src, re, im, buffer, k, s)) s = L;
+            if (s == L && !lanes::valuesGroupSafe<N>(src, re, im, buffer, k, L)) {
                 for (const int end = k + L; k < end; ++k)
-                    if (QelResult s = alone(k); s != qelOk) return s;
+                    if (QelResult st = alone(k); st != qelOk) return st;
                 continue;
             }
-            const T* sp[L];
-            for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
-            alignas(64) T sRe[L * N], sIm[L * N], sWork[L * N];
-            unsigned wrote = 0;
-            const unsigned bad = group(sp, rs, N, sRe, sIm, sWork, wrote);
-            for (int l = 0; l < L; ++l, ++k) {
-                if (bad >> l & 1) {
-                    if (QelResult s = alone(k); s != qelOk) return s;
+            const T* sp[kValuesStreamMax];
+            for (int l = 0; l < s; ++l) sp[l] = src.object(k + l).base;
+            alignas(64) T sRe[kValuesStreamMax * N], sIm[kValuesStreamMax * N], sWork[kValuesStreamMax * N];
+            unsigned char flags[kValuesStreamMax];
+            stream(sp, s, rs, N, sRe, sIm, sWork, flags);
+            for (int l = 0; l < s; ++l, ++k) {
+                if (flags[l] & 1) {
+                    if (QelResult st = alone(k); st != qelOk) return st;
                     continue;
                 }
                 std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
                 std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
-                if (wrote >> l & 1) {
+                if (flags[l] & 2) {
                     std::memcpy(pending, sWork + l * N, sizeof pending);
                     hasPending = true;
                 }
@@ -181,8 +206,8 @@ QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, co
         }
         return qelOk;
     };
-    if (QelResult s = lanes::eachWidth<T>(width, [](auto&&... a) { return valuesGroupAvx2(a...); },
-                                          [](auto&&... a) { return valuesGroupSse(a...); });
+    if (QelResult s = lanes::eachWidth<T>(width, [](auto&&... a) { return valuesStreamAvx2(a...); },
+                                          [](auto&&... a) { return valuesStreamSse(a...); });
         s != qelOk)
         return s;
     for (; k < count; ++k)

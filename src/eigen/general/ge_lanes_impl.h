@@ -6,6 +6,7 @@
 // their order.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -459,10 +460,14 @@ constexpr SchurPolicy sweepPolicy(SchurPolicy p) {
 // (deflateOdd(l, lo, hi) gives that lane's row); drop(m, k) is told before
 // entry (k, k-1) of the lanes m is set to zero; block(l, hi) takes lane l's
 // 2x2 block at hi. A lane reaching an exceptional shift or its budget is
-// added to badBits.
-template <SchurPolicy P, class G, class Pass, class Odd, class Drop, class Block>
+// added to badBits. Lane l's values go to re/im + slot[l]*N (slot null:
+// l*N). Whenever lanes hold no live matrix, refill(free, bad) is told them
+// (bad: those of them whose run failed) and gives the lanes it loaded a new
+// matrix into; these start their run with a walk before the next sweep.
+template <SchurPolicy P, class G, class Pass, class Odd, class Drop, class Block, class Refill>
 void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im, bool flipZero,
-                  const Pass& pass, const Odd& deflateOdd, const Drop& drop, const Block& block) {
+                  const Pass& pass, const Odd& deflateOdd, const Drop& drop, const Block& block,
+                  const int* slot, const Refill& refill) {
     using T = typename G::T;
     using V = typename G::Lane;
     using Mask = typename G::Mask;
@@ -472,10 +477,37 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
     Mask bad = G::maskOf(badBits), live = ~bad;
     V lo = zero, hi(T(N - 1)), its = zero, budget(T(30 * N));
     alignas(64) T kAt[L], hiAt[L], loAt[L];
+    constexpr unsigned full = L == 32 ? ~0u : (1u << L) - 1;
+    // the lanes to walk before the next sweep, and those it sweeps
+    Mask pending = live, sweeps = none;
     for (;;) {
+        if (const unsigned freeBits = ~unsigned(simd::bits(live)) & full) {
+            if (const unsigned nb = refill(freeBits, unsigned(simd::bits(bad)) & freeBits)) {
+                const Mask fresh = G::maskOf(nb);
+                bad = andNot(bad, fresh);
+                live = live | fresh;
+                lo = select(fresh, zero, lo);
+                hi = select(fresh, V(T(N - 1)), hi);
+                its = select(fresh, zero, its);
+                budget = select(fresh, V(T(30 * N)), budget);
+                pending = pending | fresh;
+            }
+        }
+        if (simd::none(pending)) {
+            if (simd::none(sweeps)) break;
+            Mask sweepBad = none;
+            g.template sweep<P>(sweeps, lo, hi, sweepBad, flipZero);
+            bad = bad | sweepBad;
+            its = select(sweeps, its + one, its);
+            pending = sweeps;
+            sweeps = none;
+            continue;
+        }
+        // lanes this walk frees are refilled, and the new ones walked, before the sweep
         Mask ok[N], odd[N];
         pass(ok, odd);
-        Mask walk = live, sweeps = none;
+        Mask walk = pending;
+        pending = none;
         while (simd::any(walk)) {
             const Mask dead = walk & ((its >= budget) | bad);
             bad = bad | dead;
@@ -520,10 +552,10 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
             const unsigned sb = unsigned(simd::bits(split));
             for (int l = 0; l < L; ++l) {
                 if (!(sb >> l & 1)) continue;
-                const int b = int(hiAt[l]);
+                const int b = int(hiAt[l]), at = (slot ? slot[l] : l) * N + b;
                 if (int(kAt[l]) == b) {
-                    re[l * N + b] = g.at(l, b, b);
-                    im[l * N + b] = T(0);
+                    re[at] = g.at(l, b, b);
+                    im[at] = T(0);
                 } else {
                     block(l, b);
                 }
@@ -535,38 +567,117 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
             live = andNot(live, split & (hi < zero));
             walk = split & live;
         }
-        if (simd::none(sweeps)) break;
-        Mask sweepBad = none;
-        g.template sweep<P>(sweeps, lo, hi, sweepBad, flipZero);
-        bad = bad | sweepBad;
-        its = select(sweeps, its + one, its);
     }
     badBits = unsigned(simd::bits(bad));
 }
 
+// The free lanes a stream waits for before it refills them: at orders 3
+// and 4 one; above, where a fresh lane's sweeps span the whole matrix while
+// the others' blocks have shrunk and every sweep costs the widest lane's
+// span, all of them (the group runs as one and the next starts together).
+template <int N, int L>
+inline constexpr int kRefillAt = N <= 4 ? 1 : L;
+
+// valuesOne's values-only sequence on the matrices src[0, count), count at
+// most kValuesStreamMax, L lanes at a time: the matrices are loaded and
+// reduced a group at a time, and a lane whose run ends takes the next
+// reduced matrix of the stream, so the sweeps keep their lanes busy. Matrix
+// q's values go to re/im + q*N and the work vector its reduction leaves to
+// work + q*N; flags[q] bit 0 set when it needs the one-matrix kernel, bit 1
+// when its reduction wrote the work vector.
 template <class V, int N>
-unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
-                     typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
+void valuesStream(const typename V::Elem* const* src, int count, Off rowStride, typename V::Elem* re,
+                  typename V::Elem* im, typename V::Elem* work, unsigned char* flags) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
     using G = Lanes<V, N>;
-    G g;
-    T mx[L];
-    unsigned badBits = 0;
-    g.load(src, rowStride, mx, badBits);
-    typename G::Mask bad = G::maskOf(badBits);
-    g.reduce(bad);
-    badBits |= unsigned(simd::bits(bad));
-    wrote = unsigned(simd::bits(g.wrote));
-    for (int i = 0; i < N; ++i)
-        for (int l = 0; l < L; ++l) work[l * N + i] = g.work[i].lane(l);
-
-    // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
-    constexpr int kPairs = L * (N / 2);
-    alignas(64) T pa[kPairs + L], pb[kPairs + L], pc[kPairs + L], pd[kPairs + L];
-    int pAt[kPairs];
-    int pairs = 0;
     using Mask = typename G::Mask;
+    G g, st;  // the lanes sweeping, and the group reduced last
+    T mxOf[kValuesStreamMax], droppedOf[kValuesStreamMax];
+    int slot[L];  // the matrix lane l of g holds
+    int stAt[L];  // the matrix lane l of st holds, -1 once taken or handed back
+    int stNext = L, next = 0;
+    unsigned held = 0;
+    const auto stage = [&] {
+        const int n = std::min(L, count - next);
+        const T* sp[L];
+        for (int l = 0; l < L; ++l) sp[l] = src[next + std::min(l, n - 1)];
+        T mx[L];
+        unsigned badBits = 0;
+        st.load(sp, rowStride, mx, badBits);
+        Mask bad = G::maskOf(badBits);
+        st.reduce(bad);
+        badBits |= unsigned(simd::bits(bad));
+        const unsigned wrote = unsigned(simd::bits(st.wrote));
+        alignas(64) T w[N][L];
+        for (int i = 0; i < N; ++i) st.work[i].store(w[i]);
+        for (int l = 0; l < L; ++l) {
+            const int q = next + l;
+            stAt[l] = l < n && !(badBits >> l & 1) ? q : -1;
+            if (l >= n) continue;
+            for (int i = 0; i < N; ++i) work[q * N + i] = w[i][l];
+            flags[q] = static_cast<unsigned char>((badBits >> l & 1) | (wrote >> l & 1) << 1);
+            mxOf[q] = mx[l];
+        }
+        next += n;
+        stNext = 0;
+    };
+    V dropped(T(0));
+    const auto refill = [&](unsigned freeBits, unsigned badBits) -> unsigned {
+        if (!(freeBits & held) && next >= count && stNext >= L) return 0;
+        if (std::popcount(freeBits) < kRefillAt<N, L> && (freeBits | ~held) != ~0u) return 0;
+        alignas(64) T dr[L];
+        dropped.store(dr);
+        unsigned got = 0;
+        for (int l = 0; l < L; ++l) {
+            if (!(freeBits >> l & 1)) continue;
+            if (held >> l & 1) {
+                const int q = slot[l];
+                flags[q] = static_cast<unsigned char>(flags[q] | (badBits >> l & 1));
+                droppedOf[q] = dr[l];
+                held &= ~(1u << l);
+            }
+            for (;;) {
+                while (stNext < L && stAt[stNext] < 0) ++stNext;
+                if (stNext < L || next >= count) break;
+                stage();
+            }
+            if (stNext >= L) continue;
+            const int ls = stNext++;
+            for (int i = 0; i < N * N; ++i) g.h[i][l] = st.h[i][ls];
+            slot[l] = stAt[ls];
+            held |= 1u << l;
+            got |= 1u << l;
+        }
+        if (got) dropped = select(G::maskOf(got), V(T(0)), dropped);
+        return got;
+    };
+
+    // the 2x2 blocks are standardised L at a time
+    alignas(64) T pa[L], pb[L], pc[L], pd[L];
+    int pAt[L];
+    int pairs = 0;
+    const auto flush = [&] {
+        for (int q = pairs; q < L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
+        V ra, rd, ia, id;
+        Mask pBad = G::maskOf(0);
+        pairsLanes(V::load(pa), V::load(pb), V::load(pc), V::load(pd), ra, rd, ia, id, pBad);
+        alignas(64) T o[4][L];
+        ra.store(o[0]);
+        rd.store(o[1]);
+        ia.store(o[2]);
+        id.store(o[3]);
+        const unsigned pairBad = unsigned(simd::bits(pBad));
+        for (int j = 0; j < pairs; ++j) {
+            const int at = pAt[j];
+            if (pairBad >> j & 1) flags[at / N] |= 1;
+            re[at] = o[0][j];
+            re[at + 1] = o[1][j];
+            im[at] = o[2][j];
+            im[at + 1] = o[3][j];
+        }
+        pairs = 0;
+    };
     // only negligible subdiagonal entries are set to zero, so the tests hold
     // for a whole pass over the lanes
     const auto pass = [&](Mask* ok, Mask* odd) {
@@ -575,52 +686,49 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
             odd[k] = G::maskOf(0);
         }
     };
-    V dropped(T(0));
     const auto drop = [&](Mask m, int k) {
         const V e = abs(g.ld(k, k - 1));
         dropped = select(m & (e > dropped), e, dropped);
     };
     const auto block = [&](int l, int b) {
-        // the 2x2 blocks are standardised together once every lane is done
         const int q = pairs++;
         pa[q] = g.at(l, b - 1, b - 1);
         pb[q] = g.at(l, b - 1, b);
         pc[q] = g.at(l, b, b - 1);
         pd[q] = g.at(l, b, b);
-        pAt[q] = l * N + b - 1;
+        pAt[q] = slot[l] * N + b - 1;
+        if (pairs == L) flush();
     };
+    // schur<T, kValues>: block by block from the bottom, 30 sweeps per row
+    unsigned none = (1u << (L - 1) << 1) - 1;
     iterateLanes<sweepPolicy(kValues)>(
-        g, badBits, re, im, false, pass, [](int, int lo, int) { return lo; }, drop, block);
-    for (int q = pairs; q < pairs + L; ++q) pa[q] = pb[q] = pc[q] = pd[q] = T(0);
-    for (int q0 = 0; q0 < pairs; q0 += L) {
-        V ra, rd, ia, id;
-        typename G::Mask pBad = G::maskOf(0);
-        pairsLanes(V::load(pa + q0), V::load(pb + q0), V::load(pc + q0), V::load(pd + q0), ra, rd, ia, id, pBad);
-        alignas(64) T o[4][L];
-        ra.store(o[0]);
-        rd.store(o[1]);
-        ia.store(o[2]);
-        id.store(o[3]);
-        const unsigned pairBad = unsigned(simd::bits(pBad));
-        for (int j = 0; j < L && q0 + j < pairs; ++j) {
-            const int at = pAt[q0 + j];
-            if (pairBad >> j & 1) badBits |= 1u << (at / N);
-            re[at] = o[0][j];
-            re[at + 1] = o[1][j];
-            im[at] = o[2][j];
-            im[at + 1] = o[3][j];
-        }
-    }
+        g, none, re, im, false, pass, [](int, int lo, int) { return lo; }, drop, block, slot, refill);
+    if (pairs) flush();
     // valuesOne keeps a run whose values are finite and whose dropped
     // entries are small against its largest entry
     const T bound = T(N) * Consts<T>::eps;
-    for (int l = 0; l < L; ++l) {
-        if (badBits >> l & 1) continue;
+    for (int q = 0; q < count; ++q) {
+        if (flags[q] & 1) continue;
         bool sound = true;
-        for (int p = 0; p < N; ++p) sound = sound && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
-        if (!sound || dropped.lane(l) > bound * mx[l]) badBits |= 1u << l;
+        for (int p = 0; p < N; ++p) sound = sound && std::isfinite(re[q * N + p]) && std::isfinite(im[q * N + p]);
+        if (!sound || droppedOf[q] > bound * mxOf[q]) flags[q] |= 1;
     }
-    return badBits;
+}
+
+// One group of L matrices through valuesStream: the lanes to hand back.
+template <class V, int N>
+unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename V::Elem* re,
+                     typename V::Elem* im, typename V::Elem* work, unsigned& wrote) {
+    constexpr int L = V::kCount;
+    unsigned char flags[L];
+    valuesStream<V, N>(src, L, rowStride, re, im, work, flags);
+    unsigned bad = 0;
+    wrote = 0;
+    for (int l = 0; l < L; ++l) {
+        bad |= unsigned(flags[l] & 1) << l;
+        wrote |= unsigned(flags[l] >> 1 & 1) << l;
+    }
+    return bad;
 }
 
 // The Schur stage of the vector engines (hessenberg with the reflectors
@@ -681,7 +789,8 @@ template <class V, int N>
         if (blockZeroMinus) schurBlockAt<T, kLeft>(h, z, N, b, re + l * N, im + l * N);
         else schurBlockAt<T, kRight>(h, z, N, b, re + l * N, im + l * N);
     };
-    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflateOdd, [](Mask, int) {}, block);
+    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflateOdd, [](Mask, int) {}, block,
+                                      nullptr, [](unsigned, unsigned) { return 0u; });
     for (int l = 0; l < L; ++l) {
         if (badBits >> l & 1) continue;
         // the one-matrix kernel may solve a matrix with values that are not finite again
@@ -817,18 +926,27 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
 // The groups of one width W: both element types, the order chosen once.
 #define QEL_GE_DEFINE_LANE_GROUPS(W)                                                                              \
     namespace qel::ge {                                                                                           \
-    unsigned valuesGroup##W(const float* const* src, std::ptrdiff_t rowStride, int order, float* re, float* im,   \
-                            float* work, unsigned& wrote) {                                                       \
-        using V = lanes::GroupLanes<float, simd::W>;                                                              \
+    QEL_GE_DEFINE_VALUES_GROUPS(W, float)                                                                         \
+    QEL_GE_DEFINE_VALUES_GROUPS(W, double)                                                                        \
+    }
+
+// The values groups and streams of one width W and type T, the order chosen once.
+#define QEL_GE_DEFINE_VALUES_GROUPS(W, T)                                                                         \
+    unsigned valuesGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, T* re, T* im, T* work,      \
+                            unsigned& wrote) {                                                                    \
+        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
         return byFixedOrder(                                                                                      \
             order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
-    unsigned valuesGroup##W(const double* const* src, std::ptrdiff_t rowStride, int order, double* re,          \
-                            double* im, double* work, unsigned& wrote) {                                          \
-        using V = lanes::GroupLanes<double, simd::W>;                                                             \
-        return byFixedOrder(                                                                                      \
-            order, [&]<int N>() { return lanes::valuesGroup<V, N>(src, rowStride, re, im, work, wrote); },        \
-            [] { return ~0u; });                                                                                  \
-    }                                                                                                             \
+    void valuesStream##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, T* re, T* im,      \
+                         T* work, unsigned char* flags) {                                                         \
+        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
+        byFixedOrder(                                                                                             \
+            order,                                                                                                \
+            [&]<int N>() {                                                                                        \
+                lanes::valuesStream<V, N>(src, count, rowStride, re, im, work, flags);                            \
+                return 0;                                                                                         \
+            },                                                                                                    \
+            [] { return 0; });                                                                                    \
     }
