@@ -170,6 +170,19 @@ inline S sumStep(int j, S s, S p) {
     return productFirst<4>(j, I) ? simd::addFirst(p, s) : simd::addFirst(s, p);
 }
 
+// The I products p of output i0 of a block summed in their output's order:
+// from +0 in the loop's operand order (Tree::None), or by the tree Tr.
+template <Tree Tr, int I, class V>
+[[gnu::always_inline]] inline V blockSum(const V (&p)[I], int i0) {
+    if constexpr (Tr == Tree::None) {
+        V s = V(typename V::Elem(0));
+        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
+        return s;
+    } else {
+        return treeSum<Tr, I>(p, i0, PlusFirst{});
+    }
+}
+
 // One output alone: row[j] * x[j] summed from +0.
 template <class T, int I>
 inline T rowSum(const T* row, const T* x) {
@@ -811,15 +824,9 @@ template <class V, int I, int R, Tree Tr, class Row, class X>
         }
     });
     QEL_UNROLL for (int c = 0; c < C; ++c) simd::transpose(t[c]);
-    if constexpr (Tr == Tree::None) {
-        V s = V(T(0));
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j / L][j % L]);
-        return s;
-    } else {
-        V p[I];
-        QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = t[j / L][j % L];
-        return treeSum<Tr, I>(p, i0, PlusFirst{});
-    }
+    V p[I];
+    QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = t[j / L][j % L];
+    return blockSum<Tr>(p, i0);
 }
 // Outputs r0 .. r0 + R - 1 of matrix mk times the vector xv.
 template <class V, int I, int R, Tree Tr, class T>
@@ -865,13 +872,7 @@ template <int I, Tree Tr, int R = 4, class Row>
                              R == 4 ? _mm_loadh_pd(_mm_load_sd(row(2) + c), row(3) + c) : _mm_load_sd(row(2) + c))};
         t[c] = simd::mulFirst(a, V{x.v[I / 2]});
     }
-    if constexpr (Tr == Tree::None) {
-        V s = V(0.0);
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, t[j]);
-        return s;
-    } else {
-        return treeSum<Tr, I>(t, i0, PlusFirst{});
-    }
+    return blockSum<Tr>(t, i0);
 }
 #endif
 
@@ -898,13 +899,7 @@ template <int I, int R, Tree Tr, class Row>
     QEL_UNROLL for (int c = 0; c < C; ++c) sd::transposeHalves(t[c]);
     V p[I];
     QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = V{t[j / 4][j % 4]};
-    if constexpr (Tr == Tree::None) {
-        V s = V(0.0f);
-        QEL_UNROLL for (int j = 0; j < I; ++j) s = sumStep<I>(j, s, p[j]);
-        return s;
-    } else {
-        return treeSum<Tr, I>(p, i0, PlusFirst{});
-    }
+    return blockSum<Tr>(p, i0);
 }
 template <int I, bool Listed, bool XOne, int O, Tree Tr>
 inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const float, Listed> x,
