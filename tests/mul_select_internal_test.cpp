@@ -25,7 +25,8 @@ struct Described {
 
 constexpr Width kW = Width::Sse;
 
-// {elemBytes, t1, t2, m, n, k, vector, form, unit, repeats, fixed, alignBlocks, width}
+// {elemBytes, t1, t2, m, n, k, vector, form, unit, repeats, fixed, alignBlocks, width[, packedSources,
+// packedResult]}
 const Described kDescribed[] = {
     {"mav 32f 3x2", {4, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false, kW}, "mv.lanes/i2/o3"},
     {"mava 64f 6x3, 18 products", {8, false, false, 6, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
@@ -190,6 +191,17 @@ const Described kDescribed[] = {
     {"mam 32f 3x2x3 element gaps", {4, false, false, 3, 2, 3, false, Layout::S, false, Repeats::Src2, false, false,
                                     kW},
      "mm.shape/n2/k3"},
+    // rows with gaps after them: the shape kernel, the packed result taking
+    // source rows of any stride
+    {"mam 32f 3x2x3 result rows with gaps at AVX2",
+     {4, false, false, 3, 2, 3, false, Layout::S, true, Repeats::Src2, false, false, Width::Avx2, true, false},
+     "mm.shape/n2/k3"},
+    {"mama 32f 2x2x2 source rows with gaps", {4, false, false, 2, 2, 2, false, Layout::S, true, Repeats::None, false,
+                                              false, kW, false, true},
+     "mm.shape/n2/k2"},
+    {"mata 64f 6x2x6 source rows with gaps at AVX2",
+     {8, false, true, 6, 2, 6, false, Layout::S, true, Repeats::None, false, false, Width::Avx2, false, true},
+     "mm.packed/m6/n2/k6"},
     {"mm 32f 2x2x2, one product", {4, false, false, 2, 2, 2, false, Layout::S, true, Repeats::All, false, false, kW},
      "mm.shape/n2/k2"},
     {"tata 32f 3x2x2 object pointers", {4, true, true, 3, 2, 2, false, Layout::L, true, Repeats::None, false, false,

@@ -109,6 +109,9 @@ struct Product {
     bool fixed;       // the group's kernel carries a fixed order for this shape
     bool alignBlocks; // the group's loop blocks the sums of some vector by its alignment
     Width width;
+    // matrix products: each source repeated or its rows packed (row stride
+    // the stored row's size); the result's rows packed
+    bool packedSources = true, packedResult = true;
 };
 
 enum class Row {
@@ -149,11 +152,11 @@ constexpr bool heldPairs(const Product& p) {
            p.k == 2 && p.width == Width::Avx2;
 }
 
-// Arrays of 32f with dense rows at a lanes shape: there a 16-byte row holds
+// Arrays of 32f with packed rows at a lanes shape: there a 16-byte row holds
 // a row of 2 or 3 columns with lanes to spare.
 constexpr bool lanesShape(const Product& p) {
-    return p.elemBytes == 4 && p.unit && p.form != Layout::P && p.repeats != Repeats::All &&
-           laneShapeIndex(p.m, p.n, p.k) >= 0;
+    return p.elemBytes == 4 && p.unit && p.packedSources && p.packedResult && p.form != Layout::P &&
+           p.repeats != Repeats::All && laneShapeIndex(p.m, p.n, p.k) >= 0;
 }
 
 // The shapes (outputs x inner size) where each object's rows times the
@@ -224,7 +227,7 @@ constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
     return -1;
 }
 constexpr bool packedShape(const Product& p) {
-    if (!p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
+    if (!p.unit || !p.packedResult || p.form == Layout::P || p.width != Width::Avx2) return false;
     const int i = packedShapeIndex(p.elemBytes, p.m, p.n, p.k);
     if (i < 0) return false;
     const PackedShape& s = kPackedShapes[i];

@@ -102,7 +102,13 @@ template <class T>
 Product productOf(const Job<T>& job, int n, int k) {
     const Repeats r = job.a.repeated() ? Repeats::Src1 : job.b.repeated() ? Repeats::Src2 : Repeats::None;
     const bool unit = job.a.elemStride == sizeof(T) && job.b.elemStride == sizeof(T) && job.d.elemStride == sizeof(T);
-    return {int(sizeof(T)), job.t1, job.t2, job.m, n, k, false, Layout::S, unit, r, false, false, registerWidth()};
+    const auto packed = [](const auto& o, int cols) {
+        return o.repeated() || o.rowStride == std::ptrdiff_t(cols * sizeof(T));
+    };
+    Product p{int(sizeof(T)), job.t1, job.t2, job.m, n, k, false, Layout::S, unit, r, false, false, registerWidth()};
+    p.packedSources = packed(job.a, job.t1 ? job.m : k) && packed(job.b, job.t2 ? k : n);
+    p.packedResult = job.d.rowStride == std::ptrdiff_t(n * sizeof(T));
+    return p;
 }
 
 }  // namespace qel::mul::shapes

@@ -7,10 +7,10 @@
 //
 // Objects come into lanes by register transposes of their stored elements
 // (packed rows: every element stride the element size, every row stride the
-// row's size), a repeated operand as one broadcast per element for the whole
-// call; a group's operands are all read before its first store. The objects
-// past the last whole group, and operands with gaps between rows, take the
-// shape kernel of their shape.
+// row's size; the selector gives other rows the shape kernel), a repeated
+// operand as one broadcast per element for the whole call; a group's operands
+// are all read before its first store. The objects past the last whole group
+// take the shape kernel of their shape.
 #pragma once
 #include "mul_shapes_kernels.h"
 
@@ -43,10 +43,9 @@ struct LaneOperand {
     using T = typename V::Elem;
     static constexpr int L = V::kCount;
     Objects<const T> o;
-    bool once, packed;
+    bool once;
     V v[E];
-    LaneOperand(const Objects<const T>& x, int cols)
-        : o(x), once(x.repeated()), packed(once || x.rowStride == std::ptrdiff_t(cols * sizeof(T))) {
+    LaneOperand(const Objects<const T>& x, int cols) : o(x), once(x.repeated()) {
         if (once)
             QEL_UNROLL for (int e = 0; e < E; ++e)
                 v[e] = V(*byteOffset(o.base, e / cols * o.rowStride + e % cols * o.elemStride));
@@ -93,8 +92,6 @@ void lanes(const Job<T>& job) {
     LaneOperand<V, M * K> a(job.a, t1 ? M : K);
     LaneOperand<V, K * N> b(job.b, t2 ? K : N);
     const Objects<T> d = job.d;
-    // Rows with gaps between them: the shape kernel, row by row.
-    if (!a.packed || !b.packed || d.rowStride != std::ptrdiff_t(N * sizeof(T))) return rows<T, W, N, K>(job);
     QEL_EACH_GROUP for (int g = 0; g < groups; ++g) {
         const int first = g * L;
         a.load(first);

@@ -202,13 +202,9 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
 }
 
 // The kernel for one repeated operand (either, or none: both per object);
-// a result without dense rows, a transposed op1 and element gaps take the
-// shape kernel.
+// the selector gives it packed result rows, no element gaps, op1 as stored.
 template <class T, int M, int N, int K>
 void packed(const Job<T>& job) {
-    constexpr std::ptrdiff_t e = sizeof(T);
-    if (job.d.rowStride != N * e || job.d.elemStride != e) return rows<T, simd::Avx2, N, K>(job);
-    if (job.t1 || job.a.elemStride != e || job.b.elemStride != e) return rows<T, simd::Avx2, N, K>(job);
     if (job.a.repeated()) {
         if (job.t2) return packedLoop<T, M, N, K, true, false, false, true>(job);
         return packedLoop<T, M, N, K, true, false, true, false>(job);
