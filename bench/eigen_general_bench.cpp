@@ -2,11 +2,10 @@
 // (N = 3, 4, 6), 32f and 64f, 1000 and 100000 matrices, one thread and all
 // threads, beside LAPACK geev per matrix (no vectors / both sets) and
 // Eigen's EigenSolver on fixed-size types in a loop (values / with vectors);
-// the eigenvalue peers also split over every hardware thread.
+// the peers also split over every hardware thread.
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "peers.h"
@@ -20,7 +19,6 @@ namespace {
 
 const std::vector<int64_t> kCounts = {1000, 100000};
 void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
-void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 using qb::Threads;
 
@@ -30,21 +28,7 @@ const bool kProcessorNoted = [] {
     return true;
 }();
 
-// The peers' loops over matrices [0, count): on the calling thread, or split
-// over every hardware thread in contiguous slices (fn(first, end) each).
-template <class Fn>
-void peerLoop(bool allThreads, int count, const Fn& fn) {
-    if (!allThreads) {
-        fn(0, count);
-        return;
-    }
-    const int parts = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int chunk = (count + parts - 1) / parts;
-    std::vector<std::thread> team;
-    for (int first = 0; first < count; first += chunk)
-        team.emplace_back([&fn, first, end = std::min(count, first + chunk)] { fn(first, end); });
-    for (auto& t : team) t.join();
-}
+using qb::peerLoop;
 
 template <class T, int N>
 void BM_library_values(benchmark::State& st) {
@@ -156,10 +140,10 @@ ALL_OF(BM_lapack_values, args)
 #endif
 ALL_OF(BM_library_vectors, args)
 #ifdef QELM_HAVE_EIGEN
-ALL_OF(BM_eigen_vectors, argsOne)
+ALL_OF(BM_eigen_vectors, args)
 #endif
 #ifdef QELM_HAVE_LAPACK
-ALL_OF(BM_lapack_vectors, argsOne)
+ALL_OF(BM_lapack_vectors, args)
 #endif
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 
 const std::vector<int64_t> kCounts = {1000, 100000};
 void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
-void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 // The processor beside the figures: vendor, family and model.
 const bool kProcessorNoted = [] {
@@ -59,9 +58,9 @@ template <class T, int N>
 void BM_lapack_left(benchmark::State& st) {
     const int count = int(st.range(0));
     const std::vector<T> a = qb::generalMatrices<T>(N, count);
-    std::vector<T> m(a.size()), vl(N * N), vr(1);
+    std::vector<T> m(a.size());
     for (auto _ : st) {
-        qb::geevAll<T, N>(m, a, count, 'V', 'N', vl, vr);
+        qb::geevAll<T, N>(m, a, count, 'V', 'N', st.range(1) != 0);
         benchmark::ClobberMemory();
     }
     qb::report(st, count);
@@ -77,10 +76,10 @@ void BM_lapack_left(benchmark::State& st) {
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 LEFT_ALL_OF(BM_library_left, args)
 #ifdef QELM_HAVE_EIGEN
-LEFT_ALL_OF(BM_eigen_left, argsOne)
+LEFT_ALL_OF(BM_eigen_left, args)
 #endif
 #ifdef QELM_HAVE_LAPACK
-LEFT_ALL_OF(BM_lapack_left, argsOne)
+LEFT_ALL_OF(BM_lapack_left, args)
 #endif
 
 }  // namespace

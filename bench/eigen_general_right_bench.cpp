@@ -18,7 +18,6 @@ namespace {
 
 const std::vector<int64_t> kCounts = {1000, 100000};
 void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
-void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }
 
 // The processor beside the figures: vendor, family and model.
 const bool kProcessorNoted = [] {
@@ -60,9 +59,9 @@ template <class T, int N>
 void BM_lapack_right(benchmark::State& st) {
     const int count = int(st.range(0));
     const std::vector<T> a = qb::generalMatrices<T>(N, count);
-    std::vector<T> m(a.size()), vl(1), vr(N * N);
+    std::vector<T> m(a.size());
     for (auto _ : st) {
-        qb::geevAll<T, N>(m, a, count, 'N', 'V', vl, vr);
+        qb::geevAll<T, N>(m, a, count, 'N', 'V', st.range(1) != 0);
         benchmark::ClobberMemory();
     }
     qb::report(st, count);
@@ -78,10 +77,10 @@ void BM_lapack_right(benchmark::State& st) {
     BENCHMARK_TEMPLATE(NAME, double, 6)->Apply(APPLY);
 RIGHT_ALL_OF(BM_library_right, args)
 #ifdef QELM_HAVE_EIGEN
-RIGHT_ALL_OF(BM_eigen_right, argsOne)
+RIGHT_ALL_OF(BM_eigen_right, args)
 #endif
 #ifdef QELM_HAVE_LAPACK
-RIGHT_ALL_OF(BM_lapack_right, argsOne)
+RIGHT_ALL_OF(BM_lapack_right, args)
 #endif
 
 }  // namespace

@@ -337,25 +337,44 @@ struct Lapack {
     }
 };
 
-#ifdef QELM_HAVE_LAPACK
-// geev on a copy of every N x N matrix of a, with the vector jobs given. The
-// matrices are row-major, so LAPACK works on transpose(A): its left vectors
-// are (conjugates of) u with A u = lambda u, its right ones v with
-// transpose(A) v = lambda v.
-template <class T, int N>
-void geevAll(std::vector<T>& m, const std::vector<T>& a, int count, char jobvl, char jobvr, std::vector<T>& vl,
-             std::vector<T>& vr) {
-    T wr[N], wi[N], work[64 * N];
-    const int n = N, lwork = 64 * N, ldl = jobvl == 'V' ? N : 1, ldr = jobvr == 'V' ? N : 1;
-    int info;
-    std::copy(a.begin(), a.end(), m.begin());
-    for (int k = 0; k < count; ++k) {
-        T* p = m.data() + std::size_t(k) * N * N;
-        if constexpr (sizeof(T) == 4)
-            sgeev_(&jobvl, &jobvr, &n, p, &n, wr, wi, vl.data(), &ldl, vr.data(), &ldr, work, &lwork, &info);
-        else
-            dgeev_(&jobvl, &jobvr, &n, p, &n, wr, wi, vl.data(), &ldl, vr.data(), &ldr, work, &lwork, &info);
+// A peer's loop over objects [0, count): on the calling thread, or split
+// over every hardware thread in contiguous slices (fn(first, end) each).
+template <class Fn>
+void peerLoop(bool allThreads, int count, const Fn& fn) {
+    if (!allThreads) {
+        fn(0, count);
+        return;
     }
+    const int parts = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int chunk = (count + parts - 1) / parts;
+    std::vector<std::thread> team;
+    for (int first = 0; first < count; first += chunk)
+        team.emplace_back([&fn, first, end = std::min(count, first + chunk)] { fn(first, end); });
+    for (auto& t : team) t.join();
+}
+
+#ifdef QELM_HAVE_LAPACK
+// geev on a copy of every N x N matrix of a, with the vector jobs given, on
+// the calling thread or split over every hardware thread. The matrices are
+// row-major, so LAPACK works on transpose(A): its left vectors are
+// (conjugates of) u with A u = lambda u, its right ones v with transpose(A)
+// v = lambda v.
+template <class T, int N>
+void geevAll(std::vector<T>& m, const std::vector<T>& a, int count, char jobvl, char jobvr, bool allThreads) {
+    peerLoop(allThreads, count, [&](int first, int end) {
+        T wr[N], wi[N], work[64 * N], vl[N * N], vr[N * N];
+        const int n = N, lwork = 64 * N, ldl = jobvl == 'V' ? N : 1, ldr = jobvr == 'V' ? N : 1;
+        int info;
+        std::copy(a.begin() + std::size_t(first) * N * N, a.begin() + std::size_t(end) * N * N,
+                  m.begin() + std::size_t(first) * N * N);
+        for (int k = first; k < end; ++k) {
+            T* p = m.data() + std::size_t(k) * N * N;
+            if constexpr (sizeof(T) == 4)
+                sgeev_(&jobvl, &jobvr, &n, p, &n, wr, wi, vl, &ldl, vr, &ldr, work, &lwork, &info);
+            else
+                dgeev_(&jobvl, &jobvr, &n, p, &n, wr, wi, vl, &ldl, vr, &ldr, work, &lwork, &info);
+        }
+    });
 }
 #endif
 
