@@ -7,8 +7,8 @@
 // (NaN, infinity, tiny, huge, dropped entries) at every position; overlapping
 // operands; and the values checked as eigenvalues. The same for the three
 // eigenvector exports (both sets, right, left: every set with its gaps), the
-// Schur groups against the one-matrix Schur stage, and the vectors checked
-// as eigenvectors.
+// Schur groups against the one-matrix Schur stage, the streams of Schur
+// stages against the groups, and the vectors checked as eigenvectors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -469,9 +469,10 @@ TYPED_TEST(EigenGeneralLanes, OverlappingOperandsRunOneAtATime) {
                 const int n = 4;
                 const int obj = n * n;
                 std::uint64_t s = 77;
-                std::vector<T> base(std::size_t(obj) * count + 64);
+                // room for the sets of the first group over the second group's sources
+            std::vector<T> base(std::size_t(obj) * (count + groupOf<T>(w)) + 64);
                 for (int k = 0; k < count; ++k) matrixOf(Kind::Mixed, n, s, base.data() + Off(k) * obj);
-                for (int where = 0; where < 3; ++where) {
+                for (int where = 0; where < 4; ++where) {
                     std::vector<T> got = base, want = base;
                     std::vector<T> im(n * count), imW(n * count), buf(n * (n + 5)), bufW(n * (n + 5));
                     auto run = [&](std::vector<T>& d, T* pim, T* pbuf, bool lanes) {
@@ -746,6 +747,133 @@ TYPED_TEST(EigenGeneralLanes, VectorsOddMatrixAtEveryPosition) {
         });
 }
 
+// Vector arrays longer than a stream of Schur stages (a lane whose stage ends
+// takes the next matrix): lengths at and around a stream's end and counts
+// that are not a multiple of the lanes, and an odd matrix (handed back or
+// failing) on a refilled lane, at a stream's last lane and at the start of
+// the next stream.
+TYPED_TEST(EigenGeneralLanes, VectorsLongArraysRefillTheirLanes) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    constexpr int S = qel::ge::kSchurStreamGroups;
+    for (const auto& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            const int L = groupOf<T>(w);
+            for (Family f : kFamilies)
+                for (int n : {3, 4, 5}) {
+                    std::uint64_t s = 0x3C6EF372FE94F82Bull + n * 29 + 11 * int(f);
+                    for (int count : {S * L, S * L + 1, (S + 1) * L + 3, 2 * S * L + L - 1}) {
+                        Arr<T> a = cycleOf<T>(n, count, s + count, {Kind::Random, Kind::ComplexPairs, Kind::Jordan,
+                                                                   Kind::Clustered, Kind::Singular, Kind::Companion});
+                        SCOPED_TRACE("order " + std::to_string(n) + " count " + std::to_string(count));
+                        expectVectorsAsOneMatrix(f, a, "long");
+                    }
+                    const int count = 2 * S * L + 3;
+                    for (int which = 0; which < kOdd; ++which)
+                        for (int pos : {1, L + 1, S * L - 1, S * L}) {
+                            Arr<T> a = cycleOf<T>(n, count, s + 7 * which + pos, {Kind::Mixed});
+                            std::vector<T> m(n * n);
+                            oddOf(which, n, s, m.data());
+                            a.set(pos, m.data());
+                            SCOPED_TRACE("order " + std::to_string(n) + " odd " + std::to_string(which) + " at " +
+                                         std::to_string(pos));
+                            expectVectorsAsOneMatrix(f, a, "long, odd");
+                        }
+                }
+        });
+}
+
+// A stream of Schur stages leaves each group what the group run alone
+// leaves: the lanes handed back and, of every lane kept, its Schur stage,
+// whether its passes ran on the lanes and their vectors and imaginary work
+// vector. Kinds in turn with odd matrices among them, so lanes are handed
+// back at the load, in the sweeps and after them.
+TYPED_TEST(EigenGeneralLanes, SchurStreamsLeaveEachGroupItsOwnStage) {
+    using T = TypeParam;
+    using namespace qel::ge;
+    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
+    using Stream = void (*)(const T* const*, int, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&, unsigned*);
+    using Passes = unsigned (*)(int, SchurEngine, SchurLanesOut<T>&, unsigned);
+    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
+    const Stream streams[] = {&schurStreamSse, &schurStreamAvx2};
+    const Passes passes[] = {&schurPassesSse, &schurPassesAvx2};
+    constexpr int S = kSchurStreamGroups;
+    for (int g = 0; g < 2; ++g) {
+        if (g == 1 && !qel::simd::hasAvx2()) continue;
+        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
+        for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
+            for (int n = 3; n <= kSchurStreamOrder; ++n)
+                for (int groupsIn : {2, S}) {
+                    const int count = groupsIn * L;
+                    std::uint64_t s = 1013 + n * 7 + 3 * int(e) + groupsIn;
+                    const std::size_t nn = std::size_t(n) * n;
+                    std::vector<T> m(count * nn);
+                    std::vector<const T*> sp(count);
+                    for (int q = 0; q < count; ++q) {
+                        if (q % 5 == 3) oddOf(q / 5, n, s, m.data() + q * nn);
+                        else matrixOf(kKinds[q % std::size(kKinds)], n, s, m.data() + q * nn);
+                        sp[q] = m.data() + q * nn;
+                    }
+                    std::vector<T> h(count * nn), z(count * nn), re(count * n), im(count * n), tau(count * n),
+                        work(count * n);
+                    std::vector<unsigned> workAt(count), badOf(groupsIn);
+                    SchurLanesOut<T> all{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(),
+                                         workAt.data()};
+                    streams[g](sp.data(), count, Off(n) * Off(sizeof(T)), n, e, all, badOf.data());
+                    int kept = 0, passedOn = 0;
+                    for (int q = 0; q < groupsIn; ++q) {
+                        const int at = q * L;
+                        std::vector<T> v(2 * L * nn), vIm(L * n), h1(L * nn), z1(L * nn), re1(L * n), im1(L * n),
+                            tau1(L * n), work1(L * n), v1(2 * L * nn), vIm1(L * n);
+                        std::vector<unsigned> vImAt(L), workAt1(L), vImAt1(L);
+                        SchurLanesOut<T> out{h.data() + at * nn, z.data() + at * nn, re.data() + at * n,
+                                             im.data() + at * n, tau.data() + at * n, work.data() + at * n,
+                                             workAt.data() + at, v.data(), vIm.data(), vImAt.data()};
+                        const unsigned bad = passes[g](n, e, out, badOf[q]);
+                        SchurLanesOut<T> one{h1.data(),   z1.data(),      re1.data(), im1.data(),   tau1.data(),
+                                             work1.data(), workAt1.data(), v1.data(),  vIm1.data(), vImAt1.data()};
+                        const unsigned bad1 = groups[g](sp.data() + at, Off(n) * Off(sizeof(T)), n, e, one);
+                        SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) +
+                                     " order " + std::to_string(n) + " group " + std::to_string(q));
+                        ASSERT_EQ(bad, bad1);
+                        ASSERT_EQ(badOf[q], bad1);
+                        kept += L - __builtin_popcount(bad);
+                        passedOn += __builtin_popcount(one.passed);
+                        EXPECT_EQ(out.passed, one.passed);
+                        const int sets = e == SchurEngine::Array ? 2 : 1;
+                        for (int l = 0; l < L; ++l) {
+                            if (bad >> l & 1) continue;
+                            SCOPED_TRACE("lane " + std::to_string(l));
+                            EXPECT_EQ(std::memcmp(out.h + l * nn, &h1[l * nn], nn * sizeof(T)), 0) << "Schur form";
+                            EXPECT_EQ(std::memcmp(out.z + l * nn, &z1[l * nn], nn * sizeof(T)), 0) << "Schur vectors";
+                            EXPECT_EQ(std::memcmp(out.re + l * n, &re1[l * n], n * sizeof(T)), 0) << "real parts";
+                            EXPECT_EQ(std::memcmp(out.im + l * n, &im1[l * n], n * sizeof(T)), 0) << "imaginary parts";
+                            EXPECT_EQ(std::memcmp(out.tau + l * n, &tau1[l * n], (n - 1) * sizeof(T)), 0)
+                                << "reflectors";
+                            ASSERT_EQ(out.workAt[l], workAt1[l]);
+                            for (int i = 0; i < n; ++i)
+                                if (workAt1[l] >> i & 1)
+                                    EXPECT_EQ(std::memcmp(out.work + l * n + i, &work1[l * n + i], sizeof(T)), 0)
+                                        << "work " << i;
+                            if (!(one.passed >> l & 1)) continue;
+                            for (int r = 0; r < sets; ++r)
+                                EXPECT_EQ(std::memcmp(&v[(r * L + l) * nn], &v1[(r * L + l) * nn], nn * sizeof(T)), 0)
+                                    << "set " << r;
+                            ASSERT_EQ(vImAt[l], vImAt1[l]);
+                            for (int i = 0; i < n; ++i)
+                                if (vImAt1[l] >> i & 1)
+                                    EXPECT_EQ(std::memcmp(&vIm[l * n + i], &vIm1[l * n + i], sizeof(T)), 0)
+                                        << "imaginary work " << i;
+                        }
+                    }
+                    // most lanes stay, and most of those run their passes there
+                    EXPECT_GE(kept, count / 2);
+                    EXPECT_GE(passedOn, kept / 2);
+                }
+    }
+}
+
 // Lane l of a Schur group's output against the one-matrix engine on the
 // matrix at src (order n, adjacent rows): Schur form, Schur vectors, values,
 // reflector scalars and the work vector entries the lane wrote.
@@ -1004,8 +1132,9 @@ TYPED_TEST(EigenGeneralLanes, GroupsRunThePassesOnTheLanes) {
     }
 }
 
-// Sets written over the sources (in place), the buffer inside the array,
-// values written over later sources: the calls run one matrix at a time and
+// Sets written over the sources (in place, or over those a group later,
+// where each group alone may run on its lanes but a stream of them may not),
+// the buffer inside the array, values written over later sources: the calls
 // give what the one-matrix kernel gives.
 TYPED_TEST(EigenGeneralLanes, VectorsOverlappingOperandsRunOneAtATime) {
     using T = TypeParam;
@@ -1016,16 +1145,18 @@ TYPED_TEST(EigenGeneralLanes, VectorsOverlappingOperandsRunOneAtATime) {
             SCOPED_TRACE(w.name);
             const int n = 4, count = 2 * groupOf<T>(w), obj = n * n;
             std::uint64_t s = 78;
-            std::vector<T> base(std::size_t(obj) * count + 64);
+            // room for the sets of the first group over the second group's sources
+            std::vector<T> base(std::size_t(obj) * (count + groupOf<T>(w)) + 64);
             for (int k = 0; k < count; ++k) matrixOf(Kind::Mixed, n, s, base.data() + Off(k) * obj);
             for (Family f : {Family::Right, Family::Left})
-                for (int where = 0; where < 3; ++where) {
+                for (int where = 0; where < 4; ++where) {
                     std::vector<T> got = base, want = base;
                     const std::size_t bl = std::size_t(n) * (3 * n + 5);
                     std::vector<T> re(n * count), reW(re.size()), im(re.size()), imW(re.size()), buf(bl), bufW(bl),
                         dst(base.size()), dstW(base.size());
                     auto run = [&](std::vector<T>& d, std::vector<T>& vec, T* pre, T* pim, T* pbuf, bool lanes) {
-                        T* out = where == 0 ? d.data() : vec.data();  // in place
+                        // in place, or each set over the source a group later
+                        T* out = where == 0 ? d.data() : where == 3 ? d.data() + Off(count / 2) * obj : vec.data();
                         T* b = where == 1 ? d.data() + 5 * obj : pbuf;
                         if (where == 2) pre = d.data() + 3 * obj + 1;  // the values of matrix k over later sources
                         if (lanes) {

@@ -19,11 +19,13 @@
 // the reflectors kept, the orthogonal factor, the sweeps with the Schur
 // vectors, each lane's deflation and 2x2 blocks as the one-matrix engine
 // makes them), then their vector passes and normalisation on the lanes, each
-// lane walking its own 1x1 and 2x2 blocks (ge_pass_lanes.h). A lane whose
-// passes leave the plain path runs them in the buffer on its Schur stage,
-// and one whose passes do not succeed there is handed back; a lane is also
-// handed back as above, and for a matrix the one-matrix kernel would solve
-// scaled up.
+// lane walking its own 1x1 and 2x2 blocks (ge_pass_lanes.h). At orders 3
+// and 4 the Schur stage of a few groups streams through the lanes as the
+// values do; each group's passes then run on that group's lanes as if it
+// had run alone. A lane whose passes leave the plain path runs them in the
+// buffer on its Schur stage, and one whose passes do not succeed there is
+// handed back; a lane is also handed back as above, and for a matrix the
+// one-matrix kernel would solve scaled up.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -105,6 +107,26 @@ QEL_GE_SCHUR_GROUPS(Sse, double)
 QEL_GE_SCHUR_GROUPS(Avx2, float)
 QEL_GE_SCHUR_GROUPS(Avx2, double)
 #undef QEL_GE_SCHUR_GROUPS
+
+// The Schur stage of the matrices src[0, count) of a stream, count a
+// multiple of the width's lanes L and at most kSchurStreamGroups * L, orders
+// up to kSchurStreamOrder: a lane whose stage ends takes the next matrix.
+// Matrix q's stage goes where lane q of out would have it (h + q*N*N, and so
+// on), bit q % L of badOf[q / L] set when the one-matrix kernel must run
+// it; each matrix performs exactly the sequence its group's lane would.
+// schurPasses then runs the vector passes of group g as schurGroup does,
+// out pointing at that group's stage: the lanes the one-matrix kernel must
+// run, bad those of the stage.
+inline constexpr int kSchurStreamOrder = 4, kSchurStreamGroups = 4;
+#define QEL_GE_SCHUR_STREAMS(W, T)                                                                           \
+    void schurStream##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, SchurEngine e, \
+                        SchurLanesOut<T>& out, unsigned* badOf);                                           \
+    unsigned schurPasses##W(int order, SchurEngine e, SchurLanesOut<T>& out, unsigned bad);
+QEL_GE_SCHUR_STREAMS(Sse, float)
+QEL_GE_SCHUR_STREAMS(Sse, double)
+QEL_GE_SCHUR_STREAMS(Avx2, float)
+QEL_GE_SCHUR_STREAMS(Avx2, double)
+#undef QEL_GE_SCHUR_STREAMS
 
 namespace lanes {
 
@@ -275,13 +297,14 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
         return one(q);
     };
     const std::ptrdiff_t rs = src.object(0).rowStride;
+    constexpr int kSafeMax = kSchurStreamGroups * 16;
     const auto safe = [&](int s) {
         const std::size_t vb = std::size_t(s) * N * sizeof(T);
         const simd::Span r = lanes::bytesOf(re + std::ptrdiff_t(k) * N, vb),
                          i = lanes::bytesOf(im + std::ptrdiff_t(k) * N, vb),
                          b = lanes::bytesOf(buffer, bufLen * sizeof(T));
         if (simd::meet(r, i) || simd::meet(r, b) || simd::meet(i, b)) return false;
-        simd::Span w[2 * 16], a[16];
+        simd::Span w[2 * kSafeMax], a[kSafeMax];
         // the bounds of all writes and of all sources: where they do not
         // meet, no source meets a write
         simd::Span wAll{UINTPTR_MAX, 0}, aAll{UINTPTR_MAX, 0};
@@ -306,6 +329,83 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
     const auto width = [&]<int L>(std::integral_constant<int, L>, auto group) {
         QEL_EACH_GROUP
         while (count - k >= L) {
+            const bool both = e == SchurEngine::Array;
+            alignas(64) T v[2 * L * N * N], vIm[L * N];
+            unsigned vImAt[L];
+            // the lanes of a group's out in turn, from the stage and passes
+            // there (bad: the lanes handed back)
+            const auto take = [&](const SchurLanesOut<T>& out, unsigned bad) -> QelResult {
+                const T *h = out.h, *z = out.z, *sRe = out.re, *sIm = out.im, *tau = out.tau, *work = out.work;
+                const unsigned* workAt = out.workAt;
+                for (int l = 0; l < L; ++l, ++k) {
+                    if (!(bad >> l & 1)) {
+                        std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
+                        std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
+                        if (out.passed >> l & 1) {
+                            put(k, v + l * N * N, both ? v + (L + l) * N * N : nullptr);
+                            // the pass's writes that the lane laid last in the buffer does not repeat
+                            for (int i = 0; i < N; ++i)
+                                if (vImAt[l] >> i & 1) buffer[tails + 2 * N + i] = vIm[l * N + i];
+                            pending.ph = h + l * N * N;
+                            pending.pz = z + l * N * N;
+                            pending.ptau = tau + l * N;
+                            pending.pwork = work + l * N;
+                            pending.workAt = workAt[l];
+                            pending.k = k;
+                            pending.inGroup = true;
+                            continue;
+                        }
+                        settle();
+                        lay(h + l * N * N, z + l * N * N, tau + l * N, work + l * N, workAt[l]);
+                        if (passes(k) == qelOk) {
+                            put(k, buffer + N * N, both ? buffer + 2 * N * N : nullptr);
+                            continue;
+                        }
+                    }
+                    if (QelResult s = alone(k); s != qelOk) return s;
+                }
+                if (pending.k >= 0 && pending.inGroup) {
+                    std::memcpy(pending.h, pending.ph, sizeof pending.h);
+                    std::memcpy(pending.z, pending.pz, sizeof pending.z);
+                    std::memcpy(pending.tau, pending.ptau, sizeof pending.tau);
+                    std::memcpy(pending.work, pending.pwork, sizeof pending.work);
+                    pending.ph = pending.h;
+                    pending.pz = pending.z;
+                    pending.ptau = pending.tau;
+                    pending.pwork = pending.work;
+                    pending.inGroup = false;
+                }
+                return qelOk;
+            };
+            if constexpr (N <= kSchurStreamOrder) {
+                // several groups' stages through refilled lanes, then each
+                // group's passes as its own group's
+                constexpr int S = kSchurStreamGroups;
+                static_assert(S * L <= kSafeMax);
+                const int groups = std::min(S, (count - k) / L);
+                if (groups > 1 && safe(groups * L)) {
+                    const int s = groups * L;
+                    const T* sp[S * L];
+                    for (int l = 0; l < s; ++l) sp[l] = src.object(k + l).base;
+                    alignas(64) T h[S * L * N * N], z[S * L * N * N], sRe[S * L * N], sIm[S * L * N],
+                        tau[S * L * N], work[S * L * N];
+                    unsigned workAt[S * L], badOf[S];
+                    SchurLanesOut<T> all{h, z, sRe, sIm, tau, work, workAt};
+                    if constexpr (L == kValuesGroupAvx2<T>) schurStreamAvx2(sp, s, rs, N, e, all, badOf);
+                    else schurStreamSse(sp, s, rs, N, e, all, badOf);
+                    for (int q = 0; q < groups; ++q) {
+                        const int at = q * L;
+                        SchurLanesOut<T> out{h + at * N * N, z + at * N * N, sRe + at * N,   sIm + at * N,
+                                             tau + at * N,   work + at * N,  workAt + at, v, vIm, vImAt};
+                        out.everyStage = false;
+                        unsigned bad;
+                        if constexpr (L == kValuesGroupAvx2<T>) bad = schurPassesAvx2(N, e, out, badOf[q]);
+                        else bad = schurPassesSse(N, e, out, badOf[q]);
+                        if (QelResult st = take(out, bad); st != qelOk) return st;
+                    }
+                    continue;
+                }
+            }
             if (!safe(L)) {
                 for (const int end = k + L; k < end; ++k)
                     if (QelResult s = alone(k); s != qelOk) return s;
@@ -314,50 +414,11 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
             const T* sp[L];
             for (int l = 0; l < L; ++l) sp[l] = src.object(k + l).base;
             alignas(64) T h[L * N * N], z[L * N * N], sRe[L * N], sIm[L * N], tau[L * N], work[L * N];
-            const bool both = e == SchurEngine::Array;
-            alignas(64) T v[2 * L * N * N], vIm[L * N];
-            unsigned workAt[L], vImAt[L];
+            unsigned workAt[L];
             SchurLanesOut<T> out{h, z, sRe, sIm, tau, work, workAt, v, vIm, vImAt};
             out.everyStage = false;
             const unsigned bad = group(sp, rs, N, e, out);
-            for (int l = 0; l < L; ++l, ++k) {
-                if (!(bad >> l & 1)) {
-                    std::memcpy(re + std::ptrdiff_t(k) * N, sRe + l * N, N * sizeof(T));
-                    std::memcpy(im + std::ptrdiff_t(k) * N, sIm + l * N, N * sizeof(T));
-                    if (out.passed >> l & 1) {
-                        put(k, v + l * N * N, both ? v + (L + l) * N * N : nullptr);
-                        // the pass's writes that the lane laid last in the buffer does not repeat
-                        for (int i = 0; i < N; ++i)
-                            if (vImAt[l] >> i & 1) buffer[tails + 2 * N + i] = vIm[l * N + i];
-                        pending.ph = h + l * N * N;
-                        pending.pz = z + l * N * N;
-                        pending.ptau = tau + l * N;
-                        pending.pwork = work + l * N;
-                        pending.workAt = workAt[l];
-                        pending.k = k;
-                        pending.inGroup = true;
-                        continue;
-                    }
-                    settle();
-                    lay(h + l * N * N, z + l * N * N, tau + l * N, work + l * N, workAt[l]);
-                    if (passes(k) == qelOk) {
-                        put(k, buffer + N * N, both ? buffer + 2 * N * N : nullptr);
-                        continue;
-                    }
-                }
-                if (QelResult s = alone(k); s != qelOk) return s;
-            }
-            if (pending.k >= 0 && pending.inGroup) {
-                std::memcpy(pending.h, pending.ph, sizeof pending.h);
-                std::memcpy(pending.z, pending.pz, sizeof pending.z);
-                std::memcpy(pending.tau, pending.ptau, sizeof pending.tau);
-                std::memcpy(pending.work, pending.pwork, sizeof pending.work);
-                pending.ph = pending.h;
-                pending.pz = pending.z;
-                pending.ptau = pending.tau;
-                pending.pwork = pending.work;
-                pending.inGroup = false;
-            }
+            if (QelResult st = take(out, bad); st != qelOk) return st;
         }
         return qelOk;
     };

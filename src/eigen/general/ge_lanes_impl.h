@@ -741,29 +741,16 @@ unsigned valuesGroup(const typename V::Elem* const* src, Off rowStride, typename
 // matrix.
 inline bool roundingDown() { return (_mm_getcsr() >> 13 & 3u) == 1; }
 
-// The Schur stage of schurGroup into g (the values into out; stageOut
-// lays the rest out), the lanes handed back its result. What of the engine it reads it takes at run time, so the engines
+// The sweeps of the Schur stage on the lanes of g not in badBits, lane l's
+// values to re/im + slot[l]*N (slot null: l*N), refill as iterateLanes
+// takes it. What of the engine it reads it takes at run time, so the engines
 // of a unit share it: the sweeps' zero spelling (flipZero) and the 2x2
-// blocks' (blockZeroMinus, P.zeroMinus). g is the caller's own, apart from
-// every array of out.
-template <class V, int N>
-[[gnu::noinline]] unsigned schurStage(Lanes<V, N, true>& __restrict g, const typename V::Elem* const* src,
-                                      Off rowStride, SchurLanesOut<typename V::Elem>& out, bool flipZero,
-                                      bool blockZeroMinus) {
+// blocks' (blockZeroMinus, P.zeroMinus).
+template <class V, int N, class Refill>
+void stageSweeps(Lanes<V, N, true>& __restrict g, unsigned& badBits, typename V::Elem* re, typename V::Elem* im,
+                 bool flipZero, bool blockZeroMinus, const int* slot, const Refill& refill) {
     using T = typename V::Elem;
-    constexpr int L = V::kCount;
     using G = Lanes<V, N, true>;
-    unsigned badBits = 0;
-    T mx[L];
-    g.load(src, rowStride, mx, badBits);
-    // the one-matrix kernel solves a tiny matrix scaled up
-    for (int l = 0; l < L; ++l)
-        if (mx[l] > T(0) && mx[l] < kTinyBand<T>) badBits |= 1u << l;
-    typename G::Mask bad = G::maskOf(badBits);
-    g.reduce(bad);
-    badBits |= unsigned(simd::bits(bad));
-    T* re = out.re;
-    T* im = out.im;
     const T floorDefl = VecConsts<T>(N).floorDefl;
     // Before each pass over the lanes every subdiagonal entry is tested at
     // once: ok[k] the lanes whose entry (k, k-1) is within its bound, odd[k]
@@ -786,18 +773,48 @@ template <class V, int N>
     const auto block = [&](int l, int b) {
         const auto h = [&](int r, int c) -> T& { return g.h[r + c * N][l]; };
         const auto z = [&](int r, int c) -> T& { return g.z[r + c * N][l]; };
-        if (blockZeroMinus) schurBlockAt<T, kLeft>(h, z, N, b, re + l * N, im + l * N);
-        else schurBlockAt<T, kRight>(h, z, N, b, re + l * N, im + l * N);
+        const int at = (slot ? slot[l] : l) * N;
+        if (blockZeroMinus) schurBlockAt<T, kLeft>(h, z, N, b, re + at, im + at);
+        else schurBlockAt<T, kRight>(h, z, N, b, re + at, im + at);
     };
-    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflateOdd, [](Mask, int) {}, block,
-                                      nullptr, [](unsigned, unsigned) { return 0u; });
-    for (int l = 0; l < L; ++l) {
-        if (badBits >> l & 1) continue;
+    iterateLanes<sweepPolicy(kRight)>(g, badBits, re, im, flipZero, pass, deflateOdd, [](Mask, int) {}, block, slot,
+                                      refill);
+}
+
+// Whether the one-matrix kernel may solve matrix l's values again: they are
+// not all finite.
+template <class T, int N>
+bool valuesNotFinite(const T* re, const T* im) {
+    bool finite = true;
+    for (int p = 0; p < N; ++p) finite = finite && std::isfinite(re[p]) && std::isfinite(im[p]);
+    return !finite;
+}
+
+// The Schur stage of schurGroup into g (the values into out; stageOut
+// lays the rest out), the lanes handed back its result, the engine's zero
+// spellings as stageSweeps takes them. g is the caller's own, apart from
+// every array of out.
+template <class V, int N>
+[[gnu::noinline]] unsigned schurStage(Lanes<V, N, true>& __restrict g, const typename V::Elem* const* src,
+                                      Off rowStride, SchurLanesOut<typename V::Elem>& out, bool flipZero,
+                                      bool blockZeroMinus) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    using G = Lanes<V, N, true>;
+    unsigned badBits = 0;
+    T mx[L];
+    g.load(src, rowStride, mx, badBits);
+    // the one-matrix kernel solves a tiny matrix scaled up
+    for (int l = 0; l < L; ++l)
+        if (mx[l] > T(0) && mx[l] < kTinyBand<T>) badBits |= 1u << l;
+    typename G::Mask bad = G::maskOf(badBits);
+    g.reduce(bad);
+    badBits |= unsigned(simd::bits(bad));
+    stageSweeps(g, badBits, out.re, out.im, flipZero, blockZeroMinus, nullptr,
+                [](unsigned, unsigned) { return 0u; });
+    for (int l = 0; l < L; ++l)
         // the one-matrix kernel may solve a matrix with values that are not finite again
-        bool finite = true;
-        for (int p = 0; p < N; ++p) finite = finite && std::isfinite(re[l * N + p]) && std::isfinite(im[l * N + p]);
-        if (!finite) badBits |= 1u << l;
-    }
+        if (!(badBits >> l & 1) && valuesNotFinite<T, N>(out.re + l * N, out.im + l * N)) badBits |= 1u << l;
     return badBits;
 }
 
@@ -839,14 +856,14 @@ constexpr bool stageAsRead(SchurPolicy p) {
            !kLeft.quarterFirst;
 }
 
-template <class V, int N, SchurPolicy P, int Pass = 0>
-unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
+// The vector passes of schurGroup on a group whose Schur stage is in g
+// (badBits: the lanes handed back), and the stage into out unless it is
+// there already (stageIn).
+template <class V, int N, SchurPolicy P, int Pass>
+unsigned groupPasses(Lanes<V, N, true>& g, unsigned badBits, SchurLanesOut<typename V::Elem>& out, bool stageIn) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
     using G = Lanes<V, N, true>;
-    static_assert(stageAsRead(P));
-    G g;
-    unsigned badBits = schurStage(g, src, rowStride, out, P.zeroMinus || P.zeroMinusPass, P.zeroMinus);
     T* im = out.im;
     const T floorDefl = VecConsts<T>(N).floorDefl;
     out.passed = 0;
@@ -891,8 +908,131 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
     }
     // of a run of lanes whose passes ran, only the last one's stage is read
     const unsigned good = ~badBits & ((1u << L) - 1), passed = out.passed;
-    stageOut(g, out, out.everyStage ? good : (good & ~passed) | (passed & ~(passed >> 1)));
+    if (!stageIn) stageOut(g, out, out.everyStage ? good : (good & ~passed) | (passed & ~(passed >> 1)));
     return badBits;
+}
+
+template <class V, int N, SchurPolicy P, int Pass = 0>
+unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLanesOut<typename V::Elem>& out) {
+    static_assert(stageAsRead(P));
+    Lanes<V, N, true> g;
+    const unsigned badBits = schurStage(g, src, rowStride, out, P.zeroMinus || P.zeroMinusPass, P.zeroMinus);
+    return groupPasses<V, N, P, Pass>(g, badBits, out, false);
+}
+
+// The Schur stage of schurStage on the matrices src[0, count), count at most
+// kSchurStreamMax, L lanes at a time, as valuesStream runs the values: the
+// matrices are loaded, reduced and their orthogonal factor formed a group at
+// a time, and a lane whose stage ends (or which is handed back) lays its
+// matrix's stage into out and takes the next matrix of the stream. Matrix q's
+// stage goes where lane q of out would have it (h + q*N*N, z + q*N*N, re/im,
+// tau, work + q*N, workAt[q]), bit q % L of badOf[q / L] set when it is
+// handed back.
+template <class V, int N>
+[[gnu::noinline]] void schurStream(const typename V::Elem* const* src, int count, Off rowStride,
+                                   SchurLanesOut<typename V::Elem>& out, unsigned* badOf, bool flipZero,
+                                   bool blockZeroMinus) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    using G = Lanes<V, N, true>;
+    using Mask = typename G::Mask;
+    G g, st;  // the lanes sweeping, and the group reduced last
+    int slot[L];  // the matrix lane l of g holds
+    int stAt[L];  // the matrix lane l of st holds, -1 once taken or handed back
+    int stNext = L, next = 0;
+    unsigned held = 0;
+    for (int q = 0; q * L < count; ++q) badOf[q] = 0;
+    const auto stage = [&] {
+        const int n = std::min(L, count - next);
+        const T* sp[L];
+        for (int l = 0; l < L; ++l) sp[l] = src[next + std::min(l, n - 1)];
+        T mx[L];
+        unsigned badBits = 0;
+        st.load(sp, rowStride, mx, badBits);
+        for (int l = 0; l < L; ++l)
+            if (mx[l] > T(0) && mx[l] < kTinyBand<T>) badBits |= 1u << l;
+        Mask bad = G::maskOf(badBits);
+        st.reduce(bad);
+        badBits |= unsigned(simd::bits(bad));
+        alignas(64) T tau[N][L], work[N][L];
+        unsigned wroteAt[N];
+        for (int i = 0; i < N; ++i) {
+            st.tau[i].store(tau[i]);
+            st.work[i].store(work[i]);
+            wroteAt[i] = unsigned(simd::bits(st.wroteAt[i]));
+        }
+        for (int l = 0; l < L; ++l) {
+            const int q = next + l;
+            stAt[l] = l < n && !(badBits >> l & 1) ? q : -1;
+            if (l >= n) continue;
+            unsigned at = 0;
+            for (int i = 0; i < N; ++i) {
+                out.tau[q * N + i] = tau[i][l];
+                out.work[q * N + i] = work[i][l];
+                at |= (wroteAt[i] >> l & 1) << i;
+            }
+            out.workAt[q] = at;
+            badOf[q / L] |= (badBits >> l & 1) << (q % L);
+        }
+        next += n;
+        stNext = 0;
+    };
+    const auto refill = [&](unsigned freeBits, unsigned badBits) -> unsigned {
+        if (!(freeBits & held) && next >= count && stNext >= L) return 0;
+        unsigned got = 0;
+        for (int l = 0; l < L; ++l) {
+            if (!(freeBits >> l & 1)) continue;
+            if (held >> l & 1) {
+                const int q = slot[l];
+                T* h = out.h + q * N * N;
+                T* z = out.z + q * N * N;
+                for (int i = 0; i < N * N; ++i) {
+                    h[i] = g.h[i][l];
+                    z[i] = g.z[i][l];
+                }
+                badOf[q / L] |= (badBits >> l & 1) << (q % L);
+                held &= ~(1u << l);
+            }
+            for (;;) {
+                while (stNext < L && stAt[stNext] < 0) ++stNext;
+                if (stNext < L || next >= count) break;
+                stage();
+            }
+            if (stNext >= L) continue;
+            const int ls = stNext++;
+            for (int i = 0; i < N * N; ++i) {
+                g.h[i][l] = st.h[i][ls];
+                g.z[i][l] = st.z[i][ls];
+            }
+            slot[l] = stAt[ls];
+            held |= 1u << l;
+            got |= 1u << l;
+        }
+        return got;
+    };
+    unsigned none = (1u << (L - 1) << 1) - 1;
+    stageSweeps(g, none, out.re, out.im, flipZero, blockZeroMinus, slot, refill);
+    for (int q = 0; q < count; ++q)
+        if (!(badOf[q / L] >> (q % L) & 1) && valuesNotFinite<T, N>(out.re + q * N, out.im + q * N))
+            badOf[q / L] |= 1u << (q % L);
+}
+
+// The passes of schurGroup on a group whose Schur stage schurStream left in
+// out (bad: the lanes handed back), the stage staying there.
+template <class V, int N, SchurPolicy P, int Pass>
+unsigned streamPasses(SchurLanesOut<typename V::Elem>& out, unsigned bad) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    static_assert(stageAsRead(P));
+    Lanes<V, N, true> g;
+    for (int l = 0; l < L; ++l) {
+        const bool kept = !(bad >> l & 1);
+        for (int i = 0; i < N * N; ++i) {
+            g.h[i][l] = kept ? out.h[l * N * N + i] : T(0);
+            g.z[i][l] = kept ? out.z[l * N * N + i] : T(0);
+        }
+    }
+    return groupPasses<V, N, P, Pass>(g, bad, out, true);
 }
 
 // The lanes of a group: kValuesTwins registers of the width.
@@ -918,6 +1058,41 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
                     case SchurEngine::Left: break;                                                                \
                 }                                                                                                 \
                 return lanes::schurGroup<V, N, kLeft, 2>(src, rowStride, out);                                       \
+            },                                                                                                    \
+            [] { return ~0u; });                                                                                  \
+    }                                                                                                             \
+    void schurStream##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, SchurEngine e,         \
+                        SchurLanesOut<T>& out, unsigned* badOf) {                                                 \
+        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
+        byFixedOrder(                                                                                             \
+            order,                                                                                                \
+            [&]<int N>() {                                                                                        \
+                if constexpr (N <= kSchurStreamOrder) {                                                           \
+                    const bool left = e == SchurEngine::Left, array = e == SchurEngine::Array;                    \
+                    const bool flip = array ? kArray.zeroMinus || kArray.zeroMinusPass                             \
+                                      : left ? kLeft.zeroMinus || kLeft.zeroMinusPass                              \
+                                             : kRight.zeroMinus || kRight.zeroMinusPass;                           \
+                    const bool blockZm = array ? kArray.zeroMinus : left ? kLeft.zeroMinus : kRight.zeroMinus;    \
+                    lanes::schurStream<V, N>(src, count, rowStride, out, badOf, flip, blockZm);                   \
+                }                                                                                                 \
+                return 0;                                                                                         \
+            },                                                                                                    \
+            [] { return 0; });                                                                                    \
+    }                                                                                                             \
+    unsigned schurPasses##W(int order, SchurEngine e, SchurLanesOut<T>& out, unsigned bad) {                       \
+        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
+        return byFixedOrder(                                                                                      \
+            order,                                                                                                \
+            [&]<int N>() -> unsigned {                                                                            \
+                if constexpr (N <= kSchurStreamOrder) {                                                           \
+                    switch (e) {                                                                                  \
+                        case SchurEngine::Array: return lanes::streamPasses<V, N, kArray, 3>(out, bad);            \
+                        case SchurEngine::Right: return lanes::streamPasses<V, N, kRight, 1>(out, bad);            \
+                        case SchurEngine::Left: break;                                                            \
+                    }                                                                                             \
+                    return lanes::streamPasses<V, N, kLeft, 2>(out, bad);                                          \
+                }                                                                                                 \
+                return ~0u;                                                                                       \
             },                                                                                                    \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
