@@ -19,10 +19,10 @@
 // the reflectors kept, the orthogonal factor, the sweeps with the Schur
 // vectors, each lane's deflation and 2x2 blocks as the one-matrix engine
 // makes them), then their vector passes and normalisation on the lanes, each
-// lane walking its own 1x1 and 2x2 blocks (ge_pass_lanes.h). At orders 3
-// and 4 the Schur stage of a few groups streams through the lanes as the
-// values do; each group's passes then run on that group's lanes as if it
-// had run alone. A lane whose passes leave the plain path runs them in the
+// lane walking its own 1x1 and 2x2 blocks (ge_pass_lanes.h). At order 3
+// the Schur stage of a few groups streams through the lanes as the values
+// do; each group's passes then run on that group's lanes as if it had run
+// alone. A lane whose passes leave the plain path runs them in the
 // buffer on its Schur stage, and one whose passes do not succeed there is
 // handed back; a lane is also handed back as above, and for a matrix the
 // one-matrix kernel would solve scaled up.
@@ -116,8 +116,10 @@ QEL_GE_SCHUR_GROUPS(Avx2, double)
 // it; each matrix performs exactly the sequence its group's lane would.
 // schurPasses then runs the vector passes of group g as schurGroup does,
 // out pointing at that group's stage: the lanes the one-matrix kernel must
-// run, bad those of the stage.
-inline constexpr int kSchurStreamOrder = 4, kSchurStreamGroups = 4;
+// run, bad those of the stage. At order 4 a stream measured no faster than
+// its groups alone. At order 3 a stream keeps about 2 KB of stages per
+// group.
+inline constexpr int kSchurStreamOrder = 3, kSchurStreamGroups = 4;
 #define QEL_GE_SCHUR_STREAMS(W, T)                                                                           \
     void schurStream##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, SchurEngine e, \
                         SchurLanesOut<T>& out, unsigned* badOf);                                           \
