@@ -470,7 +470,7 @@ TYPED_TEST(EigenGeneralLanes, OverlappingOperandsRunOneAtATime) {
                 const int obj = n * n;
                 std::uint64_t s = 77;
                 // room for the sets of the first group over the second group's sources
-            std::vector<T> base(std::size_t(obj) * (count + groupOf<T>(w)) + 64);
+                std::vector<T> base(std::size_t(obj) * (count + groupOf<T>(w)) + 64);
                 for (int k = 0; k < count; ++k) matrixOf(Kind::Mixed, n, s, base.data() + Off(k) * obj);
                 for (int where = 0; where < 4; ++where) {
                     std::vector<T> got = base, want = base;
