@@ -99,21 +99,7 @@ void BM_lapack(benchmark::State& st) {
     const std::vector<T> a = qb::generalMatrices<T>(N, count);
     std::vector<T> m(a.size());
     for (auto _ : st) {
-        peerLoop(st.range(1) != 0, count, [&](int first, int end) {
-            T wr[N], wi[N], work[64 * N], vl[N * N], vr[N * N];
-            const int n = N, lwork = 64 * N, ld = Job == 'V' ? N : 1;
-            const char job = Job;
-            int info;
-            std::copy(a.begin() + std::size_t(first) * N * N, a.begin() + std::size_t(end) * N * N,
-                      m.begin() + std::size_t(first) * N * N);
-            for (int k = first; k < end; ++k) {
-                T* p = m.data() + std::size_t(k) * N * N;
-                if constexpr (sizeof(T) == 4)
-                    sgeev_(&job, &job, &n, p, &n, wr, wi, vl, &ld, vr, &ld, work, &lwork, &info);
-                else
-                    dgeev_(&job, &job, &n, p, &n, wr, wi, vl, &ld, vr, &ld, work, &lwork, &info);
-            }
-        });
+        qb::geevAll<T, N>(m, a, count, Job, Job, st.range(1) != 0);
         benchmark::ClobberMemory();
     }
     qb::report(st, count);
