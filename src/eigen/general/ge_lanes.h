@@ -132,6 +132,10 @@ QEL_GE_SCHUR_STREAMS(Avx2, double)
 
 namespace lanes {
 
+// The most matrices one overlap test of a vector array covers: a stream of
+// the widest groups.
+inline constexpr int kSafeMax = kSchurStreamGroups * 16;
+
 inline simd::Span bytesOf(const void* p, std::size_t n) {
     const auto lo = reinterpret_cast<std::uintptr_t>(p);
     return {lo, lo + n};
@@ -299,14 +303,13 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
         return one(q);
     };
     const std::ptrdiff_t rs = src.object(0).rowStride;
-    constexpr int kSafeMax = kSchurStreamGroups * 16;
     const auto safe = [&](int s) {
         const std::size_t vb = std::size_t(s) * N * sizeof(T);
         const simd::Span r = lanes::bytesOf(re + std::ptrdiff_t(k) * N, vb),
                          i = lanes::bytesOf(im + std::ptrdiff_t(k) * N, vb),
                          b = lanes::bytesOf(buffer, bufLen * sizeof(T));
         if (simd::meet(r, i) || simd::meet(r, b) || simd::meet(i, b)) return false;
-        simd::Span w[2 * kSafeMax], a[kSafeMax];
+        simd::Span w[2 * lanes::kSafeMax], a[lanes::kSafeMax];
         // the bounds of all writes and of all sources: where they do not
         // meet, no source meets a write
         simd::Span wAll{UINTPTR_MAX, 0}, aAll{UINTPTR_MAX, 0};
@@ -383,7 +386,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
                 // several groups' stages through refilled lanes, then each
                 // group's passes as its own group's
                 constexpr int S = kSchurStreamGroups;
-                static_assert(S * L <= kSafeMax);
+                static_assert(S * L <= lanes::kSafeMax);
                 const int groups = std::min(S, (count - k) / L);
                 if (groups > 1 && safe(groups * L)) {
                     const int s = groups * L;
