@@ -1143,7 +1143,7 @@ TYPED_TEST(EigenGeneralLanes, VectorsOverlappingOperandsRunOneAtATime) {
     for (const auto& w : qt::kWidths)
         qt::atWidth(w, [&] {
             SCOPED_TRACE(w.name);
-            const int n = 4, count = 2 * groupOf<T>(w), obj = n * n;
+            const int n = 3, count = 2 * groupOf<T>(w), obj = n * n;
             std::uint64_t s = 78;
             // room for the sets of the first group over the second group's sources
             std::vector<T> base(std::size_t(obj) * (count + groupOf<T>(w)) + 64);

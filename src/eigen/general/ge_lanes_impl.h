@@ -921,7 +921,7 @@ unsigned schurGroup(const typename V::Elem* const* src, Off rowStride, SchurLane
 }
 
 // The Schur stage of schurStage on the matrices src[0, count), count at most
-// kSchurStreamMax, L lanes at a time, as valuesStream runs the values: the
+// kSchurStreamGroups * L, L lanes at a time, as valuesStream runs the values: the
 // matrices are loaded, reduced and their orthogonal factor formed a group at
 // a time, and a lane whose stage ends (or which is handed back) lays its
 // matrix's stage into out and takes the next matrix of the stream. Matrix q's
