@@ -1,7 +1,7 @@
-// The dense matrix-vector kernels of 32f at the AVX2 width.
+// The dense matrix-vector kernels of 32f at the AVX2 width, strided arrays (the object-pointer
+// ones are mul_mv_dense_32f_listed_avx2.cpp: one unit each keeps the compile short).
 #include "mul/mul_mv_dense_kernels.h"
 
 namespace qel::mulv {
 template const DenseTable<float, false>& denseTable<float, false, simd::Avx2>();
-template const DenseTable<float, true>& denseTable<float, true, simd::Avx2>();
 }  // namespace qel::mulv

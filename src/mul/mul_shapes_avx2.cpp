@@ -11,8 +11,7 @@ Kernel<T> kernelAvx2(int n, int k) {
     static constexpr Table<T, simd::Avx2> t;
     return t.at[n - 1][k - 1];
 }
-template Kernel<float> kernelAvx2<float>(int, int);
-template Kernel<double> kernelAvx2<double>(int, int);
+template Kernel<float> kernelAvx2<float>(int, int);  // 64f: mul_shapes_64f_avx2.cpp, a unit of its own for the compile
 
 template <class T>
 Kernel<T> lanesAvx2(const Product& p) {

@@ -1,0 +1,6 @@
+// The dense matrix-vector kernels of 32f at the SSE width, object-pointer arrays.
+#include "mul/mul_mv_dense_kernels.h"
+
+namespace qel::mulv {
+template const DenseTable<float, true>& denseTable<float, true, simd::Sse>();
+}  // namespace qel::mulv

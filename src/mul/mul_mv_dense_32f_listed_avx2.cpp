@@ -1,0 +1,6 @@
+// The dense matrix-vector kernels of 32f at the AVX2 width, object-pointer arrays.
+#include "mul/mul_mv_dense_kernels.h"
+
+namespace qel::mulv {
+template const DenseTable<float, true>& denseTable<float, true, simd::Avx2>();
+}  // namespace qel::mulv
