@@ -738,8 +738,7 @@ TEST(EigenSym, SweepsRunOnThroughTinyRadii) {
 }
 
 // 32f columns whose entries below the diagonal are all subnormal: the array
-// kernels, whose stored reflector kept only a few bits, now agree with the
-// rest.
+// kernels' stored reflector keeps its bits, so they agree with the rest.
 TEST(EigenSym, SubnormalColumnsKeepTheEigenvalues) {
     const float t = 0x1p-130f;
     const std::vector<Mat<float>> cases = {
@@ -840,7 +839,7 @@ TEST(EigenSym, EntriesNearOverflowKeepTheirValues) {
 }
 
 
-// Digests of the results before out-of-range sums of squares were scaled.
+// Digests of the results at scale 1, where no sum of squares leaves the range.
 const std::map<std::string, std::uint64_t> kDigests32 = {
     {"EigenValuesSym_m_32f", 0x9b7c1fd86c93b05eull},
     {"EigenValuesSym_m_32f_P", 0x9b7c1fd86c93b05eull},

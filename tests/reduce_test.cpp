@@ -615,7 +615,7 @@ TEST(Det, RowAndColumnScalingsOutOfTheRange) {
     }
 }
 
-// The examples: diagonal matrices whose minors or running products
+// Diagonal matrices whose minors or running products
 // overflow or underflow, and a matrix whose plain runs stay in range beside
 // them, its bits those of the plain computation.
 TEST(Det, ScaledDiagonalsAndTheCallersFlags) {

@@ -8,7 +8,7 @@
 namespace qel {
 
 // The dense view of a strided or object-pointer view; only for views whose
-// element stride is the element size, which the dense view no longer holds.
+// element stride is the element size, which the dense view leaves out.
 template <class T>
 MatDense<T> denseOf(const MatS<T>& v) {
     return {v.base, v.rowStride};
