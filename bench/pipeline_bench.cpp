@@ -125,12 +125,32 @@ QB_LIB(float, 32f)
 QB_LIB(double, 64f)
 #undef QB_LIB
 
-// The first failing status of a sequence of calls.
-struct Status {
-    QelResult first = qelOk;
-    void operator()(QelResult s) {
+// The time of each call, by export, summed over a run.
+using CallTimes = std::vector<std::pair<std::string, double>>;
+
+double nowNs() {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// The first failing status of a sequence of calls; with times, each call's
+// time (since the previous call or the start) added to its export's.
+class Status {
+public:
+    explicit Status(CallTimes* times) : times_(times), last_(times != nullptr ? nowNs() : 0) {}
+    void operator()(const char* name, QelResult s) {
         if (s != qelOk && first == qelOk) first = s;
+        if (times_ == nullptr) return;
+        const double t = nowNs();
+        auto it = std::find_if(times_->begin(), times_->end(), [&](const auto& c) { return c.first == name; });
+        if (it == times_->end()) it = times_->insert(times_->end(), {name, 0.0});
+        it->second += t - last_;
+        last_ = nowNs();
     }
+    QelResult first = qelOk;
+
+private:
+    CallTimes* times_;
+    double last_;
 };
 
 template <class T>
@@ -178,32 +198,32 @@ public:
         for (int j = 0; j < 7; ++j) b.F[j] = F[j].data() + f * 16;
         return b;
     }
-    QelResult ours(int stage, const IkBlock<T>& b) const {
+    QelResult ours(int stage, const IkBlock<T>& b, CallTimes* times = nullptr) const {
         constexpr int E = sizeof(T), M4 = 16 * E;
         using Q = Lib<T>;
         const int n = b.n;
-        Status s;
+        Status s(times);
         switch (stage) {
             case 0:
                 for (int j = 1; j < 7; ++j)
-                    s(Q::mama(b.F[j - 1], M4, 4 * E, E, 4, 4, b.L[j - 1], M4, 4 * E, E, 4, 4, b.F[j], M4, 4 * E, E, n));
+                    s("Mul_mama", Q::mama(b.F[j - 1], M4, 4 * E, E, 4, 4, b.L[j - 1], M4, 4 * E, E, 4, 4, b.F[j], M4, 4 * E, E, n));
                 break;
             case 1:
                 // joint j: its axis is column 2 of F[j], its position column 3
                 for (int j = 0; j < 6; ++j) {
-                    s(Q::subVava(b.F[6] + 3, M4, 4 * E, b.F[j] + 3, M4, 4 * E, b.d, 3 * E, E, 3, n));
-                    s(Q::cross(b.F[j] + 2, M4, 4 * E, b.d, 3 * E, E, b.J + j, 36 * E, 6 * E, n));
-                    s(Q::copyVa(b.F[j] + 2, M4, 4 * E, b.J + 18 + j, 36 * E, 6 * E, 3, n));
+                    s("Sub_vava", Q::subVava(b.F[6] + 3, M4, 4 * E, b.F[j] + 3, M4, 4 * E, b.d, 3 * E, E, 3, n));
+                    s("CrossProduct_vava", Q::cross(b.F[j] + 2, M4, 4 * E, b.d, 3 * E, E, b.J + j, 36 * E, 6 * E, n));
+                    s("Copy_va_SS", Q::copyVa(b.F[j] + 2, M4, 4 * E, b.J + 18 + j, 36 * E, 6 * E, 3, n));
                 }
                 break;
             case 2:
-                s(Q::mata(b.J, 36 * E, 6 * E, E, 6, 6, b.J, 36 * E, 6 * E, E, 6, 6, b.A, 36 * E, 6 * E, E, n));
-                s(Q::addVac(b.A, 36 * E, 7 * E, b.lambda2, b.A, 36 * E, 7 * E, 6, n));
+                s("Mul_mata", Q::mata(b.J, 36 * E, 6 * E, E, 6, 6, b.J, 36 * E, 6 * E, E, 6, 6, b.A, 36 * E, 6 * E, E, n));
+                s("Add_vac", Q::addVac(b.A, 36 * E, 7 * E, b.lambda2, b.A, 36 * E, 7 * E, 6, n));
                 break;
             default:
-                s(Q::chol(b.A, 36 * E, 6 * E, E, b.C, 36 * E, 6 * E, E, 6, n));
-                s(Q::cholSolve(b.C, 36 * E, 6 * E, E, b.e, 6 * E, E, b.y, 6 * E, E, 6, n));
-                s(Q::tava(b.J, 36 * E, 6 * E, E, 6, 6, b.y, 6 * E, E, 6, b.dq, 6 * E, E, n));
+                s("CholeskyDecomp_ma", Q::chol(b.A, 36 * E, 6 * E, E, b.C, 36 * E, 6 * E, E, 6, n));
+                s("CholeskyBackSubst_mava", Q::cholSolve(b.C, 36 * E, 6 * E, E, b.e, 6 * E, E, b.y, 6 * E, E, 6, n));
+                s("Mul_tava", Q::tava(b.J, 36 * E, 6 * E, E, 6, 6, b.y, 6 * E, E, 6, b.dq, 6 * E, E, n));
                 break;
         }
         return s.first;
@@ -266,30 +286,30 @@ public:
                 Pn.data() + f * N * N, PB.data(), S.data(), Si.data(), PA.data(), BtPA.data(), K.data(),
                 AtPA.data(), G.data(), X.data(), n};
     }
-    QelResult ours(int stage, const RiccatiBlock<T>& b) {
+    QelResult ours(int stage, const RiccatiBlock<T>& b, CallTimes* times = nullptr) {
         constexpr int E = sizeof(T), NN = N * N * E, NM = N * M * E, MM = M * M * E;
         using L = Lib<T>;
         const int n = b.n;
-        Status s;
+        Status s(times);
         switch (stage) {
-            case 0: s(L::mama(b.P, NN, N * E, E, N, N, b.B, NM, M * E, E, M, N, b.PB, NM, M * E, E, n)); break;
+            case 0: s("Mul_mama", L::mama(b.P, NN, N * E, E, N, N, b.B, NM, M * E, E, M, N, b.PB, NM, M * E, E, n)); break;
             case 1:
-                s(L::tama(b.B, NM, M * E, E, M, N, b.PB, NM, M * E, E, M, N, b.S, MM, M * E, E, n));
-                s(L::addMam(b.S, MM, M * E, E, b.R, M * E, E, b.S, MM, M * E, E, M, M, n));
+                s("Mul_tama", L::tama(b.B, NM, M * E, E, M, N, b.PB, NM, M * E, E, M, N, b.S, MM, M * E, E, n));
+                s("Add_mam", L::addMam(b.S, MM, M * E, E, b.R, M * E, E, b.S, MM, M * E, E, M, M, n));
                 break;
-            case 2: s(L::invert(b.S, MM, M * E, E, buffer.data(), b.Si, MM, M * E, E, M, n)); break;
+            case 2: s("Invert_ma", L::invert(b.S, MM, M * E, E, buffer.data(), b.Si, MM, M * E, E, M, n)); break;
             case 3:
-                s(L::mama(b.P, NN, N * E, E, N, N, b.A, NN, N * E, E, N, N, b.PA, NN, N * E, E, n));
-                s(L::tama(b.B, NM, M * E, E, M, N, b.PA, NN, N * E, E, N, N, b.BtPA, NM, N * E, E, n));
-                s(L::mama(b.Si, MM, M * E, E, M, M, b.BtPA, NM, N * E, E, N, M, b.K, NM, N * E, E, n));
+                s("Mul_mama", L::mama(b.P, NN, N * E, E, N, N, b.A, NN, N * E, E, N, N, b.PA, NN, N * E, E, n));
+                s("Mul_tama", L::tama(b.B, NM, M * E, E, M, N, b.PA, NN, N * E, E, N, N, b.BtPA, NM, N * E, E, n));
+                s("Mul_mama", L::mama(b.Si, MM, M * E, E, M, M, b.BtPA, NM, N * E, E, N, M, b.K, NM, N * E, E, n));
                 break;
             default:
-                s(L::tama(b.A, NN, N * E, E, N, N, b.PA, NN, N * E, E, N, N, b.AtPA, NN, N * E, E, n));
-                s(L::tama(b.BtPA, NM, N * E, E, N, M, b.K, NM, N * E, E, N, M, b.G, NN, N * E, E, n));
-                s(L::subMama(b.AtPA, NN, N * E, E, b.G, NN, N * E, E, b.X, NN, N * E, E, N, N, n));
-                s(L::addMam(b.X, NN, N * E, E, b.Q, N * E, E, b.X, NN, N * E, E, N, N, n));
-                s(L::mac(b.X, NN, N * E, E, T(0.5), b.X, NN, N * E, E, N, N, n));
-                s(L::addTama(b.X, NN, N * E, E, b.X, NN, N * E, E, b.Pn, NN, N * E, E, N, N, n));
+                s("Mul_tama", L::tama(b.A, NN, N * E, E, N, N, b.PA, NN, N * E, E, N, N, b.AtPA, NN, N * E, E, n));
+                s("Mul_tama", L::tama(b.BtPA, NM, N * E, E, N, M, b.K, NM, N * E, E, N, M, b.G, NN, N * E, E, n));
+                s("Sub_mama", L::subMama(b.AtPA, NN, N * E, E, b.G, NN, N * E, E, b.X, NN, N * E, E, N, N, n));
+                s("Add_mam", L::addMam(b.X, NN, N * E, E, b.Q, N * E, E, b.X, NN, N * E, E, N, N, n));
+                s("Mul_mac", L::mac(b.X, NN, N * E, E, T(0.5), b.X, NN, N * E, E, N, N, n));
+                s("Add_tama", L::addTama(b.X, NN, N * E, E, b.X, NN, N * E, E, b.Pn, NN, N * E, E, N, N, n));
                 break;
         }
         return s.first;
@@ -357,32 +377,32 @@ public:
         return {X.data() + f * 3 * NODES, dN.data(), D.data(), K.data() + f * W * W, J.data(), det.data(), Ji.data(),
                 G.data(), B.data(), DB.data(), n};
     }
-    QelResult ours(int stage, const StiffnessBlock<T>& b) {
+    QelResult ours(int stage, const StiffnessBlock<T>& b, CallTimes* times = nullptr) {
         constexpr int E = sizeof(T), GS = 3 * NODES * E, BS = 6 * W * E;
         using L = Lib<T>;
         const int n = b.n;
-        Status s;
+        Status s(times);
         switch (stage) {
             case 0:
-                s(L::mma(b.dN, NODES * E, E, NODES, 3, b.X, GS, 3 * E, E, 3, NODES, b.J, 9 * E, 3 * E, E, n));
+                s("Mul_mma", L::mma(b.dN, NODES * E, E, NODES, 3, b.X, GS, 3 * E, E, 3, NODES, b.J, 9 * E, 3 * E, E, n));
                 break;
-            case 1: s(L::det(b.J, 9 * E, 3 * E, E, 3, buffer.data(), b.det, n)); break;
-            case 2: s(L::invert(b.J, 9 * E, 3 * E, E, buffer.data(), b.Ji, 9 * E, 3 * E, E, 3, n)); break;
+            case 1: s("Det_ma", L::det(b.J, 9 * E, 3 * E, E, 3, buffer.data(), b.det, n)); break;
+            case 2: s("Invert_ma", L::invert(b.J, 9 * E, 3 * E, E, buffer.data(), b.Ji, 9 * E, 3 * E, E, 3, n)); break;
             case 3:
-                s(L::mam(b.Ji, 9 * E, 3 * E, E, 3, 3, b.dN, NODES * E, E, NODES, 3, b.G, GS, NODES * E, E, n));
+                s("Mul_mam", L::mam(b.Ji, 9 * E, 3 * E, E, 3, 3, b.dN, NODES * E, E, NODES, 3, b.G, GS, NODES * E, E, n));
                 // rows of G placed on the diagonals of B's 3-column groups
-                s(L::copyMa(b.G, GS, NODES * E, E, b.B, BS, (W + 1) * E, 3 * E, NODES, 3, n));
-                s(L::copyMa(b.G + NODES, GS, NODES * E, E, b.B + 3 * W, BS, (W + 1) * E, 3 * E, NODES, 2, n));
-                s(L::copyMa(b.G, GS, NODES * E, E, b.B + 3 * W + 1, BS, (W + 1) * E, 3 * E, NODES, 2, n));
-                s(L::copyMa(b.G + 2 * NODES, GS, NODES * E, E, b.B + 5 * W, BS, W * E, 3 * E, NODES, 1, n));
-                s(L::copyMa(b.G, GS, NODES * E, E, b.B + 5 * W + 2, BS, W * E, 3 * E, NODES, 1, n));
+                s("Copy_ma_SS", L::copyMa(b.G, GS, NODES * E, E, b.B, BS, (W + 1) * E, 3 * E, NODES, 3, n));
+                s("Copy_ma_SS", L::copyMa(b.G + NODES, GS, NODES * E, E, b.B + 3 * W, BS, (W + 1) * E, 3 * E, NODES, 2, n));
+                s("Copy_ma_SS", L::copyMa(b.G, GS, NODES * E, E, b.B + 3 * W + 1, BS, (W + 1) * E, 3 * E, NODES, 2, n));
+                s("Copy_ma_SS", L::copyMa(b.G + 2 * NODES, GS, NODES * E, E, b.B + 5 * W, BS, W * E, 3 * E, NODES, 1, n));
+                s("Copy_ma_SS", L::copyMa(b.G, GS, NODES * E, E, b.B + 5 * W + 2, BS, W * E, 3 * E, NODES, 1, n));
                 break;
             case 4:
-                s(L::mma(b.D, 6 * E, E, 6, 6, b.B, BS, W * E, E, W, 6, b.DB, BS, W * E, E, n));
-                s(L::vaca(b.DB, BS, E, b.det, E, b.DB, BS, E, 6 * W, n));
+                s("Mul_mma", L::mma(b.D, 6 * E, E, 6, 6, b.B, BS, W * E, E, W, 6, b.DB, BS, W * E, E, n));
+                s("Mul_vaca", L::vaca(b.DB, BS, E, b.det, E, b.DB, BS, E, 6 * W, n));
                 break;
             default:
-                s(L::tama(b.B, BS, W * E, E, W, 6, b.DB, BS, W * E, E, W, 6, b.K, W * W * E, W * E, E, n));
+                s("Mul_tama", L::tama(b.B, BS, W * E, E, W, 6, b.DB, BS, W * E, E, W, 6, b.K, W * W * E, W * E, E, n));
                 break;
         }
         return s.first;
@@ -393,7 +413,8 @@ public:
 
 // ---- the runs -----------------------------------------------------------------
 
-enum Variant { kOursStages, kOursWhole, kEigenStages, kEigenWhole, kNativeStages, kNativeWhole, kVariants };
+// kOursCalls: ours stage by stage with each call timed.
+enum Variant { kOursStages, kOursWhole, kEigenStages, kEigenWhole, kNativeStages, kNativeWhole, kOursCalls, kVariants };
 
 template <class Case>
 void eigenStage(const Case& c, bool native, int stage, const void* block) {
@@ -406,14 +427,11 @@ void eigenStage(const Case& c, bool native, int stage, const void* block) {
     else eigenPipeline64(c.kind, c.shape, stage, block);
 }
 
-double nowNs() {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
 // One pass of a variant over every block; a staged variant adds each stage's
-// time to stageNs. Returns the whole pass's time.
+// time to stageNs, kOursCalls each call's to calls (one list per stage).
+// Returns the whole pass's time.
 template <class Case>
-double pass(Case& c, Variant v, std::vector<double>* stageNs, QelResult* status) {
+double pass(Case& c, Variant v, std::vector<double>* stageNs, std::vector<CallTimes>* calls, QelResult* status) {
     const int stages = int(c.stages.size());
     const bool staged = v == kOursStages || v == kEigenStages || v == kNativeStages;
     const bool native = v == kNativeStages || v == kNativeWhole;
@@ -425,6 +443,9 @@ double pass(Case& c, Variant v, std::vector<double>* stageNs, QelResult* status)
                 if (const QelResult r = c.ours(s, blk); r != qelOk) *status = r;
         } else if (v == kEigenWhole || v == kNativeWhole) {
             eigenStage(c, native, -1, &blk);
+        } else if (v == kOursCalls) {
+            for (int s = 0; s < stages; ++s)
+                if (const QelResult r = c.ours(s, blk, &(*calls)[std::size_t(s)]); r != qelOk) *status = r;
         } else if (staged) {
             for (int s = 0; s < stages; ++s) {
                 const double s0 = nowNs();
@@ -477,7 +498,7 @@ void BM_pipeline(benchmark::State& st, Case& c, const std::string& title) {
     // the check, once, of every Eigen form against ours
     QelResult status = qelOk;
     std::vector<double> scratch(static_cast<std::size_t>(stages), 0.0);
-    pass(c, kOursWhole, nullptr, &status);
+    pass(c, kOursWhole, nullptr, nullptr, &status);
     if (status != qelOk) {
         st.SkipWithError(("library status " + std::to_string(int(status))).c_str());
         return;
@@ -486,7 +507,7 @@ void BM_pipeline(benchmark::State& st, Case& c, const std::string& title) {
     double worst = 0;
     for (Variant v : {kEigenStages, kEigenWhole, kNativeStages, kNativeWhole}) {
         if (!hasNative && (v == kNativeStages || v == kNativeWhole)) continue;
-        pass(c, v, &scratch, &status);
+        pass(c, v, &scratch, nullptr, &status);
         worst = std::max(worst, worstDifference(ours, c.out(), c.outLen()));
     }
     if (!(worst <= tolerance)) {
@@ -497,6 +518,7 @@ void BM_pipeline(benchmark::State& st, Case& c, const std::string& title) {
     const int reps = repetitions();
     std::vector<std::vector<std::vector<double>>> stageTimes(kVariants, std::vector<std::vector<double>>(std::size_t(stages)));
     std::vector<std::vector<double>> whole(kVariants);
+    std::vector<std::vector<std::pair<std::string, std::vector<double>>>> callTimes(static_cast<std::size_t>(stages));
     std::vector<Variant> order;
     for (int v = 0; v < kVariants; ++v)
         if (hasNative || (v != kNativeStages && v != kNativeWhole)) order.push_back(Variant(v));
@@ -506,8 +528,17 @@ void BM_pipeline(benchmark::State& st, Case& c, const std::string& title) {
             std::shuffle(order.begin(), order.end(), shuffle);
             for (Variant v : order) {
                 std::vector<double> ns(std::size_t(stages), 0.0);
-                whole[v].push_back(pass(c, v, &ns, &status));
+                std::vector<CallTimes> calls(static_cast<std::size_t>(stages));
+                whole[v].push_back(pass(c, v, &ns, &calls, &status));
                 for (int s = 0; s < stages; ++s) stageTimes[v][std::size_t(s)].push_back(ns[std::size_t(s)]);
+                if (v == kOursCalls)
+                    for (int s = 0; s < stages; ++s) {
+                        auto& into = callTimes[std::size_t(s)];
+                        for (std::size_t i = 0; i < calls[std::size_t(s)].size(); ++i) {
+                            if (into.size() <= i) into.push_back({calls[std::size_t(s)][i].first, {}});
+                            into[i].second.push_back(calls[std::size_t(s)][i].second);
+                        }
+                    }
                 benchmark::ClobberMemory();
             }
         }
@@ -542,9 +573,16 @@ void BM_pipeline(benchmark::State& st, Case& c, const std::string& title) {
         std::printf("%s\n", line);
     };
     const std::vector<double> none;
-    for (int s = 0; s < stages; ++s)
+    for (int s = 0; s < stages; ++s) {
         row(c.stages[std::size_t(s)], stageTimes[kOursStages][std::size_t(s)], stageTimes[kEigenStages][std::size_t(s)],
             hasNative ? stageTimes[kNativeStages][std::size_t(s)] : none, nullptr);
+        // ours call by call, every call of an export in the stage summed
+        if (callTimes[std::size_t(s)].size() > 1)
+            for (const auto& [name, times] : callTimes[std::size_t(s)]) {
+                const Spread sc = spread(times, per);
+                std::printf("     %-56s %6.1f %6.1f %6.1f\n", ("ours " + name).c_str(), sc.min, sc.median, sc.max);
+            }
+    }
     row("whole: ours one pass, Eigen's one loop over objects", whole[kOursWhole], whole[kEigenWhole],
         hasNative ? whole[kNativeWhole] : none, "whole");
     row("whole, stage by stage (timers included)", whole[kOursStages], whole[kEigenStages],
