@@ -18,12 +18,14 @@
 // conditioned where a solve needs it). Before timing, the library's result is
 // checked against every Eigen form (relative to each object's largest
 // entry). Then repetitions take turns in a new random order each time: ours
-// stage by stage (each stage timed over every block), ours in one pass, Eigen
-// stage by stage over the same blocks and intermediates, Eigen's one loop over
-// objects, and the same two in the native build. The table gives nanoseconds
-// per object (min / median / max over the repetitions) and Eigen's time over
-// ours (above 1: we are faster), of the minima and of the medians. One
-// thread. QELM_PIPELINE_REPS sets the repetitions (default 15).
+// stage by stage (each stage timed over every block), ours in one pass, ours
+// with each call timed, Eigen stage by stage over the same blocks and
+// intermediates, Eigen's one loop over objects, and the same two in the native
+// build. The table gives nanoseconds per object (min / median / max over the
+// repetitions) and Eigen's time over ours (above 1: we are faster), of the
+// minima and of the medians; under a stage of several exports, ours per
+// export. One thread. QELM_PIPELINE_REPS sets the repetitions (default 15).
+// Figures and the processor they were taken on: pipeline_bench.md.
 #include <sched.h>
 #include <unistd.h>
 
