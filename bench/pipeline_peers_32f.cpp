@@ -1,0 +1,7 @@
+// The pipeline benchmark's Eigen loops in 32f, one object per type, in the
+// program (SSE3) and in its native twin.
+#include "pipeline_eigen.h"
+
+void qb::pipe::eigenPipeline32(int kind, int shape, int stage, const void* block) {
+    eigenRun<float>(kind, shape, stage, block);
+}
