@@ -9,10 +9,11 @@
  * call resumed on the objects after it. Parts 1 and 2 do this for 50,000 4x4
  * double Cholesky factors, 1% of the matrices indefinite: out of place, a
  * sentinel in every destination, each failing matrix factored again shifted
- * to positive definite; in place through object pointers (_L), a saved copy,
- * each failing matrix restored and listed. Part 3 takes square roots of
- * 10,000 4x4 matrices by the Denman-Beavers iteration, dropping each matrix
- * from the object-pointer lists once it has converged. */
+ * to positive definite, on one thread and over threads (blocks shared out,
+ * each call staying on its thread); in place through object pointers (_L), a
+ * saved copy, each failing matrix restored and listed. Part 3 takes square
+ * roots of 10,000 4x4 matrices by the Denman-Beavers iteration, dropping each
+ * matrix from the object-pointer lists once it has converged. */
 #define _POSIX_C_SOURCE 200809L
 #include <math.h>
 #include <stdio.h>
@@ -141,14 +142,14 @@ static QelResult plainCalls(Finish* s, int callMax) {
     return st;
 }
 
-/* The whole array, block by block, each prepared and then finished; the
- * first failing call's status in *firstStatus. Returns 0 when a failing call
- * had no failing object. */
-static int finishAll(Finish* s, int block, QelResult* firstStatus) {
+/* Objects from .. to-1, block by block, each prepared and then finished;
+ * the first failing call's status in *firstStatus. Returns 0 when a failing
+ * call had no failing object. */
+static int finishRange(Finish* s, int from, int to, int block, QelResult* firstStatus) {
     s->found = s->confirmations = 0;
     *firstStatus = qelOk;
-    for (int b = 0; b < COUNT; b += block) {
-        const int end = b + block < COUNT ? b + block : COUNT;
+    for (int b = from; b < to; b += block) {
+        const int end = b + block < to ? b + block : to;
         if (s->prepare) s->prepare(s, b, end - b);
         const int st = finishRun(s, b, end);
         if (st == 1) return 0;
@@ -156,6 +157,49 @@ static int finishAll(Finish* s, int block, QelResult* firstStatus) {
     }
     return 1;
 }
+
+static int finishAll(Finish* s, int block, QelResult* firstStatus) {
+    return finishRange(s, 0, COUNT, block, firstStatus);
+}
+
+#ifdef _OPENMP
+/* The blocks shared out in one parallel region, each thread finishing its
+ * own run of them. Every thread of the region starts with the calling
+ * thread's setting, so the core library answers 1 to it and each call stays
+ * on its thread. The failing objects found are gathered in order. */
+static int finishThreads(Finish* s, int block, int threads, QelResult* firstStatus) {
+    int *from = malloc(sizeof(int) * (size_t)threads), *found = malloc(sizeof(int) * (size_t)threads);
+    int *confirmations = malloc(sizeof(int) * (size_t)threads), team = 1, ok = 1;
+    QelResult* status = malloc(sizeof(QelResult) * (size_t)threads);
+    if (!from || !found || !confirmations || !status) return 0;
+    const int blocks = (COUNT + block - 1) / block;
+#pragma omp parallel num_threads(threads) reduction(&& : ok)
+    {
+        const int t = omp_get_thread_num(), n = omp_get_num_threads();
+        const int to = (int)((long)blocks * (t + 1) / n) * block;
+        Finish mine = *s;
+        from[t] = (int)((long)blocks * t / n) * block;
+        mine.failed = s->failed + from[t]; /* its failing objects lie in its own run */
+        ok = finishRange(&mine, from[t], to < COUNT ? to : COUNT, block, &status[t]);
+        found[t] = mine.found;
+        confirmations[t] = mine.confirmations;
+        if (t == 0) team = n;
+    }
+    s->found = s->confirmations = 0;
+    *firstStatus = qelOk;
+    for (int t = 0; t < team; ++t) {
+        memmove(s->failed + s->found, s->failed + from[t], sizeof(int) * (size_t)found[t]);
+        s->found += found[t];
+        s->confirmations += confirmations[t];
+        if (*firstStatus == qelOk) *firstStatus = status[t];
+    }
+    free(from);
+    free(found);
+    free(confirmations);
+    free(status);
+    return ok;
+}
+#endif
 
 /* Part 1: out of place, strided. */
 static void fillSentinels(Finish* s, int first, int count) {
@@ -171,7 +215,8 @@ static QelResult aloneOut(Finish* s, int k) {
 }
 
 /* The factor of A + shift*I, the shift past Gershgorin's bound on the
- * smallest eigenvalue (doubled while rounding still defeats it). */
+ * smallest eigenvalue (doubled while rounding still defeats it); a matrix
+ * that no shift mends (infinite entries) gets NaN for a factor. */
 static void factorShifted(Finish* s, int k) {
     Mat* a = &s->src[k];
     double low = INFINITY, big = 0;
@@ -184,12 +229,15 @@ static void factorShifted(Finish* s, int k) {
         if ((*a)[i][i] - off < low) low = (*a)[i][i] - off;
     }
     double shift = (low < 0 ? -low : 0) + 0x1p-20 * big;
-    for (;;) {
+    for (int tries = 0;; ++tries, shift *= 2) {
         Mat b;
         memcpy(b, *a, sizeof b);
         for (int i = 0; i < N; ++i) b[i][i] += shift;
         if (qelmCholeskyDecomp_m_64f(&b[0][0], ROW, E, &s->dst[k][0][0], ROW, E, N) == qelOk) break;
-        shift *= 2;
+        if (tries == 64) {
+            for (int i = 0; i < N * N; ++i) s->dst[k][i / N][i % N] = NAN;
+            break;
+        }
     }
     s->shift[k] = shift;
 }
@@ -274,7 +322,48 @@ static void makeBatch(Mat* good, Mat* bad, int* planted) {
         }
 }
 
-static int outOfPlace(Mat* good, Mat* bad, const int* planted, int callMax, int block) {
+/* The factors of part 1: the largest error of the factors of the matrices
+ * that pass and of the shifted ones. */
+static void outErrors(Mat* dst, Mat* bad, const int* planted, const double* shift, double* worst,
+                      double* worstShifted) {
+    *worst = *worstShifted = 0;
+    for (int k = 0; k < COUNT; ++k) {
+        const double err = factorError(dst[k], bad[k], planted[k] ? shift[k] : 0.0);
+        if (planted[k] && err > *worstShifted) *worstShifted = err;
+        if (!planted[k] && err > *worst) *worst = err;
+    }
+}
+
+#ifdef _OPENMP
+/* Part 1 over threads, against one call split over them. */
+static int outOfPlaceThreads(Finish* s, Mat* good, Mat* bad, const int* planted, int block, int threads) {
+    double tSplit[REPS], tShared[REPS], worst, worstShifted;
+    QelResult st = qelOk;
+    int ok = 1;
+    for (int rep = 0; rep < REPS; ++rep) {
+        omp_set_num_threads(threads);
+        double t0 = seconds();
+        ok &= qelmCholeskyDecomp_ma_64f(&good[0][0][0], OBJ, ROW, E, &s->dst[0][0][0], OBJ, ROW, E, N, COUNT) == qelOk;
+        tSplit[rep] = seconds() - t0;
+        omp_set_num_threads(1);
+
+        t0 = seconds();
+        ok &= finishThreads(s, block, threads, &st);
+        tShared[rep] = seconds() - t0;
+    }
+    outErrors(s->dst, bad, planted, s->shift, &worst, &worstShifted);
+    const int same = foundPlanted(s, planted);
+    const double split = fastest(tSplit, REPS), shared = fastest(tShared, REPS);
+    printf("  over %d threads, the blocks shared out: %d failing found (%s), max errors %.2e, %.2e\n", threads,
+           s->found, same ? "the planted ones" : "NOT the planted ones", worst, worstShifted);
+    printf("  time, fastest of %d: one call split over the threads, none failing %.2f ms; finished with 1%% "
+           "failing %.2f ms (%.2f times)\n", REPS, 1e3 * split, 1e3 * shared, shared / split);
+    return ok && same && st == qelErrNotPositiveDefinite && worst < 1e-14 && worstShifted < 1e-14;
+}
+#endif
+
+static int outOfPlace(Mat* good, Mat* bad, const int* planted, int callMax, int block, int threads) {
+    (void)threads; /* used with OpenMP */
     Mat* dst = malloc(sizeof(Mat) * COUNT);
     double* shift = calloc(COUNT, sizeof *shift);
     int* failed = malloc(sizeof(int) * COUNT);
@@ -302,12 +391,8 @@ static int outOfPlace(Mat* good, Mat* bad, const int* planted, int callMax, int 
     }
     /* The last pass left the clean factors: finish the failing batch again. */
     ok &= finishAll(&s, block, &st);
-    double worst = 0, worstShifted = 0;
-    for (int k = 0; k < COUNT; ++k) {
-        const double err = factorError(dst[k], bad[k], planted[k] ? shift[k] : 0.0);
-        if (planted[k] && err > worstShifted) worstShifted = err;
-        if (!planted[k] && err > worst) worst = err;
-    }
+    double worst, worstShifted;
+    outErrors(dst, bad, planted, shift, &worst, &worstShifted);
     const int same = foundPlanted(&s, planted);
     const double one = fastest(tOne, REPS), fin = fastest(tFinish, REPS), each = fastest(tEach, REPS);
     printf("out of place, %d 4x4 double Cholesky factors, %d indefinite: first call status %d "
@@ -318,6 +403,9 @@ static int outOfPlace(Mat* good, Mat* bad, const int* planted, int callMax, int 
     printf("  time, fastest of %d: %s, none failing %.2f ms; finished with 1%% failing %.2f ms (%.2f times); "
            "one-matrix calls %.2f ms\n", REPS, plainName(callMax), 1e3 * one, 1e3 * fin, fin / one, 1e3 * each);
     ok &= same && st == qelErrNotPositiveDefinite && worst < 1e-14 && worstShifted < 1e-14;
+#ifdef _OPENMP
+    if (threads > 1) ok &= outOfPlaceThreads(&s, good, bad, planted, block, threads);
+#endif
     free(dst);
     free(shift);
     free(failed);
@@ -555,10 +643,15 @@ int main(void) {
     if (!good || !bad || !planted) return 2;
     srand(58);
     makeBatch(good, bad, planted);
+#ifdef _OPENMP
+    const int threads = omp_get_max_threads();
+#else
+    const int threads = 1;
+#endif
     const int callMax = singleThreadCount(), block = callMax < BLOCK ? callMax : BLOCK;
     printf("every call on the calling thread; finished in blocks of %d matrices\n", block);
 
-    int ok = outOfPlace(good, bad, planted, callMax, block);
+    int ok = outOfPlace(good, bad, planted, callMax, block, threads);
     ok &= inPlace(good, bad, planted, callMax, block);
     ok &= squareRoots();
 
