@@ -168,9 +168,11 @@ static int finishAll(Finish* s, int block, QelResult* firstStatus) {
  * thread's setting, so the core library answers 1 to it and each call stays
  * on its thread. The failing objects found are gathered in order. */
 static int finishThreads(Finish* s, int block, int threads, QelResult* firstStatus) {
-    int *from = malloc(sizeof(int) * (size_t)threads), *found = malloc(sizeof(int) * (size_t)threads);
-    int *confirmations = malloc(sizeof(int) * (size_t)threads), team = 1, ok = 1;
+    int* from = malloc(sizeof(int) * (size_t)threads);
+    int* found = malloc(sizeof(int) * (size_t)threads);
+    int* confirmations = malloc(sizeof(int) * (size_t)threads);
     QelResult* status = malloc(sizeof(QelResult) * (size_t)threads);
+    int team = 1, ok = 1;
     if (!from || !found || !confirmations || !status) return 0;
     const int blocks = (COUNT + block - 1) / block;
 #pragma omp parallel num_threads(threads) reduction(&& : ok)
