@@ -11,15 +11,16 @@ cmake --build --preset release
 cmake --install build/release --prefix "$PWD/build/stage"
 cmake -S examples -B build/example -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_PREFIX_PATH="$PWD/build/stage"
 cmake --build build/example
-examples="copy_example invert_example spd_solve_example eigen_example kalman_example"
+examples="copy_example invert_example spd_solve_example eigen_example kalman_example failing_objects_example"
 for example in $examples; do
     ./build/example/"$example"
 done
 stage_lib=$(ls -d "$PWD"/build/stage/lib*/pkgconfig | head -n 1)
 for example in $examples; do
-    # the Kalman example shares its blocks out among OpenMP threads
+    # the Kalman example shares its blocks out among OpenMP threads; the
+    # failing-objects example keeps its calls on one thread through OpenMP
     openmp=""
-    [ "$example" = kalman_example ] && openmp=-fopenmp
+    case "$example" in kalman_example | failing_objects_example) openmp=-fopenmp ;; esac
     # shellcheck disable=SC2046
     clang -std=c11 -O2 $openmp -o build/example/"$example"_pc examples/"$example".c \
         $(PKG_CONFIG_PATH="$stage_lib" pkg-config --cflags --libs qelm) -lm
