@@ -6,12 +6,12 @@
  * Cholesky factor keeps the rows before the failing row), and every later
  * object is left as it was. So the failing object is the one before the first
  * destination still as it was, or that one; it is handled on its own and the
- * call resumed on the objects after it. Parts 1 and 2 do this for 50,000 4x4
+ * call resumed on the objects after it. Stages 1 and 2 do this for 50,000 4x4
  * double Cholesky factors, 1% of the matrices indefinite: out of place, a
  * sentinel in every destination, each failing matrix factored again shifted
  * to positive definite, on one thread and over threads (blocks shared out,
  * each call staying on its thread); in place through object pointers (_L), a
- * saved copy, each failing matrix restored and listed. Part 3 takes square
+ * saved copy, each failing matrix restored and listed. Stage 3 takes square
  * roots of 10,000 4x4 matrices by the Denman-Beavers iteration, dropping each
  * matrix from the object-pointer lists once it has converged. */
 #define _POSIX_C_SOURCE 200809L
@@ -203,7 +203,7 @@ static int finishThreads(Finish* s, int block, int threads, QelResult* firstStat
 }
 #endif
 
-/* Part 1: out of place, strided. */
+/* Stage 1: out of place, strided. */
 static void fillSentinels(Finish* s, int first, int count) {
     for (int k = first; k < first + count; ++k) s->dst[k][0][0] = SENTINEL;
 }
@@ -244,7 +244,7 @@ static void factorShifted(Finish* s, int k) {
     s->shift[k] = shift;
 }
 
-/* Part 2: in place, object pointers. */
+/* Stage 2: in place, object pointers. */
 static void saveBlock(Finish* s, int first, int count) {
     for (int k = first; k < first + count; ++k) memcpy(s->saved[k - first], s->list[k], sizeof(Mat));
     s->savedFirst = first;
@@ -324,7 +324,7 @@ static void makeBatch(Mat* good, Mat* bad, int* planted) {
         }
 }
 
-/* The factors of part 1: the largest error of the factors of the matrices
+/* The factors of stage 1: the largest error of the factors of the matrices
  * that pass and of the shifted ones. */
 static void outErrors(Mat* dst, Mat* bad, const int* planted, const double* shift, double* worst,
                       double* worstShifted) {
@@ -337,7 +337,7 @@ static void outErrors(Mat* dst, Mat* bad, const int* planted, const double* shif
 }
 
 #ifdef _OPENMP
-/* Part 1 over threads, against one call split over them. */
+/* Stage 1 over threads, against one call split over them. */
 static int outOfPlaceThreads(Finish* s, Mat* good, Mat* bad, const int* planted, int block, int threads) {
     double tSplit[REPS], tShared[REPS], worst, worstShifted;
     QelResult st = qelOk;
@@ -462,7 +462,7 @@ static int inPlace(Mat* good, Mat* bad, const int* planted, int callMax, int blo
     return ok;
 }
 
-/* Part 3: Y <- (Y + Z^-1) / 2, Z <- (Z + Y^-1) / 2 from Y = A, Z = I gives
+/* Stage 3: Y <- (Y + Z^-1) / 2, Z <- (Z + Y^-1) / 2 from Y = A, Z = I gives
  * Y -> A^(1/2), Z -> A^(-1/2). A = Q diag(10^(s*u)) Q^T, Q a reflection, u in
  * [-1, 1] and s in [0, 1.5] per matrix: condition numbers up to 10^3. A matrix
  * leaves the lists once |Z^-1 - Y| <= 1e-9 |Y| (Frobenius); its last step
