@@ -64,12 +64,15 @@ inline LaneObjs<T> laneFrom(const LaneObjs<T>& o, int first) {
 // that may go side by side (safe(k, s)) to step(k, objects), which returns
 // how many it finished (fewer only at a failing matrix), every other object
 // to one(k), the one-object kernel, which returns false to end the array.
-// Returns false when one() ended it.
+// Returns false when one() ended it. A run holds at most kRunSteps steps, so
+// that a call failing near its first object does not look over the whole
+// array first (a caller resuming after each failure would pay that again).
+inline constexpr int kRunSteps = 64;
 template <class Safe, class Step, class One>
 inline bool laneRuns(int& k, int count, int s, const Safe& safe, const Step& step, const One& one) {
     while (count - k >= s) {
         int run = 0;
-        while (count - k - run >= s && safe(k + run, s)) run += s;
+        while (count - k - run >= s && run < kRunSteps * s && safe(k + run, s)) run += s;
         if (run == 0) {
             for (int q = 0; q < s; ++q, ++k)
                 if (!one(k)) return false;
