@@ -239,6 +239,16 @@ inline void sortDescending(T* values, int n, Swap&& swap) {
     }
 }
 
+// Whether the order-2 trace tr of 2^k * (a00, a01, a11), given the scaled
+// entries, is taken as zero: within eps, and under the scale rule within eps
+// at the matrix's scale where its largest entry lies below 1 (the 32f
+// strided bound of 2^-52 passes such matrices whose trace is not zero).
+template <class T>
+inline bool zeroTraceAtScale(T tr, T a00, T a01, T a11, int k) {
+    return std::fabs(tr) <= kEps<T> &&
+           atMostPow2(tr, scaleUpExponent(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
+}
+
 // The order-2 pair of 2^k * (a00, a01, a11), given the scaled entries; the
 // tests see the unscaled determinant and trace, and the values come back
 // unscaled. k = 0 is the closed form as written.
@@ -249,11 +259,7 @@ inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1, c
     if (small && !precise()) return qelErrSingular;
     const T trS = a11 + a00, w = a01 + a01, tr = pow2(trS, -k);
     const T h = radius(a00 - a11, w);
-    // A trace within eps is taken as zero; under the scale rule a matrix
-    // whose largest entry lies below 1 is judged at its scale (the 32f
-    // strided bound of 2^-52 passes such matrices whose trace is not zero).
-    const bool zeroTrace = std::fabs(tr) <= kEps<T> &&
-                           atMostPow2(tr, scaleUpExponent(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
+    const bool zeroTrace = zeroTraceAtScale(tr, a00, a01, a11, k);
     if (!zeroTrace && tr > T(0)) {
         v0 = (h + trS) * T(0.5);
         v1 = det / v0;
@@ -568,8 +574,10 @@ inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec, const La
     const T as = pow2(a, k), bs = pow2(b, k), ds = pow2(dd, k);
     const T delta = as - ds, beta = bs + bs;
     const T h = radius(delta, beta);
+    // The rotation's first column belongs to the value the pair formed
+    // first, by the same trace test.
     const T tr = pow2(ds + as, -k);
-    const int s1 = tr < -eps ? -1 : 1;
+    const int s1 = !zeroTraceAtScale(tr, as, bs, ds, k) && tr < T(0) ? -1 : 1;
     T f;
     int s2;
     if (pow2(delta, -k) < -eps) {
