@@ -41,9 +41,12 @@ inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k, const LastWo
     const double tr = pow2(trS, -k), diffU = pow2(diff, -k);
     const double t = radius(diff, b2);
     int sigma = 1;
-    if (tr > E || tr < -E) {
-        sigma = tr > E ? 1 : -1;
-        const T l0 = T(tr > E ? (trS + t) / 2 : (trS - t) / 2);
+    // The trace test of the single-matrix pair: within eps judged at scale.
+    const bool zeroTrace = std::fabs(tr) <= E &&
+                           atMostPow2(tr, scaleUpExponent(largestOf({a, b, dd}), k), std::ilogb(eps));
+    if (!zeroTrace && (tr > 0.0 || tr < 0.0)) {
+        sigma = tr > 0.0 ? 1 : -1;
+        const T l0 = T(tr > 0.0 ? (trS + t) / 2 : (trS - t) / 2);
         o.l0 = pow2(l0, -k);
         o.l1 = pow2((a * dd - b * b) / l0, -k);
     } else {
