@@ -931,6 +931,42 @@ TYPED_TEST(EigenSymTyped, RefusedOnlyWhereSingularToWorkingPrecision) {
         }
 }
 
+// Order 2 below 1 with a trace within eps but not at the matrix's scale:
+// every form takes the values by the trace's sign, the exact diagonal of
+// diag(2^-10, -(2^-10 - 2^-23)) and its mirror in 32f, and the vectors
+// belong to their values (the first column follows the same trace test).
+TYPED_TEST(EigenSymTyped, OrderTwoTraceJudgedAtScale) {
+    using T = TypeParam;
+    const T eps = std::numeric_limits<T>::epsilon();
+    const T p = std::ldexp(T(1), -10), q = p - eps;
+    for (const Export& x : exportsOf<T>())
+        for (int sign : {1, -1}) {
+            SCOPED_TRACE(x.name + (sign > 0 ? " positive trace" : " negative trace"));
+            const Mat<T> a = sign > 0 ? Mat<T>{{p, 0}, {0, -q}} : Mat<T>{{q, 0}, {0, -p}};
+            const Outcome<T> o = run<T>(x, {a});
+            ASSERT_EQ(o.status, qelOk);
+            EXPECT_EQ(o.values[0], (sign > 0 ? std::vector<T>{p, -q} : std::vector<T>{q, -p}));
+            if (x.vectors) EXPECT_EQ(std::fabs(o.vectors[0][0][0]), T(1));
+        }
+    // rotated: R diag(d, -d + t) R^T, d about 2^-j, |t| eps/4 to eps
+    std::mt19937 g(2);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int j = 4; j <= 20; ++j)
+        for (int k = 0; k < 6; ++k) {
+            const double d = std::ldexp(0.5 + 0.25 * u(g), -j), t = (k % 2 ? -1 : 1) * std::ldexp(double(eps), k / 2 - 2);
+            const double th = u(g), c = std::cos(th), s = std::sin(th), l0 = d, l1 = -d + t;
+            const Mat<T> a = {{T(c * c * l0 + s * s * l1), T(c * s * (l0 - l1))},
+                              {T(c * s * (l0 - l1)), T(s * s * l0 + c * c * l1)}};
+            const std::vector<long double> ref = jacobi(a);
+            for (const Export& x : exportsOf<T>()) {
+                const Outcome<T> o = run<T>(x, {a});
+                if (o.status != qelOk) continue;
+                EXPECT_LE(quality(a, ref, o.values[0], o.vectors[0], x.vectors).worst(), 16)
+                    << x.name << " 2^-" << j << " case " << k;
+            }
+        }
+}
+
 // Positive definite matrices of users (dense H D H, graded D^1/2 (I + R/10)
 // D^1/2, nearly diagonal, two clusters at 1 and 1/k), their eigenvalues
 // spread up to a condition number k a hundred times inside working
