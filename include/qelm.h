@@ -72,11 +72,18 @@
  * threshold times 2^(-s*p), p the degree of the tested quantity in the
  * entries (1 for a pivot or a diagonal value, 2 for a sum of squares, the
  * order for a product of eigenvalues). So 1.7e-3*I of order 3 in 32f is
- * regular. A matrix whose largest entry is at least 1 is judged as the block
- * states; a rank-deficient matrix (diag(1, 1, 0) times any power of ten) is
- * refused at every scale; the bounds at the level of the underflow (2*order^3
+ * regular. NaN entries do not count toward the largest entry (an infinite
+ * one makes it at least 1). A matrix whose largest entry is at least 1 is
+ * judged as the block states. A rank-deficient matrix is refused at every
+ * scale where the elimination meets exact zeros, as in diag(1, 1, 0) times
+ * any power of ten; where rounding leaves a residue in place of the zero,
+ * the residue is judged like any other value and can pass: a 32f order-7
+ * matrix with two equal rows (largest entry 1.5) gives qelOk from
+ * qelmLUDecomp_m_32f with a last pivot of -1.6e-7, at scale 1 as at every
+ * other power of two. The bounds at the level of the underflow (2*order^3
  * times the smallest normal number, 2^-125, 2^-1021, zero) do not scale. A
- * matrix the plain threshold accepts keeps its results bit for bit.
+ * matrix the plain threshold accepts keeps its results bit for bit (for the
+ * symmetric eigen order-2 trace test see its block).
  *
  * count: every array family refuses a count of 0 or less with qelErrBadCount;
  * the fixed-size 3D array functions (the a forms of AffineTransform,
@@ -136,7 +143,7 @@
  * which matrices are written depends on the thread count. To find the failing object, make the call on one thread (the core
  * library answering 1, for example OMP_NUM_THREADS=1, or an array within its
  * family's limit): the objects before the failing one are then written as the
- * one-object function writes them, the failing one as its family's block
+ * same array call writes each alone, the failing one as its family's block
  * says, and every object after it is left as it was. Filling the destination
  * beforehand with a pattern the call cannot produce shows where it stopped.
  *
@@ -987,24 +994,45 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * orders read the whole matrix, both triangles. buffer, after the source,
  * holds order*order elements (calling thread only; never null). values holds
  * order elements per matrix and serves as scratch while a matrix is reduced.
- * qelErrSingular when |product of the eigenvalues| (order 2: |determinant|)
- * is at most the element type's epsilon, 2^-23 or 2^-52 (2^-52 for the
- * order-2 determinant in qelmEigenValuesSym_ma_32f with element stride 4),
- * judged by the scale rule: a matrix whose largest entry magnitude is below 1
- * is judged as if scaled up by the power of two 2^s that brings that entry
- * into [1, 2) (the bound times 2^(-s*order)); where the bound refuses such a
- * matrix it is computed so scaled and its values scaled back (so 2^-j A gives
- * the values of A times 2^-j, its vectors those of A). A matrix whose largest
- * entry is at least 1 is judged against the bound as it stands, and every
- * call the bound accepts keeps its bits. So 0.004*I and 1.7e-3*I are regular
- * in 32f, while diag(1, 1, 0) times any power of ten is singular. The other
- * tolerances (negligible couplings, skipped columns) stay absolute. With that
- * status order 2 writes nothing; from order 3 on the values (and vectors) are
- * written, sorted in qelmEigenValuesVectorsSym_m (but for its 32f kernel of
- * general element strides), in the order found elsewhere.
- * qelErrNoConvergence after 30 sweeps for one eigenvalue. Rounding modes: the
- * array forms give, in every mode, the bytes of one matrix at a time; under
- * round-down and toward zero an overflow (which stops at the largest finite
+ * qelErrSingular when the bound refuses the matrix and it is singular to
+ * working precision. The bound: |product of the eigenvalues| (order 2:
+ * |determinant|) at most the element type's epsilon, 2^-23 or 2^-52 (2^-52
+ * for the order-2 determinant in qelmEigenValuesSym_ma_32f with element
+ * stride 4), judged by the scale rule: a matrix whose largest entry magnitude
+ * is below 1 is judged as if scaled up by the power of two 2^s that brings
+ * that entry into [1, 2) (the bound times 2^(-s*order)); where the bound
+ * refuses such a matrix it is computed so scaled and its values scaled back
+ * (so 2^-j A gives the values of A times 2^-j, its vectors those of A). A
+ * matrix whose largest entry is at least 1 is judged against the bound as it
+ * stands. Singular to working precision: the smallest eigenvalue magnitude is
+ * at most order * epsilon times the largest, decided exactly on the values of
+ * the run that judges the matrix (as it stands, or so scaled; order 2: the
+ * two values of the closed form). A matrix the bound refuses but whose values
+ * are not so singular is computed on as if the bound had passed it: it gives
+ * qelOk with the values and vectors of that run. So diag(1, 1, 1e-9, 1e-9)
+ * in 64f (product 1e-18), diag(1, 1, 1e-4, 1e-4) in 32f, 0.004*I and
+ * 1.7e-3*I are regular, while diag(1, 1, 0) times any power of ten is
+ * singular. A matrix with two equal rows has a rounding residue of about
+ * epsilon times its norm in place of a zero eigenvalue, singular to working
+ * precision: it is refused where the bound refuses its product, and passes
+ * where the residue times the other values exceeds the bound. Order 1: the zero (+0 or -0) is singular,
+ * and any other entry (subnormal, infinite or NaN too) gives qelOk with
+ * itself as the value and 1 as the vector. Every call the bound accepts as it
+ * stands keeps its bits, but at order 2: there a trace within epsilon is
+ * taken as zero only where it is within epsilon at the matrix's scale too, in
+ * every form, so a matrix below 1 whose trace lies within epsilon but not at
+ * its scale takes its values by the trace's sign (32f diag(2^-10,
+ * -(2^-10 - 2^-23)) gives 0x1p-10 and -0x1.fffp-11 in every form). The other
+ * tolerances (negligible couplings, skipped columns) stay absolute. With
+ * qelErrSingular orders 1 and 2 write nothing; from order 3 on the values
+ * (and vectors) are written, sorted in qelmEigenValuesVectorsSym_m (but for
+ * its 32f kernel of general element strides), in the order found elsewhere.
+ * qelErrNoConvergence after 30 sweeps for one eigenvalue. The array forms
+ * follow formulas of their own: they give every matrix, in every mode, the
+ * bytes of the same array call with that matrix alone, which may differ in
+ * the last bits from the _m call's (random 32f 3x3: the values of 3% of them,
+ * and of nearly all with vectors, whose arrays sweep in double). Rounding
+ * modes: under round-down and toward zero an overflow (which stops at the largest finite
  * number) starts the range rescue as under round-to-nearest, so a 3x3 at
  * 2^120 in 32f converges in each of these modes. With flush-to-zero or
  * denormals-are-zero a matrix whose largest entry exceeds about 2^100 (32f)

@@ -48,16 +48,17 @@ enum class Kind {
     TwiceIdentity,
     Diagonal,      // signed diagonal, exact zeros off it
     Huge,          // random times 2^100 (32f) or 2^800 (64f): squares overflow
+    Conditioned,   // values 1 and c (1e-4, 1e-9): the product bound alone refuses
     Mixed,
 };
 const Kind kKinds[] = {Kind::Random, Kind::Graded,  Kind::NearlyDiagonal, Kind::Clustered,
                        Kind::Repeated, Kind::SubnormalCoupled, Kind::Scaled, Kind::NearOverflow,
                        Kind::Singular, Kind::Small, Kind::NaN, Kind::GradedUp, Kind::ScaledUp, Kind::TwiceIdentity, Kind::Diagonal,
-                       Kind::Huge, Kind::Mixed};
+                       Kind::Huge, Kind::Conditioned, Kind::Mixed};
 const char* nameOf(Kind k) {
     const char* n[] = {"random", "graded",   "nearly diagonal", "clustered", "repeated", "subnormal-coupled",
                        "scaled", "near overflow", "singular", "small", "NaN", "graded up", "scaled up",
-                       "twice the identity", "diagonal", "huge", "mixed"};
+                       "twice the identity", "diagonal", "huge", "conditioned", "mixed"};
     return n[int(k)];
 }
 
@@ -155,6 +156,12 @@ void matrixOf(Kind kind, int n, std::uint64_t& s, T* m) {
         case Kind::Huge: {
             const int e = sizeof(T) == 4 ? 100 : 800;
             sym([&](int, int) { return std::ldexp(qt::uniform(s), e); });
+            break;
+        }
+        case Kind::Conditioned: {
+            std::vector<double> d(n);
+            for (int i = 0; i < n; ++i) d[i] = i % 2 ? 1.0 + 0.5 * qt::uniform(s) : (sizeof(T) == 4 ? 1e-4 : 1e-9);
+            a = reflected(n, d, s);
             break;
         }
         case Kind::Mixed: break;
@@ -396,7 +403,7 @@ template <class T, class Expect>
 void oddMatrixAtEveryPosition(const qt::Width& w, int count, unsigned seed, std::uint64_t oddSeed,
                               const Expect& expect) {
     for (int n : {3, 6})
-        for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled})
+        for (Kind odd : {Kind::NaN, Kind::Singular, Kind::NearOverflow, Kind::SubnormalCoupled, Kind::Conditioned})
             for (int p = 0; p < count; ++p) {
                 Arrays<T> a = arraysOf<T>(Kind::NearlyDiagonal, n, count, seed + p);
                 std::vector<T> m(n * n);
@@ -842,6 +849,49 @@ TYPED_TEST(EigenSymLanes, ScaleRule) {
                             EXPECT_EQ(solveOne(d, n, vec, via, copies).status, qelErrSingular) << "2^" << big;
                         }
                     }
+                }
+        });
+}
+
+// The bound refuses a matrix only where it is singular to working precision
+// too: a rotated diag(1, c, 1, c, ...) (c = 1e-4, 1e-9, which the product
+// bound alone refused from order 4 on) times powers of two is accepted
+// with its values at orders 1 to 8, each width, single and array forms;
+// two equal rows and the 1x1 zero stay refused.
+TYPED_TEST(EigenSymLanes, PrecisionRule) {
+    using T = TypeParam;
+    qt::core::ScopedThreads one(1);
+    const double eps = double(qel::sym::kEps<T>), c = sizeof(T) == 4 ? 1e-4 : 1e-9;
+    const std::vector<T> equal4 = {3, 3, -3, 3, 3, 3, -3, 3, -3, -3, -3, -3, 3, 3, -3, 3};
+    const std::vector<T> equal5 = {-2, 2, -3, -3, -2, 2, 0, 1, 3, 2, -3, 1,  3,
+                                   1,  -3, -3, 3, 1, 1, -3, -2, 2, -3, -3, -2};
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (bool vec : {false, true})
+                for (Via via : {Via::Single, Via::Strided, Via::ObjectPointers}) {
+                    const int copies = via == Via::Single ? 1 : groupOf<T>(w, vec) + 1;
+                    const std::string what =
+                        std::string(w.name) + (vec ? " vectors" : " values") + " via " + std::to_string(int(via));
+                    for (int n = 1; n <= 8; ++n) {
+                        std::vector<double> d(n);
+                        for (int i = 0; i < n; ++i) d[i] = i % 2 ? c : 1.0;
+                        std::uint64_t s = 58u + n;
+                        const std::vector<double> a = n == 1 ? d : reflected(n, d, s);
+                        std::sort(d.rbegin(), d.rend());
+                        for (int e : {-20, 0, 20}) {
+                            SCOPED_TRACE(what + " order " + std::to_string(n) + " 2^" + std::to_string(e));
+                            std::vector<T> m(n * n);
+                            for (int i = 0; i < n * n; ++i) m[i] = T(std::ldexp(a[i], e));
+                            const One<T> o = solveOne(m, n, vec, via, copies);
+                            ASSERT_EQ(o.status, qelOk);
+                            for (int i = 0; i < n; ++i)
+                                EXPECT_NEAR(std::ldexp(double(o.values[i]), -e), d[i], 16 * n * eps) << i;
+                        }
+                    }
+                    SCOPED_TRACE(what);
+                    EXPECT_EQ(solveOne(equal4, 4, vec, via, copies).status, qelErrSingular);
+                    EXPECT_EQ(solveOne(equal5, 5, vec, via, copies).status, qelErrSingular);
+                    EXPECT_EQ(solveOne(std::vector<T>{T(0)}, 1, vec, via, copies).status, qelErrSingular);
                 }
         });
 }

@@ -809,6 +809,215 @@ TYPED_TEST(EigenSymTyped, PowerOfTwoScaledMatrices) {
     }
 }
 
+// ---- the bound and working precision ----------------------------------------
+
+// A matrix the bound (the product of the values; order 2: the determinant)
+// refuses is singular only where its values are singular to working
+// precision too: the smallest magnitude at most order * eps times the
+// largest.
+template <class T>
+struct Judged {
+    std::string name;
+    Mat<T> a;
+    bool singular;
+};
+
+template <class T>
+Mat<T> diagonal(const std::vector<T>& d, int e = 0) {
+    Mat<T> a(d.size(), std::vector<T>(d.size(), T(0)));
+    for (std::size_t i = 0; i < d.size(); ++i) a[i][i] = std::ldexp(d[i], e);
+    return a;
+}
+
+// Regular matrices the bound alone refused (diag(1, 1, c, c) padded with
+// ones, c far above order * eps; graded ones), scaled by powers of two;
+// orders 1 and 2; and singular ones: diag(1, ..., 1, 0) at scales from 1e-6
+// to 1e6 (64f 1e-30 to 1e30), two equal rows, the 1x1 zero.
+template <class T>
+std::vector<Judged<T>> judgedCases() {
+    const T c = sizeof(T) == 4 ? T(1e-4) : T(1e-9), g = sizeof(T) == 4 ? T(0.3) : T(0.05);
+    std::vector<Judged<T>> v;
+    for (int n = 4; n <= 8; ++n) {
+        std::vector<T> d(n, T(1));
+        d[n - 2] = d[n - 1] = c;
+        for (int e : {-30, 0, 30}) v.push_back({"diag(1, c, c) order " + std::to_string(n) + " 2^" + std::to_string(e),
+                                               diagonal(d, e), false});
+    }
+    for (int n = 4; n <= 6; ++n) {
+        Mat<T> a(n, std::vector<T>(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) a[i][j] = T(std::pow(double(g), i + j) * (i == j ? 1.0 : 0.25));
+        v.push_back({"graded order " + std::to_string(n), a, false});
+    }
+    v.push_back({"1x1 -2.5", {{T(-2.5)}}, false});
+    v.push_back({"1x1 least subnormal", {{std::numeric_limits<T>::denorm_min()}}, false});
+    v.push_back({"diag(1, c)", diagonal<T>({1, c}), false});
+    const std::vector<double> scales =
+        sizeof(T) == 4 ? std::vector<double>{1e-6, 1, 1e6} : std::vector<double>{1e-30, 1e-6, 1, 1e6, 1e30};
+    for (int n = 2; n <= 8; ++n)
+        for (double s : scales) {
+            std::vector<T> d(n, T(s));
+            d[n - 1] = T(0);
+            v.push_back({"diag(1, 0) order " + std::to_string(n) + " times " + std::to_string(s), diagonal(d), true});
+        }
+    v.push_back({"1x1 zero", {{T(0)}}, true});
+    v.push_back({"1x1 -0", {{-T(0)}}, true});
+    // the first and last rows equal
+    v.push_back({"equal rows order 4", {{3, 3, -3, 3}, {3, 3, -3, 3}, {-3, -3, -3, -3}, {3, 3, -3, 3}}, true});
+    v.push_back({"equal rows order 5",
+                 {{-2, 2, -3, -3, -2}, {2, 0, 1, 3, 2}, {-3, 1, 3, 1, -3}, {-3, 3, 1, 1, -3}, {-2, 2, -3, -3, -2}},
+                 true});
+    v.push_back({"equal rows order 7",
+                 {{1, -1, -2, 3, -1, 2, 1},
+                  {-1, 1, 2, 2, -2, 1, -1},
+                  {-2, 2, 2, -3, 1, -3, -2},
+                  {3, 2, -3, -1, 0, -2, 3},
+                  {-1, -2, 1, 0, 0, 2, -1},
+                  {2, 1, -3, -2, 2, -3, 2},
+                  {1, -1, -2, 3, -1, 2, 1}},
+                 true});
+    return v;
+}
+
+template <class T>
+void expectSameBits(const Outcome<T>& a, int ka, const Outcome<T>& b, int kb, const std::string& what) {
+    for (std::size_t i = 0; i < a.values[ka].size(); ++i)
+        EXPECT_EQ(qt::bits(a.values[ka][i]), qt::bits(b.values[kb][i])) << what << " value " << i;
+    for (std::size_t i = 0; i < a.vectors[ka].size(); ++i)
+        for (std::size_t j = 0; j < a.vectors[ka].size(); ++j)
+            EXPECT_EQ(qt::bits(a.vectors[ka][i][j]), qt::bits(b.vectors[kb][i][j])) << what << " vector " << i << j;
+}
+
+// Every export: the status, the values and vectors of the regular cases,
+// nothing written for a refused order 1 or 2; in an array the refused
+// matrix still stops the call (the objects before it as each alone, those
+// after it untouched).
+TYPED_TEST(EigenSymTyped, RefusedOnlyWhereSingularToWorkingPrecision) {
+    using T = TypeParam;
+    const std::vector<Judged<T>> cases = judgedCases<T>();
+    for (const Export& x : exportsOf<T>())
+        for (const Judged<T>& c : cases) {
+            SCOPED_TRACE(x.name + " " + c.name);
+            const int n = int(c.a.size());
+            const Outcome<T> o = run<T>(x, {c.a});
+            ASSERT_EQ(o.status, c.singular ? qelErrSingular : qelOk);
+            if (!c.singular) {
+                EXPECT_LE(quality(c.a, jacobi(c.a), o.values[0], o.vectors[0], x.vectors).worst(), 16);
+                if (n == 1) {
+                    EXPECT_EQ(o.values[0][0], c.a[0][0]);
+                    if (x.vectors) EXPECT_EQ(o.vectors[0][0][0], T(1));
+                }
+            } else if (n <= 2) {
+                EXPECT_EQ(o.values[0][0], T(kUntouched));
+                if (x.vectors) EXPECT_EQ(o.vectors[0][0][0], T(kUntouched));
+            }
+            if (!x.array || !c.singular) continue;
+            // a regular matrix of the order (one the bound alone refused where there is one) before it
+            Mat<T> before = randomSymmetric<T>(n, 3);
+            for (const Judged<T>& r : cases)
+                if (!r.singular && int(r.a.size()) == n) {
+                    before = r.a;
+                    break;
+                }
+            const Outcome<T> arr = run<T>(x, {randomSymmetric<T>(n, 4), before, c.a, randomSymmetric<T>(n, 5)});
+            EXPECT_EQ(arr.status, qelErrSingular);
+            expectSameBits(arr, 1, run<T>(x, {before}), 0, "object 1");
+            expectSameBits(arr, 2, o, 0, "object 2");
+            for (T e : arr.values[3]) EXPECT_EQ(e, T(kUntouched));
+            if (x.vectors)
+                for (auto& row : arr.vectors[3])
+                    for (T e : row) EXPECT_EQ(e, T(kUntouched));
+        }
+}
+
+// Order 2 below 1 with a trace within eps but not at the matrix's scale:
+// every form takes the values by the trace's sign, the exact diagonal of
+// diag(2^-10, -(2^-10 - 2^-23)) and its mirror in 32f, and the vectors
+// belong to their values (the first column follows the same trace test).
+TYPED_TEST(EigenSymTyped, OrderTwoTraceJudgedAtScale) {
+    using T = TypeParam;
+    const T eps = std::numeric_limits<T>::epsilon();
+    const T p = std::ldexp(T(1), -10), q = p - eps;
+    for (const Export& x : exportsOf<T>())
+        for (int sign : {1, -1}) {
+            SCOPED_TRACE(x.name + (sign > 0 ? " positive trace" : " negative trace"));
+            const Mat<T> a = sign > 0 ? Mat<T>{{p, 0}, {0, -q}} : Mat<T>{{q, 0}, {0, -p}};
+            const Outcome<T> o = run<T>(x, {a});
+            ASSERT_EQ(o.status, qelOk);
+            EXPECT_EQ(o.values[0], (sign > 0 ? std::vector<T>{p, -q} : std::vector<T>{q, -p}));
+            if (x.vectors) EXPECT_EQ(std::fabs(o.vectors[0][0][0]), T(1));
+        }
+    // rotated: R diag(d, -d + t) R^T, d about 2^-j, |t| eps/4 to eps
+    std::mt19937 g(2);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int j = 4; j <= 20; ++j)
+        for (int k = 0; k < 6; ++k) {
+            const double d = std::ldexp(0.5 + 0.25 * u(g), -j), t = (k % 2 ? -1 : 1) * std::ldexp(double(eps), k / 2 - 2);
+            const double th = u(g), c = std::cos(th), s = std::sin(th), l0 = d, l1 = -d + t;
+            const Mat<T> a = {{T(c * c * l0 + s * s * l1), T(c * s * (l0 - l1))},
+                              {T(c * s * (l0 - l1)), T(s * s * l0 + c * c * l1)}};
+            const std::vector<long double> ref = jacobi(a);
+            for (const Export& x : exportsOf<T>()) {
+                const Outcome<T> o = run<T>(x, {a});
+                if (o.status != qelOk) continue;
+                EXPECT_LE(quality(a, ref, o.values[0], o.vectors[0], x.vectors).worst(), 16)
+                    << x.name << " 2^-" << j << " case " << k;
+            }
+        }
+}
+
+// Positive definite matrices of users (dense H D H, graded D^1/2 (I + R/10)
+// D^1/2, nearly diagonal, two clusters at 1 and 1/k), their eigenvalues
+// spread up to a condition number k a hundred times inside working
+// precision, scaled by powers of two: each export accepts every one, and its
+// values (and vectors) match the reference at rounding level.
+TYPED_TEST(EigenSymTyped, ConditionedMatricesAreRegular) {
+    using T = TypeParam;
+    const long double eps = std::numeric_limits<T>::epsilon();
+    std::mt19937 g(58);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int n = 3; n <= 8; ++n) {
+        const double kMax = double(1 / (100 * n * eps));
+        for (int kind = 0; kind < 4; ++kind)
+            for (int e : {-40, -7, 0, 9, 40}) {
+                const double k = std::pow(kMax, 0.5 + 0.5 * std::fabs(u(g)));
+                std::vector<double> d(n);
+                for (int i = 0; i < n; ++i)
+                    d[i] = kind == 3 ? (i % 2 ? 1.0 : 1.0 / k) : std::pow(k, -double(i) / (n - 1));
+                std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+                if (kind == 0) {
+                    std::vector<double> w(n);
+                    double ww = 0;
+                    for (double& x : w) {
+                        x = u(g);
+                        ww += x * x;
+                    }
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j)
+                            for (int l = 0; l < n; ++l)
+                                a[i][j] += ((i == l) - 2 * w[i] * w[l] / ww) * d[l] * ((l == j) - 2 * w[l] * w[j] / ww);
+                } else {
+                    const double off = kind == 1 ? 0.1 : 1e-3 * double(eps);
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j <= i; ++j)
+                            a[i][j] = a[j][i] = std::sqrt(d[i] * d[j]) * (i == j ? 1.0 : off * u(g));
+                }
+                Mat<T> m(n, std::vector<T>(n));
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) m[i][j] = std::ldexp(T(a[i][j]), e);
+                const std::vector<long double> ref = jacobi(m);
+                for (const Export& x : exportsOf<T>()) {
+                    SCOPED_TRACE(x.name + " order " + std::to_string(n) + " kind " + std::to_string(kind) +
+                                 " 2^" + std::to_string(e) + " k " + std::to_string(k));
+                    const Outcome<T> o = run<T>(x, {m, m});
+                    ASSERT_EQ(o.status, qelOk);
+                    for (int j = 0; j < (x.array ? 2 : 1); ++j)
+                        EXPECT_LE(quality(m, ref, o.values[j], o.vectors[j], x.vectors).worst(), 16);
+                }
+            }
+    }
+}
+
 // Entries within a few binades of overflow: the shifts and radii of the
 // sweeps, a few times the norm, overflowed, and a rotation of an infinite
 // radius turned to zero, giving plainly wrong values with qelOk.

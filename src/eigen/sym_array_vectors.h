@@ -27,11 +27,12 @@ struct Order2Rotation {
     double c, s;
 };
 template <class T>
-inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k) {
+inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k, const LastWord& precise) {
     constexpr T eps = kEps<T>;
     Order2Rotation<T> o{qelOk, T(0), T(0), 0.0, 0.0};
     const T det = a * dd - b * b;
-    if (std::fabs(pow2(det, -2 * k)) <= eps) {
+    const bool small = std::fabs(pow2(det, -2 * k)) <= eps;
+    if (small && !precise()) {
         o.status = qelErrSingular;
         return o;
     }
@@ -40,14 +41,21 @@ inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k) {
     const double tr = pow2(trS, -k), diffU = pow2(diff, -k);
     const double t = radius(diff, b2);
     int sigma = 1;
-    if (tr > E || tr < -E) {
-        sigma = tr > E ? 1 : -1;
-        const T l0 = T(tr > E ? (trS + t) / 2 : (trS - t) / 2);
+    // The trace test of the single-matrix pair: within eps judged at scale.
+    const bool zeroTrace = std::fabs(tr) <= E &&
+                           atMostPow2(tr, scaleUpExponent(largestOf({a, b, dd}), k), std::ilogb(eps));
+    if (!zeroTrace && (tr > 0.0 || tr < 0.0)) {
+        sigma = tr > 0.0 ? 1 : -1;
+        const T l0 = T(tr > 0.0 ? (trS + t) / 2 : (trS - t) / 2);
         o.l0 = pow2(l0, -k);
         o.l1 = pow2((a * dd - b * b) / l0, -k);
     } else {
         o.l0 = pow2(T(t / 2), -k);
         o.l1 = pow2(T(-t / 2), -k);
+    }
+    if (small && singularToPrecision<T>([&](int i) { return i == 0 ? o.l0 : o.l1; }, 2)) {
+        o.status = qelErrSingular;
+        return o;
     }
     int tau = 1;
     double c0;
@@ -81,13 +89,13 @@ inline Order2Rotation<T> order2ArrayRotation(T a, T b, T dd, int k) {
 
 // On the entries times 2^scale, the values given back times 2^-scale.
 template <class T, class V>
-inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec, int scale) {
+inline QelResult order2ArrayVectors(T* buffer, T* values, const V& vec, int scale, const LastWord& precise) {
     const T a = pow2(buffer[0], scale), b = pow2(buffer[1], scale), dd = pow2(buffer[3], scale);
-    Order2Rotation<T> o = order2ArrayRotation(a, b, dd, 0);
+    Order2Rotation<T> o = order2ArrayRotation(a, b, dd, 0, precise);
     // Where the plain closed form leaves the range for finite entries, it
     // runs on the entries scaled by a power of two.
     const int k = order2Exponent(a, b, dd, o.status, o.l0, o.l1);
-    if (k != 0) o = order2ArrayRotation(pow2(a, k), pow2(b, k), pow2(dd, k), k);
+    if (k != 0) o = order2ArrayRotation(pow2(a, k), pow2(b, k), pow2(dd, k), k, precise);
     if (o.status != qelOk) return o.status;
     const T l0 = pow2(o.l0, -scale), l1 = pow2(o.l1, -scale);
     const double c = o.c, s = o.s;
@@ -225,7 +233,8 @@ inline void tridiagonaliseAccumulate(T* B, T* w, int n, ArrayVectorsPolicy pol, 
 // The values are stored times 2^unscale, and the product of those tested
 // against 2^boundExp.
 template <class T, class V>
-inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int unscale, int boundExp) {
+inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int unscale, int boundExp,
+                                     const LastWord& precise) {
     const double E = double(kEps<T>);
     auto d = [&](int k) -> T& { return B[k * n + k]; };
     auto e = [&](int k) -> T& { return B[(k + 1) * n + k]; };
@@ -331,7 +340,9 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int u
         values[j] = pow2(d(j), unscale);
         P = P * double(values[j]);
     }
-    if (productAtMost(P, [&](int k) { return values[k]; }, n, boundExp)) return qelErrSingular;
+    const auto value = [&](int k) { return values[k]; };
+    if (productAtMost(P, value, n, boundExp) && (!precise() || singularToPrecision<T>(value, n)))
+        return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
         for (int t = 0; t < n; ++t) std::swap(vec.at(t, i), vec.at(t, j));
     });
@@ -344,8 +355,8 @@ inline QelResult iterateArrayVectors(T* B, T* values, int n, const V& vec, int u
 // qelOk.
 template <class T, class Src, class V>
 inline QelResult symArrayVectorsAt(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
-                                   const V& vec, int s) {
-    auto order2 = [&] { return order2ArrayVectors(buffer, values, vec, s); };
+                                   const V& vec, int s, const LastWord& precise) {
+    auto order2 = [&] { return order2ArrayVectors(buffer, values, vec, s, precise); };
     if (QelResult r; smallOrder(src, buffer, values, n, vec, order2, r)) return r;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) buffer[i * n + j] = pow2(T(src.at(i, j)), s);
@@ -358,13 +369,15 @@ inline QelResult symArrayVectorsAt(const Src& src, T* buffer, T* values, int n, 
     int k = 0;
     if constexpr (std::is_same_v<T, double>) k = scaleNearOverflow(buffer, n);
     tridiagonaliseAccumulate(buffer, values, n, pol, vec);
-    return iterateArrayVectors(buffer, values, n, vec, -k - s, std::ilogb(kEps<T>) - s * n);
+    return iterateArrayVectors(buffer, values, n, vec, -k - s, std::ilogb(kEps<T>) - s * n, precise);
 }
 
 template <class T, class Src, class V>
 inline QelResult symArrayVectors(const Src& src, T* buffer, T* values, int n, ArrayVectorsPolicy pol,
                                  const V& vec) {
-    return atScale<T>(src, n, [&](int s) { return symArrayVectorsAt(src, buffer, values, n, pol, vec, s); });
+    return atScale<T>(src, n, [&](int s, const LastWord& precise) {
+        return symArrayVectorsAt(src, buffer, values, n, pol, vec, s, precise);
+    });
 }
 
 }  // namespace qel::sym

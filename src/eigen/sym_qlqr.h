@@ -116,6 +116,45 @@ inline bool productAtMost(U plain, Value value, int n, int be) {
     return e == be + 1 && std::fabs(m) == U(0.5);
 }
 
+// Singular to working precision: the smallest of the n magnitudes
+// |value(k)| at most n * eps times the largest, decided exactly (the
+// mantissas compared as integers). A NaN or infinite value passes.
+template <class U, class Value>
+inline bool singularToPrecision(Value value, int n) {
+    U lo = std::numeric_limits<U>::max(), hi = U(0);
+    for (int k = 0; k < n; ++k) {
+        const U a = std::fabs(U(value(k)));
+        if (!(a <= std::numeric_limits<U>::max())) return false;
+        lo = std::min(lo, a);
+        hi = std::max(hi, a);
+    }
+    if (lo == U(0)) return true;
+    constexpr int D = std::numeric_limits<U>::digits;
+    using W = unsigned __int128;
+    int el = 0, eh = 0;
+    const W ml = W(std::uint64_t(std::ldexp(std::frexp(lo, &el), D)));
+    const W mh = W(std::uint64_t(std::ldexp(std::frexp(hi, &eh), D)));
+    // lo = ml 2^(el-D), hi = mh 2^(eh-D), eps = 2^be: lo <= n eps hi when
+    // ml 2^d <= n mh, d = el - eh - be; below 0 it holds, from 40 on
+    // (ml >= 2^(D-1), n mh < 2^(31+D)) it fails
+    const int d = el - eh - std::ilogb(std::numeric_limits<U>::epsilon());
+    if (d < 0) return true;
+    if (d >= 40) return false;
+    return (ml << d) <= W(unsigned(n)) * mh;
+}
+
+// Whether the precision test has the last word on a refusal the bound
+// (product or determinant) makes in a run: where it has, the matrix is
+// refused only if its values are singular to working precision as well, and
+// otherwise the run goes on as if the bound had passed it.
+struct LastWord {
+    bool (*ask)(const void*);
+    const void* context;
+    bool operator()() const { return ask(context); }
+};
+inline constexpr LastWord kPrecisionDecides{[](const void*) { return true; }, nullptr};
+inline constexpr LastWord kBoundDecides{[](const void*) { return false; }, nullptr};
+
 // A sum of squares at most this large keeps every product formed from it in
 // range; above it the terms are scaled first.
 template <class U>
@@ -200,20 +239,27 @@ inline void sortDescending(T* values, int n, Swap&& swap) {
     }
 }
 
+// Whether the order-2 trace tr of 2^k * (a00, a01, a11), given the scaled
+// entries, is taken as zero: within eps, and under the scale rule within eps
+// at the matrix's scale where its largest entry lies below 1 (the 32f
+// strided bound of 2^-52 passes such matrices whose trace is not zero).
+template <class T>
+inline bool zeroTraceAtScale(T tr, T a00, T a01, T a11, int k) {
+    return std::fabs(tr) <= kEps<T> &&
+           atMostPow2(tr, scaleUpExponent(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
+}
+
 // The order-2 pair of 2^k * (a00, a01, a11), given the scaled entries; the
 // tests see the unscaled determinant and trace, and the values come back
 // unscaled. k = 0 is the closed form as written.
 template <class T>
-inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1) {
+inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1, const LastWord& precise) {
     const T det = a11 * a00 - a01 * a01;
-    if (std::fabs(pow2(det, -2 * k)) <= bound) return qelErrSingular;
+    const bool small = std::fabs(pow2(det, -2 * k)) <= bound;
+    if (small && !precise()) return qelErrSingular;
     const T trS = a11 + a00, w = a01 + a01, tr = pow2(trS, -k);
     const T h = radius(a00 - a11, w);
-    // A trace within eps is taken as zero; under the scale rule a matrix
-    // whose largest entry lies below 1 is judged at its scale (the 32f
-    // strided bound of 2^-52 passes such matrices whose trace is not zero).
-    const bool zeroTrace = std::fabs(tr) <= kEps<T> &&
-                           atMostPow2(tr, scaleUpExponent(largestOf({a00, a01, a11}), k), std::ilogb(kEps<T>));
+    const bool zeroTrace = zeroTraceAtScale(tr, a00, a01, a11, k);
     if (!zeroTrace && tr > T(0)) {
         v0 = (h + trS) * T(0.5);
         v1 = det / v0;
@@ -226,6 +272,7 @@ inline QelResult order2Pair(T a00, T a01, T a11, int k, T bound, T& v0, T& v1) {
     }
     v0 = pow2(v0, -k);
     v1 = pow2(v1, -k);
+    if (small && singularToPrecision<T>([&](int i) { return i == 0 ? v0 : v1; }, 2)) return qelErrSingular;
     return qelOk;
 }
 
@@ -248,12 +295,12 @@ inline int order2Exponent(T a00, T a01, T a11, QelResult st, T v0, T v1) {
 // Where the plain closed form leaves the range, it runs on the entries
 // scaled by a power of two; *scale receives that exponent.
 template <class T>
-inline QelResult order2Values(T a00, T a01, T a11, T bound, T* values, bool* swapped = nullptr,
-                              int* scale = nullptr) {
+inline QelResult order2Values(T a00, T a01, T a11, T bound, T* values, const LastWord& precise,
+                              bool* swapped = nullptr, int* scale = nullptr) {
     T v0 = T(0), v1 = T(0);
-    QelResult st = order2Pair(a00, a01, a11, 0, bound, v0, v1);
+    QelResult st = order2Pair(a00, a01, a11, 0, bound, v0, v1, precise);
     const int k = order2Exponent(a00, a01, a11, st, v0, v1);
-    if (k != 0) st = order2Pair(pow2(a00, k), pow2(a01, k), pow2(a11, k), k, bound, v0, v1);
+    if (k != 0) st = order2Pair(pow2(a00, k), pow2(a01, k), pow2(a11, k), k, bound, v0, v1, precise);
     if (scale) *scale = k;
     if (st != qelOk) return st;
     // The value of larger magnitude is formed first; a negative trace leaves
@@ -376,7 +423,8 @@ inline void tridiagonalise(T* B, T* values, int n, const P&, const V& vec) {
 // The values are stored times 2^unscale, and the product of those tested
 // against 2^boundExp.
 template <class T, class P, class V>
-inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int unscale, int boundExp) {
+inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int unscale, int boundExp,
+                         const LastWord& precise) {
     constexpr T eps = kEps<T>;
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
     auto d = [&](int k) -> T& { return B[k * n + k]; };
@@ -500,7 +548,10 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int
             prod = prod * values[k];
         }
     }
-    const auto singular = [&] { return productAtMost(prod, [&](int k) { return values[k]; }, n, boundExp); };
+    const auto singular = [&] {
+        const auto value = [&](int k) { return values[k]; };
+        return productAtMost(prod, value, n, boundExp) && (!precise() || singularToPrecision<T>(value, n));
+    };
     if (pol.productBeforeSort && singular()) return qelErrSingular;
     sortDescending(values, n, [&](int i, int j) {
         if constexpr (withVectors)
@@ -513,18 +564,20 @@ inline QelResult iterate(T* B, T* values, int n, const P& pol, const V& vec, int
 // Order 2 with eigenvectors, the single-matrix form: a rotation [[X, -Y],
 // [Y, X]]; 32f normalises in double.
 template <class T, class V>
-inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec) {
+inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec, const LastWord& precise) {
     bool turned = false;
     int k = 0;
-    if (QelResult st = order2Values(a, b, dd, kEps<T>, values, &turned, &k); st != qelOk) return st;
+    if (QelResult st = order2Values(a, b, dd, kEps<T>, values, precise, &turned, &k); st != qelOk) return st;
     constexpr T eps = kEps<T>;
     // On the entries as the values were formed (scaled by 2^k where the plain
     // form left the range); the rotation depends only on ratios.
     const T as = pow2(a, k), bs = pow2(b, k), ds = pow2(dd, k);
     const T delta = as - ds, beta = bs + bs;
     const T h = radius(delta, beta);
+    // The rotation's first column belongs to the value the pair formed
+    // first, by the same trace test.
     const T tr = pow2(ds + as, -k);
-    const int s1 = tr < -eps ? -1 : 1;
+    const int s1 = !zeroTraceAtScale(tr, as, bs, ds, k) && tr < T(0) ? -1 : 1;
     T f;
     int s2;
     if (pow2(delta, -k) < -eps) {
@@ -577,11 +630,19 @@ inline QelResult order2Vectors(T a, T b, T dd, T* values, const V& vec) {
 // before the vector, which may lie over it) and the unit vector; order 2
 // copies the matrix into the buffer's first four elements, and order2()
 // gives the status. False for order 3 and up.
+//
+// At order 1 the bound judged at scale refuses only the zero (a nonzero
+// entry scales to at least 1), and that alone is singular to working
+// precision: the zero is refused with nothing written.
 template <class T, class Src, class V, class Order2>
 inline bool smallOrder(const Src& src, T* buffer, T* values, int n, const V& vec, Order2&& order2,
                        QelResult& status) {
     if (n == 1) {
         const T a = src.at(0, 0);
+        if (a == T(0)) {
+            status = qelErrSingular;
+            return true;
+        }
         if constexpr (!std::is_same_v<V, NoVectors>) vec.at(0, 0) = T(1);
         values[0] = a;
         status = qelOk;
@@ -600,13 +661,14 @@ inline bool smallOrder(const Src& src, T* buffer, T* values, int n, const V& vec
 // into B, orders 1 and 2, then the reduction and the iteration; the values
 // come back times 2^-s, and the product test sees the scaled matrix.
 template <class T, class P, class Src, class V>
-inline QelResult symEigenAt(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec, int s) {
+inline QelResult symEigenAt(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec, int s,
+                            const LastWord& precise) {
     constexpr bool withVectors = !std::is_same_v<V, NoVectors>;
     auto order2 = [&] {
         const T a = pow2(buffer[0], s), b = pow2(buffer[1], s), d = pow2(buffer[3], s);
         QelResult st;
-        if constexpr (withVectors) st = order2Vectors(a, b, d, values, vec);
-        else st = order2Values(a, b, d, pol.order2Bound, values);
+        if constexpr (withVectors) st = order2Vectors(a, b, d, values, vec, precise);
+        else st = order2Values(a, b, d, pol.order2Bound, values, precise);
         if (st == qelOk && s != 0) {
             values[0] = pow2(values[0], -s);
             values[1] = pow2(values[1], -s);
@@ -623,7 +685,7 @@ inline QelResult symEigenAt(const Src& src, T* buffer, T* values, int n, const P
     }
     const int k = scaleNearOverflow(buffer, n);
     tridiagonalise(buffer, values, n, pol, vec);
-    return iterate(buffer, values, n, pol, vec, -k - s, std::ilogb(kEps<T>) - s * n);
+    return iterate(buffer, values, n, pol, vec, -k - s, std::ilogb(kEps<T>) - s * n, precise);
 }
 
 // The largest entry magnitude of the elements an order-n matrix reads.
@@ -633,24 +695,34 @@ inline T largestRead(const Src& src, int n) {
     return largestMagnitude<T>(src, n, n);
 }
 
-// The scale rule: where the singularity test refuses a matrix whose largest
-// entry lies below 1, the matrix is computed again as if scaled up by the
-// power of two that brings that entry into [1, 2), and judged so; its values
-// come back scaled down again. Where that run fails too, the matrix is run
-// as it stands once more, so a refused call leaves what it left before.
-// Every other call keeps its bits.
+// The scale rule: where the bound refuses a matrix whose largest entry lies
+// below 1, the matrix is computed again as if scaled up by the power of two
+// that brings that entry into [1, 2), and judged so; its values come back
+// scaled down again. The run that judges the matrix at its scale (the first
+// where that entry is at least 1, or zero) refuses it only where its values
+// are singular to working precision too, and otherwise goes on to its
+// results. Where the matrix stays refused, it is run as it stands once more,
+// so a refused call leaves what it left before. Every call the bound accepts
+// keeps its bits.
 template <class T, class Src, class Run>
 inline QelResult atScale(const Src& src, int n, const Run& run) {
-    const QelResult st = run(0);
-    if (st != qelErrSingular) return st;
-    const int e = scaleUpExponent(largestRead<T>(src, n));
-    if (e == 0 || run(e) == qelOk) return e == 0 ? st : qelOk;
-    return run(0);
+    int e = -1;
+    const auto scale = [&] {
+        if (e < 0) e = scaleUpExponent(largestRead<T>(src, n));
+        return e;
+    };
+    const LastWord atUnitScale{[](const void* c) { return (*static_cast<decltype(&scale)>(c))() == 0; }, &scale};
+    const QelResult st = run(0, atUnitScale);
+    if (st != qelErrSingular || scale() == 0) return st;
+    if (run(e, kPrecisionDecides) == qelOk) return qelOk;
+    return run(0, kBoundDecides);
 }
 
 template <class T, class P, class Src, class V>
 inline QelResult symEigen(const Src& src, T* buffer, T* values, int n, const P& pol, const V& vec) {
-    return atScale<T>(src, n, [&](int s) { return symEigenAt(src, buffer, values, n, pol, vec, s); });
+    return atScale<T>(src, n, [&](int s, const LastWord& precise) {
+        return symEigenAt(src, buffer, values, n, pol, vec, s, precise);
+    });
 }
 
 }  // namespace qel::sym
