@@ -30,13 +30,16 @@ using qt::mv::G;
 //                matrix's element stride (part of each object)
 //   VectorNext,  the same from the second object on: destination object k
 //   MatrixNext   over source object k + 1
+//   Packed       strided: packed over the matrix array from its first element
+//                (the destination's own object stride; several destination
+//                objects over each matrix)
 //   Shared       the single operand (mav, tav: the vector; mva, tva: the
 //                matrix, its rows in consecutive objects) lies in the
 //                destination from object 1 on
-enum class Over { Vector, Matrix, VectorNext, MatrixNext, Shared };
+enum class Over { Vector, Matrix, VectorNext, MatrixNext, Packed, Shared };
 const char* name(Over o) {
-    static const char* n[] = {"over the vector", "over the matrix", "over the next vector", "over the next matrix",
-                              "shared operand under dst object 1"};
+    static const char* n[] = {"over the vector",      "over the matrix", "over the next vector",
+                              "over the next matrix", "packed over the matrices", "shared operand under dst object 1"};
     return n[static_cast<int>(o)];
 }
 constexpr int kUnder = 1;
@@ -66,13 +69,15 @@ struct Shape {
 bool applies(G g, Form f, Over o, Shape s) {
     using namespace qt::mv;
     if (single(g) && f == Form::L) return false;
-    if (o != Over::Matrix && o != Over::MatrixNext && s.w != s.h) return false;
+    if (o != Over::Matrix && o != Over::MatrixNext && o != Over::Packed && s.w != s.h) return false;
+    if (o == Over::Packed && f != Form::S) return false;
     if ((o == Over::VectorNext || o == Over::MatrixNext) && (single(g) || f == Form::L)) return false;
     switch (o) {
         case Over::Vector:
         case Over::VectorNext: return vecArray(g) || (single(g) && o == Over::Vector);
         case Over::Matrix: return matArray(g) || single(g);
-        case Over::MatrixNext: return matArray(g);
+        case Over::MatrixNext:
+        case Over::Packed: return matArray(g);
         case Over::Shared: return !single(g) && matArray(g) != vecArray(g) && !(f == Form::L && !matArray(g));
     }
     return false;
@@ -146,6 +151,7 @@ Described<T> describe(Over o, Call<T>& src, Call<T>& dst, int count) {
         case Form::S:
             d.ptr = y.base, d.obj = y.objStride, d.elem = y.elemStride;
             if (next) d.ptr = reinterpret_cast<char*>(y.base) + y.objStride;
+            if (o == Over::Packed) d.obj = (qt::mv::transposed(src.g) ? src.w : src.h) * y.elemStride;
             break;
         case Form::L: d.ptr = y.ptrs.data(), d.shift = y.shift, d.elem = y.elemStride; break;
         case Form::P:
@@ -182,7 +188,10 @@ void expectApart(G g, const Layout& l, Over o, Shape s, int count, int threads) 
     const Described<T> apart = describe(o, *sources, *target, count);
     ASSERT_EQ(qt::mv::call<T>(g, l.form, apart.args), qelOk);
     const Described<T> inPlace = describe(o, *in, *in, count);
+    qt::core::resetCounts();
     ASSERT_EQ(qt::mv::call<T>(g, l.form, inPlace.args), qelOk);
+    // past the limit, only objects over their own sources go to the driver
+    if (threads > 1) EXPECT_EQ(qt::core::threadQueries(), o == Over::Vector || o == Over::Matrix ? 1 : 0);
     const auto want = apart.values(count, len), got = inPlace.values(count, len);
     const long at = qt::firstBitMismatch(got, want);
     ASSERT_EQ(at, -1) << "object " << at / len << " element " << at % len << ": got " << got[at] << " want "
@@ -194,7 +203,7 @@ std::string trace(G g, const Layout& l, Over o, Shape s) {
            name(o);
 }
 
-constexpr Over kOvers[] = {Over::Vector, Over::Matrix, Over::VectorNext, Over::MatrixNext, Over::Shared};
+constexpr Over kOvers[] = {Over::Vector, Over::Matrix, Over::VectorNext, Over::MatrixNext, Over::Packed, Over::Shared};
 
 // Fixed orders (3, 4), the shape kernels (7x7, 6x4) and the general path
 // (9x9), three objects.
@@ -209,8 +218,8 @@ TYPED_TEST(MulVectorsInPlace, EveryGroupFormAndOverlapGivesTheProductApart) {
                 }
 }
 
-// Calls past the single-thread limit: objects over their own source split
-// over the threads; a shared operand or a source under another object's
+// Calls past the single-thread limit of every group (4700 objects of 4x4):
+// objects over their own source split over the threads; a shared operand or a source under another object's
 // destination keeps the call on one thread. Each gives the product apart.
 TYPED_TEST(MulVectorsInPlace, CallsPastTheLimitGiveTheProductApart) {
     for (G g : qt::mv::kAll) {
@@ -220,7 +229,7 @@ TYPED_TEST(MulVectorsInPlace, CallsPastTheLimitGiveTheProductApart) {
                 const Shape s{4, 4};
                 if (!applies(g, l.form, o, s)) continue;
                 SCOPED_TRACE(trace(g, l, o, s) + ", 4 threads");
-                expectApart<TypeParam>(g, l, o, s, 3000, 4);
+                expectApart<TypeParam>(g, l, o, s, 4700, 4);
             }
     }
 }

@@ -19,7 +19,9 @@
 #include <tuple>
 
 #include "array_views.h"
+#include "dense_views.h"
 #include "forms.h"
+#include "layer.h"
 #include "lane_groups.h"
 #include "mul_mm_loops.h"
 #include "qelm.h"
@@ -173,6 +175,27 @@ struct Meeting {
     bool own = false, cross = false;
     bool any() const { return own || cross; }
 };
+
+// The object stride of an ordered array.
+template <class V>
+Off objStrideOf(const V& v) {
+    return v.objStride;
+}
+inline Off floorDiv(Off a, Off b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// Two ordered arrays at one object stride s: a_j meets d_k exactly where
+// m = j - k lies strictly between (d_0.lo - a_0.hi) / s and
+// (d_0.hi - a_0.lo) / s, so both answers come from object 0.
+template <class V, class D>
+Meeting meetingInStep(const Extent<V>& a, const Extent<D>& d, int n) {
+    const Span a0 = a.at(0), d0 = d.at(0);
+    const Off s = objStrideOf(a.v);
+    const Off lo = floorDiv(Off(d0.lo) - Off(a0.hi), s) + 1;  // the least m above the lower bound
+    const Off hi = -floorDiv(Off(a0.lo) - Off(d0.hi), s) - 1;  // the greatest m below the upper bound
+    const Off first = std::max<Off>(lo, 1 - n), last = std::min<Off>(hi, n - 1);
+    return {meet(a0, d0), first <= last && (first != 0 || last != 0)};
+}
+
 // False where the two whole spans are apart.
 template <class V, class D>
 Meeting meetingOf(const Extent<V>& a, const Extent<D>& d, int n) {
@@ -180,6 +203,8 @@ Meeting meetingOf(const Extent<V>& a, const Extent<D>& d, int n) {
     if constexpr (kInMemory<V>) {
         Span sa, sd;
         if (a.whole(n, sa) && d.whole(n, sd) && !meet(sa, sd)) return m;
+        if constexpr (kOrdered<V> && kOrdered<D>)
+            if (objStrideOf(a.v) == objStrideOf(d.v)) return meetingInStep(a, d, n);
         for (int k = 0; k < n && !m.own; ++k) m.own = meet(a.at(kRepeated<V> ? 0 : k), d.at(k));
         if constexpr (kOrdered<V> && kOrdered<D>) m.cross = crosses(a, d, n);
     }
@@ -520,6 +545,16 @@ bool staysOnOneThread(const C& c) {
         return false;
     };
     return must(Extent{std::get<0>(c.v), za}) || must(Extent{std::get<1>(c.v), zb});
+}
+
+// The work measure m of an array call of group Op, or 0 (the calling thread)
+// where m would split a call that must stay on one thread.
+template <class Op, class Z, class C>
+std::int32_t measured(const C& c, std::int32_t m) {
+    constexpr Form F = kFormOf<std::decay_t<decltype(std::get<2>(c.v))>>;
+    if (!kLimits<Op, F>[c.unit ? 1 : 0].stays(m) && staysOnOneThread<Z>(c)) [[unlikely]]
+        return 0;
+    return m;
 }
 
 // run is one out-of-line function, so that both paths share the kernel.

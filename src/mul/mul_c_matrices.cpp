@@ -170,10 +170,9 @@ struct Mac : Kernels<T, Transp> {
     // (one thread, which copies it first).
     template <class C>
     static std::int32_t measure(const C& c) {
-        if constexpr (Transp)
-            if (mul::apart::staysOnOneThread<CDims<Transp>>(c)) [[unlikely]]
-                return 0;
-        return measureMac(c.size.width, c.size.height, c.n);
+        const std::int32_t m = measureMac(c.size.width, c.size.height, c.n);
+        if constexpr (Transp) return mul::apart::measured<Mac, CDims<Transp>>(c, m);
+        return m;
     }
     template <class C>
     [[gnu::always_inline]] static QelResult run(const C& c) {

@@ -259,9 +259,8 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-        if (apart::staysOnOneThread<apart::MatDims<T1, T2>>(c)) [[unlikely]]
-            return 0;
-        return wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n));
+        return apart::measured<Mam, apart::MatDims<T1, T2>>(
+            c, wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n)));
     }
 
     [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
@@ -314,9 +313,8 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-        if (apart::staysOnOneThread<apart::MatDims<T1, T2>>(c)) [[unlikely]]
-            return 0;
-        return wrapMul(wrapAdd(wrapMul(wrapAdd(s.k, s.n), s.m), wrapMul(z.w2, z.h2)), c.n);
+        return apart::measured<Mama, apart::MatDims<T1, T2>>(
+            c, wrapMul(wrapAdd(wrapMul(wrapAdd(s.k, s.n), s.m), wrapMul(z.w2, z.h2)), c.n));
     }
 
     [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
@@ -371,9 +369,8 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-        if (apart::staysOnOneThread<apart::MatDims<T1, T2>>(c)) [[unlikely]]
-            return 0;
-        return wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n));
+        return apart::measured<Mma, apart::MatDims<T1, T2>>(
+            c, wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n)));
     }
 
     [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,

@@ -100,12 +100,6 @@ struct ArrayKernels : Kernels<T, Transp, Sums> {
     [[gnu::always_inline]] static QelResult run(const C& c) {
         return mul::apart::array<T, MvDims<Transp>>(c, &K::template runApart<C>);
     }
-    // A call whose copies must precede every store stays on the calling
-    // thread (measure 0).
-    template <class C>
-    static bool oneThread(const C& c) {
-        return mul::apart::staysOnOneThread<MvDims<Transp>>(c);
-    }
 };
 
 // Work measures, in wrapping 32-bit arithmetic, each product and sum formed
@@ -165,7 +159,7 @@ template <class T, bool Transp, class Sums>
 struct Mav : ArrayKernels<T, Transp, Sums> {
     template <class C>
     static std::int32_t measure(const C& c) {
-        return ArrayKernels<T, Transp, Sums>::oneThread(c) ? 0 : measureMav<Transp>(c.size.width, c.size.height, c.n);
+        return mul::apart::measured<Mav, MvDims<Transp>>(c, measureMav<Transp>(c.size.width, c.size.height, c.n));
     }
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
@@ -204,7 +198,7 @@ template <class T, bool Transp, class Sums>
 struct Mava : ArrayKernels<T, Transp, Sums> {
     template <class C>
     static std::int32_t measure(const C& c) {
-        return ArrayKernels<T, Transp, Sums>::oneThread(c) ? 0 : measureMava(c.size.width, c.size.height, c.n);
+        return mul::apart::measured<Mava, MvDims<Transp>>(c, measureMava(c.size.width, c.size.height, c.n));
     }
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst,
@@ -244,7 +238,7 @@ template <class T, bool Transp, class Sums>
 struct Mva : ArrayKernels<T, Transp, Sums> {
     template <class C>
     static std::int32_t measure(const C& c) {
-        return ArrayKernels<T, Transp, Sums>::oneThread(c) ? 0 : measureMva(c.size.width, c.size.height, c.n);
+        return mul::apart::measured<Mva, MvDims<Transp>>(c, measureMva(c.size.width, c.size.height, c.n));
     }
     static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
                      const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
