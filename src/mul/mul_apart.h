@@ -464,9 +464,28 @@ template <class T, class Z, class C, class Run>
 // How each source of the array call c meets its destination.
 template <class C>
 [[gnu::noinline]] bool meetsArray(const C& c, Dims za, Dims zb, Dims zd, Meeting& ma, Meeting& mb) {
+    using A = std::decay_t<decltype(std::get<0>(c.v))>;
+    using B = std::decay_t<decltype(std::get<1>(c.v))>;
     const Extent ed{std::get<2>(c.v), zd};
-    ma = meetingOf(Extent{std::get<0>(c.v), za}, ed, c.n);
-    mb = meetingOf(Extent{std::get<1>(c.v), zb}, ed, c.n);
+    const Extent ea{std::get<0>(c.v), za};
+    const Extent eb{std::get<1>(c.v), zb};
+    if constexpr (kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> == Form::L) {
+        // Object pointers have no whole span: one pass for both sources,
+        // without branches. Spans of la and ld bytes meet where
+        // -la < a.lo - d.lo < ld, one unsigned comparison.
+        auto length = [](Span x) { return x.hi - x.lo; };
+        const Addr ld = length(ed.at(0)), la = length(ea.at(0)), lb = length(eb.at(0));
+        int oa = 0, ob = 0;
+        for (int k = 0; k < c.n; ++k) {
+            const Addr d = ed.at(k).lo;
+            if constexpr (kInMemory<A>) oa |= ea.at(kRepeated<A> ? 0 : k).lo - d + (la - 1) < la + ld - 1;
+            if constexpr (kInMemory<B>) ob |= eb.at(kRepeated<B> ? 0 : k).lo - d + (lb - 1) < lb + ld - 1;
+        }
+        ma = {oa != 0, false}, mb = {ob != 0, false};
+    } else {
+        ma = meetingOf(ea, ed, c.n);
+        mb = meetingOf(eb, ed, c.n);
+    }
     return ma.any() || mb.any();
 }
 
