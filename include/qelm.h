@@ -114,9 +114,20 @@
  * constant that do not transpose (mc, vc, mac, vac, vaca), Saxpy and LComb,
  * the LU, Cholesky and QR decompositions (dst = src) and their solves (x = b),
  * inversion up to order 6, EigenValuesVectorsLeft, qelmMul_mm4x4_32f and the
- * fixed-size 3D functions that their blocks name. Every other overlap of a
- * destination with a source, or of two destination objects, is not supported
- * and not detected.
+ * fixed-size 3D functions that their blocks name. The products of the matrix
+ * and matrix-vector groups (qelmMul mm, mt, tm, tt, mam to tat, mama to tata,
+ * mma to tta, mv, tv, mav, tav, mva, tva, mava, tava) and the transposing
+ * products by a constant (tc, tac) give the product of the old values, with
+ * the bits of the same call on separate copies of its sources, where a
+ * destination meets a source as follows: a single product's destination
+ * starting at a source's first element (element pointers: any overlap); an
+ * array product's destination object over its own source object, its
+ * destination over a single (shared) source anywhere, and in the strided and
+ * element-pointer forms a destination object over another object of a source
+ * array (dst shifted by one object). Calls of the last two kinds stay on the
+ * calling thread. Every other overlap of a destination with a source (of an
+ * object-pointer array: over another object's source), or of two destination
+ * objects, is not supported and not detected.
  *
  * Threads: an array call asks the core library's ownGetNumThreads once (the
  * bundled core library answers omp_get_max_threads(), so OMP_NUM_THREADS sets

@@ -206,6 +206,50 @@ TYPED_TEST(MulConst, InPlaceGivesTheScaledSource) {
         }
 }
 
+// tc and tac with the destination described exactly like the source
+// (square orders), tac also from the source's second object on (destination
+// k over source k + 1, strided and element pointers) and past the
+// single-thread limit: what the same descriptions give with the source in a
+// twin build of its own, bit for bit.
+TYPED_TEST(MulConst, TransposingInPlaceGivesTheProductApart) {
+    using T = TypeParam;
+    const T val = T(-2.5);
+    for (G g : {G::tc, G::tac})
+        for (const Layout& l : layouts()) {
+            if (!applies(g, l)) continue;
+            for (int n : {1, 2, 3, 4, 5, 6, 7, 9})
+                for (int next : {0, 1})
+                    for (int count : {3, 1200}) {
+                        if (g == G::tc && (next || count > 3)) continue;
+                        if ((next && l.form == Form::L) || (count > 3 && n != 4 && n != 5)) continue;
+                        SCOPED_TRACE(trace(g, l, {n, n}, count, double(val)) + (next ? " over the next object" : ""));
+                        qt::core::ScopedThreads threads(count > 3 ? 4 : 1);
+                        const int calls = g == G::tc ? 1 : count;
+                        auto make = [&] { return makeCall<T>(g, l, {n, n}, calls + next); };
+                        Call<T> source = make(), target = make(), in = make();
+                        for (Call<T>* c : {&source, &target, &in}) fillSources(*c);
+                        auto describe = [&](Call<T>& src, Call<T>& dst) {
+                            auto a = src.args();
+                            a.count = calls;
+                            a.d = qt::desc(dst.s);
+                            if (next && l.form == Form::S) a.d.ptr = static_cast<char*>(a.d.ptr) + dst.s.objStride;
+                            if (next && l.form == Form::P) a.d.shift += dst.s.objStride;
+                            return a;
+                        };
+                        ASSERT_EQ(qt::mc::call<T>(g, l.form, describe(source, target), val), qelOk);
+                        ASSERT_EQ(qt::mc::call<T>(g, l.form, describe(in, in), val), qelOk);
+                        auto written = [&](const Call<T>& c) {
+                            std::vector<T> v;
+                            for (int k = 0; k < calls; ++k)
+                                for (int r = 0; r < n; ++r)
+                                    for (int col = 0; col < n; ++col) v.push_back(c.s.at(k + next, r, col));
+                            return v;
+                        };
+                        ASSERT_EQ(qt::firstBitMismatch(written(in), written(target)), -1);
+                    }
+        }
+}
+
 // Contiguous vc with a destination one element past the source: lengths
 // above 6 go one at a time, so position i gets src[0] * val^(i+1); lengths
 // 3 to 6 read the vector first (64f lengths 3 to 5 go one at a time).

@@ -19,6 +19,7 @@ namespace {
 using qt::Form;
 using qt::Gaps;
 using qt::mv::Call;
+using qt::mv::fillSources;
 using qt::mv::G;
 using qt::mv::Kernel;
 using qt::mv::Layout;
@@ -59,17 +60,6 @@ TYPED_TEST_SUITE(MulVectors, Types);
 std::string trace(G g, const Layout& l, Shape s, int count) {
     return std::string(qt::mv::name(g)) + " " + l.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
            " count " + std::to_string(count);
-}
-
-template <class T>
-void fillSources(Call<T>& c, unsigned seed) {
-    // Magnitudes over several binades, so that sum trees round differently.
-    c.a.fill([seed](int k, int r, int col) {
-        const unsigned v = (seed * 2654435761u) ^ (k * 97u + r * 31u + col * 7u + 1u) * 2246822519u;
-        return T((static_cast<int>(v % 2001) - 1000)) * T(std::ldexp(1.0, static_cast<int>(v >> 20) % 9)) / T(7);
-    });
-    c.x.fill([seed](int k, int, int j) { return T(((k + 3) * (j + 5) * 37 + seed) % 199) / T(3) - T(31); });
-    c.d.fill([](int, int, int) { return nan<T>(); });
 }
 
 template <class T>

@@ -12,6 +12,10 @@
 //       bases, row and object strides are multiples of 16 (object pointers:
 //       the matrix's own addresses and the row strides)
 //
+// A transposing product whose destination meets its source gets the product
+// of the old values (mul_apart.h): the kernel runs on a copy of the source.
+// mc and mac need none: each element is read before it is written, in place.
+//
 // The entry functions are stamped from the public header; the layer's
 // drive() is every parallel driver.
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "dense_views.h"
 #include "entries.h"
 #include "layer.h"
+#include "mul/mul_apart.h"
 #include "mul/mul_c.h"
 #include "mul/mul_layer.h"
 
@@ -33,6 +38,16 @@ struct Sizes {
 };
 template <class... V>
 using Call = ArrayCall<std::tuple<V...>, Sizes>;
+
+// The stored sizes of the source (width rows where it is used transposed),
+// the constant and the destination.
+template <bool Transp>
+struct CDims {
+    static std::tuple<mul::apart::Dims, mul::apart::Dims, mul::apart::Dims> of(const Sizes& z) {
+        const int w = z.width, h = z.height;
+        return {{Transp ? w : h, Transp ? h : w}, {1, 1}, {h, w}};
+    }
+};
 
 template <class V>
 std::uintptr_t address(V v) {
@@ -55,7 +70,7 @@ struct Kernels {
         else return s;
     }
     template <class S, class K, class D>
-    static QelResult run(const Call<S, K, D>& c) {
+    [[gnu::always_inline]] static QelResult runOn(const Call<S, K, D>& c) {
         const auto& [s, k, d] = c.v;
         constexpr Form F = kFormOf<D>;
         if (F == Form::P || !c.unit) {
@@ -91,6 +106,11 @@ struct Kernels {
             scaleRows(denseOf(s), val, denseOf(d), w, h, n);
         }
     }
+    // The kernel out of line, for both paths of the overlap test.
+    template <class C>
+    [[gnu::noinline]] static QelResult runApart(const C& c) {
+        return runOn(c);
+    }
 };
 
 // ---- one matrix (mc, tc); never split ----------------------------------------
@@ -98,6 +118,15 @@ struct Kernels {
 // Null, sizes, strides (shifts).
 template <class T, bool Transp>
 struct Mc : Kernels<T, Transp> {
+    using K = Kernels<T, Transp>;
+    template <class C>
+    [[gnu::always_inline]] static QelResult run(const C& c) {
+        if constexpr (Transp)
+            return mul::apart::single<T, CDims<Transp>>(
+                c, [](const auto& h) __attribute__((always_inline)) { return K::runOn(h); }, &K::template runApart<C>);
+        else
+            return K::runOn(c);
+    }
     static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T val, T* dst,
                      int dstRowStride, int dstElemStride, int width, int height) {
         return taken(firstError(checkNotNull(src, dst), checkSize(width, height),
@@ -135,10 +164,22 @@ constexpr QelResult checkOperands(const P1* src, const P2* dst, int count, int w
 }
 template <class T, bool Transp>
 struct Mac : Kernels<T, Transp> {
+    using K = Kernels<T, Transp>;
     static constexpr const auto& routes = kMacRoutes;
+    // 0 where a transposed source lies under another object's destination
+    // (one thread, which copies it first).
     template <class C>
     static std::int32_t measure(const C& c) {
-        return measureMac(c.size.width, c.size.height, c.n);
+        const std::int32_t m = measureMac(c.size.width, c.size.height, c.n);
+        if constexpr (Transp) return mul::apart::measured<Mac, CDims<Transp>>(c, m);
+        return m;
+    }
+    template <class C>
+    [[gnu::always_inline]] static QelResult run(const C& c) {
+        if constexpr (Transp)
+            return mul::apart::array<T, CDims<Transp>>(c, &K::template runApart<C>);
+        else
+            return K::runOn(c);
     }
     static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T val,
                      T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count) {

@@ -99,7 +99,7 @@ struct Mm {
     }
     // A destination over a source: the kernel runs on a copy of that source.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
-        return apart::single<T, T1, T2>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); },
+        return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); },
                                         &runOnce<decltype(c)>);
     }
     // The fixed orders read every source element before the first store.
@@ -107,7 +107,7 @@ struct Mm {
         const Sizes z = c.size;
         constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders;
         const bool fixed = carries(orders, z.w1, z.h1, z.w2, z.h2);
-        return apart::single<T, T1, T2>(c, [](const auto& h) { return runOn(h); }, &runOnce<decltype(c)>, !fixed);
+        return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) { return runOn(h); }, &runOnce<decltype(c)>, !fixed);
     }
 
     // Dense rows in all three operands go to the contiguous kernel, inline:
@@ -242,7 +242,7 @@ struct ArrayGroup : K {
     }
     template <class C>
     [[gnu::always_inline]] static QelResult run(const C& c) {
-        return apart::array<T, T1, T2>(c, &runKernels<C>);
+        return apart::array<T, apart::MatDims<T1, T2>>(c, &runKernels<C>);
     }
     // The destination's stored width, which lays out its element pointers.
     static int dstWidth(const Sizes& z) { return shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n; }
@@ -253,14 +253,14 @@ struct ArrayGroup : K {
 template <class T, bool T1, bool T2, class K>
 struct Mam : ArrayGroup<T, T1, T2, K> {
     // Elements of B plus those of every A_k and dst_k, as a 32-bit value
-    // that wraps; 0 where B lies under a destination object (one thread).
+    // that wraps; 0 where B lies under a destination object, or A under
+    // another object's (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-        if (apart::sharedUnderDst<T1, T2>(c)) [[unlikely]]
-            return 0;
-        return wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n));
+        return apart::measured<Mam, apart::MatDims<T1, T2>>(
+            c, wrapAdd(wrapMul(z.w2, z.h2), wrapMul(wrapMul(s.m, wrapAdd(s.k, s.n)), c.n)));
     }
 
     [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
@@ -307,12 +307,14 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
 
 template <class T, bool T1, bool T2, class K>
 struct Mama : ArrayGroup<T, T1, T2, K> {
-    // Elements of every A_k, B_k and dst_k, as a 32-bit value that wraps.
+    // Elements of every A_k, B_k and dst_k, as a 32-bit value that wraps;
+    // 0 where a source lies under another object's destination (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-        return wrapMul(wrapAdd(wrapMul(wrapAdd(s.k, s.n), s.m), wrapMul(z.w2, z.h2)), c.n);
+        return apart::measured<Mama, apart::MatDims<T1, T2>>(
+            c, wrapMul(wrapAdd(wrapMul(wrapAdd(s.k, s.n), s.m), wrapMul(z.w2, z.h2)), c.n));
     }
 
     [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
@@ -361,14 +363,14 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
 template <class T, bool T1, bool T2, class K>
 struct Mma : ArrayGroup<T, T1, T2, K> {
     // Elements of A plus those of every B_k and dst_k, as a 32-bit value
-    // that wraps; 0 where A lies under a destination object (one thread).
+    // that wraps; 0 where A lies under a destination object, or B under
+    // another object's (one thread).
     template <class C>
     static std::int32_t measure(const C& c) {
         const Sizes z = c.size;
         const Shape s = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-        if (apart::sharedUnderDst<T1, T2>(c)) [[unlikely]]
-            return 0;
-        return wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n));
+        return apart::measured<Mma, apart::MatDims<T1, T2>>(
+            c, wrapAdd(wrapMul(z.w1, z.h1), wrapMul(wrapMul(wrapAdd(s.m, s.k), s.n), c.n)));
     }
 
     [[gnu::always_inline]] static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int src1Width,

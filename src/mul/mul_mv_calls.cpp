@@ -13,6 +13,9 @@
 //       once per object
 //   element pointers: left to right, sums kept in the destination
 //
+// A destination that meets a source gets the product of the old values
+// (mul_apart.h): the kernel runs on copies of the sources it meets.
+//
 // The entry functions are stamped from the public header; the layer's
 // drive() is every parallel driver.
 #include <cstdint>
@@ -20,8 +23,9 @@
 #include "dense_views.h"
 #include "entries.h"
 #include "layer.h"
-#include "mul/mul_mv.h"
+#include "mul/mul_apart.h"
 #include "mul/mul_layer.h"
+#include "mul/mul_mv.h"
 
 namespace qel::mulv {
 namespace {
@@ -33,6 +37,15 @@ struct Sizes {
 };
 template <class... V>
 using Call = ArrayCall<std::tuple<V...>, Sizes>;
+
+// The stored sizes of the matrix, the vector and the destination.
+template <bool Transp>
+struct MvDims {
+    static std::tuple<mul::apart::Dims, mul::apart::Dims, mul::apart::Dims> of(const Sizes& z) {
+        const int w = z.width, h = z.height;
+        return {{h, w}, {1, Transp ? h : w}, {1, Transp ? w : h}};
+    }
+};
 
 // The sum policies of the contiguous kernels: the strided kernel's tree and
 // loop, the object-pointer kernel's tree.
@@ -54,7 +67,7 @@ template <class T, bool Transp, class Sums>
 struct Kernels {
     using Elem = T;
     template <class M, class X, class D>
-    static QelResult run(const Call<M, X, D>& c) {
+    [[gnu::always_inline]] static QelResult runOn(const Call<M, X, D>& c) {
         const auto& [m, x, d] = c.v;
         const int w = c.size.width, h = c.size.height;
         constexpr Form F = kFormOf<D>;
@@ -72,11 +85,21 @@ struct Kernels {
         }
         return qelOk;
     }
+    // The kernel out of line, for both paths of the overlap test.
+    template <class C>
+    [[gnu::noinline]] static QelResult runApart(const C& c) {
+        return runOn(c);
+    }
 };
 
 template <class T, bool Transp, class Sums>
 struct ArrayKernels : Kernels<T, Transp, Sums> {
+    using K = Kernels<T, Transp, Sums>;
     static constexpr const auto& routes = mul::kArrayRoutes;
+    template <class C>
+    [[gnu::always_inline]] static QelResult run(const C& c) {
+        return mul::apart::array<T, MvDims<Transp>>(c, &K::template runApart<C>);
+    }
 };
 
 // Work measures, in wrapping 32-bit arithmetic, each product and sum formed
@@ -105,6 +128,12 @@ constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst,
 
 template <class T, bool Transp, class Sums>
 struct Mv : Kernels<T, Transp, Sums> {
+    using K = Kernels<T, Transp, Sums>;
+    template <class C>
+    [[gnu::always_inline]] static QelResult run(const C& c) {
+        return mul::apart::single<T, MvDims<Transp>>(
+            c, [](const auto& h) __attribute__((always_inline)) { return K::runOn(h); }, &K::template runApart<C>);
+    }
     static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
                      const T* src2, int src2ElemStride, int src2Len, T* dst, int dstElemStride) {
         return taken(firstError(checkNotNull(src1, src2, dst), checkSize(src2Len, width, height),
@@ -130,7 +159,7 @@ template <class T, bool Transp, class Sums>
 struct Mav : ArrayKernels<T, Transp, Sums> {
     template <class C>
     static std::int32_t measure(const C& c) {
-        return measureMav<Transp>(c.size.width, c.size.height, c.n);
+        return mul::apart::measured<Mav, MvDims<Transp>>(c, measureMav<Transp>(c.size.width, c.size.height, c.n));
     }
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ElemStride, int src2Len, T* dst, int dstObjStride,
@@ -169,7 +198,7 @@ template <class T, bool Transp, class Sums>
 struct Mava : ArrayKernels<T, Transp, Sums> {
     template <class C>
     static std::int32_t measure(const C& c) {
-        return measureMava(c.size.width, c.size.height, c.n);
+        return mul::apart::measured<Mava, MvDims<Transp>>(c, measureMava(c.size.width, c.size.height, c.n));
     }
     static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
                      int width, int height, const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst,
@@ -209,7 +238,7 @@ template <class T, bool Transp, class Sums>
 struct Mva : ArrayKernels<T, Transp, Sums> {
     template <class C>
     static std::int32_t measure(const C& c) {
-        return measureMva(c.size.width, c.size.height, c.n);
+        return mul::apart::measured<Mva, MvDims<Transp>>(c, measureMva(c.size.width, c.size.height, c.n));
     }
     static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, int width, int height,
                      const T* src2, int src2ObjStride, int src2ElemStride, int src2Len, T* dst, int dstObjStride,

@@ -2,7 +2,9 @@
 // raw description of its operands, and the sum each kernel is meant to
 // form, written out from the kernels' stated trees.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -129,6 +131,18 @@ struct Call {
     T A(int k, int r, int c) const { return a.at(matArray(g) ? k : 0, r, c); }
     const T& X(int k, int j) const { return x.at(vecArray(g) ? k : 0, j); }
 };
+
+// Sources over several binades, so that sum trees round differently; the
+// destination NaN.
+template <class T>
+void fillSources(Call<T>& c, unsigned seed) {
+    c.a.fill([seed](int k, int r, int col) {
+        const unsigned v = (seed * 2654435761u) ^ (k * 97u + r * 31u + col * 7u + 1u) * 2246822519u;
+        return T((static_cast<int>(v % 2001) - 1000)) * T(std::ldexp(1.0, static_cast<int>(v >> 20) % 9)) / T(7);
+    });
+    c.x.fill([seed](int k, int, int j) { return T(((k + 3) * (j + 5) * 37 + seed) % 199) / T(3) - T(31); });
+    c.d.fill([](int, int, int) { return std::numeric_limits<T>::quiet_NaN(); });
+}
 
 // ---- the sums each kernel forms ------------------------------------------
 
