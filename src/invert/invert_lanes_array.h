@@ -89,8 +89,8 @@ QelResult invert2Array(const SrcArr& src, T* buffer, const DstArr& dst, int coun
     const bool avx2 = simd::useAvx2();
     int k = 0;
     while (k < count) {
-        if (avx2) k = Avx2Two<T>::run(s, d, k, count, !Strided, buffer);
-        k = invert2Blocks<simd::Vec<T, simd::Sse>>(s, d, k, count, !Strided, buffer);
+        if (avx2) k = TwoGroups<T, simd::Avx2>::run(s, d, k, count, !Strided, buffer);
+        k = TwoGroups<T, simd::Sse>::run(s, d, k, count, !Strided, buffer);
         if (k >= count) break;
         if (QelResult st = invert2<EndTest::Determinant>(src.object(k), buffer, dst.object(k)); st != qelOk) return st;
         ++k;

@@ -3,7 +3,8 @@
 // whose matrix fails a test or leaves the range is not stored: the group
 // stops there and the caller hands that matrix to invert2.
 //
-// Included by invert.cpp (SSE width) and invert_two_avx2.cpp (AVX2 width).
+// Included by invert_lanes_array.h for the declarations, and by
+// invert_two_sse.cpp and invert_two_avx2.cpp, which instantiate the groups.
 #pragma once
 #include <bit>
 #include <limits>
@@ -18,11 +19,12 @@ namespace qel::inv {
 
 namespace lane {
 
-// The groups at the AVX2 width (invert_two_avx2.cpp), called only where
-// simd::useAvx2() holds; arguments as invert2Groups below.
-template <class T>
-struct Avx2Two {
-    static int run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, bool checkEach, T* buffer);
+// The groups at one width W, in units of their own (invert_two_sse.cpp,
+// invert_two_avx2.cpp; the AVX2 width called only where simd::useAvx2()
+// holds); arguments as invert2Blocks below.
+template <class T, class W>
+struct TwoGroups {
+    static int run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, bool listed, T* buffer);
 };
 
 namespace {

@@ -3,13 +3,13 @@
 
 namespace qel::inv::lane {
 
-template <class T>
-int Avx2Two<T>::run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, bool checkEach,
-                    T* buffer) {
-    return invert2Blocks<simd::Vec<T, simd::Avx2>>(src, dst, k, count, checkEach, buffer);
+template <class T, class W>
+int TwoGroups<T, W>::run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, bool listed,
+                         T* buffer) {
+    return invert2Blocks<simd::Vec<T, W>>(src, dst, k, count, listed, buffer);
 }
 
-template struct Avx2Two<float>;
-template struct Avx2Two<double>;
+template struct TwoGroups<float, simd::Avx2>;
+template struct TwoGroups<double, simd::Avx2>;
 
 }  // namespace qel::inv::lane
