@@ -11,9 +11,10 @@
 //   one matrix  contiguous rows (both element strides e): the fixed-order
 //               contiguous computations, else the general path; other
 //               strides and element pointers: the cofactor scheme at orders
-//               3 to 6, else the general path
+//               3 to 6, else the general path; order 2 on every route
+//               without the general path's scratch walk (invert2)
 //   arrays      contiguous strided and object-pointer arrays: the lane groups
-//               at orders 3 to 6 (invert_lanes_array.h), 32f strided order 3
+//               at orders 2 to 6 (invert_lanes_array.h), 32f strided order 3
 //               by the scheme and order 4 in pairs when packed and aligned,
 //               else per object; other strides and element pointers: the
 //               array accumulation order of the scheme (the element-pointer

@@ -10,9 +10,11 @@
 // Arrays of orders 4 to 6 run the closed forms on lanes (det_closed.h): 8 or
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
 // padded. Order 3 is cheaper than the register transposes: 32f one matrix
-// at a time, 64f gathered into SSE lanes. A matrix whose plain run left the
-// range, or whose elimination met a small pivot on a row that is not zero,
-// is evaluated again scaled (det_rescale.h).
+// at a time, 64f gathered into SSE lanes. Arrays of order 2 run the
+// elimination on lanes (det_two.h), the matrices it does not finish one by
+// one. A matrix whose plain run left the range, or whose elimination met a
+// small pivot on a row that is not zero, is evaluated again scaled
+// (det_rescale.h).
 #pragma once
 #include <bit>
 #include <cmath>
