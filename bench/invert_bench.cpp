@@ -3,13 +3,17 @@
 // the library's flags, SSE3, no FMA), LAPACK getrf + getri per matrix and,
 // where Kokkos is installed, KokkosKernels' compact-layout batched LU,
 // identity and two triangular solves (with and without its packing from
-// row-major).
+// row-major). The small-object cases (small_inverse.h): orders 2 to 4, 128
+// and 1000 objects, beside Eigen's loop at SSE3 and at this machine's
+// instruction set, taking turns.
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "peers.h"
 #include "qelm.h"
+#define QB_SMALL_CASES 1
+#include "small_inverse.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -91,6 +95,8 @@ void BM_compact(benchmark::State& st) {
     qb::compactRun<qb::Compact::Inv, T, N, WithPacking>(st, qb::dominantMatrices<T>(N, int(st.range(0))));
 }
 #endif
+
+[[maybe_unused]] const int kSmallCases = (qb::small::registerCases(qb::small::Op::Inverse), 0);
 
 void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts); }
 void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts); }

@@ -4,12 +4,16 @@
 // matrices. DetCases: 32f 4x4 and 64f 6x6, 1000 and 100,000 matrices on one
 // thread, also beside LAPACK's getrf per matrix and KokkosBatched's compact
 // LU (with and without its packing) where installed; the elimination orders
-// (32f 2x2, 64f 8x8) beside getrf.
+// (32f 2x2, 64f 8x8) beside getrf. The small-object cases (small_inverse.h):
+// orders 2 to 4, 128 and 1000 objects, beside Eigen's loop at SSE3 and at
+// this machine's instruction set, taking turns.
 #include <algorithm>
 #include <vector>
 
 #include "peers.h"
 #include "qelm.h"
+#define QB_SMALL_CASES 1
+#include "small_inverse.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -17,6 +21,8 @@
 #endif
 
 namespace {
+
+[[maybe_unused]] const int kSmallCases = (qb::small::registerCases(qb::small::Op::Determinant), 0);
 
 template <class T>
 QelResult det(const T* src, int n, T* buf, T* dst, int count) {

@@ -1,9 +1,10 @@
-// The contiguous array inversion kernels of orders 3 to 6, which run several
+// The contiguous array inversion kernels of orders 2 to 6, which run several
 // matrices per register, against the loop of one-matrix kernels they stand
-// for: status and every byte of the operands' memory (results, failure
-// residues, untouched objects, padding) equal, at both register widths, over
-// random, structured, singular and range-leaving matrices in every lane
-// position, and over layouts that overlap.
+// for (at order 2 the general elimination): status and every byte of the
+// operands' memory (results, failure residues, untouched objects, padding)
+// and of the buffer equal, at both register widths, over random, structured,
+// singular and range-leaving matrices in every lane position, and over
+// layouts that overlap.
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
@@ -44,10 +45,11 @@ struct Pool {
     }
 };
 
-// Today's array loop: 32f strided order 3 by the scheme, 32f strided order
-// 4 in pairs when packed and aligned, else the contiguous kernel per object.
+// The one-matrix loop: order 2 by the general elimination, 32f strided
+// order 3 by the scheme, 32f strided order 4 in pairs when packed and
+// aligned, else the contiguous kernel per object.
 template <class T>
-QelResult reference(const Layout& L, T* pool, int n, int count) {
+QelResult reference(const Layout& L, T* pool, int n, int count, T* buf) {
     const int rs = int(sizeof(T)) * (n + L.rowPad);
     auto src = [&](int k) { return pool + (L.listed ? L.srcAt[k] + L.shift : L.srcBase + k * L.srcObj); };
     auto dst = [&](int k) { return pool + (L.listed ? L.dstAt[k] + L.shift : L.dstBase + k * L.dstObj); };
@@ -55,10 +57,12 @@ QelResult reference(const Layout& L, T* pool, int n, int count) {
     const bool pairs = f32 && !L.listed && n == 4 && rs == 16 &&
                        ((reinterpret_cast<std::uintptr_t>(src(0)) | reinterpret_cast<std::uintptr_t>(dst(0)) |
                          unsigned(L.srcObj * 4) | unsigned(L.dstObj * 4)) & 15u) == 0;
-    T buf[64];
+    const int e = int(sizeof(T));
     for (int k = 0; k < count; ++k) {
         QelResult s;
-        if (f32 && !L.listed && n == 3)
+        if (n == 2)
+            s = Kernels<T>::general(src(k), rs, e, 2, buf, dst(k), rs, e, false);
+        else if (f32 && !L.listed && n == 3)
             s = Kernels<T>::s2(src(k), rs, int(sizeof(T)), 3, buf, dst(k), rs, int(sizeof(T)));
         else if (pairs && k + 1 < count) {
             s = inv::invertPackedPair4x4(reinterpret_cast<float*>(src(k)), L.srcObj * 4,
@@ -72,9 +76,8 @@ QelResult reference(const Layout& L, T* pool, int n, int count) {
 }
 
 template <class T>
-QelResult lanes(const Layout& L, T* pool, int n, int count) {
+QelResult lanes(const Layout& L, T* pool, int n, int count, T* buf) {
     const int rs = int(sizeof(T)) * (n + L.rowPad);
-    T buf[64];
     if (!L.listed)
         return Kernels<T>::ma(pool + L.srcBase, L.srcObj * int(sizeof(T)), rs, n, buf, pool + L.dstBase,
                               L.dstObj * int(sizeof(T)), rs, count);
@@ -88,7 +91,10 @@ QelResult lanes(const Layout& L, T* pool, int n, int count) {
     return Kernels<T>::maL(s.data(), sh, rs, n, buf, d.data(), sh, rs, count);
 }
 
-enum Kind { Random, Integers, Singular, Zero, Huge, Tiny, Medium, OneRowHuge, GradedRows, NotFinite, kKinds };
+enum Kind {
+    Random, Integers, Singular, Zero, Huge, Tiny, Medium, OneRowHuge, GradedRows, NotFinite, NearSingular, TinyEntry,
+    kKinds
+};
 
 template <class T>
 void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[6][6]) {
@@ -123,6 +129,16 @@ void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[6][6]) {
             }
             break;
         case NotFinite: a[g() % n][g() % n] = (g() & 1) ? std::numeric_limits<T>::infinity() : std::nan(""); break;
+        case NearSingular:  // the last row one rounding from twice the first
+            for (int j = 0; j < n; ++j) a[n - 1][j] = a[0][j] * T(2);
+            {
+                const int c = int(g() % n);
+                a[n - 1][c] = std::nextafter(a[n - 1][c], T(1));
+            }
+            break;
+        case TinyEntry:  // an entry, and so a cofactor, near the threshold
+            a[g() % n][g() % n] = std::ldexp(T(u(g)), std::numeric_limits<T>::min_exponent + int(g() % 6) - 2);
+            break;
         default: break;
     }
 }
@@ -183,11 +199,14 @@ void checkOrder(int n, const char* width) {
                     placeAll(k, kind);
                 }
                 std::memcpy(b.p, a.p, size * sizeof(T));
-                const QelResult sa = lanes(L, a.p, n, count), sb = reference(L, b.p, n, count);
+                T bufA[64], bufB[64];
+                for (int i = 0; i < 64; ++i) bufA[i] = bufB[i] = T(-3.5) - T(i);
+                const QelResult sa = lanes(L, a.p, n, count, bufA), sb = reference(L, b.p, n, count, bufB);
                 SCOPED_TRACE(std::string(width) + " " + L.name + " n=" + std::to_string(n) +
                              " count=" + std::to_string(count) + " p=" + std::to_string(p));
                 ASSERT_EQ(sa, sb);
                 ASSERT_EQ(std::memcmp(a.p, b.p, size * sizeof(T)), 0);
+                ASSERT_EQ(std::memcmp(bufA, bufB, sizeof bufA), 0);
                 ++checked;
                 failures += sa != qelOk;
             }
@@ -238,6 +257,8 @@ TEST_P(InvertLanes, EqualTheOneMatrixLoop) {
     if (avx2 && !simd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
     simd::forceSse(!avx2);
     const char* w = avx2 ? "avx2" : "sse";
+    checkOrder<float>(2, w);
+    checkOrder<double>(2, w);
     checkOrder<float>(3, w);
     checkOrder<float>(4, w);
     checkOrder<float>(5, w);
@@ -247,6 +268,53 @@ TEST_P(InvertLanes, EqualTheOneMatrixLoop) {
     checkOrder<double>(5, w);
     checkOrder<double>(6, w);
     simd::forceSse(false);
+}
+
+// The order-2 one-matrix kernel against the general elimination at every
+// element stride, in place and not, with both end tests: status, result and
+// buffer bit for bit.
+template <class T>
+void checkTwo(bool lastPivot) {
+    std::mt19937_64 g(0x2222 + sizeof(T) + lastPivot);
+    const int e = int(sizeof(T));
+    int failures = 0, cases = 0;
+    for (int elem : {1, 2, 3})
+        for (bool inPlace : {false, true})
+            for (int kind = 0; kind < kKinds; ++kind)
+                for (int rep = 0; rep < 40; ++rep) {
+                    T m[6][6];
+                    fill(Kind(kind), 2, g, m);
+                    const int rs = 2 * elem + 1;
+                    T a[16], b[16], bufA[16], bufB[16];
+                    for (int i = 0; i < 16; ++i) a[i] = b[i] = bufA[i] = bufB[i] = T(-9.5) + T(i);
+                    for (int i = 0; i < 2; ++i)
+                        for (int j = 0; j < 2; ++j) a[i * rs + j * elem] = b[i * rs + j * elem] = m[i][j];
+                    T da[16], db[16];
+                    std::memcpy(da, a, sizeof da);
+                    std::memcpy(db, a, sizeof db);
+                    T* outA = inPlace ? a : da;
+                    T* outB = inPlace ? b : db;
+                    const QelResult sa = Kernels<T>::two(a, rs * e, elem * e, bufA, outA, rs * e, elem * e, lastPivot);
+                    const QelResult sb =
+                        Kernels<T>::general(b, rs * e, elem * e, 2, bufB, outB, rs * e, elem * e, lastPivot);
+                    SCOPED_TRACE("kind " + std::to_string(kind) + " elem " + std::to_string(elem) +
+                                 (inPlace ? " in place" : "") + (lastPivot ? " last pivot" : ""));
+                    ASSERT_EQ(sa, sb);
+                    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0);
+                    ASSERT_EQ(std::memcmp(da, db, sizeof da), 0);
+                    ASSERT_EQ(std::memcmp(bufA, bufB, sizeof bufA), 0);
+                    failures += sa != qelOk;
+                    ++cases;
+                }
+    EXPECT_GT(failures, cases / 20);
+    EXPECT_LT(failures, cases / 2);
+}
+
+TEST(InvertTwo, OneMatrixEqualsTheGeneralPath) {
+    checkTwo<float>(false);
+    checkTwo<float>(true);
+    checkTwo<double>(false);
+    checkTwo<double>(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, InvertLanes, ::testing::Values(false, true),

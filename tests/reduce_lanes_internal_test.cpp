@@ -15,6 +15,7 @@
 
 #include "qelm.h"
 #include "lane_widths.h"
+#include "reduce/det_kernels.h"
 #include "reduce_reference.h"
 #include "scripted_core.h"
 #include "simd.h"
@@ -304,6 +305,100 @@ TEST(DetScaled, IntegerMatricesAtBothWidths) {
                 scaledIntegers<float>(n, w);
                 scaledIntegers<double>(n, w);
             });
+}
+
+
+// ---- order 2: the lane runs against the elimination loop ---------------------
+
+// Kinds of 2x2 matrices beyond valueOf's: graded, nearly and exactly
+// singular, scaled by powers of two, a pivot column below the threshold.
+template <class T>
+void fillTwo(int kind, std::uint64_t& s, T (&a)[4]) {
+    const int big = sizeof(T) == 4 ? 126 : 1022;
+    for (T& x : a) x = valueOf<T>(kind < 4 ? kind : 0, s);
+    const int e = int(step(s) % unsigned(2 * big)) - big;
+    switch (kind) {
+        case 4:  // rows far apart in scale
+            a[0] = std::ldexp(a[0], e / 2);
+            a[1] = std::ldexp(a[1], e / 2);
+            break;
+        case 5:  // exactly singular, or one rounding from it
+            a[2] = a[0] * T(3);
+            a[3] = a[1] * T(3);
+            if (step(s) & 1) a[3] = std::nextafter(a[3], T(0));
+            break;
+        case 6:  // the whole matrix by 2^e, from the threshold to overflow
+            for (T& x : a) x = std::ldexp(x, e);
+            break;
+        case 7:  // a first column below the threshold, zero or not
+            a[0] = std::ldexp(a[0], -big - 2);
+            a[2] = (step(s) & 1) ? T(0) : std::ldexp(a[2], -big);
+            if (step(s) % 3 == 0) a[1] = T(0);
+            break;
+        default: break;
+    }
+}
+
+// Det_ma of order 2 in every array form against the elimination loop over
+// the same matrices: every determinant and the buffer bit for bit, counts
+// across several runs of the lanes, kinds mixed within a run.
+template <class T>
+void detTwo(Form form, int count, int kind, std::uint64_t seed, const std::string& what) {
+    const bool gaps = form == Form::Gaps || form == Form::ObjectGaps;
+    const int n = 2, elem = gaps ? 2 : 1, row = n * elem + 1, obj = n * row + 3, e = int(sizeof(T));
+    std::vector<T> mem(std::size_t(obj * count + 8), T(0));
+    std::uint64_t s = seed;
+    std::vector<const T*> objects, inOrder;
+    for (int k = 0; k < count; ++k) {
+        T a[4];
+        fillTwo<T>(kind == 8 ? int(step(s) % 8) : kind, s, a);
+        for (int i = 0; i < 4; ++i) mem[std::size_t(k * obj + (i / 2) * row + (i % 2) * elem)] = a[i];
+        inOrder.push_back(mem.data() + k * obj);
+    }
+    objects = inOrder;
+    for (int k = count - 1; k > 0; --k) std::swap(objects[std::size_t(k)], objects[step(s) % std::size_t(k + 1)]);
+    std::vector<const T*> elements;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) elements.push_back(mem.data() + i * row + j * elem);
+    T bufGot[16], bufWant[16];
+    for (int i = 0; i < 16; ++i) bufGot[i] = bufWant[i] = T(-5.5) - T(i);
+    std::vector<T> got(std::size_t(count) + 1, T(-1)), want(got);
+    QelResult st = qelOk;
+    const bool listed = form == Form::Objects || form == Form::ObjectGaps;
+    switch (form) {
+        case Form::Contig:
+        case Form::Gaps: st = DetApi<T>::ma(mem.data(), obj * e, row * e, elem * e, n, bufGot, got.data(), count); break;
+        case Form::Objects:
+        case Form::ObjectGaps: st = DetApi<T>::maL(objects.data(), 0, row * e, elem * e, n, bufGot, got.data(), count); break;
+        case Form::Elements: st = DetApi<T>::maP(elements.data(), 0, obj * e, n, bufGot, got.data(), count); break;
+    }
+    ASSERT_EQ(st, qelOk) << what;
+    reduce::detEliminationLoop<T>(listed ? objects.data() : inOrder.data(), row * e, elem * e, n, bufWant, want.data(),
+                                  count);
+    ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(T)), 0) << what;
+    // The buffer likewise, a NaN matching any NaN (which one the elimination
+    // leaves where two meet follows the compiler's operand order); the row
+    // indices exactly.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(std::memcmp(&bufGot[i], &bufWant[i], sizeof(T)) == 0 ||
+                    (std::isnan(bufGot[i]) && std::isnan(bufWant[i])))
+            << what << " (buffer element " << i << ")";
+    ASSERT_EQ(std::memcmp(bufGot + 4, bufWant + 4, sizeof bufGot - 4 * sizeof(T)), 0) << what << " (buffer)";
+}
+
+TEST(DetTwoLanes, EqualTheEliminationLoopAtBothWidths) {
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int form = 0; form < 5; ++form)
+                for (int kind = 0; kind <= 8; ++kind)
+                    for (int count : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 33, 64, 67}) {
+                        const std::string what = std::string(w.name) + " " + kFormNames[form] + " kind " +
+                                                 std::to_string(kind) + " count " + std::to_string(count);
+                        const std::uint64_t seed = 0x2a + std::uint64_t(count * 977 + kind * 31 + form);
+                        detTwo<float>(Form(form), count, kind, seed, "32f " + what);
+                        detTwo<double>(Form(form), count, kind, seed, "64f " + what);
+                    }
+        });
 }
 
 }  // namespace

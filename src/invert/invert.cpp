@@ -11,9 +11,10 @@
 //   one matrix  contiguous rows (both element strides e): the fixed-order
 //               contiguous computations, else the general path; other
 //               strides and element pointers: the cofactor scheme at orders
-//               3 to 6, else the general path
+//               3 to 6, else the general path; order 2 on every route
+//               without the general path's scratch walk (invert2)
 //   arrays      contiguous strided and object-pointer arrays: the lane groups
-//               at orders 3 to 6 (invert_lanes_array.h), 32f strided order 3
+//               at orders 2 to 6 (invert_lanes_array.h), 32f strided order 3
 //               by the scheme and order 4 in pairs when packed and aligned,
 //               else per object; other strides and element pointers: the
 //               array accumulation order of the scheme (the element-pointer
@@ -58,6 +59,7 @@ QelResult invertScalars(const S& src, const D& dst, int count) {
 // they are packed and aligned; everything else per object.
 template <class T, bool Strided, class SrcArr, class DstArr>
 QelResult arrayContig(const SrcArr& src, int n, T* buffer, const DstArr& dst, int count) {
+    if (n == 2) return lane::invert2Array<T, Strided>(src, buffer, dst, count);
     if (QelResult s; lane::invertArray<T, Strided>(src, n, dst, count, s)) return s;
     if constexpr (Strided && std::is_same_v<T, float>) {
         if (n == 3) return eachFixed<3, T, Route::Scheme>(src, dst, count);
@@ -225,6 +227,21 @@ QelResult Kernels<T>::s2(const T* pSrc, int srcRowStride, int srcElemStride, int
                          int dstRowStride, int dstElemStride) {
     return invertOne<T, Route::Scheme>(MatS<const T>{pSrc, srcRowStride, srcElemStride}, order, buffer,
                                        MatS<T>{pDst, dstRowStride, dstElemStride});
+}
+template <class T>
+QelResult Kernels<T>::general(const T* pSrc, int srcRowStride, int srcElemStride, int order, T* buffer, T* pDst,
+                              int dstRowStride, int dstElemStride, bool lastPivot) {
+    const MatS<const T> s{pSrc, srcRowStride, srcElemStride};
+    const MatS<T> d{pDst, dstRowStride, dstElemStride};
+    return lastPivot ? invertGeneral<EndTest::LastPivot>(s, order, buffer, d)
+                     : invertGeneral<EndTest::Determinant>(s, order, buffer, d);
+}
+template <class T>
+QelResult Kernels<T>::two(const T* pSrc, int srcRowStride, int srcElemStride, T* buffer, T* pDst, int dstRowStride,
+                          int dstElemStride, bool lastPivot) {
+    const MatS<const T> s{pSrc, srcRowStride, srcElemStride};
+    const MatS<T> d{pDst, dstRowStride, dstElemStride};
+    return lastPivot ? invert2<EndTest::LastPivot>(s, buffer, d) : invert2<EndTest::Determinant>(s, buffer, d);
 }
 template struct Kernels<float>;
 template struct Kernels<double>;

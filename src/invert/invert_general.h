@@ -7,6 +7,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "invert_fixed.h"
 #include "qelm.h"
@@ -196,6 +197,59 @@ QelResult invertGeneral(const Src& src, int n, T* buffer, const Dst& dst) {
         return invertGeneralRead<End>(l, n, buffer, dst);
     }
     return invertGeneralRead<End>(src, n, buffer, dst);
+}
+
+// Order 2 without the scratch walk: exactly the general path's operations
+// for n = 2, the pivot of column 0 by the larger magnitude (row 1 only when
+// strictly larger), its reciprocal r, the multiplier a(other, 0) * r, the
+// one updated element, the determinant (pivot * last) * sign, its
+// reciprocal, and each entry its 1x1 cofactor (zero where its magnitude is
+// not above the threshold) times that reciprocal. A matrix that fails a test
+// or leaves the range takes the general path, which redoes it from the
+// source (nothing is stored before).
+
+// The buffer as the general path leaves an order-2 matrix it inverted: the
+// copy with the non-pivot row's second element eliminated, the minor of the
+// last cofactor in slot 0 (the source's (0, 0)), and the row indices that
+// cofactor left.
+template <class T>
+[[gnu::always_inline]] inline void leaveBuffer2(T* buffer, T a00, T a01, T a10, T a11, T last, bool swapped) {
+    buffer[0] = a00;
+    buffer[1] = swapped ? last : a01;
+    buffer[2] = a10;
+    buffer[3] = swapped ? a11 : last;
+    const std::int32_t idx[2] = {0, swapped ? 0 : 1};
+    std::memcpy(buffer + 4, idx, sizeof idx);
+}
+
+// One matrix; the general path wherever a test fails or the run leaves the
+// range.
+template <EndTest End, class T, class Src, class Dst>
+[[gnu::always_inline]] inline QelResult invert2(const Src& src, T* buffer, const Dst& dst) {
+    const T a00 = src.at(0, 0), a01 = src.at(0, 1), a10 = src.at(1, 0), a11 = src.at(1, 1);
+    const T thr = threshold<T>(2);
+    const bool sw = std::fabs(a10) > std::fabs(a00);
+    const T p = sw ? a10 : a00, q = sw ? a11 : a01, o = sw ? a00 : a10, o1 = sw ? a01 : a11;
+    if (std::fabs(p) >= thr) [[likely]] {
+        const T r = T(1) / p;
+        const T last = o1 - q * (o * r);
+        const T pl = p * last;
+        const T det = sw ? -pl : pl;
+        const bool tests = End == EndTest::Determinant ? std::fabs(det) > thr : std::fabs(last) > thr;
+        const T rdet = T(1) / det;
+        auto cof = [thr](T m) { return std::fabs(m) > thr ? m : T(0); };
+        const T x00 = cof(a11) * rdet, x10 = cof(a10) * rdet, x01 = cof(a01) * rdet, x11 = cof(a00) * rdet;
+        if (tests && normalValue(r) && finiteValue(det) && normalValue(rdet) && finiteValue(x00) &&
+            finiteValue(x10) && finiteValue(x01) && finiteValue(x11)) [[likely]] {
+            leaveBuffer2(buffer, a00, a01, a10, a11, last, sw);
+            dst.at(0, 0) = x00;
+            dst.at(1, 0) = -x10;
+            dst.at(0, 1) = -x01;
+            dst.at(1, 1) = x11;
+            return qelOk;
+        }
+    }
+    return invertGeneral<End>(src, 2, buffer, dst);
 }
 
 }  // namespace qel::inv

@@ -2,7 +2,10 @@
 // array kernels of the strided (ma) and object-pointer (maL) forms, which run
 // orders 3 to 6 on lanes, and the one-matrix kernels they stand for (one:
 // contiguous rows, s2: any element strides; pair: two packed, 16-byte
-// aligned 32f 4x4 matrices, rows 16 bytes apart). They test nothing: the
+// aligned 32f 4x4 matrices, rows 16 bytes apart); at order 2, the general
+// elimination (general) and the order-2 kernel one matrix at a time (two),
+// either with the end test of the strided paths or, lastPivot, of the
+// element-pointer arrays. They test nothing: the
 // caller guarantees non-null pointers, order >= 2, count >= 1 and valid
 // strides and shifts. Each returns qelOk or qelErrSingular.
 #pragma once
@@ -19,6 +22,10 @@ struct Kernels {
     static QelResult one(const T* pSrc, int srcRowStride, int order, T* buffer, T* pDst, int dstRowStride);
     static QelResult s2(const T* pSrc, int srcRowStride, int srcElemStride, int order, T* buffer, T* pDst,
                         int dstRowStride, int dstElemStride);
+    static QelResult general(const T* pSrc, int srcRowStride, int srcElemStride, int order, T* buffer, T* pDst,
+                             int dstRowStride, int dstElemStride, bool lastPivot);
+    static QelResult two(const T* pSrc, int srcRowStride, int srcElemStride, T* buffer, T* pDst, int dstRowStride,
+                         int dstElemStride, bool lastPivot);
 };
 extern template struct Kernels<float>;
 extern template struct Kernels<double>;

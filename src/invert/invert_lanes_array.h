@@ -9,6 +9,7 @@
 #include "forms.h"
 #include "invert_lanes.h"
 #include "invert_paths.h"
+#include "invert_two.h"
 
 namespace qel::inv::lane {
 
@@ -38,18 +39,18 @@ QelResult runGroups(const Objects<const T>& s, const Objects<T>& d, int count, i
     return qelOk;
 }
 
+// Where a contiguous array's objects lie, strided or listed.
+template <class T, bool Strided, class Arr>
+Objects<T> objectsOf(const Arr& a) {
+    if constexpr (Strided) return {a.base, a.objStride, nullptr, 0, a.rowStride};
+    else return {nullptr, 0, a.pp, a.shift, a.rowStride};
+}
+
 // One order: the sequence and the one-matrix step of the route.
 template <class T, bool Strided, int N, class SrcArr, class DstArr>
 QelResult invertOrder(const SrcArr& src, const DstArr& dst, int count) {
-    Objects<const T> s;
-    Objects<T> d;
-    if constexpr (Strided) {
-        s = {src.base, src.objStride, nullptr, 0, src.rowStride};
-        d = {dst.base, dst.objStride, nullptr, 0, dst.rowStride};
-    } else {
-        s = {nullptr, 0, src.pp, src.shift, src.rowStride};
-        d = {nullptr, 0, dst.pp, dst.shift, dst.rowStride};
-    }
+    const Objects<const T> s = objectsOf<const T, Strided>(src);
+    const Objects<T> d = objectsOf<T, Strided>(dst);
     auto single = [&](int& k) {
         const int at = k++;
         return viaContig<T, N>(src.object(at), dst.object(at));
@@ -72,6 +73,29 @@ QelResult invertOrder(const SrcArr& src, const DstArr& dst, int count) {
         }
     }
     return runGroups<T, N, Seq::Contig>(s, d, count, 1, !Strided, single);
+}
+
+// Order 2: the widest groups, the SSE width, and the objects a group cannot
+// finish one at a time, as runGroups does.
+template <class T, bool Strided, class SrcArr, class DstArr>
+QelResult invert2Array(const SrcArr& src, T* buffer, const DstArr& dst, int count) {
+    if constexpr (Strided)
+        if (!separateStrided<T, 2>(src, dst, count))
+            return eachObject(src, dst, count, [&](const auto& s, const auto& d) {
+                return invert2<EndTest::Determinant>(s, buffer, d);
+            });
+    const Objects<const T> s = objectsOf<const T, Strided>(src);
+    const Objects<T> d = objectsOf<T, Strided>(dst);
+    const bool avx2 = simd::useAvx2();
+    int k = 0;
+    while (k < count) {
+        if (avx2) k = TwoGroups<T, simd::Avx2>::run(s, d, k, count, !Strided, buffer);
+        k = TwoGroups<T, simd::Sse>::run(s, d, k, count, !Strided, buffer);
+        if (k >= count) break;
+        if (QelResult st = invert2<EndTest::Determinant>(src.object(k), buffer, dst.object(k)); st != qelOk) return st;
+        ++k;
+    }
+    return qelOk;
 }
 
 // Returns false (nothing done) where the lanes do not serve the call.

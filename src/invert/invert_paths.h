@@ -123,7 +123,10 @@ inline QelResult invertOne(const Src& src, int n, T* buffer, const Dst& dst) {
         else if constexpr (R == Route::Scheme) return viaScheme<T, N, Scheme::Single>(src, dst);
         else return viaScheme<T, N, Scheme::Array>(src, dst);
     };
-    return byFixedOrder(n, fixed, [&] { return invertGeneral<EndTest::Determinant>(src, n, buffer, dst); });
+    return byFixedOrder(n, fixed, [&] {
+        if (n == 2) return invert2<EndTest::Determinant>(src, buffer, dst);
+        return invertGeneral<EndTest::Determinant>(src, n, buffer, dst);
+    });
 }
 
 // Objects in order; the first failure ends the call.
@@ -149,6 +152,9 @@ inline QelResult invertArray(const SrcArr& src, int n, T* buffer, const DstArr& 
     return byFixedOrder(
         n, [&]<int N>() { return eachFixed<N, T, R>(src, dst, count); },
         [&] {
+            if (n == 2)
+                return eachObject(src, dst, count,
+                                  [&](const auto& s, const auto& d) { return invert2<End>(s, buffer, d); });
             return eachObject(src, dst, count,
                               [&](const auto& s, const auto& d) { return invertGeneral<End>(s, n, buffer, d); });
         });

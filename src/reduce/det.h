@@ -10,11 +10,15 @@
 // Arrays of orders 4 to 6 run the closed forms on lanes (det_closed.h): 8 or
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
 // padded. Order 3 is cheaper than the register transposes: 32f one matrix
-// at a time, 64f gathered into SSE lanes. A matrix whose plain run left the
-// range, or whose elimination met a small pivot on a row that is not zero,
-// is evaluated again scaled (det_rescale.h).
+// at a time, 64f gathered into SSE lanes. Arrays of order 2 run the
+// elimination on lanes (det_two.h), the matrices it does not finish one by
+// one. A matrix whose plain run left the range, or whose elimination met a
+// small pivot on a row that is not zero, is evaluated again scaled
+// (det_rescale.h).
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -25,6 +29,7 @@
 #include "reduce/det_lanes.h"
 #include "reduce/det_rescale.h"
 #include "reduce/det_sizes.h"
+#include "reduce/det_two.h"
 #include "reduce/reduce.h"
 
 namespace qel::reduce {
@@ -96,6 +101,21 @@ Elim detGeneral(M m, int n, T thr, T* buf, T* pDst) {
     *pDst = kept ? (q * static_cast<T>(sign)) * *pDst : T(0);
     if (end == Elim::Regular && !kept) end = small(idx[n - 1], n - 1);
     return end;
+}
+
+// The buffer as detGeneral leaves an order-2 matrix whose pivot and last
+// element pass the threshold.
+template <class T, class M>
+void leaveBuffer2(M m, T* buf) {
+    const T a00 = m.at(0, 0), a01 = m.at(0, 1), a10 = m.at(1, 0), a11 = m.at(1, 1);
+    const bool sw = std::fabs(a10) > std::fabs(a00);
+    const T q = sw ? a01 - a11 * (a00 / a10) : a11 - a01 * (a10 / a00);
+    buf[0] = a00;
+    buf[1] = sw ? q : a01;
+    buf[2] = a10;
+    buf[3] = sw ? a11 : q;
+    const int idx[2] = {sw ? 1 : 0, sw ? 0 : 1};
+    std::memcpy(buf + 4, idx, sizeof idx);
 }
 
 // The general path on the scaled dense copy s (det_rescale.h), scaled back,
@@ -274,35 +294,81 @@ struct DetOp {
         }
     }
 
+    // Order-2 arrays: matrices k .. k+cnt-1 (cnt <= kTwoRun) on lanes, the
+    // lanes of a short run repeating its last matrix; the matrices that are
+    // not regular one by one as the elimination loop takes them. Returns the
+    // mask of those that met a small pivot; the run that ends the array
+    // leaves the buffer as that loop leaves it.
+    template <class V>
+    static unsigned twoRun(V v, T thr, T* buffer, T* pDst, int k, int cnt, int count) {
+        auto at = [&](int i) { return k + (i < cnt ? i : cnt - 1); };
+        T part[kTwoRun];
+        T* out = cnt == kTwoRun ? pDst + k : part;
+        unsigned irregular;
+        if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>) {
+            const T* bases[kTwoRun];
+            for (int i = 0; i < kTwoRun; ++i) bases[i] = v.object(at(i)).base;
+            irregular = simd::useAvx2() ? DetTwoAvx2<T>::rows(bases, v.rowStride, thr, out)
+                                        : det2Rows<simd::Vec<T, simd::Sse>>(bases, v.rowStride, thr, out);
+        } else {
+            T st[4 * kTwoRun];
+            for (int i = 0; i < kTwoRun; ++i) {
+                const auto m = v.object(at(i));
+                for (int e = 0; e < 4; ++e) st[e * kTwoRun + i] = m.at(e >> 1, e & 1);
+            }
+            irregular = simd::useAvx2() ? DetTwoAvx2<T>::staged(st, thr, out)
+                                        : det2Staged<simd::Vec<T, simd::Sse>>(st, thr, out);
+        }
+        if (cnt < kTwoRun) irregular &= (1u << cnt) - 1;
+        if (out == part)
+            for (int i = 0; i < cnt; ++i) pDst[k + i] = part[i];
+        unsigned small = 0;
+        for (unsigned b = irregular; b != 0; b &= b - 1) {
+            const int i = std::countr_zero(b);
+            if (detGeneral<T, true>(v.object(k + i), 2, thr, buffer, pDst + k + i) == Elim::Small) small |= 1u << i;
+        }
+        if (k + cnt == count && !(irregular >> (cnt - 1) & 1u)) leaveBuffer2(v.object(count - 1), buffer);
+        return small;
+    }
+
     template <Kind K, bool Single, class V>
     static void run(V v, Shape sh, T* buffer, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
         byFixedOrder(
             sh.width, [&]<int N>() { closed<N, gs, Single>(v, pDst, count); },
-            [&] {
-                const T thr = detThreshold<T>(sh.width);
-                const int n = sh.width;
-                watchedRuns(
-                    count, 8,
-                    [&](int k, int cnt) {
-                        unsigned small = 0;
-                        for (int i = k; i < k + cnt; ++i)
-                            if (detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i) == Elim::Small)
-                                small |= 1u << (i - k);
-                        return small;
-                    },
-                    [&](int i, RangeWatch& watch, bool run) {
-                        Elim e = Elim::Small;
-                        bool left = false;
-                        if (run) {
-                            e = detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
-                            left = watch.left();
-                            if (!left && e != Elim::Small) return;
-                        }
-                        detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e, left);
-                        watch.left();  // what the rescaled run raised
-                    });
-            });
+            [&] { eliminated<Single, true>(v, sh.width, buffer, pDst, count); });
+    }
+
+    // Every other order by elimination, in runs of 8 on one RangeWatch; the
+    // arrays of order 2 on lanes where Lanes is set.
+    template <bool Single, bool Lanes, class V>
+    static void eliminated(V v, int n, T* buffer, T* pDst, int count) {
+        const T thr = detThreshold<T>(n);
+        auto redo = [&](int i, RangeWatch& watch, bool run) {
+            Elim e = Elim::Small;
+            bool left = false;
+            if (run) {
+                e = detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i);
+                left = watch.left();
+                if (!left && e != Elim::Small) return;
+            }
+            detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e, left);
+            watch.left();  // what the rescaled run raised
+        };
+        if constexpr (!Single && Lanes)
+            if (n == 2)
+                return watchedRuns(
+                    count, kTwoRun, [&](int k, int cnt) { return twoRun(v, thr, buffer, pDst, k, cnt, count); }, redo);
+        watchedRuns(
+            count, 8,
+            [&](int k, int cnt) {
+                unsigned small = 0;
+                for (int i = k; i < k + cnt; ++i)
+                    if (detGeneral<T, !Single>(v.object(i), n, thr, buffer, pDst + i) == Elim::Small)
+                        small |= 1u << (i - k);
+                return small;
+            },
+            redo);
     }
 };
 

@@ -108,3 +108,20 @@ struct DetMa : Array<DetOp<T>> {
 }  // namespace qel::reduce
 
 #include "reduce_entries.inc"
+
+// ---- the loop the lane tests compare -----------------------------------------
+
+#include "reduce/det_kernels.h"
+
+namespace qel::reduce {
+
+template <class T>
+void detEliminationLoop(const T* const* ppSrc, int rowStride, int elemStride, int order, T* buffer, T* pDst,
+                        int count) {
+    DetOp<T>::template eliminated<false, false>(MatArrL<const T>{ppSrc, 0, rowStride, elemStride}, order, buffer,
+                                                pDst, count);
+}
+template void detEliminationLoop<float>(const float* const*, int, int, int, float*, float*, int);
+template void detEliminationLoop<double>(const double* const*, int, int, int, double*, double*, int);
+
+}  // namespace qel::reduce
