@@ -20,8 +20,9 @@
 //            outputs past the class and the objects run-time loops
 //   general  every other shape: the group's general loop
 //
-// Every row gives every bit of the path the group's Parts prescribe for the
-// shape; the rows only decide how fast it is formed. rowName() and kernelName()
+// Every row gives every bit of the group's own sums for the shape; the rows
+// only decide how fast they are formed. The processors and figures behind
+// the measured choices are recorded in bench/product_choices.md. rowName() and kernelName()
 // name the row and kernel a descriptor gets, matKernelName() those of a
 // matrix call, so that a test can ask which kernel a call reaches.
 #pragma once
@@ -144,9 +145,8 @@ constexpr bool heldInLanes(const Product& p) {
 }
 
 // Where two vectors a register beat one for a held matrix: 64f 2 x 2 at
-// AVX2 (AuthenticAMD family 25, 0.86 of the columns kernel's time; at inner
-// sizes 3, 4 and 6 as fast or slower: their loop waits on the vectors'
-// loads, not on the products).
+// AVX2 (at larger inner sizes the loop waits on the vectors' loads, not on
+// the products).
 constexpr bool heldPairs(const Product& p) {
     return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
            p.k == 2 && p.width == Width::Avx2;
@@ -160,15 +160,13 @@ constexpr bool lanesShape(const Product& p) {
 }
 
 // The shapes (outputs x inner size) where each object's rows times the
-// vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
-// family 25, where the lanes kernel's transposes of short rows wait on the
-// shuffle units): the fixed orders 3, 4 and 6 (over their trees' path:
-// 0.53 to 0.95 of its time, order 5 not measured), 32f rows of three and
+// vector beat the lanes kernel at AVX2 (mav, mava, dense rows), where the
+// lanes kernel's transposes of short rows wait on the shuffle units: the
+// fixed orders 3, 4 and 6 (over their trees' path), 32f rows of three and
 // 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2, 3 x 4
-// and 3 x 6, there at 0.74 to 0.89 of the 16-byte lanes' time) through
-// object pointers only (strided, the lanes kernel's packed steps are as
-// fast or faster). Shapes not measured keep the lanes kernel, and so does
-// the SSE width. These choices were measured on that processor only.
+// and 3 x 6) through object pointers only (strided, the lanes kernel's
+// packed steps are as fast or faster). Other shapes keep the lanes kernel,
+// and so does the SSE width.
 struct ProductShape {
     int elemBytes, m, k;
     bool listedOnly;
@@ -197,20 +195,19 @@ constexpr bool byProducts(const Product& p) {
 
 // A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
 // vector per lane, each addition's first operand the tree's (where two NaNs
-// meet, the fixed path's compiled order may give the other); 0.39 of the
-// fixed path's time on AuthenticAMD family 25.
+// meet, the fixed path's compiled order may give the other); faster than
+// the fixed path.
 constexpr bool fixedHeldLanes(const Product& p) {
     return p.fixed && p.m == 3 && heldInLanes(p) && p.width == Width::Avx2;
 }
 
 // The shapes (m x n of inner size k) where a whole result as the lanes of
-// one to three AVX2 registers beats the lanes and shape kernels (AuthenticAMD
-// family 25, where the lanes kernel's transposes wait on the shuffle units
-// and a row of 2 or 3 columns leaves most of a register idle): over arrays
-// with one operand repeated (mma, mam; no transposes), and two arrays with
-// op2 transposed (mata) where the row-pair and lanes kernels gather op2's
-// columns. Shapes and pairings not measured keep their kernels (32f mata
-// 3x2x3 measured slower: its lanes kernel stays).
+// one to three AVX2 registers beats the lanes and shape kernels (their
+// transposes wait on the shuffle units, and a row of 2 or 3 columns leaves
+// most of a register idle): over arrays with one operand repeated (mma,
+// mam; no transposes), and two arrays with op2 transposed (mata) where the
+// row-pair and lanes kernels gather op2's columns. Other shapes and
+// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel).
 struct PackedShape {
     int elemBytes, m, n, k;
     bool repeated, arraysT2;  // taken with one operand repeated; for mata
@@ -261,9 +258,8 @@ constexpr Row select(const Product& p) {
 // 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
 // width for packed operands, its kernel taking 16-byte lanes otherwise),
 // and 64f object pointers with at most 3 outputs of even rows but 2 outputs
-// of rows of 4 or more, where the AVX2 lanes were measured slower
-// (GenuineIntel family 6 model 207); the masked AVX2 loads and stores they
-// replace were slower still on AuthenticAMD family 25. (64f 4 outputs of
+// of rows of 4 or more, where the AVX2 lanes are slower, and the masked AVX2
+// loads and stores they would replace slower still. (64f 4 outputs of
 // rows of 2 and 3 of rows of 4 keep AVX2 for their packed steps and take
 // 16-byte lanes past them, in the AVX2 kernel.)
 constexpr Width laneWidth(const Product& p) {
