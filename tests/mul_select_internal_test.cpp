@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "lane_widths.h"
 #include "mul/mul_mv.h"
 #include "mul/mul_select.h"
+#include "mul/mul_shapes.h"
+#include "qelm.h"
 
 namespace {
 
@@ -217,8 +221,27 @@ TEST(ProductSelector, DescriptorsGetTheirKernels) {
     for (const auto& d : kDescribed) EXPECT_EQ(mul::kernelName(d.p), d.kernel) << d.what;
 }
 
+// The descriptor of an array call of family f over operands o (SSE width):
+// its fixed order and loop from the family's row of the kernel table, as
+// the array products build it; where every object is the single-matrix
+// kernel, that kernel's row.
+Product matrixCall(mul::Family f, int bytes, bool t1, bool t2, mul::Operands o, int m, int n, int k) {
+    using mul::Operands;
+    const mul::MatKernel row = mul::matKernel(f, bytes, t1, t2, o);
+    const mul::MatKernel mk = row.eachObject ? mul::matKernel(mul::Family::Single, bytes, t1, t2, Operands::Strided) : row;
+    const bool unit = o == Operands::Dense || o == Operands::ListedDense;
+    const Layout form = o == Operands::ElementPtrs                                   ? Layout::P
+                        : o == Operands::ListedDense || o == Operands::ListedStrided ? Layout::L
+                                                                                     : Layout::S;
+    const Repeats r = f == mul::Family::Mam ? Repeats::Src2 : f == mul::Family::Mama ? Repeats::None : Repeats::Src1;
+    Product p{bytes, t1, t2, m, n, k, false, form, unit, r, m == n && mul::carries(mk.orders, k, k, k, k), false, kW};
+    p.shapedSums = form != Layout::P && (mk.loop == mul::Loop::Blocked || mk.loop == mul::Loop::EveryPartialSum);
+    return p;
+}
+
 // The matrix kernels by family and form: which orders each carries fixed,
-// where the rest go. A wrong row here changes which sums a call forms.
+// where the rest go. A wrong row here changes which sums a call forms. (The
+// single matrices run their fixed orders inline; their rows name the order.)
 TEST(ProductSelector, MatrixKernelsByFamilyAndForm) {
     using mul::Family;
     using mul::Operands;
@@ -235,21 +258,21 @@ TEST(ProductSelector, MatrixKernelsByFamilyAndForm) {
         {Family::Single, 4, true, false, Operands::Dense, 6, 6, 6, "mm.shape/n6/k6"},  // 32f tm: no order 6
         {Family::Single, 8, true, false, Operands::Dense, 6, 6, 6, "fixed/6"},
         {Family::Single, 8, false, false, Operands::Strided, 7, 7, 7, "mm.shape/n7/k7"},
-        {Family::Single, 4, false, false, Operands::Dense, 2, 2, 2, "mm.shape/n2/k2"},
+        {Family::Single, 4, false, false, Operands::Dense, 2, 2, 2, "mm.lanes/m2/n2/k2"},  // one object: its rest
         {Family::Single, 8, true, true, Operands::ElementPtrs, 3, 2, 3, "general"},
         {Family::Mam, 4, false, true, Operands::Strided, 4, 4, 4, "mm.shape/n4/k4"},  // 32f mat: order 3 only
-        {Family::Mam, 4, true, true, Operands::Strided, 4, 4, 4, "fixed/4"},
-        {Family::Mam, 4, false, false, Operands::ListedStrided, 3, 3, 3, "fixed/3"},
+        {Family::Mam, 4, true, true, Operands::Strided, 4, 4, 4, "fixed/4/scalar"},
+        {Family::Mam, 4, false, false, Operands::ListedStrided, 3, 3, 3, "fixed/3/scalar"},
         {Family::Mam, 4, false, false, Operands::ListedStrided, 4, 4, 4, "general"},  // sums kept in dst
-        {Family::Mam, 8, false, false, Operands::ListedStrided, 3, 2, 3, "each/mm.shape/n2/k3"},
+        {Family::Mam, 8, false, false, Operands::ListedStrided, 3, 2, 3, "mm.shape/n2/k3"},  // each object
         {Family::Mam, 4, false, false, Operands::ElementPtrs, 4, 4, 4, "general"},
         {Family::Mama, 4, false, false, Operands::Strided, 6, 6, 6, "mm.shape/n6/k6"},  // 32f mama: to order 5
-        {Family::Mama, 4, false, false, Operands::Strided, 5, 5, 5, "fixed/5"},
+        {Family::Mama, 4, false, false, Operands::Strided, 5, 5, 5, "fixed/5/scalar"},
         {Family::Mama, 8, false, true, Operands::Dense, 3, 2, 3, "mm.shape/n2/k3"},
         {Family::Mama, 4, false, true, Operands::Dense, 3, 2, 3, "mm.lanes/m3/n2/k3"},
         {Family::Mama, 4, false, true, Operands::Dense, 6, 2, 6, "mm.lanes/m6/n2/k6"},
         {Family::Mama, 4, false, true, Operands::Dense, 4, 2, 6, "mm.shape/n2/k6"},
-        {Family::Mama, 8, true, true, Operands::ListedStrided, 4, 4, 4, "each/fixed/4"},
+        {Family::Mama, 8, true, true, Operands::ListedStrided, 4, 4, 4, "fixed/4/scalar"},  // each object
         {Family::Mama, 4, false, false, Operands::Dense, 12, 12, 12, "mm.blocked"},
         {Family::Mma, 4, false, true, Operands::ListedDense, 3, 3, 3, "mm.lanes/m3/n3/k3"},  // 32f mta: none
         {Family::Mma, 8, false, true, Operands::ListedDense, 3, 3, 3, "fixed/3"},
@@ -257,7 +280,7 @@ TEST(ProductSelector, MatrixKernelsByFamilyAndForm) {
         {Family::Mma, 8, false, false, Operands::Strided, 2, 3, 3, "mm.shape/n3/k3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(mul::matKernelName(c.f, c.bytes, c.t1, c.t2, c.o, c.m, c.n, c.k), c.kernel)
+        EXPECT_EQ(mul::kernelName(matrixCall(c.f, c.bytes, c.t1, c.t2, c.o, c.m, c.n, c.k)), c.kernel)
             << int(c.f) << " " << c.bytes << " t" << c.t1 << c.t2 << " form " << int(c.o) << " " << c.m << "x" << c.n
             << "x" << c.k;
 }
@@ -311,6 +334,117 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     const qel::VecArrDense<F> vaOdd{buf + 1, 64};
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, vaOdd, da, 8, 3, 2)), "mv.held/i8/o3");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 9, 3, 2)), "general");
+}
+
+// The kernel a matrix export runs is the one its plan names: each call
+// records the kernel it ran, and the plan of the call's descriptor, written
+// out here, must name that kernel, at every register width the processor
+// has.
+template <class T>
+struct Arrays {
+    std::vector<T> a, b, d;
+    std::vector<const T*> pa, pb;
+    std::vector<T*> pd;
+    // count objects of m x k, k x n and m x n, elements `gap` apart
+    Arrays(int count, int m, int n, int k, int gap = 1)
+        : a(std::size_t(count) * m * k * gap, T(0.5)), b(std::size_t(count) * k * n * gap, T(1.5)),
+          d(std::size_t(count) * m * n * gap) {
+        for (int o = 0; o < count; ++o) {
+            pa.push_back(&a[std::size_t(o) * m * k * gap]);
+            pb.push_back(&b[std::size_t(o) * k * n * gap]);
+            pd.push_back(&d[std::size_t(o) * m * n * gap]);
+        }
+    }
+};
+
+TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
+    constexpr int kCount = 9;
+    constexpr int F = 4, D = 8;
+    struct Case {
+        const char* what;
+        Product p;  // the call's descriptor, at the SSE width
+        const char* sse;
+        const char* avx2;
+        QelResult (*call)();
+    };
+    const Case cases[] = {
+        {"mama 32f 2x3x3", {F, false, false, 2, 3, 3, false, Layout::S, true, Repeats::None, false, false, kW},
+         "mm.lanes/m2/n3/k3", "mm.lanes/m2/n3/k3",
+         [] {
+             Arrays<float> x(kCount, 2, 3, 3);
+             return qelmMul_mama_32f(x.a.data(), 24, 12, 4, 3, 2, x.b.data(), 36, 12, 4, 3, 3, x.d.data(), 24, 12, 4,
+                                     kCount);
+         }},
+        {"mma 32f 3x2x3", {F, false, false, 3, 2, 3, false, Layout::S, true, Repeats::Src1, false, false, kW},
+         "mm.lanes/m3/n2/k3", "mm.packed/m3/n2/k3",
+         [] {
+             Arrays<float> x(kCount, 3, 2, 3);
+             return qelmMul_mma_32f(x.a.data(), 12, 4, 3, 3, x.b.data(), 24, 8, 4, 2, 3, x.d.data(), 24, 8, 4, kCount);
+         }},
+        {"mama 64f 4x4x4", {D, false, false, 4, 4, 4, false, Layout::S, true, Repeats::None, true, false, kW}, "fixed/4",
+         "fixed/4",
+         [] {
+             Arrays<double> x(kCount, 4, 4, 4);
+             return qelmMul_mama_64f(x.a.data(), 128, 32, 8, 4, 4, x.b.data(), 128, 32, 8, 4, 4, x.d.data(), 128, 32,
+                                     8, kCount);
+         }},
+        {"mama 32f 4x4x4 element gaps",
+         {F, false, false, 4, 4, 4, false, Layout::S, false, Repeats::None, true, false, kW}, "fixed/4/scalar",
+         "fixed/4/scalar",
+         [] {
+             Arrays<float> x(kCount, 4, 4, 4, 2);
+             return qelmMul_mama_32f(x.a.data(), 128, 32, 8, 4, 4, x.b.data(), 128, 32, 8, 4, 4, x.d.data(), 128, 32,
+                                     8, kCount);
+         }},
+        {"mama 64f 12x12x12", {D, false, false, 12, 12, 12, false, Layout::S, true, Repeats::None, false, false, kW},
+         "mm.blocked", "mm.blocked",
+         [] {
+             Arrays<double> x(kCount, 12, 12, 12);
+             return qelmMul_mama_64f(x.a.data(), 1152, 96, 8, 12, 12, x.b.data(), 1152, 96, 8, 12, 12, x.d.data(),
+                                     1152, 96, 8, kCount);
+         }},
+        {"mama_P 32f 2x2x2",
+         {F, false, false, 2, 2, 2, false, Layout::P, false, Repeats::None, false, false, kW, true, true, false},
+         "general", "general",
+         [] {
+             // element pointers to object 0, the objects 16 bytes apart
+             Arrays<float> x(kCount, 2, 2, 2);
+             const float* ea[4] = {&x.a[0], &x.a[1], &x.a[2], &x.a[3]};
+             const float* eb[4] = {&x.b[0], &x.b[1], &x.b[2], &x.b[3]};
+             float* ed[4] = {&x.d[0], &x.d[1], &x.d[2], &x.d[3]};
+             return qelmMul_mama_32f_P(ea, 0, 16, 2, 2, eb, 0, 16, 2, 2, ed, 0, 16, kCount);
+         }},
+        {"mam_L 64f 3x2x3 element gaps, each object",
+         {D, false, false, 3, 2, 3, false, Layout::L, false, Repeats::Src2, false, false, kW}, "mm.shape/n2/k3",
+         "mm.shape/n2/k3",
+         [] {
+             Arrays<double> x(kCount, 3, 2, 3, 2);
+             return qelmMul_mam_64f_L(x.pa.data(), 0, 48, 16, 3, 3, x.b.data(), 32, 16, 2, 3, x.pd.data(), 0, 32, 16,
+                                      kCount);
+         }},
+        {"mm 32f 2x3x3, one product", {F, false, false, 2, 3, 3, false, Layout::S, true, Repeats::Src1, false, false, kW},
+         "mm.lanes/m2/n3/k3", "mm.packed/m2/n3/k3",
+         [] {
+             Arrays<float> x(1, 2, 3, 3);
+             return qelmMul_mm_32f(x.a.data(), 12, 4, 3, 2, x.b.data(), 12, 4, 3, 3, x.d.data(), 12, 4);
+         }},
+    };
+    for (const qt::Width& w : qt::kWidths)
+        for (const Case& c : cases) {
+            Product p = c.p;
+            p.width = w.avx2 ? Width::Avx2 : Width::Sse;
+            const auto planned = mul::shapes::plan<float>(p);
+            const auto planned64 = mul::shapes::plan<double>(p);
+            const void* kernel = p.elemBytes == 4 ? reinterpret_cast<const void*>(planned.kernel)
+                                                  : reinterpret_cast<const void*>(planned64.kernel);
+            const std::string name = p.elemBytes == 4 ? planned.name : planned64.name;
+            QelResult status = qelErrNullPointer;
+            if (!qt::atWidth(w, [&] { status = c.call(); })) continue;
+            EXPECT_EQ(status, qelOk) << c.what << " " << w.name;
+            EXPECT_EQ(name, w.avx2 ? c.avx2 : c.sse) << c.what << " " << w.name;
+            EXPECT_EQ(mul::shapes::lastKernel(), kernel) << c.what << " " << w.name << ": ran another kernel than "
+                                                         << name;
+        }
 }
 
 }  // namespace

@@ -14,13 +14,8 @@
 
 namespace qel::mul::blocked {
 
-// Runs the job (n columns, inner size k) at the width the processor takes;
-// false where it cannot have the room to pack op2(B_k), and the caller then
-// keeps its general loop.
-template <class T>
-bool run(const shapes::Job<T>& job, int n, int k);
-
-// The kernel at each width.
+// The kernel at each width: false where it cannot have the room to pack
+// op2(B_k), and the job then takes its general loop.
 template <class T>
 bool runSse(const shapes::Job<T>& job, int n, int k);
 template <class T>

@@ -1,4 +1,4 @@
-// The blocked kernel behind blocked::run (mul_blocked.h), one template over
+// The blocked kernel behind blocked::runSse and runAvx2 (mul_blocked.h), one template over
 // the register width; included by the unit of each width only.
 #pragma once
 #include <memory>
@@ -157,7 +157,7 @@ bool blockedRows(const shapes::Job<T>& job, int n, int kn) {
             case 1: nan |= rows.template operator()<1>(pa, hb, pd, i); break;
             default: break;
         }
-        if (nan) job.redo(job.ctx, o);
+        if (nan) job.redo(o);
     }
     return true;
 }

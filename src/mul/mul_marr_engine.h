@@ -10,9 +10,12 @@
 // from +0. What differs between kernels is which fixed orders they carry and
 // the write pattern of their general loop.
 #pragma once
+#include <array>
 #include <type_traits>
+#include <utility>
 
 #include "array_views.h"
+#include "dense_views.h"
 #include "mul_mm_loops.h"
 #include "mul_marr_fixed.h"
 #include "mul_shapes.h"
@@ -81,59 +84,112 @@ shapes::Objects<T> objectsOf(Repeated<MatS<T>> v) {
 template <class V>
 inline constexpr bool kHasObjects = requires(V v) { objectsOf(v); };
 
-// The objects of a view with dense rows, for the fixed-order loops.
-template <class V>
-auto fixedOperandOf(V v) {
-    const auto o = objectsOf(v);
-    return FixedOperand<std::remove_pointer_t<decltype(o.base)>>{o.base, o.ptrs, o.step, o.rowStride};
+// The objects of a job's operand: none for element pointers, which no
+// kernel of the registry takes (their descriptor's form is P).
+template <class U, class V>
+shapes::Objects<U> jobObjects(V v) {
+    if constexpr (kHasObjects<V>) return objectsOf(v);
+    else return {nullptr, nullptr, 0, 0, 0};
 }
 
-// The kernel engine. A, B and D are array views (or Repeated) over the
-// operands as stored; T1 and T2 say whether A and B enter transposed; Ords
-// is the kernel's set of fixed orders; L its general loop. Dense operands
-// take the fixed-order loops of mul_marr_fixed.h, the others the scalar
-// fixed orders, which read all of both sources of an object before its
-// first store. Either way an array operand src2 is read whole before dst_k
-// is first written.
+// The form of a destination view: element pointers, object pointers (with
+// dense rows or not), strided.
+template <class D>
+inline constexpr Layout kLayoutOf = kFormOf<D> == Form::P ? Layout::P : kFormOf<D> == Form::L ? Layout::L : Layout::S;
+template <class T>
+inline constexpr Layout kLayoutOf<MatArrLDense<T>> = Layout::L;
+
+// The group's own loops over the objects of a call: its general loop L,
+// and its scalar fixed orders (operands other than dense), which read all
+// of both sources of an object before its first store.
 template <class T, bool T1, bool T2, OrderSet Ords, Loop L, class A, class B, class D>
+struct OwnLoops {
+    A a;
+    B b;
+    D d;
+    Shape sh;
+
+    static void general(const void* ctx, int first, int n) {
+        const OwnLoops& o = *static_cast<const OwnLoops*>(ctx);
+        auto a = o.a.slice(first);
+        auto b = o.b.slice(first);
+        auto d = o.d.slice(first);
+        // object k is object 0 of the views moved on k times: one step per object
+        for (int k = 0; k < n; ++k, a = a.slice(1), b = b.slice(1), d = d.slice(1))
+            generalLoop<T, L>(oriented<T1>(a.object(0)), oriented<T2>(b.object(0)), d.object(0), o.sh);
+    }
+    template <int S>
+    static void fixed(const void* ctx, int first, int n) {
+        const OwnLoops& o = *static_cast<const OwnLoops*>(ctx);
+        const HeldObjects<T, S, T1, A> ha(o.a.slice(first));
+        const HeldObjects<T, S, T2, B> hb(o.b.slice(first));
+        const D d = o.d.slice(first);
+        for (int k = 0; k < n; ++k) fixedPerElement<T, S>(ha.object(k), hb.object(k), d.object(k));
+    }
+    // By order; dense operands take the registry's fixed-order loops instead.
+    static constexpr std::array<typename shapes::Job<T>::OwnLoop, kFixedMax + 1> kFixed = [] {
+        std::array<typename shapes::Job<T>::OwnLoop, kFixedMax + 1> f{};
+        if constexpr (!(kDense<decltype(std::declval<A>().object(0))> && kDense<decltype(std::declval<B>().object(0))>))
+            [&]<int... S>(std::integer_sequence<int, S...>) {
+                ((f[S] = (Ords >> S & 1u) != 0 ? &fixed<S> : nullptr), ...);
+            }(std::make_integer_sequence<int, kFixedMax + 1>{});
+        return f;
+    }();
+};
+
+// Both own loops of the kernel table's each-object rows: the group's
+// single-matrix general-stride kernel on every object.
+template <class T, bool T1, bool T2, class A, class B, class D>
+struct EachObject {
+    A a;
+    B b;
+    D d;
+    int w1, h1, w2, h2;
+    static void loop(const void* ctx, int first, int n) {
+        const EachObject& o = *static_cast<const EachObject*>(ctx);
+        for (int k = first; k < first + n; ++k) {
+            const auto ak = o.a.object(k), bk = o.b.object(k);
+            const auto dk = o.d.object(k);
+            (void)generalStride<T, T1, T2>(ak.base, int(ak.rowStride), int(ak.elemStride), o.w1, o.h1, bk.base,
+                                           int(bk.rowStride), int(bk.elemStride), o.w2, o.h2, dk.base,
+                                           int(dk.rowStride), int(dk.elemStride));
+        }
+    }
+};
+
+// The kernel engine. A, B and D are array views (or Repeated) over the
+// operands as stored; T1 and T2 say whether A and B enter transposed; K is
+// the group's row of the kernel table: its fixed orders and general loop,
+// or the single-matrix kernel on each object. The call is one job, run by
+// the kernel its plan names: dense operands of a fixed order the fixed-order
+// loops of mul_marr_fixed.h, other operands the scalar fixed orders; either
+// way an array operand src2 is read whole before dst_k is first written.
+template <class T, bool T1, bool T2, MatKernel K, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
-    // Object k is object 0 of the views moved on k times: one step per object.
-    auto each = [count](auto a, auto b, auto d, auto&& f) {
-        for (int k = 0; k < count; ++k, a = a.slice(1), b = b.slice(1), d = d.slice(1))
-            f(a.object(0), b.object(0), d.object(0));
+    const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
+    const auto run = [&](typename shapes::Job<T>::OwnLoop general, typename shapes::Job<T>::OwnLoop fixedLoop,
+                         const void* own, bool fixed, bool shaped) {
+        const shapes::Job<T> job{jobObjects<const T>(a), jobObjects<const T>(b), jobObjects<T>(d), sh.m, sh.n, sh.k,
+                                 count, T1, T2, general, fixedLoop, own};
+        shapes::run<T>(shapes::productOf(job, kLayoutOf<D>, fixed, shaped), job);
     };
-    return fixedRow<Ords>(
-        w1, h1, w2, h2,
-        [&](auto s) {
-            constexpr int S = s;
-            if constexpr (kDense<decltype(a.object(0))> && kDense<decltype(b.object(0))>) {
-                const auto fa = fixedOperandOf(a), fb = fixedOperandOf(b);
-                const auto fd = fixedOperandOf(d);
-                if constexpr (carriesAvx2<T>(S))
-                    if (registerWidth() == Width::Avx2) return avx2::fixedObjects<T, S, T1, T2>(fa, fb, fd, count);
-                sse::fixedObjects<T, S, T1, T2>(fa, fb, fd, count);
-            } else {
-                const HeldObjects<T, S, T1, A> ha(a);
-                const HeldObjects<T, S, T2, B> hb(b);
-                for (int k = 0; k < count; ++k) fixedPerElement<T, S>(ha.object(k), hb.object(k), d.object(k));
-            }
-        },
-        [&] {
-            const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
-            // Both loops that sum from +0 with the sum first give the values
-            // of the shape kernels.
-            if constexpr (kHasObjects<A> && kHasObjects<B> && kHasObjects<D> &&
-                          (L == Loop::Blocked || L == Loop::EveryPartialSum)) {
-                const auto redo = [&](int k) { generalLoop<T, L>(oriented<T1>(a.object(k)), oriented<T2>(b.object(k)), d.object(k), sh); };
-                const shapes::Job<T> job{objectsOf(a), objectsOf(b), objectsOf(d), sh.m, count, T1, T2,
-                                         &shapes::redoBy<decltype(redo)>, &redo};
-                if (shapes::runShape<T>(job, sh.n, sh.k)) return;
-            }
-            each(a, b, d, [sh](auto ak, auto bk, auto dk) {
-                generalLoop<T, L>(oriented<T1>(ak), oriented<T2>(bk), dk, sh);
-            });
-        });
+    if constexpr (K.eachObject) {
+        using Own = EachObject<T, T1, T2, A, B, D>;
+        const Own own{a, b, d, w1, h1, w2, h2};
+        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided).orders;
+        run(&Own::loop, &Own::loop, &own, carries(orders, w1, h1, w2, h2), true);
+    } else {
+        using Own = OwnLoops<T, T1, T2, K.orders, K.loop, A, B, D>;
+        const Own own{a, b, d, sh};
+        const bool fixed = carries(K.orders, w1, h1, w2, h2);
+        // Both loops that sum from +0 with the sum first give the values of
+        // the shape kernels.
+        constexpr bool shaped = kHasObjects<A> && kHasObjects<B> && kHasObjects<D> &&
+                                (K.loop == Loop::Blocked || K.loop == Loop::EveryPartialSum);
+        run(&Own::general, Own::kFixed[fixed ? sh.k : 0], &own, fixed, shaped);
+    }
+    return qelOk;
 }
 
 }  // namespace qel::mul

@@ -19,10 +19,10 @@ template <class T, bool T1, bool T2>
     const auto a = oriented<T1>(MatDense<const T>{src1, rs1});
     const auto b = oriented<T2>(MatDense<const T>{src2, rs2});
     const MatDense<T> d{dst, rsd};
-    const auto redo = [&](int) { blockedRows4Cols2<T>(a, b, d, s); };
-    const shapes::Job<T> job{{src1, nullptr, 0, rs1}, {src2, nullptr, 0, rs2}, {dst, nullptr, 0, rsd},
-                             s.m, 1, T1, T2, &shapes::redoBy<decltype(redo)>, &redo};
-    if (!shapes::runShape<T>(job, s.n, s.k)) redo(0);
+    const auto general = [&](int, int) { blockedRows4Cols2<T>(a, b, d, s); };
+    const shapes::Job<T> job{{src1, nullptr, 0, rs1}, {src2, nullptr, 0, rs2}, {dst, nullptr, 0, rsd}, s.m, s.n, s.k,
+                             1, T1, T2, &shapes::loopBy<decltype(general)>, nullptr, &general};
+    shapes::run<T>(shapes::productOf(job, Layout::S, false, true), job);
 }
 
 template <class T, bool T1, bool T2>

@@ -163,70 +163,37 @@ constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst,
                       checkInner<T1, T2>(z.w1, z.h1, z.w2, z.h2));
 }
 
-// The kernels of matKernel():
-//   Engine<Ords, L>  the array engine with fixed orders Ords and general loop L
-//   EachObject       the group's single-matrix general-stride kernel, once per
-//                    object
-template <OrderSet Ords, Loop L>
-struct Engine {
-    template <class T, bool T1, bool T2, class A, class B, class D>
-    [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
-        return mulObjects<T, T1, T2, Ords, L>(a, b, d, z.w1, z.h1, z.w2, z.h2, count);
-    }
-};
-struct EachObject {
-    template <class T, bool T1, bool T2, class A, class B, class D>
-    [[gnu::always_inline]] static QelResult run(A a, B b, D d, Sizes z, int count) {
-        auto one = [&](int k) {
-            const auto ak = a.object(k), bk = b.object(k);
-            const auto dk = d.object(k);
-            (void)generalStride<T, T1, T2>(ak.base, int(ak.rowStride), int(ak.elemStride), z.w1, z.h1, bk.base,
-                                           int(bk.rowStride), int(bk.elemStride), z.w2, z.h2, dk.base,
-                                           int(dk.rowStride), int(dk.elemStride));
-        };
-        // Outside the kernel's fixed orders every object is its general loop:
-        // the shape kernels, with that loop for an object whose result has a NaN.
-        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided).orders;
-        if (!carries(orders, z.w1, z.h1, z.w2, z.h2) && count > 0) {
-            const Shape sh = shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2);
-            const shapes::Job<T> job{objectsOf(a), objectsOf(b), objectsOf(d), sh.m, count, T1, T2,
-                                     &shapes::redoBy<decltype(one)>, &one};
-            if (shapes::runShape<T>(job, sh.n, sh.k)) return qelOk;
-        }
-        for (int k = 0; k < count; ++k) one(k);
-        return qelOk;
-    }
-};
-
-// The kernel of family F for operands o: matKernel()'s row.
-template <class T, bool T1, bool T2, Family F, Operands O, MatKernel K = matKernel(F, sizeof(T), T1, T2, O)>
-using KernelOf = std::conditional_t<K.eachObject, EachObject, Engine<K.orders, K.loop>>;
-
-// The kernel choice of the three forms, by the destination's view: Dense and
-// ListedDense where every element stride is the element size, Strided and
-// ListedStrided otherwise, ElementPtrs for element pointers.
-template <class T, bool T1, bool T2, Family F, class C = KernelOf<T, T1, T2, F, Operands::Dense>,
-          class LC = KernelOf<T, T1, T2, F, Operands::ListedDense>,
-          class S2 = KernelOf<T, T1, T2, F, Operands::Strided>,
-          class LS2 = KernelOf<T, T1, T2, F, Operands::ListedStrided>,
-          class P = KernelOf<T, T1, T2, F, Operands::ElementPtrs>>
+// The kernels of the three forms, by the destination's view: the family's
+// rows of the kernel table for Dense and ListedDense where every element
+// stride is the element size, Strided and ListedStrided otherwise,
+// ElementPtrs for element pointers.
+template <class T, bool T1, bool T2, Family F>
 struct Kernels {
+    template <Operands O>
+    static constexpr MatKernel kRow = matKernel(F, sizeof(T), T1, T2, O);
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {
         const auto& [a, b, d] = c.v;
-        if (c.unit) return C::template run<T, T1, T2>(denseOf(a), denseOf(b), denseOf(d), c.size, c.n);
-        return S2::template run<T, T1, T2>(a, b, d, c.size, c.n);
+        const Sizes z = c.size;
+        if (c.unit)
+            return mulObjects<T, T1, T2, kRow<Operands::Dense>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2,
+                                                                 z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<Operands::Strided>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrL<T>>& c) {
         const auto& [a, b, d] = c.v;
-        if (c.unit) return LC::template run<T, T1, T2>(denseOf(a), denseOf(b), denseOf(d), c.size, c.n);
-        return LS2::template run<T, T1, T2>(a, b, d, c.size, c.n);
+        const Sizes z = c.size;
+        if (c.unit)
+            return mulObjects<T, T1, T2, kRow<Operands::ListedDense>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1,
+                                                                       z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<Operands::ListedStrided>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrP<T>>& c) {
         const auto& [a, b, d] = c.v;
-        return P::template run<T, T1, T2>(a, b, d, c.size, c.n);
+        const Sizes z = c.size;
+        return mulObjects<T, T1, T2, kRow<Operands::ElementPtrs>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
 };
 

@@ -7,23 +7,6 @@
 #include "mul_mm_contig.h"
 #include "mul_mm_loops.h"
 
-namespace qel::mul {
-
-// Which fixed orders of a group's general-stride kernel read all of src2
-// before storing: every order where a source enters transposed; in mm the
-// 32f order 3 only.
-template <class T, bool T1, bool T2>
-inline constexpr Src2First kSrc2First = (T1 || T2)        ? Src2First::Always
-                                        : sizeof(T) == 4 ? Src2First::Order3Only
-                                                         : Src2First::Never;
-
-// The general-stride kernel of a group: also the per-object engine of the
-// array products that run one single-matrix product per object.
-template <class T, bool T1, bool T2>
-inline constexpr auto generalStride = &mulGeneralStride<T, T1, T2, kSrc2First<T, T1, T2>>;
-
-}  // namespace qel::mul
-
 // The general-stride kernels by their kernel names, h9_ownqelmMul_<g>_<tn>_S2,
 // taking the arguments of the strided export.
 #define QEL_MUL_GENERAL_STRIDE(g, t1, t2)                                                       \

@@ -159,10 +159,10 @@ template <class T, bool T1, bool T2>
     const auto a = oriented<T1>(MatS<const T>{src1, rs1, es1});
     const auto b = oriented<T2>(MatS<const T>{src2, rs2, es2});
     const MatS<T> d{dst, rsd, esd};
-    const auto redo = [&](int) { storeEveryPartialSum<T>(a, b, d, s); };
+    const auto general = [&](int, int) { storeEveryPartialSum<T>(a, b, d, s); };
     const shapes::Job<T> job{{src1, nullptr, 0, rs1, es1}, {src2, nullptr, 0, rs2, es2}, {dst, nullptr, 0, rsd, esd},
-                             s.m, 1, T1, T2, &shapes::redoBy<decltype(redo)>, &redo};
-    if (!shapes::runShape<T>(job, s.n, s.k)) redo(0);
+                             s.m, s.n, s.k, 1, T1, T2, &shapes::loopBy<decltype(general)>, nullptr, &general};
+    shapes::run<T>(shapes::productOf(job, Layout::S, false, true), job);
 }
 
 template <class T, bool T1, bool T2, Src2First F>
@@ -191,5 +191,18 @@ QelResult mulElementPtr(const T* const* src1, int sh1, int w1, int h1, const T* 
         w1, h1, w2, h2, [=](auto o) { fixedReadAllFirst<T, o>(a, b, d); },
         [=] { accumulateInDst<T, T1 && T2>(a, b, d, s); });
 }
+
+// Which fixed orders of a group's general-stride kernel read all of src2
+// before storing: every order where a source enters transposed; in mm the
+// 32f order 3 only.
+template <class T, bool T1, bool T2>
+inline constexpr Src2First kSrc2First = (T1 || T2)        ? Src2First::Always
+                                        : sizeof(T) == 4 ? Src2First::Order3Only
+                                                         : Src2First::Never;
+
+// The general-stride kernel of a group: also the per-object engine of the
+// array products that run one single-matrix product per object.
+template <class T, bool T1, bool T2>
+inline constexpr auto generalStride = &mulGeneralStride<T, T1, T2, kSrc2First<T, T1, T2>>;
 
 }  // namespace qel::mul

@@ -20,10 +20,15 @@
 //            outputs past the class and the objects run-time loops
 //   general  every other shape: the group's general loop
 //
-// Every row gives every bit of the path the group's Parts prescribe for the
-// shape; the rows only decide how fast it is formed. rowName() and kernelName()
-// name the row and kernel a descriptor gets, matKernelName() those of a
-// matrix call, so that a test can ask which kernel a call reaches.
+// Every row gives every bit of the group's own sums for the shape; the rows
+// only decide how fast they are formed. The processors and figures behind
+// the measured choices are recorded in bench/product_choices.md.
+//
+// The matrix rows' kernels and names are one registry, shapes::plan()
+// (mul_shapes.h): a matrix product builds its descriptor and runs the
+// kernel the plan names for it (a single matrix of a fixed order runs that
+// order inline: a second call costs as much as the product). rowName() and
+// kernelName() name the row and kernel a descriptor gets.
 #pragma once
 #include <iterator>
 #include <string>
@@ -112,6 +117,10 @@ struct Product {
     // matrix products: each source repeated or its rows packed (row stride
     // the stored row's size); the result's rows packed
     bool packedSources = true, packedResult = true;
+    // matrix products: the group's general loop sums from +0 with the sum
+    // first, so the shape rows give its values; otherwise every shape
+    // without a fixed order is that loop
+    bool shapedSums = true;
 };
 
 enum class Row {
@@ -144,9 +153,8 @@ constexpr bool heldInLanes(const Product& p) {
 }
 
 // Where two vectors a register beat one for a held matrix: 64f 2 x 2 at
-// AVX2 (AuthenticAMD family 25, 0.86 of the columns kernel's time; at inner
-// sizes 3, 4 and 6 as fast or slower: their loop waits on the vectors'
-// loads, not on the products).
+// AVX2 (at larger inner sizes the loop waits on the vectors' loads, not on
+// the products).
 constexpr bool heldPairs(const Product& p) {
     return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
            p.k == 2 && p.width == Width::Avx2;
@@ -160,15 +168,13 @@ constexpr bool lanesShape(const Product& p) {
 }
 
 // The shapes (outputs x inner size) where each object's rows times the
-// vector beat the lanes kernel at AVX2 (mav, mava, dense rows; AuthenticAMD
-// family 25, where the lanes kernel's transposes of short rows wait on the
-// shuffle units): the fixed orders 3, 4 and 6 (over their trees' path:
-// 0.53 to 0.95 of its time, order 5 not measured), 32f rows of three and
+// vector beat the lanes kernel at AVX2 (mav, mava, dense rows), where the
+// lanes kernel's transposes of short rows wait on the shuffle units: the
+// fixed orders 3, 4 and 6 (over their trees' path), 32f rows of three and
 // 4 x 6, 64f even output counts; 6 x 2 and 6 x 4 (64f also 2 x 2, 3 x 4
-// and 3 x 6, there at 0.74 to 0.89 of the 16-byte lanes' time) through
-// object pointers only (strided, the lanes kernel's packed steps are as
-// fast or faster). Shapes not measured keep the lanes kernel, and so does
-// the SSE width. These choices were measured on that processor only.
+// and 3 x 6) through object pointers only (strided, the lanes kernel's
+// packed steps are as fast or faster). Other shapes keep the lanes kernel,
+// and so does the SSE width.
 struct ProductShape {
     int elemBytes, m, k;
     bool listedOnly;
@@ -197,20 +203,19 @@ constexpr bool byProducts(const Product& p) {
 
 // A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
 // vector per lane, each addition's first operand the tree's (where two NaNs
-// meet, the fixed path's compiled order may give the other); 0.39 of the
-// fixed path's time on AuthenticAMD family 25.
+// meet, the fixed path's compiled order may give the other); faster than
+// the fixed path.
 constexpr bool fixedHeldLanes(const Product& p) {
     return p.fixed && p.m == 3 && heldInLanes(p) && p.width == Width::Avx2;
 }
 
 // The shapes (m x n of inner size k) where a whole result as the lanes of
-// one to three AVX2 registers beats the lanes and shape kernels (AuthenticAMD
-// family 25, where the lanes kernel's transposes wait on the shuffle units
-// and a row of 2 or 3 columns leaves most of a register idle): over arrays
-// with one operand repeated (mma, mam; no transposes), and two arrays with
-// op2 transposed (mata) where the row-pair and lanes kernels gather op2's
-// columns. Shapes and pairings not measured keep their kernels (32f mata
-// 3x2x3 measured slower: its lanes kernel stays).
+// one to three AVX2 registers beats the lanes and shape kernels (their
+// transposes wait on the shuffle units, and a row of 2 or 3 columns leaves
+// most of a register idle): over arrays with one operand repeated (mma,
+// mam; no transposes), and two arrays with op2 transposed (mata) where the
+// row-pair and lanes kernels gather op2's columns. Other shapes and
+// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel).
 struct PackedShape {
     int elemBytes, m, n, k;
     bool repeated, arraysT2;  // taken with one operand repeated; for mata
@@ -241,6 +246,7 @@ constexpr Row select(const Product& p) {
         return fixedHeldLanes(p) ? Row::FixedHeldLanes : Row::Fixed;
     }
     if (!p.vector) {
+        if (!p.shapedSums) return Row::General;
         if (p.k > kShapedMax || p.n > kShapedMax) return Row::MmBlocked;
         if (packedShape(p)) return Row::MmPacked;
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
@@ -261,9 +267,8 @@ constexpr Row select(const Product& p) {
 // 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
 // width for packed operands, its kernel taking 16-byte lanes otherwise),
 // and 64f object pointers with at most 3 outputs of even rows but 2 outputs
-// of rows of 4 or more, where the AVX2 lanes were measured slower
-// (GenuineIntel family 6 model 207); the masked AVX2 loads and stores they
-// replace were slower still on AuthenticAMD family 25. (64f 4 outputs of
+// of rows of 4 or more, where the AVX2 lanes are slower, and the masked AVX2
+// loads and stores they would replace slower still. (64f 4 outputs of
 // rows of 2 and 3 of rows of 4 keep AVX2 for their packed steps and take
 // 16-byte lanes past them, in the AVX2 kernel.)
 constexpr Width laneWidth(const Product& p) {
@@ -295,10 +300,16 @@ constexpr const char* rowName(Row r) {
     }
 }
 
-// The kernel a descriptor gets: its row's name, with the fixed order, the
-// shape or the vector kernel's inner size and output class (o* for the
-// output count at run time), /sse where a lanes kernel narrows its width.
+// The name of the kernel the registry plans for a matrix product
+// (mul_plan.cpp).
+std::string planName(const Product& p);
+
+// The kernel a descriptor gets: a matrix product's from the registry; a
+// vector product's row name, with the fixed order or the vector kernel's
+// inner size and output class (o* for the output count at run time), /sse
+// where a lanes kernel narrows its width.
 inline std::string kernelName(const Product& p) {
+    if (!p.vector) return planName(p);
     const Row r = select(p);
     std::string s = rowName(r);
     auto num = [](int v) { return std::to_string(v); };
@@ -306,9 +317,6 @@ inline std::string kernelName(const Product& p) {
         case Row::Fixed:
         case Row::FixedProducts:
         case Row::FixedHeldLanes: return s + "/" + num(p.k);
-        case Row::MmLanes:
-        case Row::MmPacked: return s + "/m" + num(p.m) + "/n" + num(p.n) + "/k" + num(p.k);
-        case Row::MmShape: return s + "/n" + num(p.n) + "/k" + num(p.k);
         case Row::MvHeld:
             if (heldClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
             [[fallthrough]];
@@ -368,37 +376,72 @@ struct MatKernel {
     bool eachObject = false;  // the single-matrix general-stride kernel per object
 };
 
+// A row of the matrix kernel table: the family, operand form, element size
+// (0: any) and transposes (Any: either) it applies to, and its kernel.
+enum class Tr { Any, No, Yes };
+struct MatKernelRow {
+    Family f;
+    Operands o;
+    int elemBytes;
+    Tr t1, t2;
+    MatKernel k;
+};
+namespace rows {
+using enum Tr;
+using enum Operands;
+inline constexpr Loop kBlocked = Loop::Blocked, kPartial = Loop::EveryPartialSum, kRows = Loop::AccumulateRows,
+                      kCols = Loop::AccumulateColumns;
+// The first row that applies is the kernel. Element pointers keep the sum
+// in the destination (column by column where both sources are transposed).
+inline constexpr MatKernelRow kMatKernels[] = {
+    // single matrices: contiguous, 32f tm has no order 6; the others sum into dst
+    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked}},
+    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Single, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Single, ListedDense, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Single, ListedStrided, 0, Any, Any, {kOrders3to6, kPartial}},
+    // a matrix array times one matrix
+    {Family::Mam, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mam, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mam, Strided, 4, No, Yes, {kOrder3, kPartial}},
+    {Family::Mam, Strided, 4, Yes, No, {kOrder3, kPartial}},
+    {Family::Mam, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mam, ListedStrided, 4, Any, Any, {kOrder3, kRows}},
+    {Family::Mam, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mam, ElementPtrs, 4, No, Any, {kOrder3, kRows}},
+    {Family::Mam, ElementPtrs, 4, Yes, No, {kOrder3, kRows}},
+    {Family::Mam, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mam, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    // two matrix arrays
+    {Family::Mama, Dense, 8, No, Yes, {kOrders3to6, kPartial}},
+    {Family::Mama, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mama, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mama, Strided, 4, No, No, {kOrders3to5, kPartial}},
+    {Family::Mama, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mama, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mama, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mama, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    // one matrix times a matrix array
+    {Family::Mma, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mma, ListedDense, 4, Any, Yes, {kNoOrders, kBlocked}},
+    {Family::Mma, ListedDense, 0, Yes, Yes, {kNoOrders, kBlocked}},
+    {Family::Mma, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mma, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mma, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mma, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mma, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+};
+}  // namespace rows
+
+constexpr bool applies(Tr want, bool t) { return want == Tr::Any || (want == Tr::Yes) == t; }
 constexpr MatKernel matKernel(Family f, int elemBytes, bool t1, bool t2, Operands o) {
-    const bool f32 = elemBytes == 4;
-    const Loop accumulate = t1 && t2 ? Loop::AccumulateColumns : Loop::AccumulateRows;
-    switch (f) {
-        case Family::Single:
-            // contiguous: 32f tm has no order 6; the others sum into dst
-            if (o == Operands::Dense) return {f32 && t1 && !t2 ? kOrders3to5 : kOrders3to6, Loop::Blocked};
-            if (o == Operands::ElementPtrs) return {kOrders3to6, accumulate};
-            return {kOrders3to6, Loop::EveryPartialSum};
-        case Family::Mam:
-            if (o == Operands::Dense || o == Operands::ListedDense) return {kOrders3to6, Loop::Blocked};
-            if (o == Operands::Strided)
-                return {f32 && t1 != t2 ? kOrder3 : kOrders3to6, Loop::EveryPartialSum};
-            if (o == Operands::ListedStrided)
-                return f32 ? MatKernel{kOrder3, Loop::AccumulateRows} : MatKernel{kNoOrders, Loop::Blocked, true};
-            return {f32 && !(t1 && t2) ? kOrder3 : kOrders3to6, accumulate};
-        case Family::Mama:
-            if (o == Operands::Dense)
-                return {kOrders3to6, !f32 && !t1 && t2 ? Loop::EveryPartialSum : Loop::Blocked};
-            if (o == Operands::ListedDense) return {kOrders3to6, Loop::Blocked};
-            if (o == Operands::Strided)
-                return {f32 && !t1 && !t2 ? kOrders3to5 : kOrders3to6, Loop::EveryPartialSum};
-            if (o == Operands::ListedStrided) return {kNoOrders, Loop::Blocked, true};
-            return {kOrders3to6, accumulate};
-        default:  // Mma
-            if (o == Operands::Dense) return {kOrders3to6, Loop::Blocked};
-            if (o == Operands::ListedDense) return {t2 && (f32 || t1) ? kNoOrders : kOrders3to6, Loop::Blocked};
-            if (o == Operands::Strided) return {kOrders3to6, Loop::EveryPartialSum};
-            if (o == Operands::ListedStrided) return {kNoOrders, Loop::Blocked, true};
-            return {kOrders3to6, accumulate};
-    }
+    for (const MatKernelRow& r : rows::kMatKernels)
+        if (r.f == f && r.o == o && (r.elemBytes == 0 || r.elemBytes == elemBytes) && applies(r.t1, t1) &&
+            applies(r.t2, t2))
+            return r.k;
+    throw "no matrix kernel row";  // a table without the row does not compile
 }
 
 template <OrderSet Set, int S, class Fixed>
@@ -418,21 +461,6 @@ template <OrderSet Set, class Fixed, class Other>
 [[gnu::always_inline]] inline QelResult fixedRow(int w1, int h1, int w2, int h2, Fixed&& fixed, Other&& other) {
     if (!takeOrder<Set>(std::make_integer_sequence<int, kFixedMax + 1>{}, w1, h1, w2, h2, fixed)) other();
     return qelOk;
-}
-
-// The kernel a matrix call of family f gets for operands o and a result
-// m x n of inner size k: its fixed order, else the shaped or blocked row
-// of the descriptor (the loops that sum from +0 with the sum first), else
-// the general loop; each/ where every object is the single-matrix kernel.
-inline std::string matKernelName(Family f, int elemBytes, bool t1, bool t2, Operands o, int m, int n, int k) {
-    const MatKernel mk = matKernel(f, elemBytes, t1, t2, o);
-    if (mk.eachObject) return "each/" + matKernelName(Family::Single, elemBytes, t1, t2, Operands::Strided, m, n, k);
-    if (carries(mk.orders, m, n, k, k)) return "fixed/" + std::to_string(k);
-    if (o == Operands::ElementPtrs || (mk.loop != Loop::Blocked && mk.loop != Loop::EveryPartialSum)) return "general";
-    const bool unit = o == Operands::Dense || o == Operands::ListedDense;
-    const Layout form = o == Operands::ListedDense || o == Operands::ListedStrided ? Layout::L : Layout::S;
-    const Repeats r = f == Family::Single ? Repeats::All : Repeats::None;
-    return kernelName({elemBytes, t1, t2, m, n, k, false, form, unit, r, false, false, Width::Sse});
 }
 
 // fn.template operator()<n>() for a shaped row's inner size n, 1 to

@@ -28,25 +28,30 @@ struct Objects {
     bool repeated() const { return !ptrs && step == 0; }
 };
 
-// dst_k = op1(A_k) * op2(B_k) for k < count; m rows. t1: A enters
-// transposed, t2: B does. An object with a NaN in its result is computed
-// again by redo(ctx, k), the general loop of its kernel: where two NaNs meet
-// in a sum, which one comes through is the compiler's choice of operand
-// order in that loop.
+// dst_k = op1(A_k) * op2(B_k) for k < count: m x n of inner size k. t1: A
+// enters transposed, t2: B does. The group's own loops run objects first ..
+// first + n - 1 of the job: general(ctx, first, n) its general loop, and
+// fixed(ctx, first, n) its loop of the job's fixed order (null where the
+// group carries none for the shape). An object with a NaN in its result is
+// computed again by the general loop (redo): where two NaNs meet in a sum,
+// which one comes through is the compiler's choice of operand order in that
+// loop.
 template <class T>
 struct Job {
+    using OwnLoop = void (*)(const void* ctx, int first, int n);
     Objects<const T> a, b;
     Objects<T> d;
-    int m, count;
+    int m, n, k, count;
     bool t1, t2;
-    void (*redo)(const void* ctx, int k);
+    OwnLoop general, fixed;
     const void* ctx;
+    void redo(int o) const { general(ctx, o, 1); }
 };
 
-// The redo of a job from a callable f(k) that lives as long as the job.
+// A group's own loop from a callable f(first, n) that lives as long as the job.
 template <class F>
-void redoBy(const void* f, int k) {
-    (*static_cast<const F*>(f))(k);
+void loopBy(const void* f, int first, int n) {
+    (*static_cast<const F*>(f))(first, n);
 }
 
 // The objects of a job whose stored result holds a NaN, n columns each,
@@ -65,7 +70,7 @@ template <class T>
                 const T x = *byteOffset(p, i * d.rowStride + j * d.elemStride);
                 nan |= x != x;
             }
-        if (nan) job.redo(job.ctx, o);
+        if (nan) job.redo(o);
     }
 }
 
@@ -78,68 +83,52 @@ Kernel<T> kernelSse(int n, int k);
 template <class T>
 Kernel<T> kernelAvx2(int n, int k);
 
-// The kernel of n columns and inner size k at width w.
-template <class T>
-Kernel<T> shapeKernel(Width w, int n, int k);
-
 // The lanes kernel (32f) of a product the selector gives that row, at each
-// width and at the product's (mul_shapes_lanes.h).
+// width (mul_shapes_lanes.h).
 template <class T>
 Kernel<T> lanesSse(const Product& p);
 template <class T>
 Kernel<T> lanesAvx2(const Product& p);
-template <class T>
-Kernel<T> lanesKernel(const Product& p);
 
 // The packed-result kernel (AVX2) of a product the selector gives that row
 // (mul_shapes_packed.h).
 template <class T>
 Kernel<T> packedAvx2(const Product& p);
 
-// The matrix product descriptor of a job whose kernel has no fixed order
-// for its shape (the caller has settled that row first).
+// The descriptor of a job: its operands' form, whether the group's kernel
+// carries the job's shape as a fixed order, and whether its general loop
+// sums from +0 with the sum first.
 template <class T>
-Product productOf(const Job<T>& job, int n, int k) {
+Product productOf(const Job<T>& job, Layout form, bool fixed, bool shapedSums) {
     const Repeats r = job.a.repeated() ? Repeats::Src1 : job.b.repeated() ? Repeats::Src2 : Repeats::None;
     const bool unit = job.a.elemStride == sizeof(T) && job.b.elemStride == sizeof(T) && job.d.elemStride == sizeof(T);
     const auto packed = [](const auto& o, int cols) {
         return o.repeated() || o.rowStride == std::ptrdiff_t(cols * sizeof(T));
     };
-    Product p{int(sizeof(T)), job.t1, job.t2, job.m, n, k, false, Layout::S, unit, r, false, false, registerWidth()};
-    p.packedSources = packed(job.a, job.t1 ? job.m : k) && packed(job.b, job.t2 ? k : n);
-    p.packedResult = job.d.rowStride == std::ptrdiff_t(n * sizeof(T));
+    Product p{int(sizeof(T)), job.t1, job.t2, job.m, job.n, job.k, false, form, unit, r, fixed, false, registerWidth()};
+    p.packedSources = packed(job.a, job.t1 ? job.m : job.k) && packed(job.b, job.t2 ? job.k : job.n);
+    p.packedResult = job.d.rowStride == std::ptrdiff_t(job.n * sizeof(T));
+    p.shapedSums = shapedSums;
     return p;
 }
 
-}  // namespace qel::mul::shapes
-
-namespace qel::mul::blocked {
+// The registry of the matrix rows (mul_plan.cpp): the row select() gives a
+// descriptor, the kernel that runs it and the kernel's name.
 template <class T>
-bool run(const shapes::Job<T>& job, int n, int k);  // mul_blocked.h
-}  // namespace qel::mul::blocked
-
-namespace qel::mul::shapes {
-
-// Runs the job where select() gives it the shaped row (n columns, inner
-// size k) or, past the shapes, the blocked row (mul_blocked.h); false where
-// it gives the general loop, or the blocked kernel cannot have its room.
+struct Plan {
+    Row row;
+    Kernel<T> kernel;
+    const char* name;
+};
 template <class T>
-bool runShape(const Job<T>& job, int n, int k) {
-    const Product p = productOf(job, n, k);
-    switch (select(p)) {
-        case Row::MmLanes:
-            if constexpr (sizeof(T) == 4)
-                if (job.count > 0) lanesKernel<T>(p)(job);
-            return true;
-        case Row::MmPacked:
-            if (job.count > 0) packedAvx2<T>(p)(job);
-            return true;
-        case Row::MmShape:
-            if (job.count > 0) shapeKernel<T>(p.width, n, k)(job);
-            return true;
-        case Row::MmBlocked: return blocked::run<T>(job, n, k);
-        default: return false;
-    }
-}
+Plan<T> plan(const Product& p);
+
+// Runs the job by the kernel its plan names.
+template <class T>
+void run(const Product& p, const Job<T>& job);
+
+// The kernel the last run() on this thread called: what tests compare with
+// the plan.
+const void* lastKernel();
 
 }  // namespace qel::mul::shapes

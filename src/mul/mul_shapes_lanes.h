@@ -63,14 +63,14 @@ struct LaneOperand {
     }
 };
 
-// The residue of a job, objects first.. on: their redo is the job's own.
+// The residue of a job, objects first.. on: their general loop is the job's own.
 template <class T>
 struct Rest {
     const Job<T>* job;
     int first;
-    static void redo(const void* ctx, int k) {
+    static void general(const void* ctx, int from, int n) {
         const Rest& r = *static_cast<const Rest*>(ctx);
-        r.job->redo(r.job->ctx, r.first + k);
+        r.job->general(r.job->ctx, r.first + from, n);
     }
 };
 template <class T>
@@ -112,12 +112,12 @@ void lanes(const Job<T>& job) {
         simd::detail::storeRunBy<M * N>(&acc[0][0], [&](int l) { return out.at[l]; });
         if (const int bits = simd::bits(nan)) [[unlikely]]
             for (int l = 0; l < L; ++l)
-                if (bits >> l & 1) job.redo(job.ctx, first + l);
+                if (bits >> l & 1) job.redo(first + l);
     }
     if (const int done = groups * L; done < job.count) {
         const Rest<T> rest{&job, done};
-        const Job<T> tail{from(job.a, done), from(job.b, done), from(job.d, done), job.m, job.count - done,
-                          t1, t2, &Rest<T>::redo, &rest};
+        const Job<T> tail{from(job.a, done), from(job.b, done), from(job.d, done), job.m, job.n, job.k,
+                          job.count - done, t1, t2, &Rest<T>::general, nullptr, &rest};
         rows<T, W, N, K>(tail);
     }
 }
