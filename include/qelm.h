@@ -1034,12 +1034,13 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * the last bits from the _m call's (random 32f 3x3: the values of 3% of them,
  * and of nearly all with vectors, whose arrays sweep in double). Rounding
  * modes: under round-down and toward zero an overflow (which stops at the
- * largest finite number) starts the range rescue as under round-to-nearest, so a 3x3 at
- * 2^120 in 32f converges in each of these modes. With flush-to-zero or
- * denormals-are-zero a matrix whose largest entry exceeds about 2^100 (32f)
- * or 2^970 (64f) may end with qelErrNoConvergence: the absolute coupling
- * tolerance then needs rotations whose sines are subnormal, and flushed to
- * zero they stop the sweeps; up to 2^96 and 2^960 such matrices converge.
+ * largest finite number) starts the range rescue as under round-to-nearest,
+ * so a 3x3 at 2^120 in 32f converges in each of these modes. With
+ * flush-to-zero or denormals-are-zero a matrix whose largest entry exceeds
+ * about 2^100 (32f) or 2^970 (64f) may end with qelErrNoConvergence: the
+ * absolute coupling tolerance then needs rotations whose sines are
+ * subnormal, and flushed to zero they stop the sweeps; up to 2^96 and 2^960
+ * such matrices converge.
  * Long sums are accumulated in ascending order; a sum of squares (a
  * reflector's column, a rotation's radius, the order-2 radius) that leaves
  * the normal range for finite entries is formed from the entries scaled by a
