@@ -1026,15 +1026,16 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * singular. A matrix with two equal rows has a rounding residue of about
  * epsilon times its norm in place of a zero eigenvalue, singular to working
  * precision: it is refused where the bound refuses its product, and passes
- * where the residue times the other values exceeds the bound. Order 1: the zero (+0 or -0) is singular,
- * and any other entry (subnormal, infinite or NaN too) gives qelOk with
- * itself as the value and 1 as the vector. Every call the bound accepts as it
- * stands keeps its bits, but at order 2: there a trace within epsilon is
- * taken as zero only where it is within epsilon at the matrix's scale too, in
- * every form, so a matrix below 1 whose trace lies within epsilon but not at
- * its scale takes its values by the trace's sign (32f diag(2^-10,
- * -(2^-10 - 2^-23)) gives 0x1p-10 and -0x1.fffp-11 in every form). The other
- * tolerances (negligible couplings, skipped columns) stay absolute. With
+ * where the residue times the other values exceeds the bound. Order 1: the
+ * zero (+0 or -0) is singular, and any other entry (subnormal, infinite or
+ * NaN too) gives qelOk with itself as the value and 1 as the vector. The
+ * scale rule changes no result of a call the bound accepts as it stands but
+ * at order 2: there a trace within epsilon is taken as zero only where it is
+ * within epsilon at the matrix's scale too, in every form, so a matrix below
+ * 1 whose trace lies within epsilon but not at its scale takes its values by
+ * the trace's sign (32f diag(2^-10, -(2^-10 - 2^-23)) gives 0x1p-10 and
+ * -0x1.fffp-11 in every form). The other tolerances (negligible couplings,
+ * skipped columns) stay absolute. With
  * qelErrSingular orders 1 and 2 write nothing; from order 3 on the values
  * (and vectors) are written, sorted in qelmEigenValuesVectorsSym_m (but for
  * its 32f kernel of general element strides), in the order found elsewhere.
@@ -1043,13 +1044,14 @@ QELM_API QelResult qelmInvert_ma_64f_P(const double* const* ppSrc, int srcShift,
  * bytes of the same array call with that matrix alone, which may differ in
  * the last bits from the _m call's (random 32f 3x3: the values of 3% of them,
  * and of nearly all with vectors, whose arrays sweep in double). Rounding
- * modes: under round-down and toward zero an overflow (which stops at the largest finite
- * number) starts the range rescue as under round-to-nearest, so a 3x3 at
- * 2^120 in 32f converges in each of these modes. With flush-to-zero or
- * denormals-are-zero a matrix whose largest entry exceeds about 2^100 (32f)
- * or 2^970 (64f) may end with qelErrNoConvergence: the absolute coupling
- * tolerance then needs rotations whose sines are subnormal, and flushed to
- * zero they stop the sweeps; up to 2^96 and 2^960 such matrices converge.
+ * modes: under round-down and toward zero an overflow (which stops at the
+ * largest finite number) starts the range rescue as under round-to-nearest,
+ * so a 3x3 at 2^120 in 32f converges in each of these modes. With
+ * flush-to-zero or denormals-are-zero a matrix whose largest entry exceeds
+ * about 2^100 (32f) or 2^970 (64f) may end with qelErrNoConvergence: the
+ * absolute coupling tolerance then needs rotations whose sines are
+ * subnormal, and flushed to zero they stop the sweeps; up to 2^96 and 2^960
+ * such matrices converge.
  * Long sums are accumulated in ascending order; a sum of squares (a
  * reflector's column, a rotation's radius, the order-2 radius) that leaves
  * the normal range for finite entries is formed from the entries scaled by a
