@@ -3,11 +3,13 @@
 // The source's and the destination's forms are in the export's name
 // (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
 // export is a group of its own, its operands read off its argument list.
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <utility>
 
 #include "checks.h"
+#include "elementwise/steps.h"
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
@@ -182,11 +184,61 @@ QelResult copyChecks(const S& s, const D& d, int width, int height, int count) {
     return qelOk;
 }
 
+// Raw words through a stepping operand (steps.h): read and written with
+// word moves, never as floating-point values.
+template <class T>
+struct WordRef {
+    using W = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    T* p;
+    W word() const {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    void operator=(W w) const { std::memcpy(p, &w, sizeof w); }
+};
+template <class S>
+struct Words {
+    S s;
+    auto operator[](int i) const { return WordRef<std::remove_reference_t<decltype(s[i])>>{&s[i]}; }
+    void next() { s.next(); }
+};
+template <class S>
+Words(S) -> Words<S>;
+
+// Each vector, or each matrix of one column or one row, as one line of
+// elements at a stride: the stepping kernel, in element order.
+template <class T>
+auto lineOf(const VecArrS<T>& v, int, int) { return steps::stepsOf(v); }
+template <class T>
+auto lineOf(const VecArrL<T>& v, int, int) { return steps::stepsOf(v); }
+template <class T>
+steps::Strided<T> lineOf(const MatArrS<T>& m, int width, int) {
+    return {m.base, m.objStride, width == 1 ? m.rowStride : m.elemStride};
+}
+template <class T>
+steps::Listed<T> lineOf(const MatArrL<T>& m, int width, int) {
+    return {m.pp, m.shift, width == 1 ? m.rowStride : m.elemStride};
+}
+
+template <class SV, class DV>
+bool copyLines(const SV& sv, const DV& dv, int width, int height, int count) {
+    if constexpr (requires { lineOf(sv, width, height); lineOf(dv, width, height); }) {
+        if (width != 1 && height != 1) return false;
+        steps::stepVectors([](auto w) { return w.word(); }, Words{lineOf(dv, width, height)},
+                           width * height, count, Words{lineOf(sv, width, height)});
+        return true;
+    } else {
+        return false;
+    }
+}
+
 template <class T, Kind K, class S, class D>
 QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyDenseBlock<T, K>(s, d, width, height, count)) return qelOk;
     const auto sv = s.view(width);
     const auto dv = d.view(width);
+    if (copyLines(sv, dv, width, height, count)) return qelOk;
     if constexpr (K == Kind::Mat) {
         if (copyArrayByRows<T>(sv, dv, width, height, count)) return qelOk;
     }

@@ -9,6 +9,7 @@
 
 #include "checks.h"
 #include "core_api.h"
+#include "elementwise/steps.h"
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
@@ -55,6 +56,40 @@ template <int N, class T>
 inline void transposeFixed(const T* s, Off srs, Off ses, T* d, Off drs, Off des) {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) moveWord(byteOffset(d, i * drs + j * des), byteOffset(s, j * srs + i * ses));
+}
+
+// Runs f(std::integral_constant<int, H>, std::integral_constant<int, W>) for
+// a source of H rows and W columns, both 1 to 6, and reports whether it did.
+template <class F>
+bool withSmallShape(int width, int height, F&& f) {
+    if (width < 1 || width > 6 || height < 1 || height > 6) return false;
+    return steps::withConstant<6>(width, [&](auto w) { steps::withConstant<6>(height, [&](auto h) { f(h, w); }); });
+}
+
+// Small H x W sources with contiguous rows, object after object: destination
+// row c from source column c, in the order of the general kernel. Packed:
+// rows follow each other without gaps in source and destination, so every
+// offset inside an object is a constant.
+template <int H, int W, bool Packed, class T, class Src, class Dst>
+void transposeSmall(Src s, Off srs, Dst d, Off drs, int count) {
+    constexpr Off e = sizeof(T);
+    if constexpr (Packed) srs = W * e, drs = H * e;
+    for (int k = 0; k < count; ++k) {
+        const T* so = s.at(k);
+        T* dob = d.at(k);
+        for (int c = 0; c < W; ++c)
+            for (int r = 0; r < H; ++r) moveWord(byteOffset(dob, c * drs + r * e), byteOffset(so, r * srs + c * e));
+    }
+}
+template <class T, class Src, class Dst>
+bool transposeSmallShape(Src s, Off srs, int width, int height, Dst d, Off drs, int count) {
+    constexpr Off e = sizeof(T);
+    const bool packed = srs == width * e && drs == height * e;
+    return withSmallShape(width, height, [&](auto h, auto w) {
+        constexpr int H = decltype(h)::value, W = decltype(w)::value;
+        if (packed) transposeSmall<H, W, true, T>(s, srs, d, drs, count);
+        else transposeSmall<H, W, false, T>(s, srs, d, drs, count);
+    });
 }
 
 // 4x4 32-bit matrices filling 64 aligned bytes: four row loads, four column stores.
@@ -125,11 +160,12 @@ QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs,
         for (int k = 0; k < count; ++k) transposeFixed<decltype(n)::value>(s.at(k), srs, e, d.at(k), drs, e);
     });
     if (fixed) return qelOk;
+    const int nonTemporal = sizeof(T) == 4 && ArrayRule ? streamingForArray(width, height, count) : 0;
+    if (nonTemporal == 0 && transposeSmallShape<T>(s, srs, width, height, d, drs, count)) return qelOk;
     const int srsi = static_cast<int>(srs), drsi = static_cast<int>(drs);
     if constexpr (sizeof(T) == 8) {
         for (int k = 0; k < count; ++k) h9_ownm_iTranspose_16u_C4R_H9(s.at(k), srsi, d.at(k), drsi, width, height);
     } else {
-        const int nonTemporal = ArrayRule ? streamingForArray(width, height, count) : 0;
         for (int k = 0; k < count; ++k) h9_ownm_Transpose_32s(s.at(k), srsi, d.at(k), drsi, width, height, nonTemporal);
     }
     return qelOk;
