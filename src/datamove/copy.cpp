@@ -197,10 +197,16 @@ struct WordRef {
     }
     void operator=(W w) const { std::memcpy(p, &w, sizeof w); }
 };
+template <class C>
+struct WordCursor {
+    C c;
+    auto get() const { return WordRef<std::remove_reference_t<decltype(c.get())>>{&c.get()}; }
+    void step() { c.step(); }
+};
 template <class S>
 struct Words {
     S s;
-    auto operator[](int i) const { return WordRef<std::remove_reference_t<decltype(s[i])>>{&s[i]}; }
+    WordCursor<decltype(s.cursor())> cursor() const { return {s.cursor()}; }
     void next() { s.next(); }
 };
 template <class S>

@@ -74,6 +74,41 @@ template <int H, int W, bool Packed, class T, class Src, class Dst>
 void transposeSmall(Src s, Off srs, Dst d, Off drs, int count) {
     constexpr Off e = sizeof(T);
     if constexpr (Packed) srs = W * e, drs = H * e;
+    if constexpr (H == 4 && W == 2 && e == 4) {
+        // 4x2 32-bit: the four 8-byte rows in two registers, two shuffles,
+        // two 16-byte destination rows.
+        auto pair = [](const T* p, const T* q) {
+            return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))));
+        };
+        for (int k = 0; k < count; ++k) {
+            const T* so = s.at(k);
+            T* dob = d.at(k);
+            const __m128 a = pair(so, byteOffset(so, srs)), b = pair(byteOffset(so, 2 * srs), byteOffset(so, 3 * srs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dob), _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(byteOffset(dob, drs)),
+                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        }
+        return;
+    }
+    if constexpr (H == 4 && W == 2 && e == 8) {
+        // 4x2 64-bit: each 16-byte row in a register, the destination rows
+        // as low and high halves.
+        auto row = [](const T* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        auto put = [](T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+        for (int k = 0; k < count; ++k) {
+            const T* so = s.at(k);
+            T* dob = d.at(k);
+            const __m128i r0 = row(so), r1 = row(byteOffset(so, srs));
+            const __m128i r2 = row(byteOffset(so, 2 * srs)), r3 = row(byteOffset(so, 3 * srs));
+            T* d1 = byteOffset(dob, drs);
+            put(dob, _mm_unpacklo_epi64(r0, r1));
+            put(dob + 2, _mm_unpacklo_epi64(r2, r3));
+            put(d1, _mm_unpackhi_epi64(r0, r1));
+            put(d1 + 2, _mm_unpackhi_epi64(r2, r3));
+        }
+        return;
+    }
     for (int k = 0; k < count; ++k) {
         const T* so = s.at(k);
         T* dob = d.at(k);

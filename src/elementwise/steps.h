@@ -10,6 +10,7 @@
 // general kernels of these families do; so any description of the operands
 // gives what that order gives.
 #pragma once
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -20,11 +21,29 @@ namespace qel::steps {
 
 // The current vector of a strided array (or, with obj = 0, one vector for
 // every object).
+// The elements of one vector, first to last: get() the current one, step()
+// to the next.
+template <class T>
+struct Cursor {
+    T* q;
+    Off es;
+    T& get() const { return *q; }
+    void step() { q = byteOffset(q, es); }
+};
+// A value that is the same for every element of a vector, read at each one.
+template <class T>
+struct ValueAt {
+    T* q;
+    T get() const { return *q; }
+    void step() {}
+};
+
 template <class T>
 struct Strided {
     T* p;
     Off obj, es;
     T& operator[](int i) const { return *byteOffset(p, i * es); }
+    Cursor<T> cursor() const { return {p, es}; }
     void next() { p = byteOffset(p, obj); }
 };
 
@@ -34,6 +53,7 @@ struct Listed {
     PtrArr<T> pp;
     Off shift, es;
     T& operator[](int i) const { return *byteOffset(*pp, shift + i * es); }
+    Cursor<T> cursor() const { return {byteOffset(*pp, shift), es}; }
     void next() { ++pp; }
 };
 
@@ -44,6 +64,7 @@ struct EachValue {
     T* p;
     Off obj;
     T operator[](int) const { return *p; }
+    ValueAt<T> cursor() const { return {p}; }
     void next() { p = byteOffset(p, obj); }
 };
 template <class T>
@@ -51,6 +72,7 @@ struct EachListedValue {
     PtrArr<T> pp;
     Off shift;
     T operator[](int) const { return *byteOffset(*pp, shift); }
+    ValueAt<T> cursor() const { return {byteOffset(*pp, shift)}; }
     void next() { ++pp; }
 };
 
@@ -59,6 +81,9 @@ template <class T>
 struct Same {
     T v;
     T operator[](int) const { return v; }
+    Same cursor() const { return *this; }
+    T get() const { return v; }
+    void step() {}
     void next() {}
 };
 
@@ -81,7 +106,13 @@ template <int N, class F, class D, class... S>
 void eachStep(F f, D d, int len, int count, S... s) {
     const int n = N > 0 ? N : len;
     for (int k = 0; k < count; ++k) {
-        for (int i = 0; i < n; ++i) d[i] = f(s[i]...);
+        auto dc = d.cursor();
+        auto sc = std::tuple{s.cursor()...};
+        for (int i = 0; i < n; ++i) {
+            std::apply([&](auto&... c) { dc.get() = f(c.get()...); }, sc);
+            dc.step();
+            std::apply([](auto&... c) { (c.step(), ...); }, sc);
+        }
         d.next();
         (s.next(), ...);
     }
