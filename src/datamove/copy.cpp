@@ -116,13 +116,15 @@ void copyObject(const MatS<const T>& s, const MatS<T>& d, int width, int height)
 }
 
 // Arrays of strided objects whose row elements are adjacent: the row width
-// is settled once per call, not once per object.
-template <int W, class SV, class DV>
+// (1 to 6) and the height (1 to 4, else run-time) are settled once per call,
+// not once per object.
+template <int W, int H, class SV, class DV>
 void copyArrayRows(const SV& sv, const DV& dv, int height, int count) {
+    const int h = H > 0 ? H : height;
     for (int k = 0; k < count; ++k) {
         const auto so = sv.object(k);
         const auto dob = dv.object(k);
-        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, height);
+        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, h);
     }
 }
 
@@ -133,15 +135,12 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
         return false;
     } else {
         if (sv.elemStride != Off{sizeof(T)} || dv.elemStride != Off{sizeof(T)}) return false;
-        switch (width) {
-            case 1: copyArrayRows<1>(sv, dv, height, count); return true;
-            case 2: copyArrayRows<2>(sv, dv, height, count); return true;
-            case 3: copyArrayRows<3>(sv, dv, height, count); return true;
-            case 4: copyArrayRows<4>(sv, dv, height, count); return true;
-            case 5: copyArrayRows<5>(sv, dv, height, count); return true;
-            case 6: copyArrayRows<6>(sv, dv, height, count); return true;
-            default: return false;
-        }
+        return steps::withConstant<6>(width, [&](auto w) {
+            constexpr int W = decltype(w)::value;
+            const bool fixed = steps::withConstant<4>(
+                height, [&](auto h) { copyArrayRows<W, decltype(h)::value>(sv, dv, height, count); });
+            if (!fixed) copyArrayRows<W, 0>(sv, dv, height, count);
+        });
     }
 }
 

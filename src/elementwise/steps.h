@@ -1,7 +1,7 @@
 // Vectors whose elements lie at a run-time element stride (columns and
 // diagonals of matrices, vectors in larger objects): one object loop that
 // steps each operand from vector to vector by pointer, the length fixed at
-// compile time for 1 to 8 (one switch) and run-time above. Shared by the
+// compile time for 2 to 6 (one switch) and run-time otherwise. Shared by the
 // element-wise sums and differences, the linear combinations, the cross
 // products and the copies, each passing its element rule.
 //
@@ -10,7 +10,6 @@
 // general kernels of these families do; so any description of the operands
 // gives what that order gives.
 #pragma once
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -101,20 +100,25 @@ EachListedValue<T> stepsOf(const ConstArrL<T>& c) { return {c.pp, c.shift}; }
 template <class V>
 concept Steppable = requires(const V& v) { stepsOf(v); };
 
-// Count vectors of n = N (or len where N is 0) elements: d[i] = f(s[i]...).
-template <int N, class F, class D, class... S>
-void eachStep(F f, D d, int len, int count, S... s) {
+// Count vectors of n = N (or len where N is 0) elements: d[i] = f(a[i]),
+// or f(a[i], b[i]).
+template <int N, class F, class D, class A>
+void eachStep(F f, D d, int len, int count, A a) {
     const int n = N > 0 ? N : len;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count; ++k, d.next(), a.next()) {
         auto dc = d.cursor();
-        auto sc = std::tuple{s.cursor()...};
-        for (int i = 0; i < n; ++i) {
-            std::apply([&](auto&... c) { dc.get() = f(c.get()...); }, sc);
-            dc.step();
-            std::apply([](auto&... c) { (c.step(), ...); }, sc);
-        }
-        d.next();
-        (s.next(), ...);
+        auto ac = a.cursor();
+        for (int i = 0; i < n; ++i, dc.step(), ac.step()) dc.get() = f(ac.get());
+    }
+}
+template <int N, class F, class D, class A, class B>
+void eachStep(F f, D d, int len, int count, A a, B b) {
+    const int n = N > 0 ? N : len;
+    for (int k = 0; k < count; ++k, d.next(), a.next(), b.next()) {
+        auto dc = d.cursor();
+        auto ac = a.cursor();
+        auto bc = b.cursor();
+        for (int i = 0; i < n; ++i, dc.step(), ac.step(), bc.step()) dc.get() = f(ac.get(), bc.get());
     }
 }
 
@@ -127,10 +131,10 @@ bool withConstant(int n, G&& g) {
     }(std::make_integer_sequence<int, Max>{});
 }
 
-// Runs g(std::integral_constant<int, N>) with N = len for 1 to 8, else N = 0.
+// Runs g(std::integral_constant<int, N>) with N = len for 2 to 6, else N = 0.
 template <class G>
 void byLength(int len, G&& g) {
-    if (!withConstant<8>(len, g)) g(std::integral_constant<int, 0>{});
+    if (len == 1 || !withConstant<6>(len, g)) g(std::integral_constant<int, 0>{});
 }
 
 // The element rule f over stepping operands (steps views, see stepsOf).

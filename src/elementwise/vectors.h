@@ -289,15 +289,16 @@ template <class Op, class A, class B, class D>
 void opGeneral(const A& a, const B& b, const D& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     if constexpr (steps::Steppable<A> && steps::Steppable<B> && steps::Steppable<D>) {
-        return steps::stepVectors([](auto x, auto y) { return Op::elem(x, y); }, stepsOf(d), len, count, stepsOf(a),
-                                  stepsOf(b));
-    }
-    switch (len) {
-        case 3: return eachElement<Op, 3>(a, b, d, len, count);
-        case 4: return eachElement<Op, 4>(a, b, d, len, count);
-        case 5: return eachElement<Op, 5>(a, b, d, len, count);
-        case 6: return eachElement<Op, 6>(a, b, d, len, count);
-        default: return eachElement<Op, 0>(a, b, d, len, count);
+        steps::stepVectors([](auto x, auto y) { return Op::elem(x, y); }, stepsOf(d), len, count, stepsOf(a),
+                           stepsOf(b));
+    } else {
+        switch (len) {
+            case 3: return eachElement<Op, 3>(a, b, d, len, count);
+            case 4: return eachElement<Op, 4>(a, b, d, len, count);
+            case 5: return eachElement<Op, 5>(a, b, d, len, count);
+            case 6: return eachElement<Op, 6>(a, b, d, len, count);
+            default: return eachElement<Op, 0>(a, b, d, len, count);
+        }
     }
 }
 template <class A, class B, class D>

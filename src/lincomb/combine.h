@@ -54,13 +54,14 @@ template <class R, class A, class B, class D>
 void combineEach(R rule, A a, B b, D d, int len, int count) {
     using steps::stepsOf;
     if constexpr (steps::Steppable<A> && steps::Steppable<B> && steps::Steppable<D>) {
-        return steps::stepVectors(rule, stepsOf(d), len, count, stepsOf(a), stepsOf(b));
-    }
-    for (int k = 0; k < count; ++k) {
-        const auto x = a.object(k);
-        const auto y = b.object(k);
-        const auto z = d.object(k);
-        for (int i = 0; i < len; ++i) z.at(i) = rule(x.at(i), y.at(i));
+        steps::stepVectors(rule, stepsOf(d), len, count, stepsOf(a), stepsOf(b));
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const auto x = a.object(k);
+            const auto y = b.object(k);
+            const auto z = d.object(k);
+            for (int i = 0; i < len; ++i) z.at(i) = rule(x.at(i), y.at(i));
+        }
     }
 }
 
