@@ -196,16 +196,10 @@ struct WordRef {
     }
     void operator=(W w) const { std::memcpy(p, &w, sizeof w); }
 };
-template <class C>
-struct WordCursor {
-    C c;
-    auto get() const { return WordRef<std::remove_reference_t<decltype(c.get())>>{&c.get()}; }
-    void step() { c.step(); }
-};
 template <class S>
 struct Words {
     S s;
-    WordCursor<decltype(s.cursor())> cursor() const { return {s.cursor()}; }
+    auto operator[](int i) const { return WordRef<std::remove_reference_t<decltype(s[i])>>{&s[i]}; }
     void next() { s.next(); }
 };
 template <class S>

@@ -20,29 +20,11 @@ namespace qel::steps {
 
 // The current vector of a strided array (or, with obj = 0, one vector for
 // every object).
-// The elements of one vector, first to last: get() the current one, step()
-// to the next.
-template <class T>
-struct Cursor {
-    T* q;
-    Off es;
-    T& get() const { return *q; }
-    void step() { q = byteOffset(q, es); }
-};
-// A value that is the same for every element of a vector, read at each one.
-template <class T>
-struct ValueAt {
-    T* q;
-    T get() const { return *q; }
-    void step() {}
-};
-
 template <class T>
 struct Strided {
     T* p;
     Off obj, es;
     T& operator[](int i) const { return *byteOffset(p, i * es); }
-    Cursor<T> cursor() const { return {p, es}; }
     void next() { p = byteOffset(p, obj); }
 };
 
@@ -52,7 +34,6 @@ struct Listed {
     PtrArr<T> pp;
     Off shift, es;
     T& operator[](int i) const { return *byteOffset(*pp, shift + i * es); }
-    Cursor<T> cursor() const { return {byteOffset(*pp, shift), es}; }
     void next() { ++pp; }
 };
 
@@ -63,7 +44,6 @@ struct EachValue {
     T* p;
     Off obj;
     T operator[](int) const { return *p; }
-    ValueAt<T> cursor() const { return {p}; }
     void next() { p = byteOffset(p, obj); }
 };
 template <class T>
@@ -71,7 +51,6 @@ struct EachListedValue {
     PtrArr<T> pp;
     Off shift;
     T operator[](int) const { return *byteOffset(*pp, shift); }
-    ValueAt<T> cursor() const { return {byteOffset(*pp, shift)}; }
     void next() { ++pp; }
 };
 
@@ -80,9 +59,6 @@ template <class T>
 struct Same {
     T v;
     T operator[](int) const { return v; }
-    Same cursor() const { return *this; }
-    T get() const { return v; }
-    void step() {}
     void next() {}
 };
 
@@ -101,24 +77,22 @@ template <class V>
 concept Steppable = requires(const V& v) { stepsOf(v); };
 
 // Count vectors of n = N (or len where N is 0) elements: d[i] = f(a[i]),
-// or f(a[i], b[i]).
+// or f(a[i], b[i]). The object loop is not unrolled: the element offsets of
+// the operands stay in registers.
 template <int N, class F, class D, class A>
 void eachStep(F f, D d, int len, int count, A a) {
     const int n = N > 0 ? N : len;
+#pragma clang loop unroll(disable)
     for (int k = 0; k < count; ++k, d.next(), a.next()) {
-        auto dc = d.cursor();
-        auto ac = a.cursor();
-        for (int i = 0; i < n; ++i, dc.step(), ac.step()) dc.get() = f(ac.get());
+        for (int i = 0; i < n; ++i) d[i] = f(a[i]);
     }
 }
 template <int N, class F, class D, class A, class B>
 void eachStep(F f, D d, int len, int count, A a, B b) {
     const int n = N > 0 ? N : len;
+#pragma clang loop unroll(disable)
     for (int k = 0; k < count; ++k, d.next(), a.next(), b.next()) {
-        auto dc = d.cursor();
-        auto ac = a.cursor();
-        auto bc = b.cursor();
-        for (int i = 0; i < n; ++i, dc.step(), ac.step(), bc.step()) dc.get() = f(ac.get(), bc.get());
+        for (int i = 0; i < n; ++i) d[i] = f(a[i], b[i]);
     }
 }
 
