@@ -82,7 +82,7 @@ concept Steppable = requires(const V& v) { stepsOf(v); };
 template <int N, class F, class D, class A>
 void eachStep(F f, D d, int len, int count, A a) {
     const int n = N > 0 ? N : len;
-#pragma clang loop unroll(disable)
+#pragma GCC unroll 1
     for (int k = 0; k < count; ++k, d.next(), a.next()) {
         for (int i = 0; i < n; ++i) d[i] = f(a[i]);
     }
@@ -90,7 +90,7 @@ void eachStep(F f, D d, int len, int count, A a) {
 template <int N, class F, class D, class A, class B>
 void eachStep(F f, D d, int len, int count, A a, B b) {
     const int n = N > 0 ? N : len;
-#pragma clang loop unroll(disable)
+#pragma GCC unroll 1
     for (int k = 0; k < count; ++k, d.next(), a.next(), b.next()) {
         for (int i = 0; i < n; ++i) d[i] = f(a[i], b[i]);
     }
