@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,25 @@ inline std::string processorName() {
 
 // The processor in the context every report starts with.
 inline void printProcessor() { benchmark::AddCustomContext("processor", processorName()); }
+
+// A benchmark program's main: the flags given in `defaults` (--name=value)
+// unless the command line sets them.
+inline int runWithDefaults(int argc, char** argv, std::initializer_list<const char*> defaults) {
+    std::vector<std::string> flags(defaults.begin(), defaults.end());
+    std::vector<char*> args(argv, argv + argc);
+    for (std::string& flag : flags) {
+        const std::string key = flag.substr(0, flag.find('=') + 1);
+        if (std::none_of(args.begin() + 1, args.end(), [&](const char* a) { return std::strncmp(a, key.c_str(), key.size()) == 0; }))
+            args.insert(args.begin() + 1, flag.data());
+    }
+    int n = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 // ---- arguments and reports ------------------------------------------------------
 

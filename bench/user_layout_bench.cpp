@@ -411,19 +411,7 @@ const int registered = [] {
 // 0.05 s each, in random order, so that ours and the peers take turns and
 // the whole program runs in minutes.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    static char minTime[] = "--benchmark_min_time=0.05", repetitions[] = "--benchmark_repetitions=5",
-                interleaving[] = "--benchmark_enable_random_interleaving=true";
-    for (char* flag : {minTime, repetitions, interleaving}) {
-        const std::string key(flag, std::strchr(flag, '=') + 1);
-        if (std::none_of(args.begin() + 1, args.end(), [&](const char* a) { return std::strncmp(a, key.c_str(), key.size()) == 0; }))
-            args.insert(args.begin() + 1, flag);
-    }
-    int n = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qb::runWithDefaults(argc, argv,
+                               {"--benchmark_min_time=0.05", "--benchmark_repetitions=5",
+                                "--benchmark_enable_random_interleaving=true"});
 }

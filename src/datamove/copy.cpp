@@ -3,11 +3,13 @@
 // The source's and the destination's forms are in the export's name
 // (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
 // export is a group of its own, its operands read off its argument list.
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <utility>
 
 #include "checks.h"
+#include "elementwise/steps.h"
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
@@ -114,13 +116,15 @@ void copyObject(const MatS<const T>& s, const MatS<T>& d, int width, int height)
 }
 
 // Arrays of strided objects whose row elements are adjacent: the row width
-// is settled once per call, not once per object.
-template <int W, class SV, class DV>
+// (1 to 6) and the height (1 to 4, else run-time) are settled once per call,
+// not once per object.
+template <int W, int H, class SV, class DV>
 void copyArrayRows(const SV& sv, const DV& dv, int height, int count) {
+    const int h = H > 0 ? H : height;
     for (int k = 0; k < count; ++k) {
         const auto so = sv.object(k);
         const auto dob = dv.object(k);
-        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, height);
+        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, h);
     }
 }
 
@@ -131,15 +135,12 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
         return false;
     } else {
         if (sv.elemStride != Off{sizeof(T)} || dv.elemStride != Off{sizeof(T)}) return false;
-        switch (width) {
-            case 1: copyArrayRows<1>(sv, dv, height, count); return true;
-            case 2: copyArrayRows<2>(sv, dv, height, count); return true;
-            case 3: copyArrayRows<3>(sv, dv, height, count); return true;
-            case 4: copyArrayRows<4>(sv, dv, height, count); return true;
-            case 5: copyArrayRows<5>(sv, dv, height, count); return true;
-            case 6: copyArrayRows<6>(sv, dv, height, count); return true;
-            default: return false;
-        }
+        return steps::withConstant<6>(width, [&](auto w) {
+            constexpr int W = decltype(w)::value;
+            const bool fixed = steps::withConstant<4>(
+                height, [&](auto h) { copyArrayRows<W, decltype(h)::value>(sv, dv, height, count); });
+            if (!fixed) copyArrayRows<W, 0>(sv, dv, height, count);
+        });
     }
 }
 
@@ -182,11 +183,61 @@ QelResult copyChecks(const S& s, const D& d, int width, int height, int count) {
     return qelOk;
 }
 
+// Raw words through a stepping operand (steps.h): read and written with
+// word moves, never as floating-point values.
+template <class T>
+struct WordRef {
+    using W = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    T* p;
+    W word() const {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    void operator=(W w) const { std::memcpy(p, &w, sizeof w); }
+};
+template <class S>
+struct Words {
+    S s;
+    auto operator[](int i) const { return WordRef<std::remove_reference_t<decltype(s[i])>>{&s[i]}; }
+    void next() { s.next(); }
+};
+template <class S>
+Words(S) -> Words<S>;
+
+// Each vector, or each matrix of one column or one row, as one line of
+// elements at a stride: the stepping kernel, in element order.
+template <class T>
+auto lineOf(const VecArrS<T>& v, int, int) { return steps::stepsOf(v); }
+template <class T>
+auto lineOf(const VecArrL<T>& v, int, int) { return steps::stepsOf(v); }
+template <class T>
+steps::Strided<T> lineOf(const MatArrS<T>& m, int width, int) {
+    return {m.base, m.objStride, width == 1 ? m.rowStride : m.elemStride};
+}
+template <class T>
+steps::Listed<T> lineOf(const MatArrL<T>& m, int width, int) {
+    return {m.pp, m.shift, width == 1 ? m.rowStride : m.elemStride};
+}
+
+template <class SV, class DV>
+bool copyLines(const SV& sv, const DV& dv, int width, int height, int count) {
+    if constexpr (requires { lineOf(sv, width, height); lineOf(dv, width, height); }) {
+        if (width != 1 && height != 1) return false;
+        steps::stepVectors([](auto w) { return w.word(); }, Words{lineOf(dv, width, height)},
+                           width * height, count, Words{lineOf(sv, width, height)});
+        return true;
+    } else {
+        return false;
+    }
+}
+
 template <class T, Kind K, class S, class D>
 QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyDenseBlock<T, K>(s, d, width, height, count)) return qelOk;
     const auto sv = s.view(width);
     const auto dv = d.view(width);
+    if (copyLines(sv, dv, width, height, count)) return qelOk;
     if constexpr (K == Kind::Mat) {
         if (copyArrayByRows<T>(sv, dv, width, height, count)) return qelOk;
     }

@@ -9,6 +9,7 @@
 
 #include "checks.h"
 #include "core_api.h"
+#include "elementwise/steps.h"
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
@@ -55,6 +56,75 @@ template <int N, class T>
 inline void transposeFixed(const T* s, Off srs, Off ses, T* d, Off drs, Off des) {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) moveWord(byteOffset(d, i * drs + j * des), byteOffset(s, j * srs + i * ses));
+}
+
+// Runs f(std::integral_constant<int, H>, std::integral_constant<int, W>) for
+// a source of H rows and W columns, both 1 to 6, and reports whether it did.
+template <class F>
+bool withSmallShape(int width, int height, F&& f) {
+    if (width < 1 || width > 6 || height < 1 || height > 6) return false;
+    return steps::withConstant<6>(width, [&](auto w) { steps::withConstant<6>(height, [&](auto h) { f(h, w); }); });
+}
+
+// Small H x W sources with contiguous rows, object after object: destination
+// row c from source column c, in the order of the general kernel. Packed:
+// rows follow each other without gaps in source and destination, so every
+// offset inside an object is a constant.
+template <int H, int W, bool Packed, class T, class Src, class Dst>
+void transposeSmall(Src s, Off srs, Dst d, Off drs, int count) {
+    constexpr Off e = sizeof(T);
+    if constexpr (Packed) srs = W * e, drs = H * e;
+    if constexpr (H == 4 && W == 2 && e == 4) {
+        // 4x2 32-bit: the four 8-byte rows in two registers, two shuffles,
+        // two 16-byte destination rows.
+        auto pair = [](const T* p, const T* q) {
+            return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))));
+        };
+        for (int k = 0; k < count; ++k) {
+            const T* so = s.at(k);
+            T* dob = d.at(k);
+            const __m128 a = pair(so, byteOffset(so, srs)), b = pair(byteOffset(so, 2 * srs), byteOffset(so, 3 * srs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dob), _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(byteOffset(dob, drs)),
+                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        }
+        return;
+    }
+    if constexpr (H == 4 && W == 2 && e == 8) {
+        // 4x2 64-bit: each 16-byte row in a register, the destination rows
+        // as low and high halves.
+        auto row = [](const T* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        auto put = [](T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+        for (int k = 0; k < count; ++k) {
+            const T* so = s.at(k);
+            T* dob = d.at(k);
+            const __m128i r0 = row(so), r1 = row(byteOffset(so, srs));
+            const __m128i r2 = row(byteOffset(so, 2 * srs)), r3 = row(byteOffset(so, 3 * srs));
+            T* d1 = byteOffset(dob, drs);
+            put(dob, _mm_unpacklo_epi64(r0, r1));
+            put(dob + 2, _mm_unpacklo_epi64(r2, r3));
+            put(d1, _mm_unpackhi_epi64(r0, r1));
+            put(d1 + 2, _mm_unpackhi_epi64(r2, r3));
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const T* so = s.at(k);
+        T* dob = d.at(k);
+        for (int c = 0; c < W; ++c)
+            for (int r = 0; r < H; ++r) moveWord(byteOffset(dob, c * drs + r * e), byteOffset(so, r * srs + c * e));
+    }
+}
+template <class T, class Src, class Dst>
+bool transposeSmallShape(Src s, Off srs, int width, int height, Dst d, Off drs, int count) {
+    constexpr Off e = sizeof(T);
+    const bool packed = srs == width * e && drs == height * e;
+    return withSmallShape(width, height, [&](auto h, auto w) {
+        constexpr int H = decltype(h)::value, W = decltype(w)::value;
+        if (packed) transposeSmall<H, W, true, T>(s, srs, d, drs, count);
+        else transposeSmall<H, W, false, T>(s, srs, d, drs, count);
+    });
 }
 
 // 4x4 32-bit matrices filling 64 aligned bytes: four row loads, four column stores.
@@ -125,11 +195,12 @@ QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs,
         for (int k = 0; k < count; ++k) transposeFixed<decltype(n)::value>(s.at(k), srs, e, d.at(k), drs, e);
     });
     if (fixed) return qelOk;
+    const int nonTemporal = sizeof(T) == 4 && ArrayRule ? streamingForArray(width, height, count) : 0;
+    if (nonTemporal == 0 && transposeSmallShape<T>(s, srs, width, height, d, drs, count)) return qelOk;
     const int srsi = static_cast<int>(srs), drsi = static_cast<int>(drs);
     if constexpr (sizeof(T) == 8) {
         for (int k = 0; k < count; ++k) h9_ownm_iTranspose_16u_C4R_H9(s.at(k), srsi, d.at(k), drsi, width, height);
     } else {
-        const int nonTemporal = ArrayRule ? streamingForArray(width, height, count) : 0;
         for (int k = 0; k < count; ++k) h9_ownm_Transpose_32s(s.at(k), srsi, d.at(k), drsi, width, height, nonTemporal);
     }
     return qelOk;

@@ -12,16 +12,13 @@
 //   h9_ownqelm<op>_vv_32f          opVector<Op, float, InOrder>   (single vectors)
 //   h9_ownqelm<op>_vc_32f, h9_ownqelmSub_cv_32f
 //                                  opVector with a value for src2
-//   h9_ownqelm<op>_vv_32f_S2       vvStridedKernel<Op>; also called per
-//                                  vector by the object-pointer general-stride
-//                                  kernels of vav and vava
+//   h9_ownqelm<op>_vv_32f_S2       vvStridedKernel<Op>
 //   h9_ownqelm<op>_vc_32f_S2, h9_ownqelm<op>_v{v,c}_32f_P (and cv)
 //                                  opGeneral over Repeated<...> views, count 1
 //   h9_ownqelm<op>_<g>_32f         opContiguous over RunsS views
 //   h9_ownqelm<op>_<g>_32f_L       opContiguous over RunsL views
-//   h9_ownqelm<op>_<g>_32f_S2      opGeneral over VecArrS views
-//   h9_ownqelm<op>_<g>_32f_LS2     opGeneral over VecArrL views (vav, vava: per
-//                                  vector through vvStridedKernel<Op>)
+//   h9_ownqelm<op>_<g>_32f_S2      opGeneral over VecArrS views (steps.h)
+//   h9_ownqelm<op>_<g>_32f_LS2     opGeneral over VecArrL views (steps.h)
 //   h9_ownqelm<op>_<g>_32f_P       opGeneral over VecArrP views
 //   h9_ownOMP_qelm<op>_<g>_32f[_L|_P]  the layer's drive() over the group's
 //                                  Group description
@@ -31,6 +28,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "elementwise/steps.h"
 #include "elementwise/vector_pieces.h"
 #include "array_views.h"
 #include "checks.h"
@@ -100,6 +98,13 @@ template <class T>
 SameRun<T> contig(const Repeated<VecS<T>>& s) { return {s.m.base}; }
 template <class C>
 PerVector<C> contig(const PerVector<C>& c) { return c; }
+
+// The same operands for the stepping kernel (steps.h).
+template <class C>
+auto stepsOf(const PerVector<C>& c) { return steps::stepsOf(c.c); }
+template <class T>
+steps::Same<T> stepsOf(const Scalar<T>& s) { return {s.v}; }
+using steps::stepsOf;
 template <class T>
 Scalar<T> contig(const Scalar<T>& s) { return s; }
 
@@ -278,15 +283,22 @@ void eachElement(const A& a, const B& b, const D& d, int len, int count) {
         for (int i = 0; i < n; ++i) d.at(k, i) = Op::elem(a.at(k, i), b.at(k, i));
 }
 
+// Strided and object-pointer vectors with constants: the stepping kernel;
+// element pointers: element by element through the views.
 template <class Op, class A, class B, class D>
 void opGeneral(const A& a, const B& b, const D& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
-    switch (len) {
-        case 3: return eachElement<Op, 3>(a, b, d, len, count);
-        case 4: return eachElement<Op, 4>(a, b, d, len, count);
-        case 5: return eachElement<Op, 5>(a, b, d, len, count);
-        case 6: return eachElement<Op, 6>(a, b, d, len, count);
-        default: return eachElement<Op, 0>(a, b, d, len, count);
+    if constexpr (steps::Steppable<A> && steps::Steppable<B> && steps::Steppable<D>) {
+        steps::stepVectors([](auto x, auto y) { return Op::elem(x, y); }, stepsOf(d), len, count, stepsOf(a),
+                           stepsOf(b));
+    } else {
+        switch (len) {
+            case 3: return eachElement<Op, 3>(a, b, d, len, count);
+            case 4: return eachElement<Op, 4>(a, b, d, len, count);
+            case 5: return eachElement<Op, 5>(a, b, d, len, count);
+            case 6: return eachElement<Op, 6>(a, b, d, len, count);
+            default: return eachElement<Op, 0>(a, b, d, len, count);
+        }
     }
 }
 template <class A, class B, class D>
@@ -297,30 +309,6 @@ void addGeneral(const A& a, const B& b, const D& d, int len, int count) {
 }  // namespace qel::addv
 
 namespace qel::addv {
-
-// The general-stride kernel of single vectors (below); the object-pointer
-// arrays of vav and vava hand it one vector at a time.
-template <class Op, class T>
-QelResult vvStridedKernel(const T* src1, int src1ElemStride, const T* src2, int src2ElemStride, T* dst,
-                          int dstElemStride, int len);
-
-// Object-pointer arrays with a vector array or one vector as second operand,
-// general strides: one named single-vector kernel call per vector.
-template <class Op, class T>
-void opGeneral(const VecArrL<const T>& a, const VecArrL<const T>& b, const VecArrL<T>& d, int len, int count) {
-    if (len <= 0 || count <= 0) return;
-    for (int k = 0; k < count; ++k)
-        (void)vvStridedKernel<Op>(a.object(k).base, static_cast<int>(a.elemStride), b.object(k).base,
-                               static_cast<int>(b.elemStride), d.object(k).base, static_cast<int>(d.elemStride), len);
-}
-template <class Op, class T>
-void opGeneral(const VecArrL<const T>& a, const Repeated<VecS<const T>>& b, const VecArrL<T>& d, int len, int count) {
-    if (len <= 0 || count <= 0) return;
-    for (int k = 0; k < count; ++k)
-        (void)vvStridedKernel<Op>(a.object(k).base, static_cast<int>(a.elemStride), b.m.base,
-                               static_cast<int>(b.m.elemStride), d.object(k).base, static_cast<int>(d.elemStride),
-                               len);
-}
 
 // ---- single vectors --------------------------------------------------------
 // InOrder masks as for fixedVector, per operation and element type.

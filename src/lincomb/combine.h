@@ -8,7 +8,8 @@
 //                                                          in-order rule for overlap)
 //   h9_ownqelmSaxpy_<g>_32f, _32f_L   combineContiguous    over VecArrS / VecArrL / Repeated
 //   h9_ownqelmSaxpy_<g>_32f_S2, _LS2, _P, h9_ownqelmSaxpy_vv_32f_S2, _P
-//                                     combineEach          over any views
+//                                     combineEach          over any views (strided
+//                                                          and listed: steps.h)
 //   h9_ownOMP_qelmSaxpy_<g>_32f[_L|_P]
 //                                     the call layer's drive() (lincomb_calls.cpp)
 // for the array groups g = vav, vava, vva (vva: Saxpy only).
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "elementwise/steps.h"
 #include "elementwise/vector_pieces.h"
 #include "lincomb/lincomb_common.h"
 
@@ -46,14 +48,20 @@ struct LComb {
 // ---- general kernel --------------------------------------------------------
 
 // Any strides and pointer forms: vector after vector, element after element,
-// each read, combined and stored before the next.
+// each read, combined and stored before the next; strided and object-pointer
+// vectors through the stepping kernel.
 template <class R, class A, class B, class D>
 void combineEach(R rule, A a, B b, D d, int len, int count) {
-    for (int k = 0; k < count; ++k) {
-        const auto x = a.object(k);
-        const auto y = b.object(k);
-        const auto z = d.object(k);
-        for (int i = 0; i < len; ++i) z.at(i) = rule(x.at(i), y.at(i));
+    using steps::stepsOf;
+    if constexpr (steps::Steppable<A> && steps::Steppable<B> && steps::Steppable<D>) {
+        steps::stepVectors(rule, stepsOf(d), len, count, stepsOf(a), stepsOf(b));
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const auto x = a.object(k);
+            const auto y = b.object(k);
+            const auto z = d.object(k);
+            for (int i = 0; i < len; ++i) z.at(i) = rule(x.at(i), y.at(i));
+        }
     }
 }
 

@@ -11,10 +11,12 @@
 //   h9_ownqelmCrossProduct_vav_<t>             crossObjects over VecArrDense / repeated views
 //   h9_ownqelmCrossProduct_vav_<t>_L           crossObjects over VecArrLDense / repeated views
 //   h9_ownqelmCrossProduct_vav_<t>_S2, _LS2    crossObjects over VecArrS / VecArrL views
+//                                              (crossStepping)
 //   h9_ownqelmCrossProduct_vav_<t>_P           crossObjects over element pointers read once
 //   h9_ownOMP_qelmCrossProduct_<g>_<t>[_L|_P]  the call layer's drive() (vecops_calls.cpp;
 //                                              none for vva_64f_P, which never forks)
 #pragma once
+#include "elementwise/steps.h"
 #include "vecops/vecops_reduce.h"
 
 namespace qel::vec {
@@ -41,6 +43,35 @@ auto heldOnce(const V& v) {
     else return pointersOnce(v);
 }
 
+// Strided and object-pointer vectors step by pointer (steps.h); the single
+// vector keeps the values read once.
+template <class T, int N>
+struct HeldSteps {
+    Held<T, N> h;
+    T operator[](int i) const { return h.v[i]; }
+    void next() {}
+};
+template <class T>
+HeldSteps<T, 3> stepsOrHeld(const Held<T, 3>& h) { return {h}; }
+template <steps::Steppable X>
+auto stepsOrHeld(const X& x) { return steps::stepsOf(x); }
+template <class X>
+concept Stepping = requires(const X& x) { stepsOrHeld(x); };
+
+template <class A, class B, class D>
+void crossStepping(A a, B b, D d, int count) {
+    for (int k = 0; k < count; ++k, a.next(), b.next(), d.next()) {
+        const auto a0 = a[0], a1 = a[1], a2 = a[2];
+        const auto b0 = b[0], b1 = b[1], b2 = b[2];
+        const auto c0 = a1 * b2 - a2 * b1;
+        const auto c1 = a2 * b0 - a0 * b2;
+        const auto c2 = a0 * b1 - a1 * b0;
+        d[0] = c0;
+        d[1] = c1;
+        d[2] = c2;
+    }
+}
+
 // Objects in ascending order; every source element of an object is read
 // before its results are written, c0, c1, c2 in that order, so a destination
 // array that coincides with a source array gets the products of the old values.
@@ -53,8 +84,11 @@ void crossObjects(const A& a0v, const B& b0v, const D& d0v, int count) {
     int k = 0;
     using TA = std::remove_const_t<decltype(a)>;
     using TB = std::remove_const_t<decltype(b)>;
-    if constexpr ((sse::kRun<TA> || sse::kHeld<TA>) && (sse::kRun<TB> || sse::kHeld<TB>) && sse::kRun<D>)
+    if constexpr ((sse::kRun<TA> || sse::kHeld<TA>) && (sse::kRun<TB> || sse::kHeld<TB>) && sse::kRun<D>) {
         k = sse::crossSteps(a, b, d, count);
+    } else if constexpr (Stepping<TA> && Stepping<TB> && steps::Steppable<D>) {
+        return crossStepping(stepsOrHeld(a), stepsOrHeld(b), steps::stepsOf(d), count);
+    }
     for (; k < count; ++k) {
         const auto a0 = a.at(k, 0), a1 = a.at(k, 1), a2 = a.at(k, 2);
         const auto b0 = b.at(k, 0), b1 = b.at(k, 1), b2 = b.at(k, 2);

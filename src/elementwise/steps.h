@@ -1,0 +1,121 @@
+// Vectors whose elements lie at a run-time element stride (columns and
+// diagonals of matrices, vectors in larger objects): one object loop that
+// steps each operand from vector to vector by pointer, the length fixed at
+// compile time for 2 to 6 (one switch) and run-time otherwise. Shared by the
+// element-wise sums and differences, the linear combinations, the cross
+// products and the copies, each passing its element rule.
+//
+// Order: vector after vector, element after element, each element's sources
+// read and its result stored before the next element is read, as the
+// general kernels of these families do; so any description of the operands
+// gives what that order gives.
+#pragma once
+#include <type_traits>
+#include <utility>
+
+#include "array_views.h"
+#include "forms.h"
+
+namespace qel::steps {
+
+// The current vector of a strided array (or, with obj = 0, one vector for
+// every object).
+template <class T>
+struct Strided {
+    T* p;
+    Off obj, es;
+    T& operator[](int i) const { return *byteOffset(p, i * es); }
+    void next() { p = byteOffset(p, obj); }
+};
+
+// The current vector of an object-pointer array: pp[k] + shift.
+template <class T>
+struct Listed {
+    PtrArr<T> pp;
+    Off shift, es;
+    T& operator[](int i) const { return *byteOffset(*pp, shift + i * es); }
+    void next() { ++pp; }
+};
+
+// One value per vector (a constant array), read at every element as the
+// general kernels do.
+template <class T>
+struct EachValue {
+    T* p;
+    Off obj;
+    T operator[](int) const { return *p; }
+    void next() { p = byteOffset(p, obj); }
+};
+template <class T>
+struct EachListedValue {
+    PtrArr<T> pp;
+    Off shift;
+    T operator[](int) const { return *byteOffset(*pp, shift); }
+    void next() { ++pp; }
+};
+
+// One value for every element of the call.
+template <class T>
+struct Same {
+    T v;
+    T operator[](int) const { return v; }
+    void next() {}
+};
+
+template <class T>
+Strided<T> stepsOf(const VecArrS<T>& v) { return {v.base, v.objStride, v.elemStride}; }
+template <class T>
+Listed<T> stepsOf(const VecArrL<T>& v) { return {v.pp, v.shift, v.elemStride}; }
+template <class T>
+Strided<T> stepsOf(const Repeated<VecS<T>>& v) { return {v.m.base, 0, v.m.elemStride}; }
+template <class T>
+EachValue<T> stepsOf(const ConstArrS<T>& c) { return {c.base, c.objStride}; }
+template <class T>
+EachListedValue<T> stepsOf(const ConstArrL<T>& c) { return {c.pp, c.shift}; }
+
+template <class V>
+concept Steppable = requires(const V& v) { stepsOf(v); };
+
+// Count vectors of n = N (or len where N is 0) elements: d[i] = f(a[i]),
+// or f(a[i], b[i]). The object loop is not unrolled: the element offsets of
+// the operands stay in registers.
+template <int N, class F, class D, class A>
+void eachStep(F f, D d, int len, int count, A a) {
+    const int n = N > 0 ? N : len;
+#pragma GCC unroll 1
+    for (int k = 0; k < count; ++k, d.next(), a.next()) {
+        for (int i = 0; i < n; ++i) d[i] = f(a[i]);
+    }
+}
+template <int N, class F, class D, class A, class B>
+void eachStep(F f, D d, int len, int count, A a, B b) {
+    const int n = N > 0 ? N : len;
+#pragma GCC unroll 1
+    for (int k = 0; k < count; ++k, d.next(), a.next(), b.next()) {
+        for (int i = 0; i < n; ++i) d[i] = f(a[i], b[i]);
+    }
+}
+
+// Runs g(std::integral_constant<int, n>) where n is 1 to Max, and reports
+// whether it did.
+template <int Max, class G>
+bool withConstant(int n, G&& g) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        return ((n == I + 1 ? (g(std::integral_constant<int, I + 1>{}), true) : false) || ...);
+    }(std::make_integer_sequence<int, Max>{});
+}
+
+// Runs g(std::integral_constant<int, N>) with N = len for 2 to 6, else N = 0.
+template <class G>
+void byLength(int len, G&& g) {
+    if (len == 1 || !withConstant<6>(len, g)) g(std::integral_constant<int, 0>{});
+}
+
+// The element rule f over stepping operands (steps views, see stepsOf).
+template <class F, class D, class... S>
+void stepVectors(F f, const D& d, int len, int count, const S&... s) {
+    if (len <= 0 || count <= 0) return;
+    byLength(len, [&](auto n) { eachStep<decltype(n)::value>(f, d, len, count, s...); });
+}
+
+}  // namespace qel::steps
