@@ -14,15 +14,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <new>
 #include <tuple>
+#include <type_traits>
 
 #include "array_views.h"
 #include "dense_views.h"
 #include "forms.h"
-#include "layer.h"
 #include "lane_groups.h"
+#include "layer.h"
 #include "mul_mm_loops.h"
 #include "qelm.h"
 
@@ -224,10 +224,10 @@ class Held {
     // False where the memory cannot be had.
     bool reserve(Dims z, bool pointers) {
         const Addr bytes = Addr(z.rows) * (Addr(z.cols) * sizeof(T) + kAlign) + kAlign;
-        room = bytes <= sizeof(small) ? small
-                                      : (big = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes])).get();
+        if (bytes > sizeof(small)) big.reset(new (std::nothrow) unsigned char[bytes]);
+        room = bytes <= sizeof(small) ? small : big.get();
         const int n = z.count();
-        if (pointers && n > kSmall) ptrs = (bigPtrs = std::unique_ptr<const T*[]>(new (std::nothrow) const T*[n])).get();
+        if (pointers && n > kSmall) bigPtrs.reset(new (std::nothrow) const T*[n]), ptrs = bigPtrs.get();
         return room && ptrs;
     }
     T* place(const void* like) { return vals = reinterpret_cast<T*>(room + (addr(like) - addr(room)) % kAlign); }
@@ -341,7 +341,10 @@ class HeldWhole {
         block.reset(new (std::nothrow) unsigned char[bytes + kAlign]);
         return block ? block.get() + (like - addr(block.get())) % kAlign : nullptr;
     }
-    bool reservePointers(int n) { return (ptrs = std::unique_ptr<const T*[]>(new (std::nothrow) const T*[n])) != nullptr; }
+    bool reservePointers(int n) {
+        ptrs.reset(new (std::nothrow) const T*[n]);
+        return ptrs != nullptr;
+    }
     std::unique_ptr<const T*[]> ptrs;
 
    private:

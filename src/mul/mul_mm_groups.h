@@ -99,15 +99,16 @@ struct Mm {
     }
     // A destination over a source: the kernel runs on a copy of that source.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
-        return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); },
-                                        &runOnce<decltype(c)>);
+        return apart::single<T, apart::MatDims<T1, T2>>(
+            c, [](const auto& h) __attribute__((always_inline)) { return runOn(h); }, &runOnce<decltype(c)>);
     }
     // The fixed orders read every source element before the first store.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const Sizes z = c.size;
         constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders;
         const bool fixed = carries(orders, z.w1, z.h1, z.w2, z.h2);
-        return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) { return runOn(h); }, &runOnce<decltype(c)>, !fixed);
+        return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) { return runOn(h); },
+                                                        &runOnce<decltype(c)>, !fixed);
     }
 
     // Dense rows in all three operands go to the contiguous kernel, inline:
