@@ -1,0 +1,294 @@
+// Large arrays against memory: the element-wise calls, the matrix-vector
+// product, a dot product (reads only), a copy and a transposition of 4x4 32f
+// matrices and length-4 vectors at 1,000, 100,000 and 10 million objects, on
+// one thread and on every thread, beside memcpy of the same bytes moved (the
+// bytes every operand reads or writes once, copied as half as many) and the
+// Eigen loop. Each round times the three in a shuffled order; the counters
+// give the minimum, median and maximum of the rounds in microseconds and
+// mem_ratio = memcpy's time / ours (minima), eigen_ratio = Eigen's / ours,
+// other_ratio = the other library's / ours where QB_OTHER_LIBRARY names one.
+// Every operand is its own allocation of random values.
+#include <dlfcn.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <type_traits>
+#include <vector>
+
+#include "peers.h"
+#include "qelm.h"
+
+#ifdef QELM_HAVE_EIGEN
+#include <Eigen/Core>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An operand of its own: n floats, random in [-1, 1), on a line boundary.
+struct Buffer {
+    explicit Buffer(std::size_t n, unsigned seed) : p(static_cast<float*>(std::aligned_alloc(64, bytes(n)))), n(n) {
+        std::uint64_t x = 0x9E3779B97F4A7C15ull * (seed + 1);  // xorshift: quick enough for 10^9 values
+        for (std::size_t i = 0; i < n; ++i) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            p[i] = float(std::int64_t(x >> 40) - (1 << 23)) / float(1 << 23);
+        }
+    }
+    ~Buffer() { std::free(p); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    static std::size_t bytes(std::size_t n) { return (n * sizeof(float) + 63) / 64 * 64; }
+    float* p;
+    std::size_t n;
+};
+
+// f(first, end) over [0, count): on the calling thread, or split over the
+// same team the library starts.
+template <class F>
+void loop(bool all, int count, const F& f) {
+    if (!all) return f(0, count);
+#pragma omp parallel
+    {
+        const int t = omp_get_thread_num(), n = omp_get_num_threads();
+        const int chunk = count / n, rem = count % n;
+        const int first = t < rem ? t * (chunk + 1) : rem * (chunk + 1) + (t - rem) * chunk;
+        f(first, first + chunk + (t < rem ? 1 : 0));
+    }
+}
+
+// The calls timed, from the library this program links or from another
+// build of it named by QB_OTHER_LIBRARY (timed beside it as "other").
+struct Api {
+    decltype(&qelmAdd_mama_32f) add = &qelmAdd_mama_32f, sub = &qelmSub_mama_32f;
+    decltype(&qelmMul_vac_32f) mulVac = &qelmMul_vac_32f;
+    decltype(&qelmSaxpy_vava_32f) saxpy = &qelmSaxpy_vava_32f;
+    decltype(&qelmMul_mava_32f) mulMava = &qelmMul_mava_32f;
+    decltype(&qelmDotProduct_vava_32f) dot = &qelmDotProduct_vava_32f;
+    decltype(&qelmCopy_ma_32f_SS) copy = &qelmCopy_ma_32f_SS;
+    decltype(&qelmTranspose_ma_32f) transpose = &qelmTranspose_ma_32f;
+};
+const Api kLinked{};
+const Api* otherApi() {
+    static const Api* other = []() -> const Api* {
+        const char* path = std::getenv("QB_OTHER_LIBRARY");
+        if (path == nullptr) return nullptr;
+        void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (h == nullptr) return nullptr;
+        auto* a = new Api;
+        auto get = [h](auto& f, const char* name) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name)); };
+        get(a->add, "qelmAdd_mama_32f"), get(a->sub, "qelmSub_mama_32f"), get(a->mulVac, "qelmMul_vac_32f");
+        get(a->saxpy, "qelmSaxpy_vava_32f"), get(a->mulMava, "qelmMul_mava_32f");
+        get(a->dot, "qelmDotProduct_vava_32f"), get(a->copy, "qelmCopy_ma_32f_SS");
+        get(a->transpose, "qelmTranspose_ma_32f");
+        return a;
+    }();
+    return other;
+}
+
+// One call's operands and its contenders.
+struct Case {
+    std::vector<std::unique_ptr<Buffer>> ops;
+    std::size_t moved = 0;  // bytes read and written, each operand once
+    std::function<void(const Api&)> call;
+    std::function<void(bool)> eigen;
+    float* a(int i) const { return ops[i]->p; }
+};
+
+Case makeCase(int which, int count) {
+    Case c;
+    const std::size_t n = std::size_t(count);
+    auto add = [&](std::size_t floats) {
+        c.ops.push_back(std::make_unique<Buffer>(floats, unsigned(c.ops.size() + 1)));
+        c.moved += floats * sizeof(float);
+    };
+    switch (which) {
+        case 0:  // Add_mama
+        case 1:  // Sub_mama
+            add(16 * n), add(16 * n), add(16 * n);
+            c.call = [&c, count, which](const Api& api) {
+                (which == 0 ? api.add : api.sub)(c.a(0), 64, 16, 4, c.a(1), 64, 16, 4, c.a(2), 64, 16, 4, 4, 4, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count, which](bool all) {
+                using M = Eigen::Matrix<float, 4, 4, Eigen::RowMajor>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k) {
+                        Eigen::Map<const M> x(c.a(0) + 16 * std::size_t(k)), y(c.a(1) + 16 * std::size_t(k));
+                        Eigen::Map<M> d(c.a(2) + 16 * std::size_t(k));
+                        if (which == 0) d = x + y;
+                        else d = x - y;
+                    }
+                });
+            };
+#endif
+            break;
+        case 2:  // Mul_vac, length 4
+            add(4 * n), add(4 * n);
+            c.call = [&c, count](const Api& api) { api.mulVac(c.a(0), 16, 4, 1.5f, c.a(1), 16, 4, 4, count); };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count](bool all) {
+                using V = Eigen::Matrix<float, 4, 1>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k)
+                        Eigen::Map<V>(c.a(1) + 4 * std::size_t(k)) = Eigen::Map<const V>(c.a(0) + 4 * std::size_t(k)) * 1.5f;
+                });
+            };
+#endif
+            break;
+        case 3:  // Saxpy_vava, length 4
+            add(4 * n), add(4 * n), add(4 * n);
+            c.call = [&c, count](const Api& api) {
+                api.saxpy(c.a(0), 16, 4, 0.5f, c.a(1), 16, 4, c.a(2), 16, 4, 4, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count](bool all) {
+                using V = Eigen::Matrix<float, 4, 1>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k)
+                        Eigen::Map<V>(c.a(2) + 4 * std::size_t(k)) =
+                            Eigen::Map<const V>(c.a(0) + 4 * std::size_t(k)) * 0.5f +
+                            Eigen::Map<const V>(c.a(1) + 4 * std::size_t(k));
+                });
+            };
+#endif
+            break;
+        case 4:  // Mul_mava 4x4
+            add(16 * n), add(4 * n), add(4 * n);
+            c.call = [&c, count](const Api& api) {
+                api.mulMava(c.a(0), 64, 16, 4, 4, 4, c.a(1), 16, 4, 4, c.a(2), 16, 4, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count](bool all) {
+                using M = Eigen::Matrix<float, 4, 4, Eigen::RowMajor>;
+                using V = Eigen::Matrix<float, 4, 1>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k)
+                        Eigen::Map<V>(c.a(2) + 4 * std::size_t(k)).noalias() =
+                            Eigen::Map<const M>(c.a(0) + 16 * std::size_t(k)) *
+                            Eigen::Map<const V>(c.a(1) + 4 * std::size_t(k));
+                });
+            };
+#endif
+            break;
+        case 5:  // DotProduct_vava, length 4
+            add(4 * n), add(4 * n), add(n);
+            c.call = [&c, count](const Api& api) { api.dot(c.a(0), 16, 4, c.a(1), 16, 4, c.a(2), 4, count); };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count](bool all) {
+                using V = Eigen::Matrix<float, 4, 1>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k)
+                        c.a(2)[k] = Eigen::Map<const V>(c.a(0) + 4 * std::size_t(k))
+                                        .dot(Eigen::Map<const V>(c.a(1) + 4 * std::size_t(k)));
+                });
+            };
+#endif
+            break;
+        case 6:  // Copy_ma SS
+        case 7:  // Transpose_ma
+            add(16 * n), add(16 * n);
+            c.call = [&c, count, which](const Api& api) {
+                if (which == 6) api.copy(c.a(0), 64, 16, 4, c.a(1), 64, 16, 4, 4, 4, count);
+                else api.transpose(c.a(0), 64, 16, 4, 4, 4, c.a(1), 64, 16, 4, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count, which](bool all) {
+                using M = Eigen::Matrix<float, 4, 4, Eigen::RowMajor>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k) {
+                        Eigen::Map<const M> x(c.a(0) + 16 * std::size_t(k));
+                        Eigen::Map<M> d(c.a(1) + 16 * std::size_t(k));
+                        if (which == 6) d = x;
+                        else d = x.transpose();
+                    }
+                });
+            };
+#endif
+            break;
+    }
+    return c;
+}
+
+const char* const kNames[] = {"Add_mama", "Sub_mama", "Mul_vac", "Saxpy_vava", "Mul_mava",
+                              "DotProduct_vava", "Copy_ma_SS", "Transpose_ma"};
+
+struct Spread {
+    double min, med, max;
+};
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// range(0): the call; range(1): objects; range(2): 0 one thread, 1 all.
+void BM_stream(benchmark::State& st) {
+    const int which = int(st.range(0)), count = int(st.range(1));
+    const bool all = st.range(2) != 0;
+    qb::Threads threads(all);
+    omp_set_num_threads(all ? omp_get_num_procs() : 1);
+    Case c = makeCase(which, count);
+    st.SetLabel(kNames[which]);
+    // memcpy of the same bytes moved: half of them read, half written.
+    const std::size_t half = c.moved / 2 / 64 * 64;
+    Buffer from(half / sizeof(float), 99), to(half / sizeof(float), 98);
+    auto copy = [&](bool all) {
+        loop(all, int(half / 64), [&](int lo, int hi) {
+            std::memcpy(reinterpret_cast<char*>(to.p) + std::size_t(lo) * 64,
+                        reinterpret_cast<const char*>(from.p) + std::size_t(lo) * 64, std::size_t(hi - lo) * 64);
+        });
+    };
+    // Calls per round (a round of small calls is several back to back) and
+    // rounds.
+    const int inner = std::max(1, 2000000 / count);
+    const int rounds = count >= 10000000 ? 9 : 25;
+    std::vector<std::function<void(bool)>> who{[&c](bool) { c.call(kLinked); }, copy, c.eigen};
+    if (!c.eigen) who[2] = [](bool) {};
+    if (const Api* other = otherApi()) who.push_back([&c, other](bool) { c.call(*other); });
+    std::vector<std::vector<double>> t(who.size());
+    std::mt19937 g(7);
+    for (auto _ : st) {
+        for (auto& w : who) w(all);  // warm
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<int> order(who.size());
+            for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+            std::shuffle(order.begin(), order.end(), g);
+            for (int i : order) {
+                const auto t0 = Clock::now();
+                for (int j = 0; j < inner; ++j) who[i](all);
+                t[i].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / inner);
+                benchmark::ClobberMemory();
+            }
+        }
+        st.SetIterationTime(1e-6 * spread(t[0]).min);
+    }
+    const char* names[] = {"ours", "memcpy", "eigen", "other"};
+    for (std::size_t i = 0; i < who.size(); ++i) {
+        const Spread s = spread(t[i]);
+        st.counters[std::string(names[i]) + "_min"] = s.min;
+        st.counters[std::string(names[i]) + "_med"] = s.med;
+        st.counters[std::string(names[i]) + "_max"] = s.max;
+    }
+    st.counters["mem_ratio"] = spread(t[1]).min / spread(t[0]).min;
+    st.counters["eigen_ratio"] = spread(t[2]).min / spread(t[0]).min;
+    if (who.size() > 3) st.counters["other_ratio"] = spread(t[3]).min / spread(t[0]).min;
+    st.counters["GBps"] = double(c.moved) / spread(t[0]).min * 1e-3;
+}
+
+void args(benchmark::internal::Benchmark* b) {
+    for (int64_t which = 0; which < 8; ++which)
+        for (int64_t count : {1000, 100000, 10000000})
+            for (int64_t all : {0, 1}) b->Args({which, count, all});
+    b->ArgNames({"call", "count", "all"})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_stream)->Apply(args);
+
+const int kProcessor = (qb::printProcessor(), 0);
+
+}  // namespace
