@@ -21,6 +21,7 @@
 #include "cholesky/chol_lanes.h"
 #include "cholesky/chol_solve.h"
 #include "forms.h"
+#include "lane_widths.h"
 #include "simd.h"
 
 namespace {
@@ -59,6 +60,10 @@ template <class T>
 Steps<T> avx2() {
     return {&qel::chol::decompLanesAvx2, &qel::chol::solveMvaLanesAvx2, &qel::chol::solveMavaLanesAvx2,
             32 / int(sizeof(T))};
+}
+template <class T>
+Steps<T> stepsAt(const qt::Width& w) {
+    return w.avx2 ? avx2<T>() : sse<T>();
 }
 
 // ---- arrays of objects with gaps ---------------------------------------------------
@@ -393,17 +398,18 @@ TYPED_TEST(CholLanes, SolvesAvx2) {
 // Other orders are left to the one-object kernels untouched.
 TYPED_TEST(CholLanes, OtherOrdersAreNotTaken) {
     using T = TypeParam;
-    for (const Steps<T>& st : {sse<T>(), avx2<T>()}) {
-        if (st.lanes * int(sizeof(T)) == 32 && !qel::simd::hasAvx2()) continue;
-        for (int n : {1, 2, 7}) {
-            Arr<T> a(false, n, n, 16, 1), f(false, n, n, 16, 2);
-            const std::vector<T> before = f.buf;
-            EXPECT_EQ(st.decomp(a.cobjs(), a.rowStride, f.objs(), f.rowStride, n, 16), 0);
-            EXPECT_EQ(st.mava(a.cobjs(), a.rowStride, a.cobjs(), f.objs(), n, 16), 0);
-            EXPECT_EQ(st.mva(a.object(0), a.rowStride, a.cobjs(), f.objs(), n, 16), 0);
-            EXPECT_TRUE(sameBytes(f.buf, before));
-        }
-    }
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const Steps<T> st = stepsAt<T>(w);
+            for (int n : {1, 2, 7}) {
+                Arr<T> a(false, n, n, 16, 1), f(false, n, n, 16, 2);
+                const std::vector<T> before = f.buf;
+                EXPECT_EQ(st.decomp(a.cobjs(), a.rowStride, f.objs(), f.rowStride, n, 16), 0);
+                EXPECT_EQ(st.mava(a.cobjs(), a.rowStride, a.cobjs(), f.objs(), n, 16), 0);
+                EXPECT_EQ(st.mva(a.object(0), a.rowStride, a.cobjs(), f.objs(), n, 16), 0);
+                EXPECT_TRUE(sameBytes(f.buf, before));
+            }
+        });
 }
 
 // The array kernels as the entry functions and drivers run them, on slices
@@ -469,10 +475,7 @@ void composedSlices() {
 }
 
 TYPED_TEST(CholLanes, ArrayKernelsOnSlicesAtEitherWidth) {
-    qel::simd::forceSse(true);
-    composedSlices<TypeParam>();
-    qel::simd::forceSse(false);
-    composedSlices<TypeParam>();
+    for (const qt::Width& w : qt::kWidths) qt::atWidth(w, composedSlices<TypeParam>);
 }
 
 // Strided matrices that overlap one another factor one after the other,
@@ -564,22 +567,22 @@ TEST(CholLanes, RecipSqrtEveryLaneAsOneValue) {
     for (float v : {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
                     std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()})
         d.push_back(v);
-    std::vector<Steps<float>> widths{sse<float>()};
-    if (qel::simd::hasAvx2()) widths.push_back(avx2<float>());
-    for (const Steps<float>& st : widths) {
-        // diagonal 3x3 matrices: D(i) = recipSqrt(a(i,i)) directly
-        const int count = int(d.size() / 3) / st.lanes * st.lanes;
-        Arr<float> a(false, 3, 3, count, 1);
-        for (int k = 0; k < count; ++k)
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j <= i; ++j) a.at(k, i, j) = i == j ? std::fabs(d[3 * k + i]) : 0.0f;
-        Arr<float> f(false, 3, 3, count, 2);
-        ASSERT_EQ(st.decomp(a.cobjs(), a.rowStride, f.objs(), f.rowStride, 3, count), count);
-        Arr<float> g(false, 3, 3, count, 2);
-        for (int k = 0; k < count; ++k)
-            ASSERT_EQ((qel::chol::factorOne<qel::chol::Kind::Strided, float>(a.mat(k), g.mat(k), 3)), qelOk);
-        EXPECT_TRUE(sameBytes(f.buf, g.buf)) << "lanes " << st.lanes;
-    }
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const Steps<float> st = stepsAt<float>(w);
+            // diagonal 3x3 matrices: D(i) = recipSqrt(a(i,i)) directly
+            const int count = int(d.size() / 3) / st.lanes * st.lanes;
+            Arr<float> a(false, 3, 3, count, 1);
+            for (int k = 0; k < count; ++k)
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j <= i; ++j) a.at(k, i, j) = i == j ? std::fabs(d[3 * k + i]) : 0.0f;
+            Arr<float> f(false, 3, 3, count, 2);
+            ASSERT_EQ(st.decomp(a.cobjs(), a.rowStride, f.objs(), f.rowStride, 3, count), count);
+            Arr<float> g(false, 3, 3, count, 2);
+            for (int k = 0; k < count; ++k)
+                ASSERT_EQ((qel::chol::factorOne<qel::chol::Kind::Strided, float>(a.mat(k), g.mat(k), 3)), qelOk);
+            EXPECT_TRUE(sameBytes(f.buf, g.buf)) << "lanes " << st.lanes;
+        });
 }
 
 }  // namespace

@@ -115,15 +115,7 @@ Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps g = qt::de
     return o;
 }
 
-template <class T>
-Mat<T> randomMat(int n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    Mat<T> m(n, std::vector<T>(n));
-    for (auto& row : m)
-        for (auto& v : row) v = T(d(g));
-    return m;
-}
+using qt::oneset::randomMat;
 
 // Both sets in their conventions (transpose(A) v = lambda v for vectorsRight,
 // A u = lambda u for vectorsLeft).

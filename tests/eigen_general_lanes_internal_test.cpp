@@ -418,40 +418,40 @@ TYPED_TEST(EigenGeneralLanes, GroupsKeepOrdinaryMatrices) {
     using T = TypeParam;
     using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, T*, T*, T*, unsigned&);
     const Group groups[] = {&qel::ge::valuesGroupSse, &qel::ge::valuesGroupAvx2};
-    for (int g = 0; g < 2; ++g) {
-        if (g == 1 && !qel::simd::hasAvx2()) continue;
-        const int L = g == 0 ? qel::ge::kValuesGroupSse<T> : qel::ge::kValuesGroupAvx2<T>;
-        for (int n = 3; n <= 6; ++n)
-            for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Companion,
-                              Kind::Singular, Kind::Clustered}) {
-                std::uint64_t s = 4242 + n * 17 + int(kind);
-                for (int rep = 0; rep < 4; ++rep) {
-                    std::vector<T> m(std::size_t(L) * n * n);
-                    std::vector<const T*> sp(L);
-                    for (int l = 0; l < L; ++l) {
-                        matrixOf(kind, n, s, m.data() + std::size_t(l) * n * n);
-                        sp[l] = m.data() + std::size_t(l) * n * n;
-                    }
-                    std::vector<T> re(L * n), im(L * n), work(L * n);
-                    unsigned wrote = 0;
-                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, re.data(), im.data(),
-                                                   work.data(), wrote);
-                    SCOPED_TRACE(std::string(qt::kWidths[g].name) + " order " + std::to_string(n) + " " +
-                                 nameOf(kind));
-                    // clustered, paired and companion values may take an exceptional shift
-                    if (kind == Kind::Random || kind == Kind::NearlyTriangular || kind == Kind::Singular)
-                        EXPECT_EQ(bad, 0u);
-                    for (int l = 0; l < L; ++l) {
-                        if (bad >> l & 1) continue;
-                        std::vector<T> wr(n), wi(n), buf(n * (n + 5));
-                        const qel::MatS<const T> one{sp[l], Off(n) * Off(sizeof(T)), Off(sizeof(T))};
-                        ASSERT_EQ(qel::ge::valuesOne(one, wr.data(), wi.data(), n, buf.data()), qelOk);
-                        EXPECT_EQ(std::memcmp(wr.data(), re.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
-                        EXPECT_EQ(std::memcmp(wi.data(), im.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const int L = groupOf<T>(w);
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Companion,
+                                  Kind::Singular, Kind::Clustered}) {
+                    std::uint64_t s = 4242 + n * 17 + int(kind);
+                    for (int rep = 0; rep < 4; ++rep) {
+                        std::vector<T> m(std::size_t(L) * n * n);
+                        std::vector<const T*> sp(L);
+                        for (int l = 0; l < L; ++l) {
+                            matrixOf(kind, n, s, m.data() + std::size_t(l) * n * n);
+                            sp[l] = m.data() + std::size_t(l) * n * n;
+                        }
+                        std::vector<T> re(L * n), im(L * n), work(L * n);
+                        unsigned wrote = 0;
+                        const unsigned bad = groups[w.avx2](sp.data(), Off(n) * Off(sizeof(T)), n, re.data(), im.data(),
+                                                       work.data(), wrote);
+                        SCOPED_TRACE(std::string(w.name) + " order " + std::to_string(n) + " " +
+                                     nameOf(kind));
+                        // clustered, paired and companion values may take an exceptional shift
+                        if (kind == Kind::Random || kind == Kind::NearlyTriangular || kind == Kind::Singular)
+                            EXPECT_EQ(bad, 0u);
+                        for (int l = 0; l < L; ++l) {
+                            if (bad >> l & 1) continue;
+                            std::vector<T> wr(n), wi(n), buf(n * (n + 5));
+                            const qel::MatS<const T> one{sp[l], Off(n) * Off(sizeof(T)), Off(sizeof(T))};
+                            ASSERT_EQ(qel::ge::valuesOne(one, wr.data(), wi.data(), n, buf.data()), qelOk);
+                            EXPECT_EQ(std::memcmp(wr.data(), re.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
+                            EXPECT_EQ(std::memcmp(wi.data(), im.data() + l * n, n * sizeof(T)), 0) << "lane " << l;
+                        }
                     }
                 }
-            }
-    }
+        });
 }
 
 // Values written over a later source, and a buffer inside the array: the
@@ -799,79 +799,79 @@ TYPED_TEST(EigenGeneralLanes, SchurStreamsLeaveEachGroupItsOwnStage) {
     const Stream streams[] = {&schurStreamSse, &schurStreamAvx2};
     const Passes passes[] = {&schurPassesSse, &schurPassesAvx2};
     constexpr int S = kSchurStreamGroups;
-    for (int g = 0; g < 2; ++g) {
-        if (g == 1 && !qel::simd::hasAvx2()) continue;
-        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
-        for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
-            for (int n = 3; n <= kSchurStreamOrder; ++n)
-                for (int groupsIn : {2, S}) {
-                    const int count = groupsIn * L;
-                    std::uint64_t s = 1013 + n * 7 + 3 * int(e) + groupsIn;
-                    const std::size_t nn = std::size_t(n) * n;
-                    std::vector<T> m(count * nn);
-                    std::vector<const T*> sp(count);
-                    for (int q = 0; q < count; ++q) {
-                        if (q % 5 == 3) oddOf(q / 5, n, s, m.data() + q * nn);
-                        else matrixOf(kKinds[q % std::size(kKinds)], n, s, m.data() + q * nn);
-                        sp[q] = m.data() + q * nn;
-                    }
-                    std::vector<T> h(count * nn), z(count * nn), re(count * n), im(count * n), tau(count * n),
-                        work(count * n);
-                    std::vector<unsigned> workAt(count), badOf(groupsIn);
-                    SchurLanesOut<T> all{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(),
-                                         workAt.data()};
-                    streams[g](sp.data(), count, Off(n) * Off(sizeof(T)), n, e, all, badOf.data());
-                    int kept = 0, passedOn = 0;
-                    for (int q = 0; q < groupsIn; ++q) {
-                        const int at = q * L;
-                        std::vector<T> v(2 * L * nn), vIm(L * n), h1(L * nn), z1(L * nn), re1(L * n), im1(L * n),
-                            tau1(L * n), work1(L * n), v1(2 * L * nn), vIm1(L * n);
-                        std::vector<unsigned> vImAt(L), workAt1(L), vImAt1(L);
-                        SchurLanesOut<T> out{h.data() + at * nn, z.data() + at * nn, re.data() + at * n,
-                                             im.data() + at * n, tau.data() + at * n, work.data() + at * n,
-                                             workAt.data() + at, v.data(), vIm.data(), vImAt.data()};
-                        const unsigned bad = passes[g](n, e, out, badOf[q]);
-                        SchurLanesOut<T> one{h1.data(),   z1.data(),      re1.data(), im1.data(),   tau1.data(),
-                                             work1.data(), workAt1.data(), v1.data(),  vIm1.data(), vImAt1.data()};
-                        const unsigned bad1 = groups[g](sp.data() + at, Off(n) * Off(sizeof(T)), n, e, one);
-                        SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) +
-                                     " order " + std::to_string(n) + " group " + std::to_string(q));
-                        ASSERT_EQ(bad, bad1);
-                        ASSERT_EQ(badOf[q], bad1);
-                        kept += L - __builtin_popcount(bad);
-                        passedOn += __builtin_popcount(one.passed);
-                        EXPECT_EQ(out.passed, one.passed);
-                        const int sets = e == SchurEngine::Array ? 2 : 1;
-                        for (int l = 0; l < L; ++l) {
-                            if (bad >> l & 1) continue;
-                            SCOPED_TRACE("lane " + std::to_string(l));
-                            EXPECT_EQ(std::memcmp(out.h + l * nn, &h1[l * nn], nn * sizeof(T)), 0) << "Schur form";
-                            EXPECT_EQ(std::memcmp(out.z + l * nn, &z1[l * nn], nn * sizeof(T)), 0) << "Schur vectors";
-                            EXPECT_EQ(std::memcmp(out.re + l * n, &re1[l * n], n * sizeof(T)), 0) << "real parts";
-                            EXPECT_EQ(std::memcmp(out.im + l * n, &im1[l * n], n * sizeof(T)), 0) << "imaginary parts";
-                            EXPECT_EQ(std::memcmp(out.tau + l * n, &tau1[l * n], (n - 1) * sizeof(T)), 0)
-                                << "reflectors";
-                            ASSERT_EQ(out.workAt[l], workAt1[l]);
-                            for (int i = 0; i < n; ++i)
-                                if (workAt1[l] >> i & 1)
-                                    EXPECT_EQ(std::memcmp(out.work + l * n + i, &work1[l * n + i], sizeof(T)), 0)
-                                        << "work " << i;
-                            if (!(one.passed >> l & 1)) continue;
-                            for (int r = 0; r < sets; ++r)
-                                EXPECT_EQ(std::memcmp(&v[(r * L + l) * nn], &v1[(r * L + l) * nn], nn * sizeof(T)), 0)
-                                    << "set " << r;
-                            ASSERT_EQ(vImAt[l], vImAt1[l]);
-                            for (int i = 0; i < n; ++i)
-                                if (vImAt1[l] >> i & 1)
-                                    EXPECT_EQ(std::memcmp(&vIm[l * n + i], &vIm1[l * n + i], sizeof(T)), 0)
-                                        << "imaginary work " << i;
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const int L = groupOf<T>(w);
+            for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
+                for (int n = 3; n <= kSchurStreamOrder; ++n)
+                    for (int groupsIn : {2, S}) {
+                        const int count = groupsIn * L;
+                        std::uint64_t s = 1013 + n * 7 + 3 * int(e) + groupsIn;
+                        const std::size_t nn = std::size_t(n) * n;
+                        std::vector<T> m(count * nn);
+                        std::vector<const T*> sp(count);
+                        for (int q = 0; q < count; ++q) {
+                            if (q % 5 == 3) oddOf(q / 5, n, s, m.data() + q * nn);
+                            else matrixOf(kKinds[q % std::size(kKinds)], n, s, m.data() + q * nn);
+                            sp[q] = m.data() + q * nn;
                         }
+                        std::vector<T> h(count * nn), z(count * nn), re(count * n), im(count * n), tau(count * n),
+                            work(count * n);
+                        std::vector<unsigned> workAt(count), badOf(groupsIn);
+                        SchurLanesOut<T> all{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(),
+                                             workAt.data()};
+                        streams[w.avx2](sp.data(), count, Off(n) * Off(sizeof(T)), n, e, all, badOf.data());
+                        int kept = 0, passedOn = 0;
+                        for (int q = 0; q < groupsIn; ++q) {
+                            const int at = q * L;
+                            std::vector<T> v(2 * L * nn), vIm(L * n), h1(L * nn), z1(L * nn), re1(L * n), im1(L * n),
+                                tau1(L * n), work1(L * n), v1(2 * L * nn), vIm1(L * n);
+                            std::vector<unsigned> vImAt(L), workAt1(L), vImAt1(L);
+                            SchurLanesOut<T> out{h.data() + at * nn, z.data() + at * nn, re.data() + at * n,
+                                                 im.data() + at * n, tau.data() + at * n, work.data() + at * n,
+                                                 workAt.data() + at, v.data(), vIm.data(), vImAt.data()};
+                            const unsigned bad = passes[w.avx2](n, e, out, badOf[q]);
+                            SchurLanesOut<T> one{h1.data(),   z1.data(),      re1.data(), im1.data(),   tau1.data(),
+                                                 work1.data(), workAt1.data(), v1.data(),  vIm1.data(), vImAt1.data()};
+                            const unsigned bad1 = groups[w.avx2](sp.data() + at, Off(n) * Off(sizeof(T)), n, e, one);
+                            SCOPED_TRACE(std::string(w.name) + " engine " + std::to_string(int(e)) +
+                                         " order " + std::to_string(n) + " group " + std::to_string(q));
+                            ASSERT_EQ(bad, bad1);
+                            ASSERT_EQ(badOf[q], bad1);
+                            kept += L - __builtin_popcount(bad);
+                            passedOn += __builtin_popcount(one.passed);
+                            EXPECT_EQ(out.passed, one.passed);
+                            const int sets = e == SchurEngine::Array ? 2 : 1;
+                            for (int l = 0; l < L; ++l) {
+                                if (bad >> l & 1) continue;
+                                SCOPED_TRACE("lane " + std::to_string(l));
+                                EXPECT_EQ(std::memcmp(out.h + l * nn, &h1[l * nn], nn * sizeof(T)), 0) << "Schur form";
+                                EXPECT_EQ(std::memcmp(out.z + l * nn, &z1[l * nn], nn * sizeof(T)), 0) << "Schur vectors";
+                                EXPECT_EQ(std::memcmp(out.re + l * n, &re1[l * n], n * sizeof(T)), 0) << "real parts";
+                                EXPECT_EQ(std::memcmp(out.im + l * n, &im1[l * n], n * sizeof(T)), 0) << "imaginary parts";
+                                EXPECT_EQ(std::memcmp(out.tau + l * n, &tau1[l * n], (n - 1) * sizeof(T)), 0)
+                                    << "reflectors";
+                                ASSERT_EQ(out.workAt[l], workAt1[l]);
+                                for (int i = 0; i < n; ++i)
+                                    if (workAt1[l] >> i & 1)
+                                        EXPECT_EQ(std::memcmp(out.work + l * n + i, &work1[l * n + i], sizeof(T)), 0)
+                                            << "work " << i;
+                                if (!(one.passed >> l & 1)) continue;
+                                for (int r = 0; r < sets; ++r)
+                                    EXPECT_EQ(std::memcmp(&v[(r * L + l) * nn], &v1[(r * L + l) * nn], nn * sizeof(T)), 0)
+                                        << "set " << r;
+                                ASSERT_EQ(vImAt[l], vImAt1[l]);
+                                for (int i = 0; i < n; ++i)
+                                    if (vImAt1[l] >> i & 1)
+                                        EXPECT_EQ(std::memcmp(&vIm[l * n + i], &vIm1[l * n + i], sizeof(T)), 0)
+                                            << "imaginary work " << i;
+                            }
+                        }
+                        // most lanes stay, and most of those run their passes there
+                        EXPECT_GE(kept, count / 2);
+                        EXPECT_GE(passedOn, kept / 2);
                     }
-                    // most lanes stay, and most of those run their passes there
-                    EXPECT_GE(kept, count / 2);
-                    EXPECT_GE(passedOn, kept / 2);
-                }
-    }
+        });
 }
 
 // Lane l of a Schur group's output against the one-matrix engine on the
@@ -907,40 +907,73 @@ void expectSchurLaneAsOneMatrix(qel::ge::SchurEngine e, const T* src, int n, con
     }
 }
 
+// The outputs of one Schur group of L lanes of order n, with those of the
+// vector passes where asked, and the group of a width run on them.
+template <class T>
+struct SchurLanes {
+    std::size_t nn;
+    std::vector<T> h, z, re, im, tau, work, v, vIm;
+    std::vector<unsigned> workAt, vImAt;
+    qel::ge::SchurLanesOut<T> out;
+    SchurLanes(int L, int n, bool passes)
+        : nn(std::size_t(n) * n), h(L * nn), z(L * nn), re(L * n), im(L * n), tau(L * n), work(L * n),
+          v(passes ? 2 * L * nn : 0), vIm(passes ? L * n : 0), workAt(L), vImAt(passes ? L : 0),
+          out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(), workAt.data()} {
+        if (passes) {
+            out.v = v.data();
+            out.vIm = vIm.data();
+            out.vImAt = vImAt.data();
+        }
+    }
+    SchurLanes(const SchurLanes&) = delete;
+    SchurLanes& operator=(const SchurLanes&) = delete;
+    // The lanes handed back.
+    unsigned run(const qt::Width& w, const std::vector<const T*>& sp, int n, qel::ge::SchurEngine e) {
+        const Off row = Off(n) * Off(sizeof(T));
+        return w.avx2 ? qel::ge::schurGroupAvx2(sp.data(), row, n, e, out)
+                      : qel::ge::schurGroupSse(sp.data(), row, n, e, out);
+    }
+};
+
+// L matrices of one kind, n x n each, adjacent in m: their addresses.
+template <class T>
+std::vector<const T*> matricesOf(Kind kind, int n, int L, std::uint64_t& s, std::vector<T>& m) {
+    const std::size_t nn = std::size_t(n) * n;
+    m.assign(L * nn, T(0));
+    std::vector<const T*> sp(L);
+    for (int l = 0; l < L; ++l) {
+        matrixOf(kind, n, s, m.data() + l * nn);
+        sp[l] = m.data() + l * nn;
+    }
+    return sp;
+}
+
 // The Schur groups called directly: ordinary matrices stay on the lanes,
 // and each lane kept leaves the one-matrix engine's Schur form, Schur
 // vectors, values, reflector scalars and work vector.
 TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
-    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
     const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
-    for (int g = 0; g < 2; ++g) {
-        if (g == 1 && !qel::simd::hasAvx2()) continue;
-        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
-        for (SchurEngine e : engines)
-            for (int n = 3; n <= 6; ++n)
-                for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Singular}) {
-                    std::uint64_t s = 4243 + n * 17 + int(kind) + 5 * int(e);
-                    const std::size_t nn = std::size_t(n) * n;
-                    std::vector<T> m(L * nn), h(L * nn), z(L * nn), re(L * n), im(L * n), tau(L * n), work(L * n);
-                    std::vector<unsigned> workAt(L);
-                    std::vector<const T*> sp(L);
-                    for (int l = 0; l < L; ++l) {
-                        matrixOf(kind, n, s, m.data() + l * nn);
-                        sp[l] = m.data() + l * nn;
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const int L = groupOf<T>(w);
+            for (SchurEngine e : engines)
+                for (int n = 3; n <= 6; ++n)
+                    for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Singular}) {
+                        std::uint64_t s = 4243 + n * 17 + int(kind) + 5 * int(e);
+                        std::vector<T> m;
+                        const std::vector<const T*> sp = matricesOf(kind, n, L, s, m);
+                        SchurLanes<T> lanes(L, n, false);
+                        const unsigned bad = lanes.run(w, sp, n, e);
+                        SCOPED_TRACE(std::string(w.name) + " engine " + std::to_string(int(e)) + " order " +
+                                     std::to_string(n) + " " + nameOf(kind));
+                        // a few may take an exceptional shift
+                        EXPECT_LE(__builtin_popcount(bad), L / 4);
+                        for (int l = 0; l < L; ++l)
+                            if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, lanes.out, l);
                     }
-                    SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(), workAt.data()};
-                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
-                    SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
-                                 std::to_string(n) + " " + nameOf(kind));
-                    // a few may take an exceptional shift
-                    EXPECT_LE(__builtin_popcount(bad), L / 4);
-                    for (int l = 0; l < L; ++l)
-                        if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
-                }
-    }
+        });
 }
 
 // The Schur groups on 2x2 blocks of every kind, in every mode: matrices
@@ -955,73 +988,68 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsKeepOrdinaryMatrices) {
 TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
-    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
     const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
     const T huge = sizeof(T) == 4 ? T(0x1p70f) : T(0x1p600), small = sizeof(T) == 4 ? T(0x1p-70f) : T(0x1p-600);
     const T entries[] = {T(0), T(1), T(-1), T(0.5), T(-2), T(3e-4), T(-1e-7)};
     constexpr int kE = int(std::size(entries));
     for (const qt::FpMode& mode : qt::kFpModes)
-        for (int g = 0; g < 2; ++g) {
-            if (g == 1 && !qel::simd::hasAvx2()) continue;
-            const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
-            for (SchurEngine e : engines)
-                for (int n : {3, 4, 6}) {
-                    const std::size_t nn = std::size_t(n) * n;
-                    const int blocks = n / 2, first = n % 2;  // blocks at rows first + 2i, first + 2i + 1
-                    // every block of the table once per order, then the rescaled ones
-                    const int cases = kE * kE * kE * kE + 2;
-                    int handed = 0;
-                    for (int c0 = 0; c0 < cases; c0 += L * blocks) {
-                        std::vector<T> m(L * nn, T(0)), h(L * nn), z(L * nn), re(L * n), im(L * n), tau(L * n),
-                            work(L * n);
-                        std::vector<unsigned> workAt(L);
-                        std::vector<const T*> sp(L);
-                        for (int l = 0; l < L; ++l) {
-                            // the engine holds the transpose: (i, j) of its matrix at a[j * n + i]
-                            T* a = m.data() + l * nn;
-                            const auto at = [&](int i, int j) -> T& { return a[j * n + i]; };
-                            for (int i = 0; i < n; ++i)
-                                for (int j = i; j < n; ++j) at(i, j) = i == j ? T(i + 2) : T(0.25 * (j - i));
-                            for (int b = 0; b < blocks; ++b) {
-                                const int c = (c0 + l * blocks + b) % cases, r = first + 2 * b;
-                                T v[4];
-                                if (c >= kE * kE * kE * kE) {
-                                    const T x = c == cases - 1 ? huge : small;
-                                    v[0] = x; v[1] = x; v[2] = x; v[3] = -x;  // a real pair
-                                } else {
-                                    for (int q = 0, cc = c; q < 4; ++q, cc /= kE) v[q] = entries[cc % kE];
+        for (const qt::Width& w : qt::kWidths)
+            qt::atWidth(w, [&] {
+                const int L = groupOf<T>(w);
+                for (SchurEngine e : engines)
+                    for (int n : {3, 4, 6}) {
+                        const std::size_t nn = std::size_t(n) * n;
+                        const int blocks = n / 2, first = n % 2;  // blocks at rows first + 2i, first + 2i + 1
+                        // every block of the table once per order, then the rescaled ones
+                        const int cases = kE * kE * kE * kE + 2;
+                        int handed = 0;
+                        for (int c0 = 0; c0 < cases; c0 += L * blocks) {
+                            std::vector<T> m(L * nn, T(0));
+                            std::vector<const T*> sp(L);
+                            for (int l = 0; l < L; ++l) {
+                                // the engine holds the transpose: (i, j) of its matrix at a[j * n + i]
+                                T* a = m.data() + l * nn;
+                                const auto at = [&](int i, int j) -> T& { return a[j * n + i]; };
+                                for (int i = 0; i < n; ++i)
+                                    for (int j = i; j < n; ++j) at(i, j) = i == j ? T(i + 2) : T(0.25 * (j - i));
+                                for (int b = 0; b < blocks; ++b) {
+                                    const int c = (c0 + l * blocks + b) % cases, r = first + 2 * b;
+                                    T v[4];
+                                    if (c >= kE * kE * kE * kE) {
+                                        const T x = c == cases - 1 ? huge : small;
+                                        v[0] = x; v[1] = x; v[2] = x; v[3] = -x;  // a real pair
+                                    } else {
+                                        for (int q = 0, cc = c; q < 4; ++q, cc /= kE) v[q] = entries[cc % kE];
+                                    }
+                                    at(r, r) = v[0];
+                                    at(r, r + 1) = v[1];
+                                    at(r + 1, r) = v[2];
+                                    at(r + 1, r + 1) = v[3];
                                 }
-                                at(r, r) = v[0];
-                                at(r, r + 1) = v[1];
-                                at(r + 1, r) = v[2];
-                                at(r + 1, r + 1) = v[3];
+                                sp[l] = a;
                             }
-                            sp[l] = a;
-                        }
-                        SchurLanesOut<T> out{h.data(), z.data(), re.data(), im.data(), tau.data(), work.data(),
-                                             workAt.data()};
-                        unsigned bad;
-                        {
-                            const qt::ScopedFpMode in(mode.csr);
-                            bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
-                        }
-                        SCOPED_TRACE(std::string(mode.name) + " " + qt::kWidths[g].name + " engine " +
-                                     std::to_string(int(e)) + " order " + std::to_string(n) + " from case " +
-                                     std::to_string(c0));
-                        for (int l = 0; l < L; ++l) {
-                            if (bad >> l & 1) {
-                                ++handed;
-                                continue;
+                            SchurLanes<T> lanes(L, n, false);
+                            unsigned bad;
+                            {
+                                const qt::ScopedFpMode in(mode.csr);
+                                bad = lanes.run(w, sp, n, e);
                             }
-                            const qt::ScopedFpMode in(mode.csr);
-                            expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
+                            SCOPED_TRACE(std::string(mode.name) + " " + w.name + " engine " +
+                                         std::to_string(int(e)) + " order " + std::to_string(n) + " from case " +
+                                         std::to_string(c0));
+                            for (int l = 0; l < L; ++l) {
+                                if (bad >> l & 1) {
+                                    ++handed;
+                                    continue;
+                                }
+                                const qt::ScopedFpMode in(mode.csr);
+                                expectSchurLaneAsOneMatrix(e, sp[l], n, lanes.out, l);
+                            }
                         }
+                        // a few the reduction hands back
+                        EXPECT_LE(handed, cases / 16);
                     }
-                    // a few the reduction hands back
-                    EXPECT_LE(handed, cases / 16);
-                }
-        }
+            });
 }
 
 // Quasi-triangular matrices whose 2x2 block, standardised, meets an exact
@@ -1032,8 +1060,6 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsStandardiseEveryBlockKind) {
 TYPED_TEST(EigenGeneralLanes, SchurGroupsSpellTheBlockZerosOfTheirEngine) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
-    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
     const SchurEngine engines[] = {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left};
     // s tiny, B huge: entries of the row-major source, whose transpose the engine holds
     const T s = sizeof(T) == 4 ? T(1e-30f) : T(1e-200), B = sizeof(T) == 4 ? T(1e20f) : T(1e150);
@@ -1047,28 +1073,24 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsSpellTheBlockZerosOfTheirEngine) {
         {T(-1), z, z, z, m, m, T(3e-4), z, -s, -B, s, z, T(-1), T(-2), T(0.5), T(1)},
         {T(1e-7), z, z, z, T(-0.75), T(1), z, z, s, T(-1), -s, -B, m, T(-2), T(1), m},
     };
-    for (int g = 0; g < 2; ++g) {
-        if (g == 1 && !qel::simd::hasAvx2()) continue;
-        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
-        for (SchurEngine e : engines)
-            for (int n : {3, 4}) {
-                std::vector<const T*> sp;
-                for (const auto& c : cases)
-                    if (int(c.size()) == n * n) sp.push_back(c.data());
-                for (int l = int(sp.size()); l < L; ++l) sp.push_back(sp[l % sp.size()]);
-                const std::size_t nn = std::size_t(n) * n;
-                std::vector<T> h(L * nn), zv(L * nn), re(L * n), im(L * n), tau(L * n), work(L * n);
-                std::vector<unsigned> workAt(L);
-                SchurLanesOut<T> out{h.data(), zv.data(), re.data(), im.data(), tau.data(), work.data(),
-                                     workAt.data()};
-                const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
-                SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
-                             std::to_string(n));
-                EXPECT_EQ(bad, 0u);
-                for (int l = 0; l < L; ++l)
-                    if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, out, l);
-            }
-    }
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const int L = groupOf<T>(w);
+            for (SchurEngine e : engines)
+                for (int n : {3, 4}) {
+                    std::vector<const T*> sp;
+                    for (const auto& c : cases)
+                        if (int(c.size()) == n * n) sp.push_back(c.data());
+                    for (int l = int(sp.size()); l < L; ++l) sp.push_back(sp[l % sp.size()]);
+                    SchurLanes<T> lanes(L, n, false);
+                    const unsigned bad = lanes.run(w, sp, n, e);
+                    SCOPED_TRACE(std::string(w.name) + " engine " + std::to_string(int(e)) + " order " +
+                                 std::to_string(n));
+                    EXPECT_EQ(bad, 0u);
+                    for (int l = 0; l < L; ++l)
+                        if (!(bad >> l & 1)) expectSchurLaneAsOneMatrix(e, sp[l], n, lanes.out, l);
+                }
+        });
 }
 
 // The groups run their vector passes on the lanes: ordinary matrices keep
@@ -1077,59 +1099,51 @@ TYPED_TEST(EigenGeneralLanes, SchurGroupsSpellTheBlockZerosOfTheirEngine) {
 TYPED_TEST(EigenGeneralLanes, GroupsRunThePassesOnTheLanes) {
     using T = TypeParam;
     using namespace qel::ge;
-    using Group = unsigned (*)(const T* const*, std::ptrdiff_t, int, SchurEngine, SchurLanesOut<T>&);
-    const Group groups[] = {&schurGroupSse, &schurGroupAvx2};
-    for (int g = 0; g < 2; ++g) {
-        if (g == 1 && !qel::simd::hasAvx2()) continue;
-        const int L = g == 0 ? kValuesGroupSse<T> : kValuesGroupAvx2<T>;
-        for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
-            for (int n = 3; n <= 6; ++n)
-                for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Repeated}) {
-                    std::uint64_t s = 977 + n * 31 + int(kind) + 3 * int(e);
-                    const std::size_t nn = std::size_t(n) * n;
-                    std::vector<T> m(L * nn), h(L * nn), z(L * nn), v(2 * L * nn), re(L * n), im(L * n), tau(L * n),
-                        work(L * n), vIm(L * n);
-                    std::vector<unsigned> workAt(L), vImAt(L);
-                    std::vector<const T*> sp(L);
-                    for (int l = 0; l < L; ++l) {
-                        matrixOf(kind, n, s, m.data() + l * nn);
-                        sp[l] = m.data() + l * nn;
-                    }
-                    SchurLanesOut<T> out{h.data(),    z.data(),      re.data(), im.data(),  tau.data(),
-                                         work.data(), workAt.data(), v.data(),  vIm.data(), vImAt.data()};
-                    const unsigned bad = groups[g](sp.data(), Off(n) * Off(sizeof(T)), n, e, out);
-                    SCOPED_TRACE(std::string(qt::kWidths[g].name) + " engine " + std::to_string(int(e)) + " order " +
-                                 std::to_string(n) + " " + nameOf(kind));
-                    EXPECT_EQ(out.passed & bad, 0u);
-                    EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
-                    for (int l = 0; l < L; ++l) {
-                        if (!(out.passed >> l & 1)) continue;
-                        const int sets = e == SchurEngine::Array ? 2 : 1;
-                        std::vector<T> buf(n * ((sets + 1) * n + 3));
-                        guardFill(buf);
-                        std::memcpy(buf.data(), h.data() + l * nn, nn * sizeof(T));
-                        std::memcpy(buf.data() + nn, z.data() + l * nn, nn * sizeof(T));
-                        const T* wi = im.data() + l * n;
-                        const QelResult st = e == SchurEngine::Array ? vectorsPasses<T, kArray>(buf.data(), n, wi)
-                                             : e == SchurEngine::Right
-                                                 ? oneSetPasses<T, RightSet>(buf.data(), n, wi)
-                                                 : oneSetPasses<T, LeftSet>(buf.data(), n, wi);
-                        ASSERT_EQ(st, qelOk);
-                        for (int q = 0; q < sets; ++q)
-                            EXPECT_EQ(std::memcmp(buf.data() + (q + 1) * nn, v.data() + (q * L + l) * nn,
-                                                  nn * sizeof(T)),
-                                      0)
-                                << "set " << q << ", lane " << l;
-                        const T* w2 = buf.data() + (sets + 1) * nn + 2 * n;
-                        for (int i = 0; i < n; ++i) {
-                            T guard;
-                            std::memset(&guard, 0xA5, sizeof guard);
-                            const T want = (vImAt[l] >> i & 1) ? vIm[l * n + i] : guard;
-                            EXPECT_EQ(std::memcmp(&w2[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const int L = groupOf<T>(w);
+            for (SchurEngine e : {SchurEngine::Array, SchurEngine::Right, SchurEngine::Left})
+                for (int n = 3; n <= 6; ++n)
+                    for (Kind kind : {Kind::Random, Kind::ComplexPairs, Kind::NearlyTriangular, Kind::Repeated}) {
+                        std::uint64_t s = 977 + n * 31 + int(kind) + 3 * int(e);
+                        const std::size_t nn = std::size_t(n) * n;
+                        std::vector<T> m;
+                        const std::vector<const T*> sp = matricesOf(kind, n, L, s, m);
+                        SchurLanes<T> lanes(L, n, true);
+                        const unsigned bad = lanes.run(w, sp, n, e);
+                        const SchurLanesOut<T>& out = lanes.out;
+                        SCOPED_TRACE(std::string(w.name) + " engine " + std::to_string(int(e)) + " order " +
+                                     std::to_string(n) + " " + nameOf(kind));
+                        EXPECT_EQ(out.passed & bad, 0u);
+                        EXPECT_LE(L - __builtin_popcount(out.passed), L / 4);
+                        for (int l = 0; l < L; ++l) {
+                            if (!(out.passed >> l & 1)) continue;
+                            const int sets = e == SchurEngine::Array ? 2 : 1;
+                            std::vector<T> buf(n * ((sets + 1) * n + 3));
+                            guardFill(buf);
+                            std::memcpy(buf.data(), out.h + l * nn, nn * sizeof(T));
+                            std::memcpy(buf.data() + nn, out.z + l * nn, nn * sizeof(T));
+                            const T* wi = out.im + l * n;
+                            const QelResult st = e == SchurEngine::Array ? vectorsPasses<T, kArray>(buf.data(), n, wi)
+                                                 : e == SchurEngine::Right
+                                                     ? oneSetPasses<T, RightSet>(buf.data(), n, wi)
+                                                     : oneSetPasses<T, LeftSet>(buf.data(), n, wi);
+                            ASSERT_EQ(st, qelOk);
+                            for (int q = 0; q < sets; ++q)
+                                EXPECT_EQ(std::memcmp(buf.data() + (q + 1) * nn, out.v + (q * L + l) * nn,
+                                                      nn * sizeof(T)),
+                                          0)
+                                    << "set " << q << ", lane " << l;
+                            const T* w2 = buf.data() + (sets + 1) * nn + 2 * n;
+                            for (int i = 0; i < n; ++i) {
+                                T guard;
+                                std::memset(&guard, 0xA5, sizeof guard);
+                                const T want = (out.vImAt[l] >> i & 1) ? out.vIm[l * n + i] : guard;
+                                EXPECT_EQ(std::memcmp(&w2[i], &want, sizeof(T)), 0) << "work " << i << ", lane " << l;
+                            }
                         }
                     }
-                }
-    }
+        });
 }
 
 // Sets written over the sources (in place, or over those a group later,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "eigen_oneset.h"
 #include "operand.h"
 #include "qelm.h"
 #include "route_cases.h"
@@ -117,18 +118,8 @@ Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps gs = qt::d
     return o;
 }
 
-template <class T>
-Mat<T> randomMat(int n, unsigned seed, double range = 1.0) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> d(-range, range);
-    Mat<T> m(n, std::vector<T>(n));
-    for (auto& row : m)
-        for (auto& v : row) v = T(d(g));
-    return m;
-}
-
-template <class T>
-T epsOf() { return std::numeric_limits<T>::epsilon(); }
+using qt::oneset::randomMat;
+using qt::oneset::epsOf;
 
 // The eigenvalues as a set: the power sums sum(lambda^k) against trace(A^k)
 // for k = 1 .. n (they fix the set), within a tolerance scaled by ||A||^k;

@@ -114,18 +114,8 @@ Outcome<T> run(const Export& x, const Mat<T>& a, Gaps g = qt::dense()) {
     return o;
 }
 
-template <class T>
-Mat<T> randomMat(int n, unsigned seed, double range = 1.0) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> d(-range, range);
-    Mat<T> m(n, std::vector<T>(n));
-    for (auto& row : m)
-        for (auto& v : row) v = T(d(g));
-    return m;
-}
-
-template <class T>
-T epsOf() { return std::numeric_limits<T>::epsilon(); }
+using qt::oneset::randomMat;
+using qt::oneset::epsOf;
 
 // Both sets in their conventions (transpose(A) v = lambda v for vectorsRight,
 // A u = lambda u for vectorsLeft), each vector of unit length.

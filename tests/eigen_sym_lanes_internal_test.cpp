@@ -435,36 +435,36 @@ TYPED_TEST(EigenSymLanes, GroupsOfBothWidthsDirectly) {
         const char* name;
         int lanes;
         unsigned (*fn)(const T* const*, std::ptrdiff_t, int, T*, T*);
-        bool avx2;
     };
-    const G groups[] = {{"sse", groupOf<T>(qt::kWidths[0], false), &qel::sym::valuesGroupSse, false},
-                        {"avx2", groupOf<T>(qt::kWidths[1], false), &qel::sym::valuesGroupAvx2, true}};
-    for (const G& g : groups) {
-        if (g.avx2 && !qel::simd::hasAvx2()) continue;
-        for (int n = 3; n <= 6; ++n)
-            for (Kind kind : kKinds) {
-                SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n) + " " + nameOf(kind));
-                const Arrays<T> a = arraysOf<T>(kind, n, g.lanes, 555u + n);
-                std::vector<const T*> sp(g.lanes);
-                for (int l = 0; l < g.lanes; ++l) sp[l] = a.src.data() + std::size_t(l) * a.obj;
-                std::vector<T> stage(std::size_t(n) * g.lanes), lastB(n * n);
-                const unsigned bad = g.fn(sp.data(), a.row * Off(sizeof(T)), n, stage.data(), lastB.data());
-                for (int l = 0; l < g.lanes; ++l) {
-                    Arrays<T> one(n, 1);
-                    one.set(0, a.dense.data() + std::size_t(l) * n * n);
-                    const Outcome<T> ref = referenceValues(one);
-                    if (ref.status != qelOk) {
-                        EXPECT_TRUE(bad >> l & 1) << "lane " << l;
-                        continue;
+    using Fn = decltype(G::fn);
+    const Fn fns[] = {&qel::sym::valuesGroupSse, &qel::sym::valuesGroupAvx2};
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const G g{w.name, groupOf<T>(w, false), fns[w.avx2]};
+            for (int n = 3; n <= 6; ++n)
+                for (Kind kind : kKinds) {
+                    SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                    const Arrays<T> a = arraysOf<T>(kind, n, g.lanes, 555u + n);
+                    std::vector<const T*> sp(g.lanes);
+                    for (int l = 0; l < g.lanes; ++l) sp[l] = a.src.data() + std::size_t(l) * a.obj;
+                    std::vector<T> stage(std::size_t(n) * g.lanes), lastB(n * n);
+                    const unsigned bad = g.fn(sp.data(), a.row * Off(sizeof(T)), n, stage.data(), lastB.data());
+                    for (int l = 0; l < g.lanes; ++l) {
+                        Arrays<T> one(n, 1);
+                        one.set(0, a.dense.data() + std::size_t(l) * n * n);
+                        const Outcome<T> ref = referenceValues(one);
+                        if (ref.status != qelOk) {
+                            EXPECT_TRUE(bad >> l & 1) << "lane " << l;
+                            continue;
+                        }
+                        if (bad >> l & 1) continue;
+                        EXPECT_EQ(0, std::memcmp(stage.data() + l * n, ref.values.data(), n * sizeof(T))) << "lane " << l;
+                        if (l == g.lanes - 1)
+                            EXPECT_EQ(0, std::memcmp(lastB.data(), ref.buffer.data(), n * n * sizeof(T)));
                     }
-                    if (bad >> l & 1) continue;
-                    EXPECT_EQ(0, std::memcmp(stage.data() + l * n, ref.values.data(), n * sizeof(T))) << "lane " << l;
-                    if (l == g.lanes - 1)
-                        EXPECT_EQ(0, std::memcmp(lastB.data(), ref.buffer.data(), n * n * sizeof(T)));
+                    if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
                 }
-                if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
-            }
-    }
+        });
 }
 
 TYPED_TEST(EigenSymLanes, VectorsMatchTheOneMatrixKernelAtEachWidth) {
@@ -526,43 +526,43 @@ TYPED_TEST(EigenSymLanes, VectorGroupsOfBothWidthsDirectly) {
         const char* name;
         int lanes;
         unsigned (*fn)(const T* const*, std::ptrdiff_t, int, T*, T*, T*, bool);
-        bool avx2;
     };
-    const G groups[] = {{"sse", groupOf<T>(qt::kWidths[0], true), &qel::sym::vectorsGroupSse, false},
-                        {"avx2", groupOf<T>(qt::kWidths[1], true), &qel::sym::vectorsGroupAvx2, true}};
-    for (const G& g : groups) {
-        if (g.avx2 && !qel::simd::hasAvx2()) continue;
-        for (bool rightInDouble : {false, true})
-            for (int n = 3; n <= 6; ++n)
-                for (Kind kind : kKinds) {
-                    SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n) + " " + nameOf(kind));
-                    const Arrays<T> a = arraysOf<T>(kind, n, g.lanes, 955u + n);
-                    std::vector<const T*> sp(g.lanes);
-                    for (int l = 0; l < g.lanes; ++l) sp[l] = a.src.data() + std::size_t(l) * a.obj;
-                    std::vector<T> stage(std::size_t(n) * g.lanes), vs(std::size_t(n) * n * g.lanes), lastB(n * n);
-                    const unsigned bad = g.fn(sp.data(), a.row * Off(sizeof(T)), n, stage.data(), vs.data(),
-                                              lastB.data(), rightInDouble);
-                    for (int l = 0; l < g.lanes; ++l) {
-                        Arrays<T> one(n, 1);
-                        one.set(0, a.dense.data() + std::size_t(l) * n * n);
-                        const Outcome<T> ref = referenceVectors(one, rightInDouble);
-                        if (ref.status != qelOk) {
-                            EXPECT_TRUE(bad >> l & 1) << "lane " << l;
-                            continue;
+    using Fn = decltype(G::fn);
+    const Fn fns[] = {&qel::sym::vectorsGroupSse, &qel::sym::vectorsGroupAvx2};
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            const G g{w.name, groupOf<T>(w, true), fns[w.avx2]};
+            for (bool rightInDouble : {false, true})
+                for (int n = 3; n <= 6; ++n)
+                    for (Kind kind : kKinds) {
+                        SCOPED_TRACE(std::string(g.name) + " order " + std::to_string(n) + " " + nameOf(kind));
+                        const Arrays<T> a = arraysOf<T>(kind, n, g.lanes, 955u + n);
+                        std::vector<const T*> sp(g.lanes);
+                        for (int l = 0; l < g.lanes; ++l) sp[l] = a.src.data() + std::size_t(l) * a.obj;
+                        std::vector<T> stage(std::size_t(n) * g.lanes), vs(std::size_t(n) * n * g.lanes), lastB(n * n);
+                        const unsigned bad = g.fn(sp.data(), a.row * Off(sizeof(T)), n, stage.data(), vs.data(),
+                                                  lastB.data(), rightInDouble);
+                        for (int l = 0; l < g.lanes; ++l) {
+                            Arrays<T> one(n, 1);
+                            one.set(0, a.dense.data() + std::size_t(l) * n * n);
+                            const Outcome<T> ref = referenceVectors(one, rightInDouble);
+                            if (ref.status != qelOk) {
+                                EXPECT_TRUE(bad >> l & 1) << "lane " << l;
+                                continue;
+                            }
+                            if (bad >> l & 1) continue;
+                            EXPECT_EQ(0, std::memcmp(stage.data() + l * n, ref.values.data(), n * sizeof(T)))
+                                << "lane " << l;
+                            for (int i = 0; i < n; ++i)
+                                EXPECT_EQ(0, std::memcmp(vs.data() + (std::size_t(l) * n + i) * n,
+                                                         ref.vectors.data() + i * one.row, n * sizeof(T)))
+                                    << "lane " << l << " row " << i;
+                            if (l == g.lanes - 1)
+                                EXPECT_EQ(0, std::memcmp(lastB.data(), ref.buffer.data(), n * n * sizeof(T)));
                         }
-                        if (bad >> l & 1) continue;
-                        EXPECT_EQ(0, std::memcmp(stage.data() + l * n, ref.values.data(), n * sizeof(T)))
-                            << "lane " << l;
-                        for (int i = 0; i < n; ++i)
-                            EXPECT_EQ(0, std::memcmp(vs.data() + (std::size_t(l) * n + i) * n,
-                                                     ref.vectors.data() + i * one.row, n * sizeof(T)))
-                                << "lane " << l << " row " << i;
-                        if (l == g.lanes - 1)
-                            EXPECT_EQ(0, std::memcmp(lastB.data(), ref.buffer.data(), n * n * sizeof(T)));
+                        if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
                     }
-                    if (kind == Kind::NearlyDiagonal || kind == Kind::Random) EXPECT_EQ(bad, 0u);
-                }
-    }
+        });
 }
 
 // Independent of the algorithm: what the lanes give (groups of both widths

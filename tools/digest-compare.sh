@@ -21,9 +21,11 @@ digest() {
   tree=$1 out=$2
   (cd "$tree" && cmake --preset release -B build/digest-lib -DQELM_BUILD_TESTS=OFF >/dev/null &&
    cmake --build build/digest-lib --target qelm_internal >/dev/null)
-  python3 "$tree/fuzz/gen_signatures.py" "$tree/include/qelm.h" > "$out.inc"
+  gen=$tree/tools/gen_signatures.py
+  [ -f "$gen" ] || gen=$tree/fuzz/gen_signatures.py  # a base revision may keep it beside the fuzzer
+  python3 "$gen" "$tree/include/qelm.h" > "$out.inc"
   mkdir -p "$out.d" && cp "$out.inc" "$out.d/signatures.inc"
-  clang++ -std=c++20 -O2 -msse3 -fopenmp=libomp -I"$out.d" -I"$tree/include" -I"$tree/src/frame" -I"$here/fuzz" \
+  clang++ -std=c++20 -O2 -msse3 -fopenmp=libomp -I"$out.d" -I"$tree/include" -I"$tree/src/frame" -I"$here/tools" \
     "$here/tools/export_digest.cpp" "$tree/build/digest-lib/libqelm_internal.a" -rdynamic -o "$out"
 }
 digest "$base" "$here/build/digest-base.bin"

@@ -18,7 +18,7 @@
 #include <regex>
 #include <thread>
 
-#include "export_harness.h"
+#include "export_calls.h"
 #include "simd.h"
 
 namespace {

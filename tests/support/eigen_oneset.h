@@ -79,7 +79,10 @@ struct Outcome {
     std::vector<std::vector<T>> re, im;  // per matrix
     std::vector<Mat<T>> vec;             // per matrix, vec[k][r][c]
     std::vector<bool> untouched;         // per matrix: destination and values as before the call
+    std::vector<bool> vecUntouched;      // per matrix: destination as before the call
     bool guards;
+    bool bufferKept;      // every byte of the buffer as filled
+    bool bufferTailKept;  // the bytes from element 2n^2 + 3n on as filled
 };
 
 template <class T>
@@ -104,8 +107,9 @@ Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps g = dense(
     Operand<T> src(x.form, count, n, n, gs), dst(x.form, count, n, n, gd);
     src.fill([&](int k, int r, int c) { return mats[k][r][c]; });
     dst.fill([](int, int, int) { return T(kUntouched); });
-    PageTail buf{bufferBytes ? bufferBytes : std::size_t(bufBytes<T>(n))};
-    std::memset(buf.data(), fillByte, bufferBytes ? bufferBytes : std::size_t(bufBytes<T>(n)));
+    const std::size_t bytes = bufferBytes ? bufferBytes : std::size_t(bufBytes<T>(n));
+    PageTail buf{bytes};
+    std::memset(buf.data(), fillByte, bytes);
     std::vector<T> re(std::size_t(n) * count + 1, T(kUntouched)), im(re.size(), T(kUntouched));
     Outcome<T> o;
     o.status = x.call(desc(src), desc(dst), re.data(), im.data(), n, count, buf.data());
@@ -121,12 +125,24 @@ Outcome<T> run(const Export& x, const std::vector<Mat<T>>& mats, Gaps g = dense(
                 V[r][c] = dst.at(k, r, c);
                 same = same && V[r][c] == T(kUntouched);
             }
+        o.vecUntouched.push_back(same);
         for (int p = 0; p < n; ++p) same = same && o.re[k][p] == T(kUntouched) && o.im[k][p] == T(kUntouched);
         o.vec.push_back(V);
         o.untouched.push_back(same);
     }
     o.guards = src.guardsIntact() && dst.guardsIntact();
+    const std::size_t used = sizeof(T) * std::size_t(2 * n * n + 3 * n);
+    const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
+    o.bufferKept = o.bufferTailKept = true;
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (b[i] != fillByte) (i >= used ? o.bufferTailKept : o.bufferKept) = false;
+    o.bufferKept = o.bufferKept && o.bufferTailKept;
     return o;
+}
+
+template <class T>
+T epsOf() {
+    return std::numeric_limits<T>::epsilon();
 }
 
 template <class T>
