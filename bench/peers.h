@@ -1,5 +1,5 @@
 // What every benchmark shares: the thread count of the library's calls, the
-// argument sets, the reports, the operand generators and the LAPACK routines
+// library's exports by element type, the argument sets, the reports, the operand generators and the LAPACK routines
 // the peers call; the compact peers' interfaces (peers_compact.h) and, where
 // Eigen is installed, its fixed-size loops (peers_eigen.h).
 #pragma once
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "peers_compact.h"
+#include "qelm.h"
 #ifdef QELM_HAVE_EIGEN
 #include "peers_eigen.h"
 #endif
@@ -58,6 +59,51 @@ public:
 private:
     int saved_;
 };
+
+// ---- the library's exports by element type -------------------------------------
+
+// Exports<float> holds the 32f exports, Exports<double> the 64f ones, under
+// one name each: the products by their forms, the other groups by the group
+// and, where a benchmark calls several, the form.
+template <class T>
+struct Exports;
+#define QB_EXPORTS(T, tn)                                                 \
+    template <>                                                           \
+    struct Exports<T> {                                                   \
+        static constexpr const char* name = #tn;                          \
+        static constexpr auto mav = qelmMul_mav_##tn;                     \
+        static constexpr auto mava = qelmMul_mava_##tn;                   \
+        static constexpr auto mavaL = qelmMul_mava_##tn##_L;              \
+        static constexpr auto mva = qelmMul_mva_##tn;                     \
+        static constexpr auto tva = qelmMul_tva_##tn;                     \
+        static constexpr auto tava = qelmMul_tava_##tn;                   \
+        static constexpr auto mama = qelmMul_mama_##tn;                   \
+        static constexpr auto mata = qelmMul_mata_##tn;                   \
+        static constexpr auto tama = qelmMul_tama_##tn;                   \
+        static constexpr auto mma = qelmMul_mma_##tn;                     \
+        static constexpr auto mam = qelmMul_mam_##tn;                     \
+        static constexpr auto mac = qelmMul_mac_##tn;                     \
+        static constexpr auto vaca = qelmMul_vaca_##tn;                   \
+        static constexpr auto addVava = qelmAdd_vava_##tn;                \
+        static constexpr auto addVac = qelmAdd_vac_##tn;                  \
+        static constexpr auto addMam = qelmAdd_mam_##tn;                  \
+        static constexpr auto addTama = qelmAdd_tama_##tn;                \
+        static constexpr auto subVava = qelmSub_vava_##tn;                \
+        static constexpr auto subMama = qelmSub_mama_##tn;                \
+        static constexpr auto lcomb = qelmLComb_vava_##tn;                \
+        static constexpr auto copyVa = qelmCopy_va_##tn##_SS;             \
+        static constexpr auto copyMa = qelmCopy_ma_##tn##_SS;             \
+        static constexpr auto transpose = qelmTranspose_ma_##tn;          \
+        static constexpr auto cross = qelmCrossProduct_vava_##tn;         \
+        static constexpr auto dot = qelmDotProduct_vava_##tn;             \
+        static constexpr auto det = qelmDet_ma_##tn;                      \
+        static constexpr auto invert = qelmInvert_ma_##tn;                \
+        static constexpr auto chol = qelmCholeskyDecomp_ma_##tn;          \
+        static constexpr auto cholSolve = qelmCholeskyBackSubst_mava_##tn; \
+    };
+QB_EXPORTS(float, 32f)
+QB_EXPORTS(double, 64f)
+#undef QB_EXPORTS
 
 // ---- the processor -------------------------------------------------------------
 

@@ -97,35 +97,7 @@ int repetitions() {
     return r != nullptr && std::atoi(r) > 0 ? std::atoi(r) : 15;
 }
 
-template <class T>
-struct Lib;
-#define QB_LIB(T, s)                                                 \
-    template <>                                                      \
-    struct Lib<T> {                                                  \
-        static constexpr auto mama = qelmMul_mama_##s;               \
-        static constexpr auto mata = qelmMul_mata_##s;               \
-        static constexpr auto tama = qelmMul_tama_##s;               \
-        static constexpr auto mma = qelmMul_mma_##s;                 \
-        static constexpr auto mam = qelmMul_mam_##s;                 \
-        static constexpr auto tava = qelmMul_tava_##s;               \
-        static constexpr auto mac = qelmMul_mac_##s;                 \
-        static constexpr auto vaca = qelmMul_vaca_##s;               \
-        static constexpr auto subVava = qelmSub_vava_##s;            \
-        static constexpr auto cross = qelmCrossProduct_vava_##s;     \
-        static constexpr auto copyVa = qelmCopy_va_##s##_SS;         \
-        static constexpr auto copyMa = qelmCopy_ma_##s##_SS;         \
-        static constexpr auto addVac = qelmAdd_vac_##s;              \
-        static constexpr auto addMam = qelmAdd_mam_##s;              \
-        static constexpr auto addTama = qelmAdd_tama_##s;            \
-        static constexpr auto subMama = qelmSub_mama_##s;            \
-        static constexpr auto chol = qelmCholeskyDecomp_ma_##s;      \
-        static constexpr auto cholSolve = qelmCholeskyBackSubst_mava_##s; \
-        static constexpr auto invert = qelmInvert_ma_##s;            \
-        static constexpr auto det = qelmDet_ma_##s;                  \
-    };
-QB_LIB(float, 32f)
-QB_LIB(double, 64f)
-#undef QB_LIB
+using qb::Exports;
 
 // The time of each call, by export, summed over a run.
 using CallTimes = std::vector<std::pair<std::string, double>>;
@@ -202,7 +174,7 @@ public:
     }
     QelResult ours(int stage, const IkBlock<T>& b, CallTimes* times = nullptr) const {
         constexpr int E = sizeof(T), M4 = 16 * E;
-        using Q = Lib<T>;
+        using Q = Exports<T>;
         const int n = b.n;
         Status s(times);
         switch (stage) {
@@ -290,7 +262,7 @@ public:
     }
     QelResult ours(int stage, const RiccatiBlock<T>& b, CallTimes* times = nullptr) {
         constexpr int E = sizeof(T), NN = N * N * E, NM = N * M * E, MM = M * M * E;
-        using L = Lib<T>;
+        using L = Exports<T>;
         const int n = b.n;
         Status s(times);
         switch (stage) {
@@ -381,7 +353,7 @@ public:
     }
     QelResult ours(int stage, const StiffnessBlock<T>& b, CallTimes* times = nullptr) {
         constexpr int E = sizeof(T), GS = 3 * NODES * E, BS = 6 * W * E;
-        using L = Lib<T>;
+        using L = Exports<T>;
         const int n = b.n;
         Status s(times);
         switch (stage) {

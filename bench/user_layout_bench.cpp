@@ -41,29 +41,7 @@ namespace {
 using qb::ul::Job;
 using qb::ul::PeerFn;
 
-template <class T>
-struct Exports;
-#define QB_UL_EXPORTS(T, tn)                                                    \
-    template <>                                                                 \
-    struct Exports<T> {                                                         \
-        static constexpr const char* name = #tn;                                \
-        static constexpr auto mav = qelmMul_mav_##tn;                           \
-        static constexpr auto mava = qelmMul_mava_##tn;                         \
-        static constexpr auto mavaL = qelmMul_mava_##tn##_L;                    \
-        static constexpr auto mva = qelmMul_mva_##tn;                           \
-        static constexpr auto tva = qelmMul_tva_##tn;                           \
-        static constexpr auto mama = qelmMul_mama_##tn;                         \
-        static constexpr auto mma = qelmMul_mma_##tn;                           \
-        static constexpr auto mam = qelmMul_mam_##tn;                           \
-        static constexpr auto mata = qelmMul_mata_##tn;                         \
-        static constexpr auto tama = qelmMul_tama_##tn;                         \
-        static constexpr auto det = qelmDet_ma_##tn;                            \
-        static constexpr auto cross = qelmCrossProduct_vava_##tn;               \
-        static constexpr auto invert = qelmInvert_ma_##tn;                      \
-    };
-QB_UL_EXPORTS(float, 32f)
-QB_UL_EXPORTS(double, 64f)
-#undef QB_UL_EXPORTS
+using qb::Exports;
 
 // How an operand's objects are held: one object for the whole array, one per
 // object in order, one per object reached through a shuffled pointer list or

@@ -37,25 +37,7 @@ using qb::vc::Job;
 using qb::vc::Op;
 using qb::vc::PeerFn;
 
-template <class T>
-struct Exports;
-#define QB_VC_EXPORTS(T, tn)                                          \
-    template <>                                                       \
-    struct Exports<T> {                                               \
-        static constexpr const char* name = #tn;                      \
-        static constexpr auto copy = qelmCopy_va_##tn##_SS;           \
-        static constexpr auto add = qelmAdd_vava_##tn;                \
-        static constexpr auto sub = qelmSub_vava_##tn;                \
-        static constexpr auto lcomb = qelmLComb_vava_##tn;            \
-        static constexpr auto cross = qelmCrossProduct_vava_##tn;     \
-        static constexpr auto dot = qelmDotProduct_vava_##tn;         \
-        static constexpr auto addc = qelmAdd_vac_##tn;                \
-        static constexpr auto copyma = qelmCopy_ma_##tn##_SS;         \
-        static constexpr auto transpose = qelmTranspose_ma_##tn;      \
-    };
-QB_VC_EXPORTS(float, 32f)
-QB_VC_EXPORTS(double, 64f)
-#undef QB_VC_EXPORTS
+using qb::Exports;
 
 // One case as laid out: the sizes of the three operands' objects (elements)
 // and the strides of our call (bytes).
@@ -78,12 +60,12 @@ Case<T> vectorCase(const std::string& name, Op op, int n, int ao, int as, int bo
     const bool two = op != Op::Copy && op != Op::AddC;
     std::function<QelResult(const Job<T>&)> f;
     switch (op) {
-        case Op::Copy: f = [=](const Job<T>& j) { return X::copy(j.in[0], aO, aS, j.out, dO, dS, n, j.count); }; break;
+        case Op::Copy: f = [=](const Job<T>& j) { return X::copyVa(j.in[0], aO, aS, j.out, dO, dS, n, j.count); }; break;
         case Op::Add:
-            f = [=](const Job<T>& j) { return X::add(j.in[0], aO, aS, j.in[1], bO, bS, j.out, dO, dS, n, j.count); };
+            f = [=](const Job<T>& j) { return X::addVava(j.in[0], aO, aS, j.in[1], bO, bS, j.out, dO, dS, n, j.count); };
             break;
         case Op::Sub:
-            f = [=](const Job<T>& j) { return X::sub(j.in[0], aO, aS, j.in[1], bO, bS, j.out, dO, dS, n, j.count); };
+            f = [=](const Job<T>& j) { return X::subVava(j.in[0], aO, aS, j.in[1], bO, bS, j.out, dO, dS, n, j.count); };
             break;
         case Op::LComb:
             f = [=](const Job<T>& j) {
@@ -95,7 +77,7 @@ Case<T> vectorCase(const std::string& name, Op op, int n, int ao, int as, int bo
             break;
         case Op::Dot: f = [=](const Job<T>& j) { return X::dot(j.in[0], aO, aS, j.in[1], bO, bS, j.out, n, j.count); }; break;
         case Op::AddC:
-            f = [=](const Job<T>& j) { return X::addc(j.in[0], aO, aS, j.value, j.out, dO, dS, n, j.count); };
+            f = [=](const Job<T>& j) { return X::addVac(j.in[0], aO, aS, j.value, j.out, dO, dS, n, j.count); };
             break;
         default: break;
     }
@@ -108,7 +90,7 @@ Case<T> matrixCase(const std::string& name, Op op, int r, int c, int ao, int ar,
     constexpr int e = sizeof(T);
     std::function<QelResult(const Job<T>&)> f;
     if (op == Op::Copy)
-        f = [=](const Job<T>& j) { return X::copyma(j.in[0], ao * e, ar * e, e, j.out, dob * e, dr * e, e, c, r, j.count); };
+        f = [=](const Job<T>& j) { return X::copyMa(j.in[0], ao * e, ar * e, e, j.out, dob * e, dr * e, e, c, r, j.count); };
     else
         f = [=](const Job<T>& j) { return X::transpose(j.in[0], ao * e, ar * e, e, c, r, j.out, dob * e, dr * e, e, j.count); };
     return {name, {ao, 0, dob}, f};
