@@ -8,6 +8,7 @@
 
 #include "chol_factor.h"
 #include "chol_lanes.h"
+#include "fixed_orders.h"
 #include "simd.h"
 
 namespace qel::chol::lanes {
@@ -19,13 +20,6 @@ template <class T>
 inline T* atBytes(T* p, Off bytes) {
     return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(p) +
                                 bytes);
-}
-
-template <int N, class F>
-inline void staticFor(F&& f) {
-    [&]<int... I>(std::integer_sequence<int, I...>) {
-        (f(std::integral_constant<int, I>{}), ...);
-    }(std::make_integer_sequence<int, N>{});
 }
 
 // (V only ties the instantiation to its unit.)
@@ -60,7 +54,7 @@ inline V recipSqrtLanes(V d) {
 // Row i of the W matrices at p[l] (row stride rs), columns 0..i, into r[0..i].
 template <class V, int N, class T>
 inline void loadLower(const T* const* p, Off rs, V (&r)[N][N]) {
-    staticFor<N>([&](auto I) {
+    unroll<N>([&](auto I) {
         constexpr int i = I;
         const T* rows[V::kCount];
         for (int l = 0; l < V::kCount; ++l) rows[l] = atBytes(p[l], i * rs);
@@ -73,7 +67,7 @@ inline void loadLower(const T* const* p, Off rs, V (&r)[N][N]) {
 // Stores rows 0..N-1 of the W lanes of one group.
 template <class V, int N>
 inline void storeLower(const V (&l)[N][N], typename V::Elem* const* f, Off frs) {
-    staticFor<N>([&](auto I) {
+    unroll<N>([&](auto I) {
         constexpr int i = I;
         typename V::Elem* rows[V::kCount];
         for (int q = 0; q < V::kCount; ++q) rows[q] = atBytes(f[q], i * frs);

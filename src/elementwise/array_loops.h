@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "fixed_orders.h"
 #include "forms.h"
 #include "qelm.h"
 
@@ -43,14 +44,6 @@ inline int fixedOrder(int width, int height) {
 
 // Kernels are also called directly on empty slices; nothing may be touched.
 inline bool nothingToDo(int width, int height, int count) { return count <= 0 || width <= 0 || height <= 0; }
-
-// f(integral_constant<int, I>) for I = 0 .. N-1, as straight-line code.
-template <int N, class F>
-inline void unroll(F&& f) {
-    [&]<int... I>(std::integer_sequence<int, I...>) {
-        (f(std::integral_constant<int, I>{}), ...);
-    }(std::make_integer_sequence<int, N>{});
-}
 
 template <class V>
 using ElemOf = std::remove_cvref_t<decltype(std::declval<const V&>().at(0, 0))>;

@@ -88,11 +88,13 @@ struct DecompMaShape {
     static QelResult kernel(const C& c, T* buffer) {
         return withViews(c, [&](auto layout, const auto& src, const auto& dst) {
             const int w = c.size.width, h = c.size.height;
+            auto general = [&] { return decomposeArray(src, buffer, dst, w, h, c.n); };
             if constexpr (layout == Layout::Contiguous) {
-                if (w == h && w >= 3 && w <= 6)
-                    return byOrder(w, [&](auto n) { return decomposeLanes<n>(src, buffer, dst, c.n); });
+                if (w == h)
+                    return byFixedOrder(
+                        w, [&]<int N>() { return decomposeLanes<N>(src, buffer, dst, c.n); }, general);
             }
-            return decomposeArray(src, buffer, dst, w, h, c.n);
+            return general();
         });
     }
 };

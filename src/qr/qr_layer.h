@@ -11,6 +11,7 @@
 
 #include "array_views.h"
 #include "dense_views.h"
+#include "fixed_orders.h"
 #include "layer.h"
 #include "qr_lanes.h"
 #include "qr_solve.h"
@@ -51,17 +52,6 @@ decltype(auto) withViews(const C& c, K&& k) {
                 return k(LayoutTag<Layout::Strided>{}, v...);
         },
         c.v);
-}
-
-// f(order) with the square orders of the lane kernels, 3 to 6, as constants.
-template <class F>
-QelResult byOrder(int order, F&& f) {
-    switch (order) {
-        case 3: return f(std::integral_constant<int, 3>{});
-        case 4: return f(std::integral_constant<int, 4>{});
-        case 5: return f(std::integral_constant<int, 5>{});
-        default: return f(std::integral_constant<int, 6>{});
-    }
 }
 
 // ---- the array groups ------------------------------------------------------
@@ -110,16 +100,17 @@ struct SolveKernel {
         withViews(c, [&](auto layout, const auto& f, const auto& b, const auto& x) {
             constexpr QrSolvePolicy P = Policies::of(layout);
             const int width = c.size.width, height = c.size.height;
+            auto general = [&] { solveArray<P, T>([&](int v) { return f.object(v); }, b, x, w, width, height, c.n); };
             if constexpr (layout == Layout::Contiguous) {
-                if (width == height && width >= 3 && width <= 6) {
-                    byOrder(width, [&](auto n) {
-                        solveLanesArray<n, P, kRepeated<std::decay_t<decltype(f)>>, T>(f, b, x, c.n);
-                        return qelOk;
-                    });
+                if (width == height) {
+                    byFixedOrder(
+                        width,
+                        [&]<int N>() { solveLanesArray<N, P, kRepeated<std::decay_t<decltype(f)>>, T>(f, b, x, c.n); },
+                        general);
                     return;
                 }
             }
-            solveArray<P, T>([&](int v) { return f.object(v); }, b, x, w, width, height, c.n);
+            general();
         });
         return qelOk;
     }

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "array_views.h"
+#include "fixed_orders.h"
 #include "forms.h"
 #include "qelm.h"
 #include "qr_decomp.h"
@@ -313,14 +314,9 @@ struct GeneralPath {
 // false_type every vector is solved, through the scaled steps where needed.
 template <QrSolvePolicy P, class T, class Each>
 inline void withSolvePath(int width, int height, Each&& each) {
-    if (width == height) switch (width) {
-            case 3: return each(FixedPath<3, P, T>{});
-            case 4: return each(FixedPath<4, P, T>{});
-            case 5: return each(FixedPath<5, P, T>{});
-            case 6: return each(FixedPath<6, P, T>{});
-            default: break;
-        }
-    each(GeneralPath<P, T>{width, height});
+    auto general = [&] { each(GeneralPath<P, T>{width, height}); };
+    if (width == height) return byFixedOrder(width, [&]<int N>() { each(FixedPath<N, P, T>{}); }, general);
+    general();
 }
 
 // One vector solved through the scaled steps, out of line.
