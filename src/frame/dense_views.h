@@ -44,22 +44,19 @@ auto denseOf(const Repeated<M>& v) -> Repeated<decltype(denseOf(v.m))> {
 template <class V>
 inline constexpr bool kHasDense = requires(const V& v) { denseOf(v); };
 
+// Whether V is a View<T>.
+template <template <class> class View, class V>
+inline constexpr bool kIsA = false;
+template <template <class> class View, class T>
+inline constexpr bool kIsA<View, View<T>> = true;
+
 // The form of a call's destination view: element pointers (P), object
 // pointers (L), otherwise strided (S); a repeated view has its operand's.
 template <class V>
-inline constexpr Form kFormOf = Form::S;
-template <class T>
-inline constexpr Form kFormOf<MatP<T>> = Form::P;
-template <class T>
-inline constexpr Form kFormOf<VecP<T>> = Form::P;
-template <class T>
-inline constexpr Form kFormOf<MatArrP<T>> = Form::P;
-template <class T>
-inline constexpr Form kFormOf<VecArrP<T>> = Form::P;
-template <class T>
-inline constexpr Form kFormOf<MatArrL<T>> = Form::L;
-template <class T>
-inline constexpr Form kFormOf<VecArrL<T>> = Form::L;
+inline constexpr Form kFormOf =
+    kIsA<MatP, V> || kIsA<VecP, V> || kIsA<MatArrP, V> || kIsA<VecArrP, V> ? Form::P
+    : kIsA<MatArrL, V> || kIsA<VecArrL, V>                                 ? Form::L
+                                                                           : Form::S;
 template <class M>
 inline constexpr Form kFormOf<Repeated<M>> = kFormOf<M>;
 

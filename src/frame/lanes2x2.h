@@ -6,11 +6,7 @@
 #include "simd.h"
 
 namespace qel::simd {
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 inline void loadPacked2(const float* const* at, Vec<float, Sse> (&m)[2][2]) {
     __m128 r0 = _mm_loadu_ps(at[0]), r1 = _mm_loadu_ps(at[1]), r2 = _mm_loadu_ps(at[2]), r3 = _mm_loadu_ps(at[3]);

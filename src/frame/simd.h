@@ -74,11 +74,14 @@ inline constexpr int kSseLanes = Sse::kBytes / int(sizeof(T));
 template <class T>
 inline constexpr int kAvx2Lanes = Avx2::kBytes / int(sizeof(T));
 
+// The code of each instruction set in a namespace of its own, so that a
+// unit of one width never shares an inline function with a unit of another.
 #if defined(__AVX2__)
-inline namespace isa_avx2 {
+#define QEL_ISA_NAMESPACE isa_avx2
 #else
-inline namespace isa_sse {
+#define QEL_ISA_NAMESPACE isa_sse
 #endif
+inline namespace QEL_ISA_NAMESPACE {
 
 template <class T, class W>
 struct Vec;
@@ -148,21 +151,28 @@ struct Mask;
 QEL_SIMD_TYPE(float, Sse, __m128, 4, _mm, 128, ps)
 QEL_SIMD_TYPE(double, Sse, __m128d, 2, _mm, 128, pd)
 
-// Comparisons with the predicates of C (false on NaN, except !=); SSE has no
-// blend before 4.1, so a selection is and / andnot / or.
+// The six comparisons of Vec<T, W>, with the predicates of C: ordered and
+// false on NaN, except != (unordered, true). CMP(S, a, b, sse, avx) is the
+// mask of a predicate as SSE (cmp##sse) and AVX (_CMP_##avx) name it.
+#define QEL_SIMD_COMPARISONS(T, W, S, CMP)                                                                       \
+    inline Mask<T, W> operator==(Vec<T, W> a, Vec<T, W> b) { return {CMP(S, a.v, b.v, eq, EQ_OQ)}; }             \
+    inline Mask<T, W> operator!=(Vec<T, W> a, Vec<T, W> b) { return {CMP(S, a.v, b.v, neq, NEQ_UQ)}; }           \
+    inline Mask<T, W> operator<(Vec<T, W> a, Vec<T, W> b) { return {CMP(S, a.v, b.v, lt, LT_OQ)}; }              \
+    inline Mask<T, W> operator<=(Vec<T, W> a, Vec<T, W> b) { return {CMP(S, a.v, b.v, le, LE_OQ)}; }             \
+    inline Mask<T, W> operator>(Vec<T, W> a, Vec<T, W> b) { return {CMP(S, a.v, b.v, gt, GT_OQ)}; }              \
+    inline Mask<T, W> operator>=(Vec<T, W> a, Vec<T, W> b) { return {CMP(S, a.v, b.v, ge, GE_OQ)}; }
+
+// SSE has no blend before 4.1, so a selection is and / andnot / or.
+#define QEL_SIMD_SSE_PRED(S, a, b, sse, avx) _mm_cmp##sse##_##S(a, b)
 #define QEL_SIMD_SSE_CMP(T, S)                                                                                  \
-    inline Mask<T, Sse> operator==(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpeq_##S(a.v, b.v)}; }           \
-    inline Mask<T, Sse> operator!=(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpneq_##S(a.v, b.v)}; }          \
-    inline Mask<T, Sse> operator<(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmplt_##S(a.v, b.v)}; }            \
-    inline Mask<T, Sse> operator<=(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmple_##S(a.v, b.v)}; }           \
-    inline Mask<T, Sse> operator>(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpgt_##S(a.v, b.v)}; }            \
-    inline Mask<T, Sse> operator>=(Vec<T, Sse> a, Vec<T, Sse> b) { return {_mm_cmpge_##S(a.v, b.v)}; }           \
+    QEL_SIMD_COMPARISONS(T, Sse, S, QEL_SIMD_SSE_PRED)                                                          \
     inline Vec<T, Sse> select(Mask<T, Sse> k, Vec<T, Sse> a, Vec<T, Sse> b) {                                   \
         return Vec<T, Sse>{_mm_or_##S(_mm_and_##S(k.m, a.v), _mm_andnot_##S(k.m, b.v))};                          \
     }
 QEL_SIMD_SSE_CMP(float, ps)
 QEL_SIMD_SSE_CMP(double, pd)
 #undef QEL_SIMD_SSE_CMP
+#undef QEL_SIMD_SSE_PRED
 
 using F4 = Vec<float, Sse>;
 using D2 = Vec<double, Sse>;
@@ -272,20 +282,17 @@ inline void transpose(D2 (&r)[2]) {
 QEL_SIMD_TYPE(float, Avx2, __m256, 8, _mm256, 256, ps)
 QEL_SIMD_TYPE(double, Avx2, __m256d, 4, _mm256, 256, pd)
 
-// The predicates of the SSE comparisons: ordered and false on NaN, except !=.
+// The predicates of the SSE comparisons; a selection is one blend.
+#define QEL_SIMD_AVX2_PRED(S, a, b, sse, avx) _mm256_cmp_##S(a, b, _CMP_##avx)
 #define QEL_SIMD_AVX2_CMP(T, S)                                                                                   \
-    inline Mask<T, Avx2> operator==(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_EQ_OQ)}; }  \
-    inline Mask<T, Avx2> operator!=(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_NEQ_UQ)}; } \
-    inline Mask<T, Avx2> operator<(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_LT_OQ)}; }   \
-    inline Mask<T, Avx2> operator<=(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_LE_OQ)}; }  \
-    inline Mask<T, Avx2> operator>(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_GT_OQ)}; }   \
-    inline Mask<T, Avx2> operator>=(Vec<T, Avx2> a, Vec<T, Avx2> b) { return {_mm256_cmp_##S(a.v, b.v, _CMP_GE_OQ)}; }  \
-    inline Vec<T, Avx2> select(Mask<T, Avx2> k, Vec<T, Avx2> a, Vec<T, Avx2> b) {                                       \
-        return Vec<T, Avx2>{_mm256_blendv_##S(b.v, a.v, k.m)};                                                          \
+    QEL_SIMD_COMPARISONS(T, Avx2, S, QEL_SIMD_AVX2_PRED)                                                          \
+    inline Vec<T, Avx2> select(Mask<T, Avx2> k, Vec<T, Avx2> a, Vec<T, Avx2> b) {                                 \
+        return Vec<T, Avx2>{_mm256_blendv_##S(b.v, a.v, k.m)};                                                    \
     }
 QEL_SIMD_AVX2_CMP(float, ps)
 QEL_SIMD_AVX2_CMP(double, pd)
 #undef QEL_SIMD_AVX2_CMP
+#undef QEL_SIMD_AVX2_PRED
 
 using F8 = Vec<float, Avx2>;
 using D4 = Vec<double, Avx2>;
@@ -344,6 +351,7 @@ inline void transpose(D4 (&r)[4]) {
 #undef QEL_SIMD_MUL_FIRST
 #undef QEL_SIMD_ADD_FIRST
 #undef QEL_SIMD_FIRST
+#undef QEL_SIMD_COMPARISONS
 
 // ---- width-generic helpers ----------------------------------------------------
 

@@ -10,11 +10,7 @@
 
 namespace qel::simd {
 // In the inline namespace of the unit's instruction set, as simd.h.
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 template <class V>
 using MaskOf = decltype(V() < V());
