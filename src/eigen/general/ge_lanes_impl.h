@@ -578,6 +578,37 @@ void iterateLanes(G& g, unsigned& badBits, typename G::T* re, typename G::T* im,
 template <int N, int L>
 inline constexpr int kRefillAt = N <= 4 ? 1 : L;
 
+// The refill of a stream's free lanes (freeBits): a lane that holds matrix
+// q hands it back (retire(l, q)) and takes the next staged one, lane ls of
+// the staged group (load(l, ls)), stage() reducing the next group once the
+// staged ones are taken while matrices remain (next < count). slot[l] is
+// the matrix lane l holds, held the lanes holding one; returns the lanes
+// that took a matrix.
+template <int L, class Stage, class Retire, class Load>
+inline unsigned refillLanes(unsigned freeBits, unsigned& held, int (&slot)[L], const int (&stAt)[L], int& stNext,
+                            const int& next, int count, const Stage& stage, Retire&& retire, Load&& load) {
+    unsigned got = 0;
+    for (int l = 0; l < L; ++l) {
+        if (!(freeBits >> l & 1)) continue;
+        if (held >> l & 1) {
+            retire(l, slot[l]);
+            held &= ~(1u << l);
+        }
+        for (;;) {
+            while (stNext < L && stAt[stNext] < 0) ++stNext;
+            if (stNext < L || next >= count) break;
+            stage();
+        }
+        if (stNext >= L) continue;
+        const int ls = stNext++;
+        load(l, ls);
+        slot[l] = stAt[ls];
+        held |= 1u << l;
+        got |= 1u << l;
+    }
+    return got;
+}
+
 // valuesOne's values-only sequence on the matrices src[0, count), count at
 // most kValuesStreamMax, L lanes at a time: the matrices are loaded and
 // reduced a group at a time, and a lane whose run ends takes the next
@@ -628,27 +659,15 @@ void valuesStream(const typename V::Elem* const* src, int count, Off rowStride, 
         if (std::popcount(freeBits) < kRefillAt<N, L> && (freeBits | ~held) != ~0u) return 0;
         alignas(64) T dr[L];
         dropped.store(dr);
-        unsigned got = 0;
-        for (int l = 0; l < L; ++l) {
-            if (!(freeBits >> l & 1)) continue;
-            if (held >> l & 1) {
-                const int q = slot[l];
+        const unsigned got = refillLanes<L>(
+            freeBits, held, slot, stAt, stNext, next, count, stage,
+            [&](int l, int q) {
                 flags[q] = static_cast<unsigned char>(flags[q] | (badBits >> l & 1));
                 droppedOf[q] = dr[l];
-                held &= ~(1u << l);
-            }
-            for (;;) {
-                while (stNext < L && stAt[stNext] < 0) ++stNext;
-                if (stNext < L || next >= count) break;
-                stage();
-            }
-            if (stNext >= L) continue;
-            const int ls = stNext++;
-            for (int i = 0; i < N * N; ++i) g.h[i][l] = st.h[i][ls];
-            slot[l] = stAt[ls];
-            held |= 1u << l;
-            got |= 1u << l;
-        }
+            },
+            [&](int l, int ls) {
+                for (int i = 0; i < N * N; ++i) g.h[i][l] = st.h[i][ls];
+            });
         if (got) dropped = select(G::maskOf(got), V(T(0)), dropped);
         return got;
     };
@@ -818,9 +837,10 @@ template <class V, int N>
     return badBits;
 }
 
-// The Schur stage of the lanes of need (bit l) into out.
-template <class V, int N>
-void stageOut(const Lanes<V, N, true>& g, SchurLanesOut<typename V::Elem>& out, unsigned need) {
+// The reduction's reflectors of the lanes of need (bit l) into out, lane l
+// as matrix at(l): tau, work and the work entries written.
+template <class V, int N, class At>
+void reflectorsOut(const Lanes<V, N, true>& g, SchurLanesOut<typename V::Elem>& out, unsigned need, At at) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
     alignas(64) T tau[N][L], work[N][L];
@@ -832,20 +852,32 @@ void stageOut(const Lanes<V, N, true>& g, SchurLanesOut<typename V::Elem>& out, 
     }
     for (int l = 0; l < L; ++l) {
         if (!(need >> l & 1)) continue;
+        const int q = at(l);
+        unsigned wrote = 0;
+        for (int i = 0; i < N; ++i) {
+            out.tau[q * N + i] = tau[i][l];
+            out.work[q * N + i] = work[i][l];
+            wrote |= (wroteAt[i] >> l & 1) << i;
+        }
+        out.workAt[q] = wrote;
+    }
+}
+
+// The Schur stage of the lanes of need (bit l) into out.
+template <class V, int N>
+void stageOut(const Lanes<V, N, true>& g, SchurLanesOut<typename V::Elem>& out, unsigned need) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    for (int l = 0; l < L; ++l) {
+        if (!(need >> l & 1)) continue;
         T* h = out.h + l * N * N;
         T* z = out.z + l * N * N;
         for (int i = 0; i < N * N; ++i) {
             h[i] = g.h[i][l];
             z[i] = g.z[i][l];
         }
-        unsigned at = 0;
-        for (int i = 0; i < N; ++i) {
-            out.tau[l * N + i] = tau[i][l];
-            out.work[l * N + i] = work[i][l];
-            at |= (wroteAt[i] >> l & 1) << i;
-        }
-        out.workAt[l] = at;
     }
+    reflectorsOut(g, out, need, [](int l) { return l; });
 }
 
 // What a sweep and a 2x2 block of P read, as schurStage takes it.
@@ -954,24 +986,11 @@ template <class V, int N>
         Mask bad = G::maskOf(badBits);
         st.reduce(bad);
         badBits |= unsigned(simd::bits(bad));
-        alignas(64) T tau[N][L], work[N][L];
-        unsigned wroteAt[N];
-        for (int i = 0; i < N; ++i) {
-            st.tau[i].store(tau[i]);
-            st.work[i].store(work[i]);
-            wroteAt[i] = unsigned(simd::bits(st.wroteAt[i]));
-        }
+        reflectorsOut(st, out, (1u << n) - 1, [&](int l) { return next + l; });
         for (int l = 0; l < L; ++l) {
             const int q = next + l;
             stAt[l] = l < n && !(badBits >> l & 1) ? q : -1;
             if (l >= n) continue;
-            unsigned at = 0;
-            for (int i = 0; i < N; ++i) {
-                out.tau[q * N + i] = tau[i][l];
-                out.work[q * N + i] = work[i][l];
-                at |= (wroteAt[i] >> l & 1) << i;
-            }
-            out.workAt[q] = at;
             badOf[q / L] |= (badBits >> l & 1) << (q % L);
         }
         next += n;
@@ -979,11 +998,9 @@ template <class V, int N>
     };
     const auto refill = [&](unsigned freeBits, unsigned badBits) -> unsigned {
         if (!(freeBits & held) && next >= count && stNext >= L) return 0;
-        unsigned got = 0;
-        for (int l = 0; l < L; ++l) {
-            if (!(freeBits >> l & 1)) continue;
-            if (held >> l & 1) {
-                const int q = slot[l];
+        return refillLanes<L>(
+            freeBits, held, slot, stAt, stNext, next, count, stage,
+            [&](int l, int q) {
                 T* h = out.h + q * N * N;
                 T* z = out.z + q * N * N;
                 for (int i = 0; i < N * N; ++i) {
@@ -991,24 +1008,13 @@ template <class V, int N>
                     z[i] = g.z[i][l];
                 }
                 badOf[q / L] |= (badBits >> l & 1) << (q % L);
-                held &= ~(1u << l);
-            }
-            for (;;) {
-                while (stNext < L && stAt[stNext] < 0) ++stNext;
-                if (stNext < L || next >= count) break;
-                stage();
-            }
-            if (stNext >= L) continue;
-            const int ls = stNext++;
-            for (int i = 0; i < N * N; ++i) {
-                g.h[i][l] = st.h[i][ls];
-                g.z[i][l] = st.z[i][ls];
-            }
-            slot[l] = stAt[ls];
-            held |= 1u << l;
-            got |= 1u << l;
-        }
-        return got;
+            },
+            [&](int l, int ls) {
+                for (int i = 0; i < N * N; ++i) {
+                    g.h[i][l] = st.h[i][ls];
+                    g.z[i][l] = st.z[i][ls];
+                }
+            });
     };
     unsigned none = (1u << (L - 1) << 1) - 1;
     stageSweeps(g, none, out.re, out.im, flipZero, blockZeroMinus, slot, refill);

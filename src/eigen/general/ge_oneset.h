@@ -34,14 +34,9 @@ QelResult oneSetPasses(T* buffer, int n, const T* im) {
 template <class T, SchurPolicy P, class Set>
 QelResult oneSetOfCopy(T* buffer, int n, T* re, T* im, int* top) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
-    T* H = buffer;
-    T* Z = buffer + nn;
-    T* w0 = buffer + 2 * nn;
-    T* w1 = w0 + n;
-    const VecConsts<T> K(n);
-    hessenberg(H, n, w0, w1, true);
-    formQ<T, Set::zeroMinusQ>(H, Z, n, w0, w1);
-    if (QelResult s = schur<T, P>(H, Z, n, re, im, K.floorDefl, top); s != qelOk) return s;
+    T* w = buffer + 2 * nn;
+    if (QelResult s = schurOfCopy<T, P, Set::zeroMinusQ>(buffer, buffer + nn, n, w, w + n, re, im, top); s != qelOk)
+        return s;
     return oneSetPasses<T, Set>(buffer, n, im);
 }
 

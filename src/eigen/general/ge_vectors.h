@@ -30,6 +30,17 @@ QelResult vectorsPasses(T* buffer, int n, const T* im) {
     return qelOk;
 }
 
+// The Schur stage on a matrix copied into H, n >= 2: the Hessenberg form,
+// its orthogonal factor in Q (formed as formQ<T, ZeroMinus> forms it) and the
+// iteration, with w0 and w1 n elements of work each; *top as schur() sets it.
+template <class T, SchurPolicy P, bool ZeroMinus>
+QelResult schurOfCopy(T* H, T* Q, int n, T* w0, T* w1, T* re, T* im, int* top) {
+    const VecConsts<T> K(n);
+    hessenberg(H, n, w0, w1, true);
+    formQ<T, ZeroMinus>(H, Q, n, w0, w1);
+    return schur<T, P>(H, Q, n, re, im, K.floorDefl, top);
+}
+
 // Runs on a matrix already copied into buffer (transposed view), n >= 2.
 // On qelOk the first set is at buffer + n*n and the second at buffer + 2*n*n.
 // On qelErrNoConvergence from the Schur stage *top receives the failing row
@@ -37,14 +48,10 @@ QelResult vectorsPasses(T* buffer, int n, const T* im) {
 template <class T, SchurPolicy P>
 QelResult vectorsOfCopy(T* buffer, int n, T* re, T* im, int* top = nullptr) {
     const std::ptrdiff_t nn = std::ptrdiff_t(n) * n;
-    T* H = buffer;
-    T* V1 = buffer + nn;
-    T* tail0 = buffer + 3 * nn;
-    T* tail1 = tail0 + n;
-    const VecConsts<T> K(n);
-    hessenberg(H, n, tail0, tail1, true);
-    formQ<T, P.zeroMinusPass>(H, V1, n, tail0, tail1);
-    if (QelResult s = schur<T, P>(H, V1, n, re, im, K.floorDefl, top); s != qelOk) return s;
+    T* tail = buffer + 3 * nn;
+    if (QelResult s = schurOfCopy<T, P, P.zeroMinusPass>(buffer, buffer + nn, n, tail, tail + n, re, im, top);
+        s != qelOk)
+        return s;
     return vectorsPasses<T, P>(buffer, n, im);
 }
 
