@@ -158,49 +158,54 @@ QelResult luFixed(S src, int* p, D dst) {
 // Matrix k alone, out of line: the lane walk takes it only for a failing
 // matrix or a group that may not run side by side, so both widths share one
 // copy.
-template <class T, int N, bool RowWrites, class SA, class DA>
-[[gnu::noinline]] QelResult luFixedAside(const SA& src, int* pivots, const DA& dst, int k) {
-    return luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+template <class T, int N>
+[[gnu::noinline]] QelResult luFixedAside(const LaneObjects<const T>& src, int* pivots, const LaneObjects<T>& dst,
+                                         int k) {
+    return luFixed<T, N, true>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+}
+
+// The lane walk over arrays of dense rows, for every form alike.
+template <class T, int N>
+QelResult luLanes(const LaneObjects<const T>& src, int* pivots, const LaneObjects<T>& dst, int count) {
+    auto aside = [&](int k) { return luFixedAside<T, N>(src, pivots, dst, k); };
+    int k = 0;
+    auto lanes = [&]<int L>(auto groups) {
+        auto safe = groupCheck<L>(src.uniform() && dst.uniform(), [&](int first, int n) {
+            simd::Span r[L], w[L];
+            for (int l = 0; l < n; ++l) {
+                r[l] = matrixSpan(src, first + l, N);
+                w[l] = matrixSpan(dst, first + l, N);
+            }
+            return simd::sideBySide(n, w, r);
+        });
+        auto run = [&](int first, int g, int n) {
+            const RunSlots<T, L> io(src, dst, first, g, n);
+            const int valid = io.valid;
+            int* p = pivots + static_cast<Off>(first) * N;
+            if (n == L) return groups(io.in, src.rowStride, io.out, dst.rowStride, p, g);
+            int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done
+            const int done = groups(io.in, src.rowStride, io.out, dst.rowStride, tail, g);
+            const int kept = done < valid ? done : valid;
+            for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
+            return kept;
+        };
+        return laneRuns<L>(k, count, safe, run, aside);
+    };
+    if (simd::useAvx2()) return lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>);
+    return lanes.template operator()<kSseLanes<T>>(luGroups<simd::Vec<T, simd::Sse>, N>);
 }
 
 template <class T, int N, bool RowWrites, class SA, class DA>
 QelResult luFixedArray(SA src, int* pivots, DA dst, int count) {
-    auto one = [&](int k) {
-        return luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
-    };
-    auto aside = [&](int k) { return luFixedAside<T, N, RowWrites>(src, pivots, dst, k); };
-    int k = 0;
-    if constexpr (std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
+    if constexpr (RowWrites && std::is_same_v<decltype(src.object(0)), MatDense<const T>> &&
                   std::is_same_v<decltype(dst.object(0)), MatDense<T>>) {
-        auto lanes = [&]<int L>(auto groups) {
-            auto safe = groupCheck<requires { src.objStride; dst.objStride; }, L>([&](int first, int n) {
-                simd::Span r[L], w[L];
-                for (int l = 0; l < n; ++l) {
-                    r[l] = matrixSpan(src, first + l, N);
-                    w[l] = matrixSpan(dst, first + l, N);
-                }
-                return simd::sideBySide(n, w, r);
-            });
-            auto run = [&](int first, int g, int n) {
-                const RunSlots<T, L> io(src, dst, first, g, n);
-                const int valid = io.valid;
-                int* p = pivots + static_cast<Off>(first) * N;
-                if (n == L) return groups(io.in, src.rowStride, io.out, dst.rowStride, p, g);
-                int tail[kChunk * L * N];  // the last group's pivot entries, copied for the matrices done
-                const int done = groups(io.in, src.rowStride, io.out, dst.rowStride, tail, g);
-                const int kept = done < valid ? done : valid;
-                for (int i = 0; i < kept * N; ++i) p[i] = tail[i];
-                return kept;
-            };
-            return laneRuns<L>(k, count, safe, run, aside);
-        };
-        if (dst.rowStride >= static_cast<Off>(N * sizeof(T))) {
-            if (simd::useAvx2()) return lanes.template operator()<kAvx2Lanes<T>>(luGroupsAvx2<T, N>);
-            return lanes.template operator()<kSseLanes<T>>(luGroups<simd::Vec<T, simd::Sse>, N>);
-        }
+        if (dst.rowStride >= static_cast<Off>(N * sizeof(T)))
+            return luLanes<T, N>(laneObjectsOf(src), pivots, laneObjectsOf(dst), count);
     }
-    for (; k < count; ++k)
-        if (QelResult s = one(k); s != qelOk) return s;
+    for (int k = 0; k < count; ++k)
+        if (QelResult s = luFixed<T, N, RowWrites>(src.object(k), pivots + static_cast<Off>(k) * N, dst.object(k));
+            s != qelOk)
+            return s;
     return qelOk;
 }
 

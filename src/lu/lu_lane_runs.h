@@ -6,6 +6,7 @@
 #pragma once
 #include <type_traits>
 
+#include "array_views.h"
 #include "forms.h"
 #include "lane_groups.h"
 #include "qelm.h"
@@ -52,6 +53,39 @@ QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
     return qelOk;
 }
 
+// An array's objects by address alone, whichever form holds them: object k
+// at base + k*objStride, or, with pp, at pp[k] + shift; rowStride for
+// matrices. The lane walks take this one view, so that each is compiled per
+// order and width rather than per form.
+template <class T>
+struct LaneObjects {
+    T* base;
+    Off objStride;
+    PtrArr<T> pp;
+    Off shift, rowStride;
+    MatDense<T> object(int k) const {
+        return {pp != nullptr ? byteOffset(pp[k], shift) : byteOffset(base, k * objStride), rowStride};
+    }
+    // the objects at fixed strides (groupCheck's uniform)
+    bool uniform() const { return pp == nullptr; }
+};
+template <class T>
+LaneObjects<T> laneObjectsOf(const VecArrS<T>& a) {
+    return {a.base, a.objStride, nullptr, 0, 0};
+}
+template <class T>
+LaneObjects<T> laneObjectsOf(const VecArrL<T>& a) {
+    return {nullptr, 0, a.pp, a.shift, 0};
+}
+template <class T>
+LaneObjects<T> laneObjectsOf(const MatArrDense<T>& a) {
+    return {a.base, a.objStride, nullptr, 0, a.rowStride};
+}
+template <class T>
+LaneObjects<T> laneObjectsOf(const MatArrLDense<T>& a) {
+    return {nullptr, 0, a.pp, a.shift, a.rowStride};
+}
+
 // Slot i of a run's pointer arrays: object first + i, or for a lane past the
 // last object (valid of them) the last object again.
 inline int slotOf(int i, int valid) { return i < valid ? i : valid - 1; }
@@ -79,29 +113,24 @@ struct RunSlots {
 // safe(first, n) of laneRuns from check(first, n): arrays at fixed object
 // strides (uniform) stand to each other the same way in every whole group,
 // so the first whole group's answer holds for all.
-template <bool Uniform, int L, class Check>
-auto groupCheck(Check check) {
-    if constexpr (Uniform) {
-        return [check, known = -1](int first, int n) mutable {
-            if (n < L) return check(first, n);
-            if (known < 0) known = check(first, n) ? 1 : 0;
-            return known == 1;
-        };
-    } else {
-        return check;
-    }
+template <int L, class Check>
+auto groupCheck(bool uniform, Check check) {
+    return [check, uniform, known = -1](int first, int n) mutable {
+        if (!uniform || n < L) return check(first, n);
+        if (known < 0) known = check(first, n) ? 1 : 0;
+        return known == 1;
+    };
 }
 
-// Bytes of order x order matrix k of a dense array view, and of vector k.
-template <class A>
-simd::Span matrixSpan(const A& a, int k, int n) {
-    const auto m = a.object(k);
-    return simd::spanOf(m.base, m.rowStride, n, static_cast<Off>(n) * Off(sizeof(*m.base)));
+// Bytes of order x order matrix k of an array, and of vector k (adjacent
+// elements).
+template <class T>
+simd::Span matrixSpan(const LaneObjects<T>& a, int k, int n) {
+    return simd::spanOf(a.object(k).base, a.rowStride, n, static_cast<Off>(n) * Off(sizeof(T)));
 }
-template <class A>
-simd::Span vectorSpan(const A& a, int k, int n) {
-    const auto v = a.object(k);
-    return simd::spanOf(v.base, v.elemStride, n, Off(sizeof(*v.base)));
+template <class T>
+simd::Span vectorSpan(const LaneObjects<T>& a, int k, int n) {
+    return simd::spanOf(a.object(k).base, Off(sizeof(T)), n, Off(sizeof(T)));
 }
 
 }  // namespace qel::lu

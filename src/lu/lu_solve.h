@@ -116,10 +116,68 @@ struct OneFactor : SharedFactor<F> {
 };
 
 // System v alone, out of line: the lane walk takes it only for a group that
-// may not run side by side, so both widths share one copy.
-template <class T, int N, class Sys, class BA, class XA>
-[[gnu::noinline]] void solveFixedAside(const Sys& sys, const BA& b, const XA& x, const T* rcp, int v) {
-    solveFixed<T, N, Sys::kRecip>(sys.factor(v), sys.pivots(v), b.object(v), x.object(v), rcp);
+// may not run side by side, so both widths share one copy. Shared: one
+// factor f for every system (reciprocals rcp), else factor v of f.
+template <class T, int N, bool Shared>
+[[gnu::noinline]] void solveFixedAside(const LaneObjects<const T>& f, const int* p, const LaneObjects<const T>& b,
+                                       const LaneObjects<T>& x, const T* rcp, int v) {
+    const MatDense<const T> fv = f.object(Shared ? 0 : v);
+    const int* pv = Shared ? p : p + static_cast<Off>(v) * N;
+    solveFixed<T, N, Shared>(fv, pv, VecDense<const T>{b.object(v).base}, VecDense<T>{x.object(v).base}, rcp);
+}
+
+// The lane walk over vectors of adjacent elements, for every form alike:
+// one factor f (its logical rows lf) shared by every lane, or one per lane.
+template <class T, int N, bool Shared>
+int solveLanesOf(const LaneObjects<const T>& f, const T* lf, const int* pivots, const LaneObjects<const T>& b,
+                 const LaneObjects<T>& x, const T* rcp, int count) {
+    int k = 0;
+    auto one = [&](int v) {
+        solveFixedAside<T, N, Shared>(f, pivots, b, x, rcp, v);
+        return qelOk;
+    };
+    auto lanes = [&]<int L>(auto sharedGroups, auto eachGroups) {
+        const bool uniform = b.uniform() && x.uniform() && (Shared || f.uniform());
+        auto safe = groupCheck<L>(uniform, [&](int first, int n) {
+            simd::Span xs[L], bs[L], fs[L];
+            for (int l = 0; l < n; ++l) {
+                xs[l] = vectorSpan(x, first + l, N);
+                bs[l] = vectorSpan(b, first + l, N);
+            }
+            if constexpr (Shared) {
+                return simd::sideBySide(n, xs, bs, nullptr, matrixSpan(f, 0, N));
+            } else {
+                for (int l = 0; l < n; ++l) fs[l] = matrixSpan(f, first + l, N);
+                return simd::sideBySide(n, xs, bs, fs);
+            }
+        });
+        auto run = [&](int first, int g, int n) {
+            const RunSlots<T, L> io(b, x, first, g, n);
+            const int valid = io.valid;
+            if constexpr (Shared) {
+                sharedGroups(lf, rcp, pivots, io.in, io.out, g);
+            } else {
+                const T* fs[kChunk * L];
+                slotBases<L>(f, first, g, valid, fs);
+                const int* p = pivots + static_cast<Off>(first) * N;
+                int tail[kChunk * L * N];  // a padded group's pivot runs
+                if (n < L) {
+                    for (int i = 0; i < g * L; ++i)
+                        for (int c = 0; c < N; ++c) tail[i * N + c] = p[slotOf(i, valid) * N + c];
+                    p = tail;
+                }
+                eachGroups(fs, f.rowStride, p, io.in, io.out, g);
+            }
+            return valid;
+        };
+        laneRuns<L>(k, count, safe, run, one);
+    };
+    using Sse = simd::Vec<T, simd::Sse>;
+    if (simd::useAvx2())
+        lanes.template operator()<kAvx2Lanes<T>>(solveSharedGroupsAvx2<T, N>, solveEachGroupsAvx2<T, N>);
+    else
+        lanes.template operator()<kSseLanes<T>>(solveSharedGroups<Sse, N>, solveEachGroups<Sse, N>);
+    return k;
 }
 
 // The fixed-size path on lanes where the layout allows it: dense factor rows
@@ -133,61 +191,20 @@ int solveLanes(const Sys& sys, BA b, XA x, const T* rcp, int count) {
         requires { sys.fa; } && std::is_same_v<decltype(sys.factor(0)), MatDense<const T>>;
     constexpr bool vectors =
         std::is_same_v<decltype(b.object(0)), VecS<const T>> && std::is_same_v<decltype(x.object(0)), VecS<T>>;
-    int k = 0;
     if constexpr ((shared || each) && vectors) {
         if (b.elemStride != Off(sizeof(T)) || x.elemStride != Off(sizeof(T))) return 0;
-        T lf[N * N] = {};  // the shared factor's logical rows
-        if constexpr (shared)
+        if constexpr (shared) {
+            T lf[N * N] = {};  // the shared factor's logical rows
             for (int i = 0; i < N; ++i)
                 for (int c = 0; c < N; ++c) lf[i * N + c] = sys.f.at(sys.p[i], c);
-        auto one = [&](int v) {
-            solveFixedAside<T, N>(sys, b, x, rcp, v);
-            return qelOk;
-        };
-        auto lanes = [&]<int L>(auto sharedGroups, auto eachGroups) {
-            constexpr bool uniform = requires { b.objStride; x.objStride; } && (shared || requires { sys.fa.objStride; });
-            auto safe = groupCheck<uniform, L>([&](int first, int n) {
-                simd::Span xs[L], bs[L], fs[L];
-                for (int l = 0; l < n; ++l) {
-                    xs[l] = vectorSpan(x, first + l, N);
-                    bs[l] = vectorSpan(b, first + l, N);
-                }
-                if constexpr (shared) {
-                    return simd::sideBySide(n, xs, bs, nullptr,
-                                            simd::spanOf(sys.f.base, sys.f.rowStride, N, N * Off(sizeof(T))));
-                } else {
-                    for (int l = 0; l < n; ++l) fs[l] = matrixSpan(sys.fa, first + l, N);
-                    return simd::sideBySide(n, xs, bs, fs);
-                }
-            });
-            auto run = [&](int first, int g, int n) {
-                const RunSlots<T, L> io(b, x, first, g, n);
-                const int valid = io.valid;
-                if constexpr (shared) {
-                    sharedGroups(lf, rcp, sys.p, io.in, io.out, g);
-                } else {
-                    const T* fs[kChunk * L];
-                    slotBases<L>(sys.fa, first, g, valid, fs);
-                    const int* p = sys.pivots(first);
-                    int tail[kChunk * L * N];  // a padded group's pivot runs
-                    if (n < L) {
-                        for (int i = 0; i < g * L; ++i)
-                            for (int c = 0; c < N; ++c) tail[i * N + c] = p[slotOf(i, valid) * N + c];
-                        p = tail;
-                    }
-                    eachGroups(fs, sys.fa.rowStride, p, io.in, io.out, g);
-                }
-                return valid;
-            };
-            laneRuns<L>(k, count, safe, run, one);
-        };
-        using Sse = simd::Vec<T, simd::Sse>;
-        if (simd::useAvx2())
-            lanes.template operator()<kAvx2Lanes<T>>(solveSharedGroupsAvx2<T, N>, solveEachGroupsAvx2<T, N>);
-        else
-            lanes.template operator()<kSseLanes<T>>(solveSharedGroups<Sse, N>, solveEachGroups<Sse, N>);
+            const LaneObjects<const T> f{sys.f.base, 0, nullptr, 0, sys.f.rowStride};
+            return solveLanesOf<T, N, true>(f, lf, sys.p, laneObjectsOf(b), laneObjectsOf(x), rcp, count);
+        } else {
+            return solveLanesOf<T, N, false>(laneObjectsOf(sys.fa), nullptr, sys.p, laneObjectsOf(b),
+                                             laneObjectsOf(x), rcp, count);
+        }
     }
-    return k;
+    return 0;
 }
 
 // One kernel over count vectors: the order picks the path once.
