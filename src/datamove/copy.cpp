@@ -204,6 +204,10 @@ struct Words {
 };
 template <class S>
 Words(S) -> Words<S>;
+template <int N, class S>
+auto fixedOf(const Words<S>& w) {
+    return Words{steps::fixedOf<N>(w.s)};
+}
 
 // Each vector, or each matrix of one column or one row, as one line of
 // elements at a stride: the stepping kernel, in element order.
