@@ -98,6 +98,61 @@ TEST(AddVectors, SingleVectorOverlapFollowsItsOrder) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(buf[i], static_cast<float>(i));
 }
 
+// Strided arrays of vectors (diagonals, columns) whose destination overlaps
+// the source in one buffer: vector after vector, element after element, each
+// element read, added and stored before the next, in both forms.
+template <class T>
+void stridedOverlapCase(int len, int elem, int obj, int dstAt, int dstElem, int dstObj, int count) {
+    std::vector<T> buf(256), model;
+    for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<T>(i) * T(0.75) + T(1);
+    const T val = T(0.5);
+    model = buf;
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < len; ++i)
+            model[dstAt + k * dstObj + i * dstElem] = model[k * obj + i * elem] + val;
+    std::vector<T> listed = buf;
+    const int e = sizeof(T);
+    std::vector<const T*> ps(count);
+    std::vector<T*> pd(count);
+    for (int k = 0; k < count; ++k) ps[k] = listed.data() + k * obj, pd[k] = listed.data() + dstAt + k * dstObj;
+    if constexpr (sizeof(T) == 4) {
+        ASSERT_EQ(qelmAdd_vac_32f(buf.data(), obj * e, elem * e, val, buf.data() + dstAt, dstObj * e, dstElem * e, len,
+                                  count),
+                  qelOk);
+        ASSERT_EQ(qelmAdd_vac_32f_L(ps.data(), 0, elem * e, val, pd.data(), 0, dstElem * e, len, count), qelOk);
+    } else {
+        ASSERT_EQ(qelmAdd_vac_64f(buf.data(), obj * e, elem * e, val, buf.data() + dstAt, dstObj * e, dstElem * e, len,
+                                  count),
+                  qelOk);
+        ASSERT_EQ(qelmAdd_vac_64f_L(ps.data(), 0, elem * e, val, pd.data(), 0, dstElem * e, len, count), qelOk);
+    }
+    EXPECT_EQ(qt::firstBitMismatch(buf, model), -1);
+    EXPECT_EQ(qt::firstBitMismatch(listed, model), -1);
+}
+
+TEST(AddVectors, StridedArrayOverlapFollowsElementOrder) {
+    struct Layout {
+        int elem, obj, dstAt, dstElem, dstObj;
+    };
+    const Layout layouts[] = {
+        {7, 36, 0, 7, 36},  // in place on a diagonal
+        {2, 5, 2, 2, 5},    // one element ahead, vectors interleaved
+        {3, 4, 1, 3, 4},    // the next vector's elements between
+        {4, 9, 0, 1, 9},    // strided onto adjacent elements over the source
+        {1, 8, 3, 2, 8},    // adjacent elements onto a stride over the source
+    };
+    for (const Layout& l : layouts) {
+        for (int len = 1; len <= 8; ++len) {
+            for (int count : {1, 3, 6}) {
+                SCOPED_TRACE("elem " + std::to_string(l.elem) + " dst at " + std::to_string(l.dstAt) + " len " +
+                             std::to_string(len) + " count " + std::to_string(count));
+                stridedOverlapCase<float>(len, l.elem, l.obj, l.dstAt, l.dstElem, l.dstObj, count);
+                stridedOverlapCase<double>(len, l.elem, l.obj, l.dstAt, l.dstElem, l.dstObj, count);
+            }
+        }
+    }
+}
+
 // ---- checks ---------------------------------------------------------------
 
 TEST(AddVectors, ChecksComeInEachGroupsOrder) { expectChecksInEachGroupsOrder(members()); }

@@ -113,6 +113,78 @@ TEST(Copy, AdjacentRowElementsWithPaddedRowsAndObjects) {
     }
 }
 
+TEST(Copy, MatricesWithSpreadElementsEveryShape) {
+    // Rows whose elements are not adjacent on one side or both (a row on a
+    // diagonal, a block over every third column), in the forms that have
+    // rows, up to 8 x 9 (past 64 elements a matrix goes element by element).
+    struct Spread {
+        int srcElem, dstElem, dstRow;
+    };
+    const Spread spreads[] = {{0, 2, 1}, {1, 0, 0}, {3, 1, 5}};
+    for (const char* pair : {"SS", "SL", "LS", "LL"}) {
+        for (const Spread& sp : spreads) {
+            for (int h : {1, 2, 3, 8}) {
+                for (int w : {2, 4, 7, 9}) {
+                    SCOPED_TRACE(std::string(pair) + " " + std::to_string(h) + "x" + std::to_string(w) + " spread " +
+                                 std::to_string(sp.srcElem) + "/" + std::to_string(sp.dstElem));
+                    qt::Gaps gs, gd;
+                    gs.elem = sp.srcElem;
+                    gs.obj = 1;
+                    gd.elem = sp.dstElem;
+                    gd.row = sp.dstRow;
+                    gd.guard = 0x5C;
+                    gd.misalign = 1;
+                    auto one = [&](auto tag, int count) {
+                        using T = decltype(tag);
+                        Operand<T> s(formOf(pair[0]), count, h, w, gs);
+                        Operand<T> d(formOf(pair[1]), count, h, w, gd);
+                        s.fill([&](int k, int r, int c) { return qt::special<T>(k * 29 + r * 9 + c, 5); });
+                        ASSERT_EQ(copies().at(nameOf(Kind::Ma, sizeof(T), pair))(desc(s), desc(d), w, h, count), qelOk);
+                        EXPECT_EQ(qt::firstBitMismatch(s.values(), d.values()), -1);
+                        EXPECT_TRUE(d.guardsIntact()) << d.firstDamage();
+                    };
+                    for (int count : {1, 3, 65}) {
+                        one(float{}, count);
+                        one(double{}, count);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Copy, OverlappingSpreadMatricesFollowElementOrder) {
+    // Source and destination in one buffer, overlapping, elements not
+    // adjacent: objects in order, rows in order, each element read and then
+    // written before the next, as a plain loop does it.
+    struct Layout {
+        int srcAt, srcObj, srcRow, srcElem, dstAt, dstObj, dstRow, dstElem, w, h, count;
+    };
+    const Layout layouts[] = {
+        {0, 12, 4, 2, 1, 12, 4, 2, 2, 2, 4},    // one element ahead
+        {3, 10, 5, 1, 0, 11, 3, 2, 3, 3, 5},    // behind, different strides
+        {0, 20, 7, 3, 4, 20, 7, 3, 4, 3, 3},    // spread rows, interleaved
+        {0, 6, 1, 3, 2, 7, 4, 1, 2, 3, 6},      // row stride below the element stride
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::to_string(l.srcAt) + "->" + std::to_string(l.dstAt));
+        std::vector<double> buf(200), want;
+        for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = double(i) + 0.25;
+        want = buf;
+        for (int k = 0; k < l.count; ++k)
+            for (int r = 0; r < l.h; ++r)
+                for (int c = 0; c < l.w; ++c)
+                    want[l.dstAt + k * l.dstObj + r * l.dstRow + c * l.dstElem] =
+                        want[l.srcAt + k * l.srcObj + r * l.srcRow + c * l.srcElem];
+        constexpr int e = 8;
+        ASSERT_EQ(qelmCopy_ma_64f_SS(buf.data() + l.srcAt, l.srcObj * e, l.srcRow * e, l.srcElem * e,
+                                     buf.data() + l.dstAt, l.dstObj * e, l.dstRow * e, l.dstElem * e, l.w, l.h,
+                                     l.count),
+                  qelOk);
+        EXPECT_EQ(qt::firstBitMismatch(buf, want), -1);
+    }
+}
+
 TEST(Copy, StridedToElementPointerAndBackRestoresEveryElement) {
     Operand<float> a(Form::S, 4, 3, 3, {});
     Operand<float> p(Form::P, 4, 3, 3, {});

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -928,6 +929,56 @@ TEST(VecReductions, SplitChangesWhichVectorsAreGrouped) {
     const auto split = s.expectedSplit(3);
     EXPECT_NE(qt::firstBitMismatch(single, split), -1);
     s.expectValues(split, s.args());
+}
+
+// 64f dot products of arrays of 3-vectors: adjacent elements (the paired
+// products) give the bits of the same data at an element stride of two
+// elements (one product at a time), NaNs with their payloads included, in
+// both forms; and a result array laid over the first source sees the results
+// of the objects before it, as a plain loop does.
+TEST(VecReductions, Dot3OfAdjacentElementsMatchesTheStridedKernel) {
+    auto nan = [](std::uint64_t payload) {
+        double v;
+        const std::uint64_t b = 0x7FF8000000000000ull | payload;
+        std::memcpy(&v, &b, sizeof v);
+        return v;
+    };
+    const double odd[] = {nan(1), -nan(7), INFINITY, -0.0, 1e308, 3e-310};
+    for (int count : {1, 2, 3, 64, 65}) {
+        for (int gap : {0, 1, 5}) {
+            SCOPED_TRACE("count " + std::to_string(count) + " gap " + std::to_string(gap));
+            const int obj = 3 + gap;
+            std::mt19937 rng(static_cast<unsigned>(count * 10 + gap));
+            std::uniform_real_distribution<double> u(-4, 4);
+            std::vector<double> a(std::size_t(count) * obj), b(a.size()), a2(2 * a.size()), b2(2 * b.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                a[i] = rng() % 9 == 0 ? odd[rng() % 6] : u(rng);
+                b[i] = rng() % 9 == 0 ? odd[rng() % 6] : u(rng);
+                a2[2 * i] = a[i], b2[2 * i] = b[i];
+            }
+            constexpr int e = 8;
+            std::vector<double> got(count), want(count), listed(count);
+            ASSERT_EQ(qelmDotProduct_vava_64f(a.data(), obj * e, e, b.data(), obj * e, e, got.data(), 3, count), qelOk);
+            ASSERT_EQ(qelmDotProduct_vava_64f(a2.data(), 2 * obj * e, 2 * e, b2.data(), 2 * obj * e, 2 * e, want.data(), 3,
+                                              count),
+                      qelOk);
+            std::vector<const double*> pa(count), pb(count);
+            for (int k = 0; k < count; ++k) pa[k] = &a[std::size_t(k) * obj], pb[k] = &b[std::size_t(k) * obj];
+            ASSERT_EQ(qelmDotProduct_vava_64f_L(pa.data(), 0, e, pb.data(), 0, e, listed.data(), 3, count), qelOk);
+            EXPECT_EQ(qt::firstBitMismatch(got, want), -1);
+            EXPECT_EQ(qt::firstBitMismatch(listed, want), -1);
+            // results over the first source's elements, one per object
+            std::vector<double> model = a;
+            for (int k = 0; k < count; ++k) {
+                const double* x = &model[std::size_t(k) * obj];
+                const double* y = &b[std::size_t(k) * obj];
+                const double p0 = x[0] * y[0], p1 = x[1] * y[1], p2 = x[2] * y[2];
+                model[k] = p2 + (p1 + p0);
+            }
+            ASSERT_EQ(qelmDotProduct_vava_64f(a.data(), obj * e, e, b.data(), obj * e, e, a.data(), 3, count), qelOk);
+            EXPECT_EQ(qt::firstBitMismatch(a, model), -1);
+        }
+    }
 }
 
 }  // namespace

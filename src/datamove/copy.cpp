@@ -204,6 +204,10 @@ struct Words {
 };
 template <class S>
 Words(S) -> Words<S>;
+template <int N, class S>
+auto fixedOf(const Words<S>& w) {
+    return Words{steps::fixedOf<N>(w.s)};
+}
 
 // Each vector, or each matrix of one column or one row, as one line of
 // elements at a stride: the stepping kernel, in element order.
@@ -232,6 +236,56 @@ bool copyLines(const SV& sv, const DV& dv, int width, int height, int count) {
     }
 }
 
+// Matrices of strided or listed objects whose rows are not runs (a row
+// placed on a diagonal, a block spread over every third column): each
+// element's byte offsets in its source and destination object are formed
+// once per call, both in one table word, and every object then moves its
+// elements in row order through the table, one word read and written at a
+// time.
+inline constexpr int kTabledElems = 64;
+
+template <class T>
+steps::Strided<T> objectsOf(const MatArrS<T>& m) { return {m.base, m.objStride, 0}; }
+template <class T>
+steps::Listed<T> objectsOf(const MatArrL<T>& m) { return {m.pp, m.shift, 0}; }
+
+template <class W, class S, class D>
+void copyTabled(S s, D d, const std::uint64_t* offsets, int n, int count) {
+    for (int k = 0; k < count; ++k, s.next(), d.next()) {
+        const char* sp = reinterpret_cast<const char*>(&s[0]);
+        char* dp = reinterpret_cast<char*>(&d[0]);
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t o = offsets[i];
+            W w;
+            std::memcpy(&w, sp + static_cast<std::uint32_t>(o), sizeof w);
+            std::memcpy(dp + (o >> 32), &w, sizeof w);
+        }
+    }
+}
+
+template <class T, class SV, class DV>
+bool copyArrayTabled(const SV& sv, const DV& dv, int width, int height, int count) {
+    if constexpr (requires { objectsOf(sv); objectsOf(dv); }) {
+        const int n = width * height;
+        if (n > kTabledElems) return false;
+        const Off lastS = (height - 1) * sv.rowStride + (width - 1) * sv.elemStride;
+        const Off lastD = (height - 1) * dv.rowStride + (width - 1) * dv.elemStride;
+        if (lastS > Off{UINT32_MAX} || lastD > Off{UINT32_MAX}) return false;
+        std::uint64_t offsets[kTabledElems];
+        for (int r = 0, i = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c, ++i) {
+                const auto so = static_cast<std::uint64_t>(r * sv.rowStride + c * sv.elemStride);
+                const auto dof = static_cast<std::uint64_t>(r * dv.rowStride + c * dv.elemStride);
+                offsets[i] = so | dof << 32;
+            }
+        using W = typename WordRef<T>::W;
+        copyTabled<W>(objectsOf(sv), objectsOf(dv), offsets, n, count);
+        return true;
+    } else {
+        return false;
+    }
+}
+
 template <class T, Kind K, class S, class D>
 QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyDenseBlock<T, K>(s, d, width, height, count)) return qelOk;
@@ -240,6 +294,7 @@ QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyLines(sv, dv, width, height, count)) return qelOk;
     if constexpr (K == Kind::Mat) {
         if (copyArrayByRows<T>(sv, dv, width, height, count)) return qelOk;
+        if (copyArrayTabled<T>(sv, dv, width, height, count)) return qelOk;
     }
     for (int k = 0; k < count; ++k) {
         if constexpr (K == Kind::Mat) {

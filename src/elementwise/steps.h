@@ -76,24 +76,70 @@ EachListedValue<T> stepsOf(const ConstArrL<T>& c) { return {c.pp, c.shift}; }
 template <class V>
 concept Steppable = requires(const V& v) { stepsOf(v); };
 
+// A fixed length N of 4 or more with at most two operands that have
+// elements at a stride: each element's byte offset from the vector's start is
+// formed once per call and held as an opaque value, so that every element
+// address is the vector's pointer plus its own offset. Formed from the
+// element stride in the loop, the offsets past the second element become a
+// chain of additions on the pointer, one after the other in every vector
+// (offsets of elements 1 and 2 are a scaled index); with three such operands
+// the offsets no longer fit in registers.
+inline Off opaque(Off x) {
+    asm("" : "+r"(x));
+    return x;
+}
+template <class T, int N>
+struct StridedAt {
+    T* p;
+    Off obj;
+    Off off[N];
+    T& operator[](int i) const { return *byteOffset(p, off[i]); }
+    void next() { p = byteOffset(p, obj); }
+};
+template <class T, int N>
+struct ListedAt {
+    PtrArr<T> pp;
+    Off off[N];
+    T& operator[](int i) const { return *byteOffset(*pp, off[i]); }
+    void next() { ++pp; }
+};
+template <int N, class T>
+StridedAt<T, N> fixedOf(const Strided<T>& s) {
+    StridedAt<T, N> r{s.p, s.obj, {}};
+    for (int i = 0; i < N; ++i) r.off[i] = opaque(i * s.es);
+    return r;
+}
+template <int N, class T>
+ListedAt<T, N> fixedOf(const Listed<T>& s) {
+    ListedAt<T, N> r{s.pp, {}};
+    for (int i = 0; i < N; ++i) r.off[i] = opaque(s.shift + i * s.es);
+    return r;
+}
+// Operands without element offsets (values) step as they are.
+template <int N, class S>
+S fixedOf(const S& s) {
+    return s;
+}
+template <int N, class S>
+inline constexpr bool kHasOffsets = !std::is_same_v<decltype(fixedOf<N>(std::declval<const S&>())), S>;
+template <int N, class... S>
+inline constexpr bool kFixedOffsets = N >= 4 && (int(kHasOffsets<N, S>) + ...) <= 2;
+
+template <int N, class F, class D, class... S>
+void eachStepAs(F f, D d, int n, int count, S... s) {
+#pragma GCC unroll 1
+    for (int k = 0; k < count; ++k, d.next(), (s.next(), ...)) {
+        for (int i = 0; i < n; ++i) d[i] = f(s[i]...);
+    }
+}
+
 // Count vectors of n = N (or len where N is 0) elements: d[i] = f(a[i]),
 // or f(a[i], b[i]). The object loop is not unrolled: the element offsets of
 // the operands stay in registers.
-template <int N, class F, class D, class A>
-void eachStep(F f, D d, int len, int count, A a) {
-    const int n = N > 0 ? N : len;
-#pragma GCC unroll 1
-    for (int k = 0; k < count; ++k, d.next(), a.next()) {
-        for (int i = 0; i < n; ++i) d[i] = f(a[i]);
-    }
-}
-template <int N, class F, class D, class A, class B>
-void eachStep(F f, D d, int len, int count, A a, B b) {
-    const int n = N > 0 ? N : len;
-#pragma GCC unroll 1
-    for (int k = 0; k < count; ++k, d.next(), a.next(), b.next()) {
-        for (int i = 0; i < n; ++i) d[i] = f(a[i], b[i]);
-    }
+template <int N, class F, class D, class... S>
+void eachStep(F f, D d, int len, int count, S... s) {
+    if constexpr (kFixedOffsets<N, D, S...>) eachStepAs<N>(f, fixedOf<N>(d), N, count, fixedOf<N>(s)...);
+    else eachStepAs<N>(f, d, N > 0 ? N : len, count, s...);
 }
 
 // Runs g(std::integral_constant<int, n>) where n is 1 to Max, and reports

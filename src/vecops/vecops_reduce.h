@@ -175,6 +175,9 @@ void fixedObjects(const Terms& all, T* dst, int count, int groupEnd, Range appro
     int k = 0;
     if constexpr (std::is_same_v<T, float> && sse::kSteps<std::remove_const_t<decltype(t)>> && !K::approxLen3)
         k = sse::fixedSteps<K, Root, N>(t, dst, count, groupEnd);
+    if constexpr (std::is_same_v<T, double> && N == 3 && !Root && sse::kPairs64<std::remove_const_t<decltype(t)>> &&
+                  sse::kPairThenLast<K::fixed>)
+        k = sse::dot3Pairs(t, dst, count);
     for (; k < count; ++k) {
         T p[N];
         for (int j = 0; j < N; ++j) p[j] = t(k, j);

@@ -8,10 +8,12 @@
 // 3-vector as an 8-byte and a 4-byte load, four packed 3-vectors as their 48
 // bytes; nothing beyond the last element is read or written.
 #pragma once
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <type_traits>
 
+#include "simd.h"
 #include "vecops/vecops_sum.h"
 #include "vecops/vecops_views.h"
 
@@ -215,6 +217,49 @@ inline int crossSteps(const A& a, const B& b, const D& d, int count) {
         float* q = &d.at(k, 0);
         _mm_storeh_pi(reinterpret_cast<__m64*>(q), c);
         _mm_store_ss(q + 2, c);
+    }
+    return count;
+}
+
+// ---- 64f: dot products of 3-vectors whose elements are adjacent --------------
+// The products of elements 0 and 1 in the two lanes of one register, their
+// sum, then the product of element 2: the order (0+1)+2, each product and sum
+// rounded as in the one-at-a-time path. Each object's elements are loaded
+// exactly (a 16-byte and an 8-byte load) before its result is stored; both
+// operands are arrays.
+
+template <class X>
+constexpr bool kRun64 = std::is_same_v<X, VecArrDense<const double>> || std::is_same_v<X, VecArrLDense<const double>>;
+
+template <const Orders& O>
+constexpr bool kPairThenLast = [] {
+    const char* want = "(0+1)+2";
+    const char* have = O.at(3);
+    for (int i = 0; want[i] != '\0' || have[i] != '\0'; ++i)
+        if (want[i] != have[i]) return false;
+    return true;
+}();
+
+template <class Terms>
+constexpr bool kPairs64 = false;
+template <class A, class B>
+constexpr bool kPairs64<DotTerms<A, B>> = kRun64<A> && kRun64<B>;
+
+// Operands in the order the one-at-a-time path takes them, held by the
+// instructions (simd::mulFirst, addFirst): a before b in each product, p1
+// before p0, p2 before the pair's sum; which NaN a product or sum of two NaNs
+// gives follows from it.
+template <class A, class B>
+inline int dot3Pairs(const DotTerms<A, B>& t, double* dst, int count) {
+    using simd::addFirst;
+    using simd::mulFirst;
+#pragma GCC unroll 2
+    for (int k = 0; k < count; ++k) {
+        const double* a = &t.a.at(k, 0);
+        const double* b = &t.b.at(k, 0);
+        const __m128d p = mulFirst(simd::D2{_mm_loadu_pd(a)}, simd::D2{_mm_loadu_pd(b)}).v;
+        const double s = addFirst(_mm_cvtsd_f64(_mm_unpackhi_pd(p, p)), _mm_cvtsd_f64(p));
+        dst[k] = addFirst(mulFirst(a[2], b[2]), s);
     }
     return count;
 }
