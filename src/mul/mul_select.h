@@ -25,9 +25,8 @@
 // the measured choices are recorded in bench/product_choices.md.
 //
 // The matrix rows' kernels and names are one registry, shapes::plan()
-// (mul_shapes.h): a matrix product builds its descriptor and runs the
-// kernel the plan names for it (a single matrix of a fixed order runs that
-// order inline: a second call costs as much as the product). rowName() and
+// (mul_shapes.h): every matrix product, single matrices included, builds its
+// descriptor and runs the kernel the plan names for it. rowName() and
 // kernelName() name the row and kernel a descriptor gets.
 #pragma once
 #include <iterator>
@@ -121,6 +120,9 @@ struct Product {
     // first, so the shape rows give its values; otherwise every shape
     // without a fixed order is that loop
     bool shapedSums = true;
+    // matrix products: one product (the destination one matrix), run by the
+    // single-matrix kernels of its fixed order
+    bool single = false;
 };
 
 enum class Row {
@@ -370,10 +372,22 @@ enum class Operands {
     ListedStrided,  // object pointers, any element strides
     ElementPtrs     // element pointers
 };
+// How a fixed order reads its operands and forms its sums (every path the
+// rounded products and sums (p0 + p1) + p2 + ... of each element).
+enum class FixedPath {
+    Objects,       // arrays: the fixed-order loops of dense operands, else all of
+                   // both sources of an object read before its first store
+    Rows,          // single matrices, dense rows: the SSE rows (mul_mm_sse.h)
+    Src2First,     // all of op2 read before the first store, op1 per element
+    Src2FirstAt3,  // Src2First at order 3, PerElement at the others
+    PerElement,    // each element reads its row and column after the stores before it
+    ReadAllFirst   // every source element read before the first store
+};
 struct MatKernel {
     OrderSet orders;
     Loop loop;
     bool eachObject = false;  // the single-matrix general-stride kernel per object
+    FixedPath path = FixedPath::Objects;
 };
 
 // A row of the matrix kernel table: the family, operand form, element size
@@ -391,15 +405,24 @@ using enum Tr;
 using enum Operands;
 inline constexpr Loop kBlocked = Loop::Blocked, kPartial = Loop::EveryPartialSum, kRows = Loop::AccumulateRows,
                       kCols = Loop::AccumulateColumns;
+inline constexpr FixedPath kSseRows = FixedPath::Rows, kSrc2First = FixedPath::Src2First,
+                           kSrc2FirstAt3 = FixedPath::Src2FirstAt3, kPerElement = FixedPath::PerElement,
+                           kReadAll = FixedPath::ReadAllFirst;
 // The first row that applies is the kernel. Element pointers keep the sum
 // in the destination (column by column where both sources are transposed).
 inline constexpr MatKernelRow kMatKernels[] = {
-    // single matrices: contiguous, 32f tm has no order 6; the others sum into dst
-    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked}},
-    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
-    {Family::Single, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
+    // single matrices: contiguous, 32f tm has no order 6 and 32f mt reads
+    // all of src2 first; the others sum into dst, and where a source enters
+    // transposed (and in 32f mm at order 3) read all of src2 first
+    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked, false, kSseRows}},
+    {Family::Single, Dense, 4, No, Yes, {kOrders3to6, kBlocked, false, kSrc2First}},
+    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked, false, kSseRows}},
+    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols, false, kReadAll}},
+    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows, false, kReadAll}},
+    {Family::Single, Strided, 0, Yes, Any, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, Strided, 0, No, Yes, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, Strided, 4, No, No, {kOrders3to6, kPartial, false, kSrc2FirstAt3}},
+    {Family::Single, Strided, 0, No, No, {kOrders3to6, kPartial, false, kPerElement}},
     {Family::Single, ListedDense, 0, Any, Any, {kOrders3to6, kPartial}},
     {Family::Single, ListedStrided, 0, Any, Any, {kOrders3to6, kPartial}},
     // a matrix array times one matrix
