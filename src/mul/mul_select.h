@@ -7,7 +7,7 @@
 //            group's kernel carries: its fixed-order path (tree or rows);
 //            which orders each matrix kernel carries, and its general loop,
 //            is matKernel()'s table, by family and operand form
-//   packed   a small result whose elements fill one to three AVX2
+//   packed   a small result whose elements fill one to five AVX2
 //            registers (kPackedShapes), one operand repeated or op2
 //            transposed: a kernel per shape
 //   lanes    the smallest shapes (kLaneShapes) over 32f arrays with dense
@@ -212,19 +212,21 @@ constexpr bool fixedHeldLanes(const Product& p) {
 }
 
 // The shapes (m x n of inner size k) where a whole result as the lanes of
-// one to three AVX2 registers beats the lanes and shape kernels (their
+// one to five AVX2 registers beats the lanes and shape kernels (their
 // transposes wait on the shuffle units, and a row of 2 or 3 columns leaves
 // most of a register idle): over arrays with one operand repeated (mma,
 // mam; no transposes), and two arrays with op2 transposed (mata) where the
 // row-pair and lanes kernels gather op2's columns. Other shapes and
-// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel).
+// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel, 32f
+// mama 4x3x4 its shape kernel).
 struct PackedShape {
     int elemBytes, m, n, k;
     bool repeated, arraysT2;  // taken with one operand repeated; for mata
 };
-inline constexpr PackedShape kPackedShapes[] = {{4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},
-                                                {4, 6, 2, 6, false, true}, {8, 2, 3, 3, true, false},
-                                                {8, 3, 2, 3, true, true},  {8, 6, 2, 6, false, true}};
+inline constexpr PackedShape kPackedShapes[] = {
+    {4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},  {4, 6, 2, 6, false, true}, {4, 4, 3, 4, true, false},
+    {8, 2, 3, 3, true, false}, {8, 3, 2, 3, true, true},   {8, 6, 2, 6, false, true}, {8, 6, 2, 3, false, true},
+    {8, 6, 3, 3, false, true}};
 inline constexpr int kPackedShapeCount = int(std::size(kPackedShapes));
 constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
     for (int i = 0; i < kPackedShapeCount; ++i)
