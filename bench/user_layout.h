@@ -16,7 +16,7 @@
     X(2, 2) X(2, 3) X(2, 4) X(2, 6) X(3, 2) X(3, 3) X(3, 4) X(3, 6) X(4, 2) X(4, 3) X(4, 4) X(4, 6)    \
         X(6, 2) X(6, 3) X(6, 4) X(6, 6)
 // mata: A (H1 x W) times the transpose of B (H2 x W as stored).
-#define QB_UL_MATA_SHAPES(X) X(6, 6, 2) X(3, 3, 2) X(6, 3, 3)
+#define QB_UL_MATA_SHAPES(X) X(6, 6, 2) X(3, 3, 2) X(6, 3, 3) X(6, 3, 2)
 // tama: the transpose of A (H x W1 as stored) times B (H x W2).
 #define QB_UL_TAMA_SHAPES(X) X(2, 3, 3)
 

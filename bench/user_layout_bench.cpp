@@ -347,7 +347,7 @@ std::vector<Case<T>> cases() {
     auto add = [&](std::vector<Case<T>> cs) { all.insert(all.end(), cs.begin(), cs.end()); };
     for (int h : {2, 3, 4, 6})
         for (int w : {2, 3, 4, 6}) add(matrixVector<T>(h, w));
-    add({mata<T>(6, 6, 2), mata<T>(3, 3, 2), mata<T>(6, 3, 3), tama<T>(2, 3, 3)});
+    add({mata<T>(6, 6, 2), mata<T>(3, 3, 2), mata<T>(6, 3, 3), mata<T>(6, 3, 2), tama<T>(2, 3, 3)});
 #define QB_UL_MM(R, K, C) add(matrixMatrix<T>(R, K, C));
     QB_PRODUCT_SHAPES(QB_UL_MM)
 #undef QB_UL_MM

@@ -180,6 +180,24 @@ const Described kDescribed[] = {
     {"mata 32f 3x2x3 at AVX2", {4, false, true, 3, 2, 3, false, Layout::S, true, Repeats::None, false, false,
                                 Width::Avx2},
      "mm.lanes/m3/n2/k3"},
+    {"mata 64f 6x2x3 at AVX2", {8, false, true, 6, 2, 3, false, Layout::S, true, Repeats::None, false, false,
+                                Width::Avx2},
+     "mm.packed/m6/n2/k3"},
+    {"mata_L 64f 6x3x3 at AVX2", {8, false, true, 6, 3, 3, false, Layout::L, true, Repeats::None, false, false,
+                                  Width::Avx2},
+     "mm.packed/m6/n3/k3"},
+    {"mata 64f 6x3x3 at the SSE width", {8, false, true, 6, 3, 3, false, Layout::S, true, Repeats::None, false,
+                                         false, kW},
+     "mm.shape/n3/k3"},
+    {"mam 32f 4x3x4 at AVX2", {4, false, false, 4, 3, 4, false, Layout::S, true, Repeats::Src2, false, false,
+                               Width::Avx2},
+     "mm.packed/m4/n3/k4"},
+    {"mma_L 32f 4x3x4 at AVX2", {4, false, false, 4, 3, 4, false, Layout::L, true, Repeats::Src1, false, false,
+                                 Width::Avx2},
+     "mm.packed/m4/n3/k4"},
+    {"mama 32f 4x3x4 at AVX2: its shape", {4, false, false, 4, 3, 4, false, Layout::S, true, Repeats::None, false,
+                                           false, Width::Avx2},
+     "mm.shape/n3/k4"},
     {"mama 64f 6x2x6 at AVX2", {8, false, false, 6, 2, 6, false, Layout::S, true, Repeats::None, false, false,
                                 Width::Avx2},
      "mm.shape/n2/k6"},
@@ -240,8 +258,7 @@ Product matrixCall(mul::Family f, int bytes, bool t1, bool t2, mul::Operands o, 
 }
 
 // The matrix kernels by family and form: which orders each carries fixed,
-// where the rest go. A wrong row here changes which sums a call forms. (The
-// single matrices run their fixed orders inline; their rows name the order.)
+// where the rest go. A wrong row here changes which sums a call forms.
 TEST(ProductSelector, MatrixKernelsByFamilyAndForm) {
     using mul::Family;
     using mul::Operands;
@@ -357,9 +374,16 @@ struct Arrays {
     }
 };
 
+// The descriptor of one product: its destination one matrix.
+Product single(Product p) {
+    p.single = true;
+    return p;
+}
+
 TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
     constexpr int kCount = 9;
     constexpr int F = 4, D = 8;
+    constexpr Repeats One = Repeats::Src1;
     struct Case {
         const char* what;
         Product p;  // the call's descriptor, at the SSE width
@@ -427,6 +451,93 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
          [] {
              Arrays<float> x(1, 2, 3, 3);
              return qelmMul_mm_32f(x.a.data(), 12, 4, 3, 2, x.b.data(), 12, 4, 3, 3, x.d.data(), 12, 4);
+         }},
+        // single matrices of a fixed order: dense rows their SSE rows at
+        // every width, other forms the group's scalar orders
+        {"mm 64f 3x3x3", single({D, false, false, 3, 3, 3, false, Layout::S, true, One, true, false, kW}),
+         "fixed/3/single", "fixed/3/single",
+         [] {
+             Arrays<double> x(1, 3, 3, 3);
+             return qelmMul_mm_64f(x.a.data(), 24, 8, 3, 3, x.b.data(), 24, 8, 3, 3, x.d.data(), 24, 8);
+         }},
+        {"mt 32f 4x4x4", single({F, false, true, 4, 4, 4, false, Layout::S, true, One, true, false, kW}),
+         "fixed/4/single", "fixed/4/single",
+         [] {
+             Arrays<float> x(1, 4, 4, 4);
+             return qelmMul_mt_32f(x.a.data(), 16, 4, 4, 4, x.b.data(), 16, 4, 4, 4, x.d.data(), 16, 4);
+         }},
+        {"tt 64f 6x6x6", single({D, true, true, 6, 6, 6, false, Layout::S, true, One, true, false, kW}),
+         "fixed/6/single", "fixed/6/single",
+         [] {
+             Arrays<double> x(1, 6, 6, 6);
+             return qelmMul_tt_64f(x.a.data(), 48, 8, 6, 6, x.b.data(), 48, 8, 6, 6, x.d.data(), 48, 8);
+         }},
+        {"tm 32f 6x6x6 (no order 6): its shape", single({F, true, false, 6, 6, 6, false, Layout::S, true, One, false,
+                                                          false, kW}),
+         "mm.shape/n6/k6", "mm.shape/n6/k6",
+         [] {
+             Arrays<float> x(1, 6, 6, 6);
+             return qelmMul_tm_32f(x.a.data(), 24, 4, 6, 6, x.b.data(), 24, 4, 6, 6, x.d.data(), 24, 4);
+         }},
+        {"mm 32f 5x5x5 element gaps", single({F, false, false, 5, 5, 5, false, Layout::S, false, One, true, false, kW}),
+         "fixed/5/scalar", "fixed/5/scalar",
+         [] {
+             Arrays<float> x(1, 5, 5, 5, 2);
+             return qelmMul_mm_32f(x.a.data(), 40, 8, 5, 5, x.b.data(), 40, 8, 5, 5, x.d.data(), 40, 8);
+         }},
+        {"tm 64f 7x7x7 element gaps", single({D, true, false, 7, 7, 7, false, Layout::S, false, One, false, false, kW}),
+         "mm.shape/n7/k7", "mm.shape/n7/k7",
+         [] {
+             Arrays<double> x(1, 7, 7, 7, 2);
+             return qelmMul_tm_64f(x.a.data(), 112, 16, 7, 7, x.b.data(), 112, 16, 7, 7, x.d.data(), 112, 16);
+         }},
+        {"mm 64f 12x12x12", single({D, false, false, 12, 12, 12, false, Layout::S, true, One, false, false, kW}),
+         "mm.blocked", "mm.blocked",
+         [] {
+             Arrays<double> x(1, 12, 12, 12);
+             return qelmMul_mm_64f(x.a.data(), 96, 8, 12, 12, x.b.data(), 96, 8, 12, 12, x.d.data(), 96, 8);
+         }},
+        {"mm_P 32f 3x3x3", single({F, false, false, 3, 3, 3, false, Layout::P, false, One, true, false, kW}),
+         "fixed/3/scalar", "fixed/3/scalar",
+         [] {
+             Arrays<float> x(1, 3, 3, 3);
+             const float *ea[9], *eb[9];
+             float* ed[9];
+             for (int i = 0; i < 9; ++i) ea[i] = &x.a[i], eb[i] = &x.b[i], ed[i] = &x.d[i];
+             return qelmMul_mm_32f_P(ea, 0, 3, 3, eb, 0, 3, 3, ed, 0);
+         }},
+        {"tt_P 64f 2x3x2", single({D, true, true, 2, 3, 2, false, Layout::P, false, One, false, false, kW, true, false,
+                                   false}),
+         "general", "general",
+         [] {
+             Arrays<double> x(1, 2, 3, 2);
+             const double *ea[4], *eb[6];
+             double* ed[6];
+             for (int i = 0; i < 4; ++i) ea[i] = &x.a[i];
+             for (int i = 0; i < 6; ++i) eb[i] = &x.b[i], ed[i] = &x.d[i];
+             return qelmMul_tt_64f_P(ea, 0, 2, 2, eb, 0, 2, 3, ed, 0);
+         }},
+        // one operand repeated: the arrays' own kernels
+        {"mam 64f 3x3x3", {D, false, false, 3, 3, 3, false, Layout::S, true, Repeats::Src2, true, false, kW},
+         "fixed/3", "fixed/3",
+         [] {
+             Arrays<double> x(kCount, 3, 3, 3);
+             return qelmMul_mam_64f(x.a.data(), 72, 24, 8, 3, 3, x.b.data(), 24, 8, 3, 3, x.d.data(), 72, 24, 8,
+                                    kCount);
+         }},
+        {"mma 32f 4x4x4", {F, false, false, 4, 4, 4, false, Layout::S, true, One, true, false, kW}, "fixed/4",
+         "fixed/4",
+         [] {
+             Arrays<float> x(kCount, 4, 4, 4);
+             return qelmMul_mma_32f(x.a.data(), 16, 4, 4, 4, x.b.data(), 64, 16, 4, 4, 4, x.d.data(), 64, 16, 4,
+                                    kCount);
+         }},
+        {"mma_L 64f 2x3x3", {D, false, false, 2, 3, 3, false, Layout::L, true, One, false, false, kW},
+         "mm.shape/n3/k3", "mm.packed/m2/n3/k3",
+         [] {
+             Arrays<double> x(kCount, 2, 3, 3);
+             return qelmMul_mma_64f_L(x.a.data(), 24, 8, 3, 2, x.pb.data(), 0, 24, 8, 3, 3, x.pd.data(), 0, 24, 8,
+                                      kCount);
          }},
     };
     for (const qt::Width& w : qt::kWidths)

@@ -100,9 +100,9 @@ template <class T>
 inline constexpr Layout kLayoutOf<MatArrLDense<T>> = Layout::L;
 
 // The group's own loops over the objects of a call: its general loop L,
-// and its scalar fixed orders (operands other than dense), which read all
-// of both sources of an object before its first store.
-template <class T, bool T1, bool T2, OrderSet Ords, Loop L, class A, class B, class D>
+// and its scalar fixed orders (operands other than dense) by the row's path:
+// the arrays' read all of both sources of an object before its first store.
+template <class T, bool T1, bool T2, OrderSet Ords, Loop L, FixedPath P, class A, class B, class D>
 struct OwnLoops {
     A a;
     B b;
@@ -121,10 +121,20 @@ struct OwnLoops {
     template <int S>
     static void fixed(const void* ctx, int first, int n) {
         const OwnLoops& o = *static_cast<const OwnLoops*>(ctx);
-        const HeldObjects<T, S, T1, A> ha(o.a.slice(first));
-        const HeldObjects<T, S, T2, B> hb(o.b.slice(first));
-        const D d = o.d.slice(first);
-        for (int k = 0; k < n; ++k) fixedPerElement<T, S>(ha.object(k), hb.object(k), d.object(k));
+        if constexpr (P == FixedPath::Objects || P == FixedPath::ReadAllFirst) {
+            const HeldObjects<T, S, T1, A> ha(o.a.slice(first));
+            const HeldObjects<T, S, T2, B> hb(o.b.slice(first));
+            const D d = o.d.slice(first);
+            for (int k = 0; k < n; ++k) fixedPerElement<T, S>(ha.object(k), hb.object(k), d.object(k));
+        } else {
+            for (int k = first; k < first + n; ++k) {
+                const auto a = oriented<T1>(o.a.object(k));
+                const auto b = oriented<T2>(o.b.object(k));
+                if constexpr (P == FixedPath::Src2First || (P == FixedPath::Src2FirstAt3 && S == 3))
+                    fixedSrc2First<T, S>(a, b, o.d.object(k));
+                else fixedPerElement<T, S>(a, b, o.d.object(k));
+            }
+        }
     }
     // By order; dense operands take the registry's fixed-order loops instead.
     static constexpr std::array<typename shapes::Job<T>::OwnLoop, kFixedMax + 1> kFixed = [] {
@@ -137,58 +147,32 @@ struct OwnLoops {
     }();
 };
 
-// Both own loops of the kernel table's each-object rows: the group's
-// single-matrix general-stride kernel on every object.
-template <class T, bool T1, bool T2, class A, class B, class D>
-struct EachObject {
-    A a;
-    B b;
-    D d;
-    int w1, h1, w2, h2;
-    static void loop(const void* ctx, int first, int n) {
-        const EachObject& o = *static_cast<const EachObject*>(ctx);
-        for (int k = first; k < first + n; ++k) {
-            const auto ak = o.a.object(k), bk = o.b.object(k);
-            const auto dk = o.d.object(k);
-            (void)generalStride<T, T1, T2>(ak.base, int(ak.rowStride), int(ak.elemStride), o.w1, o.h1, bk.base,
-                                           int(bk.rowStride), int(bk.elemStride), o.w2, o.h2, dk.base,
-                                           int(dk.rowStride), int(dk.elemStride));
-        }
-    }
-};
-
 // The kernel engine. A, B and D are array views (or Repeated) over the
 // operands as stored; T1 and T2 say whether A and B enter transposed; K is
-// the group's row of the kernel table: its fixed orders and general loop,
-// or the single-matrix kernel on each object. The call is one job, run by
-// the kernel its plan names: dense operands of a fixed order the fixed-order
-// loops of mul_marr_fixed.h, other operands the scalar fixed orders; either
-// way an array operand src2 is read whole before dst_k is first written.
+// the group's row of the kernel table: its fixed orders, general loop and
+// fixed path, or the single-matrix general-stride kernel's row on each
+// object. A repeated D is a single product (count 1). The call is one job,
+// run by the kernel its plan names: dense operands of a fixed order the
+// fixed-order loops of mul_marr_fixed.h (a single product the SSE rows of
+// mul_mm_contig.h), other operands the scalar fixed orders; either way an
+// array operand src2 is read whole before dst_k is first written.
 template <class T, bool T1, bool T2, MatKernel K, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
     const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
-    const auto run = [&](typename shapes::Job<T>::OwnLoop general, typename shapes::Job<T>::OwnLoop fixedLoop,
-                         const void* own, bool fixed, bool shaped) {
-        const shapes::Job<T> job{jobObjects<const T>(a), jobObjects<const T>(b), jobObjects<T>(d), sh.m, sh.n, sh.k,
-                                 count, T1, T2, general, fixedLoop, own};
-        shapes::run<T>(shapes::productOf(job, kLayoutOf<D>, fixed, shaped), job);
-    };
-    if constexpr (K.eachObject) {
-        using Own = EachObject<T, T1, T2, A, B, D>;
-        const Own own{a, b, d, w1, h1, w2, h2};
-        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided).orders;
-        run(&Own::loop, &Own::loop, &own, carries(orders, w1, h1, w2, h2), true);
-    } else {
-        using Own = OwnLoops<T, T1, T2, K.orders, K.loop, A, B, D>;
-        const Own own{a, b, d, sh};
-        const bool fixed = carries(K.orders, w1, h1, w2, h2);
-        // Both loops that sum from +0 with the sum first give the values of
-        // the shape kernels.
-        constexpr bool shaped = kHasObjects<A> && kHasObjects<B> && kHasObjects<D> &&
-                                (K.loop == Loop::Blocked || K.loop == Loop::EveryPartialSum);
-        run(&Own::general, Own::kFixed[fixed ? sh.k : 0], &own, fixed, shaped);
-    }
+    constexpr MatKernel R = K.eachObject ? matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided) : K;
+    using Own = OwnLoops<T, T1, T2, R.orders, R.loop, R.path, A, B, D>;
+    const Own own{a, b, d, sh};
+    const bool fixed = carries(R.orders, w1, h1, w2, h2);
+    // Both loops that sum from +0 with the sum first give the values of the
+    // shape kernels.
+    constexpr bool shaped = kHasObjects<A> && kHasObjects<B> && kHasObjects<D> &&
+                            (R.loop == Loop::Blocked || R.loop == Loop::EveryPartialSum);
+    const shapes::Job<T> job{jobObjects<const T>(a), jobObjects<const T>(b), jobObjects<T>(d), sh.m, sh.n, sh.k,
+                             count, T1, T2, &Own::general, Own::kFixed[fixed ? sh.k : 0], &own};
+    Product p = shapes::productOf(job, kLayoutOf<D>, fixed, shaped);
+    p.single = kRepeated<D>;
+    shapes::run<T>(p, job);
     return qelOk;
 }
 

@@ -111,15 +111,13 @@ struct Mm {
                                                         &runOnce<decltype(c)>, !fixed);
     }
 
-    // Dense rows in all three operands go to the contiguous kernel, inline:
-    // a second call costs as much as a small product. The row strides take
-    // no part in the choice.
+    // Dense rows in all three operands take the dense rows of the kernel
+    // table; the row strides take no part in the choice.
     [[gnu::always_inline]] static QelResult runOn(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulContiguous<T, T1, T2>(a.base, int(a.rowStride), z.w1, z.h1, b.base, int(b.rowStride), z.w2,
-                                            z.h2, d.base, int(d.rowStride));
+            return mulSingle<T, T1, T2, Operands::Dense>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2, z.h2);
         return generalStride<T, T1, T2>(a.base, int(a.rowStride), int(a.elemStride), z.w1, z.h1, b.base,
                                         int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
                                         int(d.elemStride));
@@ -127,8 +125,8 @@ struct Mm {
     [[gnu::always_inline]] static QelResult runOn(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
-        return mulElementPtr<T, T1, T2>(a.pp, int(a.shift), z.w1, z.h1, b.pp, int(b.shift), z.w2, z.h2, d.pp,
-                                        int(d.shift));
+        const MatP<T> dst{d.pp, d.shift, shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n};
+        return mulSingle<T, T1, T2, Operands::ElementPtrs>(a, b, dst, z.w1, z.h1, z.w2, z.h2);
     }
 };
 

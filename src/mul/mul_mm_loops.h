@@ -90,19 +90,6 @@ void fixedSrc2First(A a, B b, D d) {
     fixedPerElement<T, S>(a, h, d);
 }
 
-// Fixed order of the element-pointer kernels: every source element read once
-// before the first store, so dst may coincide with either source.
-template <class T, int S, class A, class B, class D>
-void fixedReadAllFirst(A a, B b, D d) {
-    Held<T, S> ha, hb;
-    QEL_UNROLL_ORDERS for (int r = 0; r < S; ++r)
-        QEL_UNROLL_ORDERS for (int c = 0; c < S; ++c) {
-            ha.v[r][c] = a.at(r, c);
-            hb.v[r][c] = b.at(r, c);
-        }
-    fixedPerElement<T, S>(ha, hb, d);
-}
-
 // General loop of the element-pointer kernels: the running sum lives in the
 // destination element, read back before every step. ColumnMajor visits the
 // result column by column.
@@ -144,65 +131,5 @@ void blockedRows4Cols2(A a, B b, D d, Shape s) {
             for (int i = m4; i < s.m; ++i) d.at(i, j) = r[i - m4];
         }
 }
-
-// ---- the kernel templates ------------------------------------------------
-
-// Which fixed orders read all of src2 before the first store; the others
-// read per element.
-enum class Src2First { Always, Order3Only, Never };
-
-// Every shape without a fixed order: the shape kernels, the loop that
-// stores every partial sum past them and for a result with a NaN.
-template <class T, bool T1, bool T2>
-[[gnu::noinline]] void mulGeneralStrided(const T* src1, int rs1, int es1, const T* src2, int rs2, int es2, T* dst,
-                                         int rsd, int esd, Shape s) {
-    const auto a = oriented<T1>(MatS<const T>{src1, rs1, es1});
-    const auto b = oriented<T2>(MatS<const T>{src2, rs2, es2});
-    const MatS<T> d{dst, rsd, esd};
-    const auto general = [&](int, int) { storeEveryPartialSum<T>(a, b, d, s); };
-    const shapes::Job<T> job{{src1, nullptr, 0, rs1, es1}, {src2, nullptr, 0, rs2, es2}, {dst, nullptr, 0, rsd, esd},
-                             s.m, s.n, s.k, 1, T1, T2, &shapes::loopBy<decltype(general)>, nullptr, &general};
-    shapes::run<T>(shapes::productOf(job, Layout::S, false, true), job);
-}
-
-template <class T, bool T1, bool T2, Src2First F>
-QelResult mulGeneralStride(const T* src1, int rs1, int es1, int w1, int h1, const T* src2, int rs2, int es2,
-                           int w2, int h2, T* dst, int rsd, int esd) {
-    const auto a = oriented<T1>(MatS<const T>{src1, rs1, es1});
-    const auto b = oriented<T2>(MatS<const T>{src2, rs2, es2});
-    const MatS<T> d{dst, rsd, esd};
-    return fixedRow<matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided).orders>(
-        w1, h1, w2, h2,
-        [=](auto s) {
-            if constexpr (F == Src2First::Always || (F == Src2First::Order3Only && s == 3)) fixedSrc2First<T, s>(a, b, d);
-            else fixedPerElement<T, s>(a, b, d);
-        },
-        [=] { mulGeneralStrided<T, T1, T2>(src1, rs1, es1, src2, rs2, es2, dst, rsd, esd, shapeOf<T1, T2>(w1, h1, w2, h2)); });
-}
-
-template <class T, bool T1, bool T2>
-QelResult mulElementPtr(const T* const* src1, int sh1, int w1, int h1, const T* const* src2, int sh2, int w2,
-                        int h2, T* const* dst, int shd) {
-    const Shape s = shapeOf<T1, T2>(w1, h1, w2, h2);
-    const auto a = oriented<T1>(MatP<const T>{src1, sh1, w1});
-    const auto b = oriented<T2>(MatP<const T>{src2, sh2, w2});
-    const MatP<T> d{dst, shd, s.n};
-    return fixedRow<matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders>(
-        w1, h1, w2, h2, [=](auto o) { fixedReadAllFirst<T, o>(a, b, d); },
-        [=] { accumulateInDst<T, T1 && T2>(a, b, d, s); });
-}
-
-// Which fixed orders of a group's general-stride kernel read all of src2
-// before storing: every order where a source enters transposed; in mm the
-// 32f order 3 only.
-template <class T, bool T1, bool T2>
-inline constexpr Src2First kSrc2First = (T1 || T2)        ? Src2First::Always
-                                        : sizeof(T) == 4 ? Src2First::Order3Only
-                                                         : Src2First::Never;
-
-// The general-stride kernel of a group: also the per-object engine of the
-// array products that run one single-matrix product per object.
-template <class T, bool T1, bool T2>
-inline constexpr auto generalStride = &mulGeneralStride<T, T1, T2, kSrc2First<T, T1, T2>>;
 
 }  // namespace qel::mul

@@ -6,13 +6,11 @@
 
 #include "mul_blocked.h"
 #include "mul_marr_fixed.h"
+#include "mul_mm_contig.h"
 #include "mul_shapes.h"
 
 namespace qel::mul::shapes {
 namespace {
-
-// The kernel the last run() on this thread called.
-[[gnu::tls_model("initial-exec")]] thread_local const void* tLastKernel = nullptr;
 
 // A kernel's name: the row, then /tag value for each size (tag '#': the
 // value alone), then the tail.
@@ -42,16 +40,6 @@ void fixedLoop(const Job<T>& j) {
     else sse::fixedObjects<T, S, T1, T2>(a, b, d, j.count);
 }
 
-// The group's own loops over every object of the job.
-template <class T>
-void ownFixed(const Job<T>& j) {
-    j.fixed(j.ctx, 0, j.count);
-}
-template <class T>
-void ownGeneral(const Job<T>& j) {
-    j.general(j.ctx, 0, j.count);
-}
-
 // The blocked kernel, or the general loop where it cannot have its room.
 template <class T, bool Avx2>
 void blockedKernel(const Job<T>& j) {
@@ -62,7 +50,7 @@ template <class T>
 struct Registry {
     // [AVX2][order][t1][t2]; the AVX2 loop carries the orders carriesAvx2 gives
     Kernel<T> fixed[2][kFixedMax + 1][2][2] = {};
-    Name fixedName[kFixedMax + 1], scalarName[kFixedMax + 1];
+    Name fixedName[kFixedMax + 1], scalarName[kFixedMax + 1], singleName[kFixedMax + 1];
     Name laneName[kLaneShapeCount], packedName[kPackedShapeCount], shapeName[kShapedMax][kShapedMax];
 
     template <int S, int W>
@@ -81,6 +69,7 @@ struct Registry {
         for (int s = 0; s <= kFixedMax; ++s) {
             fixedName[s] = named("fixed", "#", {s});
             scalarName[s] = named("fixed", "#", {s}, "/scalar");
+            singleName[s] = named("fixed", "#", {s}, "/single");
         }
         for (int i = 0; i < kLaneShapeCount; ++i)
             laneName[i] = named("mm.lanes", "mnk", {kLaneShapes[i].m, kLaneShapes[i].n, kLaneShapes[i].k});
@@ -100,7 +89,12 @@ Plan<T> plan(const Product& p) {
     const bool avx2 = p.width == Width::Avx2;
     switch (row) {
         case Row::Fixed:
-            // dense operands: the fixed-order loop; others the group's own
+            // a single product: its kernels (mul_mm_contig.h); dense
+            // operands of arrays the fixed-order loop; others the group's own
+            if (p.single) {
+                const Kernel<T> k = singleFixed<T>(p);
+                return {row, k, k == &ownFixed<T> ? r.scalarName[p.k].s : r.singleName[p.k].s};
+            }
             if (p.unit && p.form != Layout::P)
                 return {row, r.fixed[avx2 && carriesAvx2<T>(p.k)][p.k][p.t1][p.t2], r.fixedName[p.k].s};
             return {row, &ownFixed<T>, r.scalarName[p.k].s};
@@ -126,6 +120,7 @@ void run(const Product& p, const Job<T>& job) {
     if (job.count > 0) planned.kernel(job);
 }
 
+__thread const void* tLastKernel = nullptr;
 const void* lastKernel() { return tLastKernel; }
 
 template Plan<float> plan<float>(const Product&);

@@ -7,7 +7,7 @@
 //            group's kernel carries: its fixed-order path (tree or rows);
 //            which orders each matrix kernel carries, and its general loop,
 //            is matKernel()'s table, by family and operand form
-//   packed   a small result whose elements fill one to three AVX2
+//   packed   a small result whose elements fill one to five AVX2
 //            registers (kPackedShapes), one operand repeated or op2
 //            transposed: a kernel per shape
 //   lanes    the smallest shapes (kLaneShapes) over 32f arrays with dense
@@ -25,9 +25,8 @@
 // the measured choices are recorded in bench/product_choices.md.
 //
 // The matrix rows' kernels and names are one registry, shapes::plan()
-// (mul_shapes.h): a matrix product builds its descriptor and runs the
-// kernel the plan names for it (a single matrix of a fixed order runs that
-// order inline: a second call costs as much as the product). rowName() and
+// (mul_shapes.h): every matrix product, single matrices included, builds its
+// descriptor and runs the kernel the plan names for it. rowName() and
 // kernelName() name the row and kernel a descriptor gets.
 #pragma once
 #include <iterator>
@@ -121,6 +120,9 @@ struct Product {
     // first, so the shape rows give its values; otherwise every shape
     // without a fixed order is that loop
     bool shapedSums = true;
+    // matrix products: one product (the destination one matrix), run by the
+    // single-matrix kernels of its fixed order
+    bool single = false;
 };
 
 enum class Row {
@@ -210,19 +212,21 @@ constexpr bool fixedHeldLanes(const Product& p) {
 }
 
 // The shapes (m x n of inner size k) where a whole result as the lanes of
-// one to three AVX2 registers beats the lanes and shape kernels (their
+// one to five AVX2 registers beats the lanes and shape kernels (their
 // transposes wait on the shuffle units, and a row of 2 or 3 columns leaves
 // most of a register idle): over arrays with one operand repeated (mma,
 // mam; no transposes), and two arrays with op2 transposed (mata) where the
 // row-pair and lanes kernels gather op2's columns. Other shapes and
-// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel).
+// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel, 32f
+// mama 4x3x4 its shape kernel).
 struct PackedShape {
     int elemBytes, m, n, k;
     bool repeated, arraysT2;  // taken with one operand repeated; for mata
 };
-inline constexpr PackedShape kPackedShapes[] = {{4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},
-                                                {4, 6, 2, 6, false, true}, {8, 2, 3, 3, true, false},
-                                                {8, 3, 2, 3, true, true},  {8, 6, 2, 6, false, true}};
+inline constexpr PackedShape kPackedShapes[] = {
+    {4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},  {4, 6, 2, 6, false, true}, {4, 4, 3, 4, true, false},
+    {8, 2, 3, 3, true, false}, {8, 3, 2, 3, true, true},   {8, 6, 2, 6, false, true}, {8, 6, 2, 3, false, true},
+    {8, 6, 3, 3, false, true}};
 inline constexpr int kPackedShapeCount = int(std::size(kPackedShapes));
 constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
     for (int i = 0; i < kPackedShapeCount; ++i)
@@ -370,10 +374,22 @@ enum class Operands {
     ListedStrided,  // object pointers, any element strides
     ElementPtrs     // element pointers
 };
+// How a fixed order reads its operands and forms its sums (every path the
+// rounded products and sums (p0 + p1) + p2 + ... of each element).
+enum class FixedPath {
+    Objects,       // arrays: the fixed-order loops of dense operands, else all of
+                   // both sources of an object read before its first store
+    Rows,          // single matrices, dense rows: the SSE rows (mul_mm_sse.h)
+    Src2First,     // all of op2 read before the first store, op1 per element
+    Src2FirstAt3,  // Src2First at order 3, PerElement at the others
+    PerElement,    // each element reads its row and column after the stores before it
+    ReadAllFirst   // every source element read before the first store
+};
 struct MatKernel {
     OrderSet orders;
     Loop loop;
     bool eachObject = false;  // the single-matrix general-stride kernel per object
+    FixedPath path = FixedPath::Objects;
 };
 
 // A row of the matrix kernel table: the family, operand form, element size
@@ -391,15 +407,24 @@ using enum Tr;
 using enum Operands;
 inline constexpr Loop kBlocked = Loop::Blocked, kPartial = Loop::EveryPartialSum, kRows = Loop::AccumulateRows,
                       kCols = Loop::AccumulateColumns;
+inline constexpr FixedPath kSseRows = FixedPath::Rows, kSrc2First = FixedPath::Src2First,
+                           kSrc2FirstAt3 = FixedPath::Src2FirstAt3, kPerElement = FixedPath::PerElement,
+                           kReadAll = FixedPath::ReadAllFirst;
 // The first row that applies is the kernel. Element pointers keep the sum
 // in the destination (column by column where both sources are transposed).
 inline constexpr MatKernelRow kMatKernels[] = {
-    // single matrices: contiguous, 32f tm has no order 6; the others sum into dst
-    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked}},
-    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
-    {Family::Single, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
+    // single matrices: contiguous, 32f tm has no order 6 and 32f mt reads
+    // all of src2 first; the others sum into dst, and where a source enters
+    // transposed (and in 32f mm at order 3) read all of src2 first
+    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked, false, kSseRows}},
+    {Family::Single, Dense, 4, No, Yes, {kOrders3to6, kBlocked, false, kSrc2First}},
+    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked, false, kSseRows}},
+    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols, false, kReadAll}},
+    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows, false, kReadAll}},
+    {Family::Single, Strided, 0, Yes, Any, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, Strided, 0, No, Yes, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, Strided, 4, No, No, {kOrders3to6, kPartial, false, kSrc2FirstAt3}},
+    {Family::Single, Strided, 0, No, No, {kOrders3to6, kPartial, false, kPerElement}},
     {Family::Single, ListedDense, 0, Any, Any, {kOrders3to6, kPartial}},
     {Family::Single, ListedStrided, 0, Any, Any, {kOrders3to6, kPartial}},
     // a matrix array times one matrix

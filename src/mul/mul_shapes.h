@@ -128,7 +128,13 @@ template <class T>
 void run(const Product& p, const Job<T>& job);
 
 // The kernel the last run() on this thread called: what tests compare with
-// the plan.
+// the plan. A single product of a fixed order, which reaches its planned
+// kernel without run(), records it too (ran()).
 const void* lastKernel();
+[[gnu::tls_model("initial-exec")]] extern __thread const void* tLastKernel;
+template <class T>
+[[gnu::always_inline]] inline void ran(Kernel<T> k) {
+    tLastKernel = reinterpret_cast<const void*>(k);
+}
 
 }  // namespace qel::mul::shapes

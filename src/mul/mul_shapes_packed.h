@@ -1,4 +1,4 @@
-// Products whose whole result fits one to three AVX2 registers: the
+// Products whose whole result fits one to five AVX2 registers: the
 // result's elements, row after row, are the lanes. A row-per-register
 // layout leaves most lanes of a 2- or 3-column row idle, and the lanes
 // kernel's register transposes wait on the shuffle units; here each
