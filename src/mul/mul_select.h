@@ -262,24 +262,6 @@ constexpr Row select(const Product& p) {
     return byProducts(p) ? Row::MvProducts : Row::MvLanes;
 }
 
-// The register width of a lanes kernel. A 16-byte register holds a whole
-// short row where the AVX2 lanes must split it into part loads and joins:
-// 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
-// width for packed operands, its kernel taking 16-byte lanes otherwise),
-// and 64f object pointers with at most 3 outputs of even rows but 2 outputs
-// of rows of 4 or more, where the AVX2 lanes are slower, and the masked AVX2
-// loads and stores they would replace slower still. (64f 4 outputs of
-// rows of 2 and 3 of rows of 4 keep AVX2 for their packed steps and take
-// 16-byte lanes past them, in the AVX2 kernel.)
-constexpr Width laneWidth(const Product& p) {
-    if (p.width == Width::Sse) return p.width;
-    const int o = p.m, i = p.k;
-    const bool listedEven = p.form == Layout::L && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
-    const bool narrow = p.elemBytes == 4 ? i == 3 || (i == 2 && o <= 3 && o != 2)
-                                         : listedEven;
-    return narrow ? Width::Sse : p.width;
-}
-
 constexpr const char* rowName(Row r) {
     switch (r) {
         case Row::Fixed: return "fixed";
@@ -300,38 +282,9 @@ constexpr const char* rowName(Row r) {
     }
 }
 
-// The name of the kernel the registry plans for a matrix product
-// (mul_plan.cpp).
+// The name of the kernel the registry plans for a product (mul_plan.cpp).
 std::string planName(const Product& p);
-
-// The kernel a descriptor gets: a matrix product's from the registry; a
-// vector product's row name, with the fixed order or the vector kernel's
-// inner size and output class (o* for the output count at run time), /sse
-// where a lanes kernel narrows its width.
-inline std::string kernelName(const Product& p) {
-    if (!p.vector) return planName(p);
-    const Row r = select(p);
-    std::string s = rowName(r);
-    auto num = [](int v) { return std::to_string(v); };
-    switch (r) {
-        case Row::Fixed:
-        case Row::FixedProducts:
-        case Row::FixedHeldLanes: return s + "/" + num(p.k);
-        case Row::MvHeld:
-            if (heldClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
-            [[fallthrough]];
-        case Row::MvColumns: return s + "/i" + num(p.k) + "/r" + num(columnClass(p.m, p.elemBytes));
-        case Row::MvLanes: {
-            const int c = laneClass(p.m, p.k);
-            return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
-        }
-        case Row::MvHeldLanes:
-        case Row::MvHeldPairs:
-        case Row::MvProducts: return s + "/i" + num(p.k) + "/o" + num(p.m);
-        case Row::MvScalar: return s + "/i" + num(p.k);
-        default: return s;
-    }
-}
+inline std::string kernelName(const Product& p) { return planName(p); }
 
 // ---- the fixed row of the matrix kernels ------------------------------------
 
