@@ -132,6 +132,19 @@ const Described kDescribed[] = {
     {"mva 64f 6x4", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r3"},
     {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.columns/i3/r2"},
+    // one object per lane at AVX2 at the measured shapes, strided arrays only
+    {"tava 64f stored 3x2, AVX2", {8, true, false, 3, 1, 2, true, Layout::S, true, Repeats::None, false, false,
+                                   Width::Avx2},
+     "mv.columnlanes/i2/o3"},
+    {"tava 32f stored 4x4, AVX2 (not measured faster)", {4, true, false, 4, 1, 4, true, Layout::S, true,
+                                                         Repeats::None, false, false, Width::Avx2},
+     "mv.columns/i4/r1"},
+    {"tav 64f stored 3x2, AVX2 (one vector)", {8, true, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false,
+                                               false, Width::Avx2},
+     "mv.columns/i2/r2"},
+    {"tava_L 64f stored 3x2, AVX2", {8, true, false, 3, 1, 2, true, Layout::L, true, Repeats::None, false, false,
+                                     Width::Avx2},
+     "mv.columns/i2/r2"},
     {"mva 32f 3x3, fixed order", {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
      "fixed/3"},
     {"mva 32f 4x4, fixed order", {4, false, false, 4, 1, 4, true, Layout::S, true, Repeats::Src1, true, false, kW},
@@ -447,6 +460,12 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
          [] {
              Arrays<float> x(kCount, 5, 1, 3);
              return qelmMul_tava_32f(x.a.data(), 60, 20, 4, 5, 3, x.b.data(), 12, 4, 3, x.d.data(), 20, 4, kCount);
+         }},
+        {"tava 64f stored 3x2", {D, true, false, 3, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
+         "mv.columns/i2/r2", "mv.columnlanes/i2/o3",
+         [] {
+             Arrays<double> x(kCount, 3, 1, 2);
+             return qelmMul_tava_64f(x.a.data(), 48, 24, 8, 3, 2, x.b.data(), 16, 8, 2, x.d.data(), 24, 8, kCount);
          }},
         {"tav_L 32f stored 4x3", {F, true, false, 4, 1, 3, true, Layout::L, true, Repeats::Src2, false, false, kW},
          "mv.columns/i3/r1", "mv.columns/i3/r1",

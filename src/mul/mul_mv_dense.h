@@ -104,7 +104,9 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
 //   held:  one matrix for every vector (mva, tva), by output count;
 //          heldLanes the same with one vector per lane
 //   rows:  a matrix array whose stored rows run along the outputs (tav,
-//          tava), [0] with one vector, [1] with a vector array
+//          tava), [0] with one vector, [1] with a vector array;
+//          columnLanes the same with a vector array one object per lane,
+//          by output count
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
 //          mava), one object per lane, the same two cases; by laneClass
 //   products, fixedProducts: the same arrays one object at a time, each
@@ -118,6 +120,7 @@ struct DenseTable {
     Kernel heldTree3 = nullptr;  // 32f 3 x 3 the same way, summed by the trees of order 3
     Kernel heldPairs[kShapedMax] = {};  // 64f two outputs by inner size, two vectors a register (AVX2, where heldPairs)
     Kernel rows[2][kShapedMax][kColumnClasses];
+    Kernel columnLanes[kShapedMax][kShapedMax] = {};  // with a vector array, where columnLaneShape (AVX2)
     Kernel lanes[2][kShapedMax][kShapedMax + 1];
     Kernel products[2][kShapedMax][kShapedMax];
     Kernel fixedProducts[2][mul::kFixedMax + 1];

@@ -1146,8 +1146,45 @@ void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Object
     using C = ColumnRegs<T, W, R16>;
     columns<T, typename C::V, I, C::R, 0, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
 }
+// The lanes kernel of matrices whose stored rows run along the outputs
+// (tav, tava): one object per lane, stored row j of the objects of a group
+// brought into O lane registers (output i in register i) by a register
+// transpose, each output summed from +0 in j in the loop's operand order:
+// the columns kernel's sums. The last count % lanes objects by the columns
+// kernel.
+template <class T, class W, int I, int O, bool Listed, bool XArr>
+void columnLanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
+                 int count) {
+    using V = simd::Vec<T, W>;
+    constexpr int L = V::kCount;
+    V xs[I];
+    if constexpr (!XArr) {
+        const T* x0 = x.at(0);
+        QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(x0[j]);
+    }
+    int k = 0;
+    QEL_EACH_GROUP for (; k + L <= count; k += L) {
+        V xl[I];
+        if constexpr (XArr) loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
+        else QEL_UNROLL for (int j = 0; j < I; ++j) xl[j] = xs[j];
+        V acc[O];
+        QEL_UNROLL for (int i = 0; i < O; ++i) acc[i] = simd::zero<T, W>();
+        unrolled<I>([&](int j) __attribute__((always_inline)) {
+            V a[O];
+            loadLanes<O>([&](int l) { return rowAt(m.at(k + l), rs, j); }, a);
+            QEL_UNROLL for (int i = 0; i < O; ++i) acc[i] = sumStep<I>(j, acc[i], simd::mulFirst(a[i], xl[j]));
+        });
+        storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+    }
+    if (k < count)
+        rows<T, simd::Sse, I, columnClass<T>(O), Listed, XArr>(m.from(k), rs, XArr ? x.from(k) : x, d.from(k), outs,
+                                                               count - k);
+}
+
 template <class T, class W, int I, int R16, bool Listed, bool XArr>
 inline constexpr auto kRows = &arrayJob<T, Listed, XArr, &rows<T, W, I, R16, Listed, XArr>>;
+template <class T, class W, int I, int O, bool Listed, bool XArr>
+inline constexpr auto kColumnLanes = &arrayJob<T, Listed, XArr, &columnLanes<T, W, I, O, Listed, XArr>>;
 template <class T, class W, int I, int O, bool Listed, bool XArr>
 inline constexpr auto kLanes = &arrayJob<T, Listed, XArr, &lanes<T, W, I, O, Listed, !XArr>>;
 template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XArr>
@@ -1186,6 +1223,12 @@ constexpr void fillInner(DenseTable<T>& t) {
                 t.products[0][I - 1][O] = kProducts<T, W, I, O + 1, Tree::None, Listed, false>;
                 t.products[1][I - 1][O] = kProducts<T, W, I, O + 1, Tree::None, Listed, true>;
             }
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            if constexpr (std::is_same_v<W, simd::Avx2> && !Listed && mul::columnLaneShape(sizeof(T), O + 1, I))
+                t.columnLanes[I - 1][O] = kColumnLanes<T, W, I, O + 1, Listed, true>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
     if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;

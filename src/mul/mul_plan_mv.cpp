@@ -49,7 +49,8 @@ struct Names {
     Label fixed[kFixedMax + 1], fixedProducts[kFixedMax + 1], fixedHeldLanes;
     Label held[kShapedMax + 1][kShapedMax + 1], heldColumns[kShapedMax + 1][kColumnClasses + 1],
         heldLanes[kShapedMax + 1][kShapedMax + 1],
-        heldPairs[kShapedMax + 1][kShapedMax + 1], products[kShapedMax + 1][kShapedMax + 1];
+        heldPairs[kShapedMax + 1][kShapedMax + 1], products[kShapedMax + 1][kShapedMax + 1],
+        columnLanes[kShapedMax + 1][kShapedMax + 1];
     Label columns[kShapedMax + 1][kColumnClasses + 1];
     Label lanes[2][kShapedMax + 1][kShapedMax + 1];  // [16-byte lanes at AVX2]
     Label scalar[kShapedMax + 1];
@@ -65,6 +66,7 @@ struct Names {
                 heldLanes[i][o] = label(Row::MvHeldLanes).put('i', i).put('o', o);
                 heldPairs[i][o] = label(Row::MvHeldPairs).put('i', i).put('o', o);
                 products[i][o] = label(Row::MvProducts).put('i', i).put('o', o);
+                columnLanes[i][o] = label(Row::MvColumnLanes).put('i', i).put('o', o);
             }
             for (int c = 1; c <= kColumnClasses; ++c) {
                 columns[i][c] = label(Row::MvColumns).put('i', i).put('r', c);
@@ -147,6 +149,7 @@ Plan<T> planVector(const Product& p) {
             const int c = columnClass<T>(o);
             return {row, t.rows[xa][i - 1][c - 1], n.columns[i][c].s};
         }
+        case Row::MvColumnLanes: return {row, t.columnLanes[i - 1][o - 1], n.columnLanes[i][o].s};
         case Row::MvLanes: {
             const int c = laneClass(o, i);
             const bool narrow = avx2 && narrowLanes(int(sizeof(T)), listed, c, i);

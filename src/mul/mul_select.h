@@ -15,6 +15,8 @@
 //   held     a matrix-vector product with the matrix repeated: held in
 //            registers, outputs side by side, or for the fewest outputs
 //            and products (heldInLanes) one vector per lane
+//   columns  a matrix-vector product with op1 transposed: each stored row
+//            along the outputs, or one object per lane (kColumnLaneShapes)
 //   shaped   rows, inner size and columns up to kShapedMax: a kernel per
 //            (register width, type, inner size, output class), rows, the
 //            outputs past the class and the objects run-time loops
@@ -24,11 +26,12 @@
 // only decide how fast they are formed. The processors and figures behind
 // the measured choices are recorded in bench/product_choices.md.
 //
-// The matrix rows' kernels and names are one registry, shapes::plan()
-// (mul_shapes.h): a matrix product builds its descriptor and runs the
-// kernel the plan names for it (a single matrix of a fixed order runs that
-// order inline: a second call costs as much as the product). rowName() and
-// kernelName() name the row and kernel a descriptor gets.
+// The rows' kernels and names are one registry, shapes::plan()
+// (mul_shapes.h; the matrix-vector rows in mul_plan_mv.cpp): a product
+// builds its descriptor and runs the kernel the plan names for it (a single
+// matrix of a fixed order runs that order inline: a second call costs as
+// much as the product). rowName() and kernelName() name the row and kernel
+// a descriptor gets.
 #pragma once
 #include <iterator>
 #include <string>
@@ -129,6 +132,7 @@ enum class Row {
     MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
     MvHeldPairs, // one 64f matrix of two outputs held, two vectors a register (AVX2)
     MvColumns,  // each stored row along the outputs (tav, tava)
+    MvColumnLanes, // the same, one object per lane (tava, AVX2)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvProducts, // one object at a time, its rows' products by register transpose (mav, mava)
     FixedProducts, // the fixed-order trees of mav, mava the same way
@@ -201,6 +205,27 @@ constexpr bool byProducts(const Product& p) {
     return false;
 }
 
+// The shapes (outputs x inner size) where an array of matrices whose stored
+// rows run along the outputs times a vector array (tava, strided, dense
+// rows) takes one object per lane at AVX2 rather than one object at a time,
+// its outputs side by side: where a short stored row leaves most of a
+// register idle. Other shapes, forms and pairings keep the columns kernel.
+struct ColumnLaneShape {
+    int elemBytes, m, k;
+};
+inline constexpr ColumnLaneShape kColumnLaneShapes[] = {
+    {4, 2, 2}, {4, 2, 3}, {4, 2, 4}, {4, 2, 6}, {4, 3, 3}, {4, 3, 4}, {4, 3, 6}, {8, 2, 4}, {8, 2, 6},
+    {8, 3, 2}, {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2}, {8, 6, 3}, {8, 6, 4}, {8, 6, 6}};
+constexpr bool columnLaneShape(int elemBytes, int m, int k) {
+    for (const ColumnLaneShape& s : kColumnLaneShapes)
+        if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
+    return false;
+}
+constexpr bool byColumnLanes(const Product& p) {
+    return p.vector && p.t1 && p.unit && p.form == Layout::S && p.repeats == Repeats::None &&
+           p.width == Width::Avx2 && columnLaneShape(p.elemBytes, p.m, p.k);
+}
+
 // A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
 // vector per lane, each addition's first operand the tree's (where two NaNs
 // meet, the fixed path's compiled order may give the other); faster than
@@ -258,7 +283,7 @@ constexpr Row select(const Product& p) {
         if (heldInLanes(p)) return Row::MvHeldLanes;
         return heldPairs(p) ? Row::MvHeldPairs : Row::MvHeld;
     }
-    if (p.t1) return Row::MvColumns;
+    if (p.t1) return byColumnLanes(p) ? Row::MvColumnLanes : Row::MvColumns;
     return byProducts(p) ? Row::MvProducts : Row::MvLanes;
 }
 
@@ -269,6 +294,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvHeldLanes: return "mv.heldlanes";
         case Row::MvHeldPairs: return "mv.heldpairs";
         case Row::MvColumns: return "mv.columns";
+        case Row::MvColumnLanes: return "mv.columnlanes";
         case Row::MvLanes: return "mv.lanes";
         case Row::MvProducts: return "mv.products";
         case Row::FixedProducts: return "fixed.products";
