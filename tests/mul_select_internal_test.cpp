@@ -132,6 +132,19 @@ const Described kDescribed[] = {
     {"mva 64f 6x4", {8, false, false, 6, 1, 4, true, Layout::S, true, Repeats::Src1, false, false, kW}, "mv.held/i4/r3"},
     {"tava 32f stored 3x5", {4, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
      "mv.columns/i3/r2"},
+    // one object per lane at AVX2 at the measured shapes, strided arrays only
+    {"tava 64f stored 3x2, AVX2", {8, true, false, 3, 1, 2, true, Layout::S, true, Repeats::None, false, false,
+                                   Width::Avx2},
+     "mv.columnlanes/i2/o3"},
+    {"tava 32f stored 4x4, AVX2 (not measured faster)", {4, true, false, 4, 1, 4, true, Layout::S, true,
+                                                         Repeats::None, false, false, Width::Avx2},
+     "mv.columns/i4/r1"},
+    {"tav 64f stored 3x2, AVX2 (one vector)", {8, true, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false,
+                                               false, Width::Avx2},
+     "mv.columns/i2/r2"},
+    {"tava_L 64f stored 3x2, AVX2", {8, true, false, 3, 1, 2, true, Layout::L, true, Repeats::None, false, false,
+                                     Width::Avx2},
+     "mv.columns/i2/r2"},
     {"mva 32f 3x3, fixed order", {4, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
      "fixed/3"},
     {"mva 32f 4x4, fixed order", {4, false, false, 4, 1, 4, true, Layout::S, true, Repeats::Src1, true, false, kW},
@@ -353,7 +366,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 9, 3, 2)), "general");
 }
 
-// The kernel a matrix export runs is the one its plan names: each call
+// The kernel a product export runs is the one its plan names: each call
 // records the kernel it ran, and the plan of the call's descriptor, written
 // out here, must name that kernel, at every register width the processor
 // has.
@@ -538,6 +551,96 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
              Arrays<double> x(kCount, 2, 3, 3);
              return qelmMul_mma_64f_L(x.a.data(), 24, 8, 3, 2, x.pb.data(), 0, 24, 8, 3, 3, x.pd.data(), 0, 24, 8,
                                       kCount);
+         }},
+        // matrix-vector products: an m x k matrix (stored k x m for t
+        // groups) by vectors of k
+        {"mava 32f 2x3", {F, false, false, 2, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
+         "mv.lanes/i3/o2", "mv.lanes/i3/o2/sse",
+         [] {
+             Arrays<float> x(kCount, 2, 1, 3);
+             return qelmMul_mava_32f(x.a.data(), 24, 12, 4, 3, 2, x.b.data(), 12, 4, 3, x.d.data(), 8, 4, kCount);
+         }},
+        {"mava 64f 4x4, fixed order", {D, false, false, 4, 1, 4, true, Layout::S, true, Repeats::None, true, false, kW},
+         "fixed/4", "fixed.products/4",
+         [] {
+             Arrays<double> x(kCount, 4, 1, 4);
+             return qelmMul_mava_64f(x.a.data(), 128, 32, 8, 4, 4, x.b.data(), 32, 8, 4, x.d.data(), 32, 8, kCount);
+         }},
+        {"tava 32f stored 5x3", {F, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
+         "mv.columns/i3/r2", "mv.columns/i3/r2",
+         [] {
+             Arrays<float> x(kCount, 5, 1, 3);
+             return qelmMul_tava_32f(x.a.data(), 60, 20, 4, 5, 3, x.b.data(), 12, 4, 3, x.d.data(), 20, 4, kCount);
+         }},
+        {"tava 64f stored 3x2", {D, true, false, 3, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
+         "mv.columns/i2/r2", "mv.columnlanes/i2/o3",
+         [] {
+             Arrays<double> x(kCount, 3, 1, 2);
+             return qelmMul_tava_64f(x.a.data(), 48, 24, 8, 3, 2, x.b.data(), 16, 8, 2, x.d.data(), 24, 8, kCount);
+         }},
+        {"tav_L 32f stored 4x3", {F, true, false, 4, 1, 3, true, Layout::L, true, Repeats::Src2, false, false, kW},
+         "mv.columns/i3/r1", "mv.columns/i3/r1",
+         [] {
+             Arrays<float> x(kCount, 4, 1, 3);
+             return qelmMul_tav_32f_L(x.pa.data(), 0, 16, 4, 4, 3, x.b.data(), 4, 3, x.pd.data(), 0, 4, kCount);
+         }},
+        {"mva 32f 2x3", {F, false, false, 2, 1, 3, true, Layout::S, true, Repeats::Src1, false, false, kW},
+         "mv.heldlanes/i3/o2", "mv.heldlanes/i3/o2",
+         [] {
+             Arrays<float> x(kCount, 2, 1, 3);
+             return qelmMul_mva_32f(x.a.data(), 12, 4, 3, 2, x.b.data(), 12, 4, 3, x.d.data(), 8, 4, kCount);
+         }},
+        {"mva 32f 3x3, fixed order", {F, false, false, 3, 1, 3, true, Layout::S, true, Repeats::Src1, true, false, kW},
+         "fixed/3", "fixed.heldlanes/3",
+         [] {
+             Arrays<float> x(kCount, 3, 1, 3);
+             return qelmMul_mva_32f(x.a.data(), 12, 4, 3, 3, x.b.data(), 12, 4, 3, x.d.data(), 12, 4, kCount);
+         }},
+        {"mva_L 64f 2x2", {D, false, false, 2, 1, 2, true, Layout::L, true, Repeats::Src1, false, false, kW},
+         "mv.held/i2/o2", "mv.heldpairs/i2/o2",
+         [] {
+             Arrays<double> x(kCount, 2, 1, 2);
+             return qelmMul_mva_64f_L(x.a.data(), 16, 8, 2, 2, x.pb.data(), 0, 8, 2, x.pd.data(), 0, 8, kCount);
+         }},
+        {"mava_L 64f 3x6", {D, false, false, 3, 1, 6, true, Layout::L, true, Repeats::None, false, false, kW},
+         "mv.lanes/i6/o3", "mv.products/i6/o3",
+         [] {
+             Arrays<double> x(kCount, 3, 1, 6);
+             return qelmMul_mava_64f_L(x.pa.data(), 0, 48, 8, 6, 3, x.pb.data(), 0, 8, 6, x.pd.data(), 0, 8, kCount);
+         }},
+        {"mava_P 32f 2x3", {F, false, false, 2, 1, 3, true, Layout::P, false, Repeats::None, false, false, kW},
+         "mv.scalar/i3", "mv.scalar/i3",
+         [] {
+             // element pointers to object 0
+             Arrays<float> x(kCount, 2, 1, 3);
+             const float* ea[6] = {&x.a[0], &x.a[1], &x.a[2], &x.a[3], &x.a[4], &x.a[5]};
+             const float* eb[3] = {&x.b[0], &x.b[1], &x.b[2]};
+             float* ed[2] = {&x.d[0], &x.d[1]};
+             return qelmMul_mava_32f_P(ea, 0, 24, 3, 2, eb, 0, 12, 3, ed, 0, 8, kCount);
+         }},
+        {"mav 64f 3x2 element gaps", {D, false, false, 3, 1, 2, true, Layout::S, false, Repeats::Src2, false, false, kW},
+         "mv.scalar/i2", "mv.scalar/i2",
+         [] {
+             Arrays<double> x(kCount, 3, 1, 2, 2);
+             return qelmMul_mav_64f(x.a.data(), 96, 32, 16, 2, 3, x.b.data(), 16, 2, x.d.data(), 48, 16, kCount);
+         }},
+        {"mava_L 32f 3x3 element gaps, fixed order",
+         {F, false, false, 3, 1, 3, true, Layout::L, false, Repeats::None, true, false, kW}, "fixed/3", "fixed/3",
+         [] {
+             Arrays<float> x(kCount, 3, 1, 3, 2);
+             return qelmMul_mava_32f_L(x.pa.data(), 0, 24, 8, 3, 3, x.pb.data(), 0, 8, 3, x.pd.data(), 0, 8, kCount);
+         }},
+        {"mava 64f 2x9", {D, false, false, 2, 1, 9, true, Layout::S, true, Repeats::None, false, false, kW}, "general",
+         "general",
+         [] {
+             Arrays<double> x(kCount, 2, 1, 9);
+             return qelmMul_mava_64f(x.a.data(), 144, 72, 8, 9, 2, x.b.data(), 72, 8, 9, x.d.data(), 16, 8, kCount);
+         }},
+        {"mv 32f 2x3, one product", {F, false, false, 2, 1, 3, true, Layout::S, true, Repeats::All, false, false, kW},
+         "mv.scalar/i3", "mv.scalar/i3",
+         [] {
+             Arrays<float> x(1, 2, 1, 3);
+             return qelmMul_mv_32f(x.a.data(), 12, 4, 3, 2, x.b.data(), 4, 3, x.d.data(), 4);
          }},
     };
     for (const qt::Width& w : qt::kWidths)

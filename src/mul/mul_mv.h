@@ -12,18 +12,24 @@
 //         the vector-aligned partial sums of the 32f strided mva kernel.
 // The table in mul_mv_calls.cpp gives each group and type its pair.
 //
-// Which path a call takes is mul_select.h's choice (mulMatVec): widths and
-// heights up to kShapedMax outside the fixed orders have rows of their own
-// that form exactly the general loop's sums: the dense kernels of
-// mul_mv_dense.h where every element stride is the element size, unrolled
-// scalar sums otherwise.
+// A call is one job of the product plan (mulMatVec): select() gives its row
+// and the registry (mul_plan_mv.cpp) the kernel. Widths and heights up to
+// kShapedMax outside the fixed orders have rows of their own that form
+// exactly the general loop's sums: the dense kernels of mul_mv_dense.h
+// where every element stride is the element size, unrolled scalar sums
+// otherwise; the fixed orders and every other shape run the group's own
+// loops (OwnLoops).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "array_views.h"
+#include "dense_views.h"
 #include "mul/mul_mv_dense.h"
 #include "mul/mul_select.h"
+#include "mul/mul_shapes.h"
 #include "simd.h"
 
 namespace qel::mulv {
@@ -235,7 +241,7 @@ void scalarRows(const M& m, const X& x, const D& d, int outs, int count) {
     }
 }
 
-// The dense views of the array calls and their objects.
+// The dense views of the array calls.
 template <class V>
 inline constexpr bool kDenseArr = false;
 template <class T>
@@ -251,71 +257,48 @@ inline constexpr bool kDenseArr<Repeated<MatDense<T>>> = true;
 template <class T>
 inline constexpr bool kDenseArr<Repeated<VecDense<T>>> = true;
 
-template <class T>
-Objects<T, false> objectsOf(const MatArrDense<T>& v) {
-    return {v.base, v.objStride};
-}
-template <class T>
-Objects<T, false> objectsOf(const VecArrDense<T>& v) {
-    return {v.base, v.objStride};
-}
-template <class T>
-Objects<T, true> objectsOf(const MatArrLDense<T>& v) {
-    return {v.pp, v.shift};
-}
-template <class T>
-Objects<T, true> objectsOf(const VecArrLDense<T>& v) {
-    return {v.pp, v.shift};
-}
-// One vector for every object, through its pointer *p (object 0 only).
-template <bool Listed, class T>
-Objects<T, Listed> oneObject(T* const* p) {
-    if constexpr (Listed) return {p, 0};
-    else return {*p, 0};
-}
-
-// The dense kernels at the width taken, by shape.
-template <class T, bool Transp, class M, class X, class D>
-void denseShaped(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w, Row row) {
-    constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
-    const DenseTable<T, Listed>& t =
-        w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
-    const int i = inner - 1, c = columnClass<T>(outs) - 1;
-    if constexpr (kRepeated<M>) {  // mva, tva: the logical columns held
-        alignas(32) T tab[kShapedMax][kShapedMax] = {};
-        for (int j = 0; j < inner; ++j)
-            for (int r = 0; r < outs; ++r) tab[j][r] = lhs<Transp>(m.m, r, j);
-        const auto run = row == Row::FixedHeldLanes ? t.heldTree3
-                         : row == Row::MvHeldLanes  ? t.heldLanes[i][outs - 1]
-                         : row == Row::MvHeldPairs  ? t.heldPairs[i]
-                                                    : t.held[i][outs - 1];
-        run(&tab[0][0], objectsOf(x), objectsOf(d), outs, count);
-    } else {
-        const int xa = kRepeated<X> ? 0 : 1;
-        const auto run = Transp ? t.rows[xa][i][c] : t.lanes[xa][i][laneClass(outs, inner)];
-        if constexpr (kRepeated<X>) {  // mav, tav
-            const T* one = x.m.base;
-            run(objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), outs, count);
-        } else {
-            run(objectsOf(m), m.rowStride, objectsOf(x), objectsOf(d), outs, count);
-        }
+// The objects of a view, for a job: one object for all where repeated,
+// none for element pointers (no kernel of the registry takes them: their
+// descriptor's form is P, and the group's own loops run them).
+template <class U, class V>
+mul::shapes::Objects<U> jobObjects(const V& v) {
+    mul::shapes::Objects<U> o{nullptr, nullptr, 0, 0};
+    if constexpr (kRepeated<V>) {
+        return jobObjects<U>(v.m);
+    } else if constexpr (kFormOf<V> != Form::P) {
+        if constexpr (requires { v.pp; }) o.ptrs = v.pp, o.step = v.shift;
+        else o.base = v.base;
+        if constexpr (requires { v.objStride; }) o.step = v.objStride;
+        if constexpr (requires { v.rowStride; }) o.rowStride = v.rowStride;
+        if constexpr (requires { v.elemStride; }) o.elemStride = v.elemStride;
     }
+    return o;
 }
 
-// The products kernels (mav, mava): by output count, or by order where the
-// group's tree sums them.
-template <class T, class M, class X, class D>
-void denseProducts(const M& m, const X& x, const D& d, int outs, int inner, int count, Width w, bool fixed) {
-    constexpr bool Listed = std::is_same_v<D, VecArrLDense<T>>;
-    const DenseTable<T, Listed>& t =
-        w == Width::Avx2 ? denseTable<T, Listed, simd::Avx2>() : denseTable<T, Listed, simd::Sse>();
-    constexpr int xa = kRepeated<X> ? 0 : 1;
-    const auto run = fixed ? t.fixedProducts[xa][inner] : t.products[xa][inner - 1][outs - 1];
-    if constexpr (kRepeated<X>) {
-        const T* one = x.m.base;
-        run(objectsOf(m), m.rowStride, oneObject<Listed>(&one), objectsOf(d), outs, count);
+// A job's operands as strided views: matrices, and vectors or outputs.
+template <class U>
+struct JobMats {
+    mul::shapes::Objects<U> o;
+    MatS<U> object(int k) const { return {o.at(k), o.rowStride, o.elemStride}; }
+};
+template <class U>
+struct JobVecs {
+    mul::shapes::Objects<U> o;
+    VecS<U> object(int k) const { return {o.at(k), o.elemStride}; }
+};
+
+// The unrolled scalar sums on a job of I products per output (strided and
+// object-pointer operands): U the operands' order (kAddGroup), Held a
+// matrix for every vector.
+template <class T, int U, int I, bool Transp, bool Held>
+void scalarJob(const mul::shapes::Job<T>& j) {
+    const JobVecs<const T> x{j.b};
+    const JobVecs<T> d{j.d};
+    if constexpr (Held) {
+        const Repeated<MatS<const T>> m{{j.a.base, j.a.rowStride, j.a.elemStride}};
+        scalarRows<T, U, I, Transp>(m, x, d, j.m, j.count);
     } else {
-        run(objectsOf(m), m.rowStride, objectsOf(x), objectsOf(d), outs, count);
+        scalarRows<T, U, I, Transp>(JobMats<const T>{j.a}, x, d, j.m, j.count);
     }
 }
 
@@ -350,65 +333,57 @@ Product productOf(const M&, const X& x, const D&, int width, int height, int cou
             mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height), blocks, registerWidth()};
 }
 
+// The group's own loops over the objects of a call, for the rows the
+// registry gives them: its general loop Lp (element pointers: the unrolled
+// sums where the shape has them), and its tree at each fixed order.
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+struct OwnLoops {
+    M m;
+    X x;
+    D d;
+    int outs, inner;
+    using OwnLoop = typename mul::shapes::Job<T>::OwnLoop;
+
+    static void general(const void* ctx, int first, int n) {
+        const OwnLoops& o = *static_cast<const OwnLoops*>(ctx);
+        const auto m = o.m.slice(first);
+        const auto x = o.x.slice(first);
+        const auto d = o.d.slice(first);
+        if constexpr (kFormOf<D> == Form::P) {
+            if (o.outs <= kShapedMax && o.inner <= kShapedMax)
+                return byInnerSize(o.inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, o.outs, n); });
+        }
+        generalPath<T, Lp, Transp>(m, x, d, o.outs, o.inner, n);
+    }
+    template <int N>
+    static void fixed(const void* ctx, int first, int n) {
+        const OwnLoops& o = *static_cast<const OwnLoops*>(ctx);
+        fixedPath<T, Tr, Transp, N>(o.m.slice(first), o.x.slice(first), o.d.slice(first), n);
+    }
+    // By order, where the group has a tree.
+    static constexpr std::array<OwnLoop, mul::kFixedMax + 1> kFixed = [] {
+        std::array<OwnLoop, mul::kFixedMax + 1> f{};
+        if constexpr (Tr != Tree::None)
+            [&]<int... S>(std::integer_sequence<int, S...>) { ((f[S + 3] = &fixed<S + 3>), ...); }(
+                std::make_integer_sequence<int, mul::kFixedMax - 2>{});
+        return f;
+    }();
+};
+
 // The kernel: m.object(k) gives matrix k as stored (at(r, c)), x.object(k)
 // vector k, d.object(k) destination k (at(i)). width and height are those
-// of the stored matrix. The row is select()'s.
+// of the stored matrix. The call is one job, run by the kernel its plan
+// names.
 template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
 void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int count) {
+    // the products kernels of the fixed orders sum by the type's tree
+    static_assert(!(kDenseArr<M> && !kRepeated<M> && !Transp && Tr != Tree::None) || Tr == kProductsTree<T>);
     const Product p = productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count);
-    const int outs = p.m, inner = p.k;
-    switch (select(p)) {
-        case Row::FixedProducts:
-            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D> && !kRepeated<M> && !Transp &&
-                          Tr == kProductsTree<T>) {
-                return denseProducts<T>(m, x, d, outs, inner, count, p.width, true);
-            }
-            [[fallthrough]];
-        case Row::FixedHeldLanes:
-            if constexpr (std::is_same_v<T, float> && kRepeated<M> && kDenseArr<M> && kDenseArr<X> && kDenseArr<D> &&
-                          !kRepeated<D> && Tr != Tree::None) {
-                return denseShaped<T, Transp>(m, x, d, outs, inner, count, p.width, Row::FixedHeldLanes);
-            }
-            [[fallthrough]];
-        case Row::Fixed:
-            if constexpr (Tr != Tree::None) {
-                mul::fixedRow<mul::vectorOrders(true)>(width, height, width, height,
-                                                       [&](auto n) { fixedPath<T, Tr, Transp, n>(m, x, d, count); }, [] {});
-            }
-            return;
-        case Row::MvProducts:
-            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D> && !kRepeated<M> && !Transp) {
-                return denseProducts<T>(m, x, d, outs, inner, count, p.width, false);
-            }
-            [[fallthrough]];
-        case Row::MvHeld:
-        case Row::MvHeldLanes:
-        case Row::MvHeldPairs:
-        case Row::MvColumns:
-        case Row::MvLanes:
-            if constexpr (kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>) {
-                const Row r = select(p);
-                const Width w = r == Row::MvLanes ? mul::laneWidth(p) : p.width;
-                return denseShaped<T, Transp>(m, x, d, outs, inner, count, w, r);
-            }
-            return;
-        case Row::MvScalar:
-            return byInnerSize(inner, [&]<int I>() { scalarRows<T, kAddGroup<Lp>, I, Transp>(m, x, d, outs, count); });
-        default:
-            return generalPath<T, Lp, Transp>(m, x, d, outs, inner, count);
-    }
-}
-
-// The object-pointer general-stride path: the single-object general-stride
-// kernel once per object (a matrix used for every object is read again for
-// each).
-template <class T, bool Transp, class M, class X, class D>
-void eachObject(const M& m, const X& x, const D& d, int width, int height, int count) {
-    for (int k = 0; k < count; ++k)
-        mulMatVec<T, Tree::L2R, Loop::EveryPartialSum, Transp>(Repeated<decltype(m.object(k))>{m.object(k)},
-                                                               Repeated<decltype(x.object(k))>{x.object(k)},
-                                                               Repeated<decltype(d.object(k))>{d.object(k)}, width,
-                                                               height, 1);
+    using Own = OwnLoops<T, Tr, Lp, Transp, M, X, D>;
+    const Own own{m, x, d, p.m, p.k};
+    const mul::shapes::Job<T> job{jobObjects<const T>(m), jobObjects<const T>(x), jobObjects<T>(d), p.m, 1, p.k, count,
+                                  Transp, false, &Own::general, Own::kFixed[p.fixed ? p.k : 0], &own};
+    mul::shapes::run<T>(p, job);
 }
 
 }  // namespace qel::mulv

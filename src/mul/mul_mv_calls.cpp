@@ -9,8 +9,8 @@
 //   strided, other strides: left to right, running sums stored
 //   object pointers, element strides the element size: dense views, the
 //       group's object-pointer tree, sums from +0
-//   object pointers, other strides: the single-object general-stride kernel
-//       once per object
+//   object pointers, other strides: as the single-object general-stride
+//       kernel, object by object
 //   element pointers: left to right, sums kept in the destination
 //
 // A destination that meets a source gets the product of the old values
@@ -78,10 +78,8 @@ struct Kernels {
                 mulMatVec<T, Sums::kTreeS, Sums::kLoopS, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
             else
                 mulMatVec<T, Sums::kTreeL, Loop::FromZero, Transp>(denseOf(m), denseOf(x), denseOf(d), w, h, c.n);
-        } else if constexpr (F == Form::S) {
-            mulMatVec<T, Tree::L2R, Loop::EveryPartialSum, Transp>(m, x, d, w, h, c.n);
         } else {
-            eachObject<T, Transp>(m, x, d, w, h, c.n);
+            mulMatVec<T, Tree::L2R, Loop::EveryPartialSum, Transp>(m, x, d, w, h, c.n);
         }
         return qelOk;
     }

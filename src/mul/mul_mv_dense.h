@@ -9,6 +9,7 @@
 
 #include "forms.h"
 #include "mul/mul_select.h"
+#include "mul/mul_shapes.h"
 #include "simd.h"
 
 namespace qel::mulv {
@@ -97,40 +98,41 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
     Objects from(int k) const { return {pp + k, shift}; }
 };
 
-// The kernels of one element type and form, by inner size and output class;
-// each takes the output count.
-//   held:  one matrix for every vector (mva, tva), by output count; tab
-//          holds its logical column j at tab + kShapedMax * j, zeros past
-//          the last output; heldLanes the same with one vector per lane
+// The kernels of one element type, form and register width, by inner size
+// and output class; each runs a job of the plan (mul_plan_mv.cpp), its
+// matrix op1(A), its vectors B and its outputs D, the output count m.
+//   held:  one matrix for every vector (mva, tva), by output count;
+//          heldLanes the same with one vector per lane
 //   rows:  a matrix array whose stored rows run along the outputs (tav,
-//          tava), [0] with one vector, [1] with a vector array
+//          tava), [0] with one vector, [1] with a vector array;
+//          columnLanes the same with a vector array one object per lane,
+//          by output count
 //   lanes: a matrix array whose stored rows run along the inner index (mav,
 //          mava), one object per lane, the same two cases; by laneClass
 //   products, fixedProducts: the same arrays one object at a time, each
 //          row times the vector, by output count; fixedProducts by order,
 //          summed by the type's tree (kProductsTree)
-template <class T, bool Listed>
+template <class T>
 struct DenseTable {
-    using Src = Objects<const T, Listed>;
-    using Dst = Objects<T, Listed>;
-    using Held = void (*)(const T* tab, Src x, Dst d, int outs, int count);
-    using Array = void (*)(Src m, Off rowStride, Src x, Dst d, int outs, int count);
-    Held held[kShapedMax][kShapedMax];
-    Held heldLanes[kShapedMax][kShapedMax];  // where heldInLanes
-    Held heldTree3 = nullptr;  // 32f 3 x 3 the same way, summed by the trees of order 3
-    Held heldPairs[kShapedMax] = {};  // 64f two outputs by inner size, two vectors a register (AVX2, where heldPairs)
-    Array rows[2][kShapedMax][kColumnClasses];
-    Array lanes[2][kShapedMax][kShapedMax + 1];
-    Array products[2][kShapedMax][kShapedMax];
-    Array fixedProducts[2][mul::kFixedMax + 1];
+    using Kernel = mul::shapes::Kernel<T>;
+    Kernel held[kShapedMax][kShapedMax];
+    Kernel heldLanes[kShapedMax][kShapedMax];  // where heldInLanes
+    Kernel heldTree3 = nullptr;  // 32f 3 x 3 the same way, summed by the trees of order 3
+    Kernel heldPairs[kShapedMax] = {};  // 64f two outputs by inner size, two vectors a register (AVX2, where heldPairs)
+    Kernel rows[2][kShapedMax][kColumnClasses];
+    Kernel columnLanes[kShapedMax][kShapedMax] = {};  // with a vector array, where columnLaneShape (AVX2)
+    Kernel lanes[2][kShapedMax][kShapedMax + 1];
+    Kernel products[2][kShapedMax][kShapedMax];
+    Kernel fixedProducts[2][mul::kFixedMax + 1];
 };
 
 // The sum tree of the m groups' arrays (mav, mava) at the fixed orders.
 template <class T>
 inline constexpr Tree kProductsTree = sizeof(T) == 4 ? Tree::Odd32 : Tree::Pair;
 
-// The table of register width W, in the unit compiled for it.
+// The table of register width W and form (Listed: object pointers), in the
+// unit compiled for it.
 template <class T, bool Listed, class W>
-const DenseTable<T, Listed>& denseTable();
+const DenseTable<T>& denseTable();
 
 }  // namespace qel::mulv

@@ -3,5 +3,5 @@
 #include "mul/mul_mv_dense_kernels.h"
 
 namespace qel::mulv {
-template const DenseTable<float, false>& denseTable<float, false, simd::Avx2>();
+template const DenseTable<float>& denseTable<float, false, simd::Avx2>();
 }  // namespace qel::mulv

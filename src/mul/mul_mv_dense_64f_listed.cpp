@@ -2,5 +2,5 @@
 #include "mul/mul_mv_dense_kernels.h"
 
 namespace qel::mulv {
-template const DenseTable<double, true>& denseTable<double, true, simd::Sse>();
+template const DenseTable<double>& denseTable<double, true, simd::Sse>();
 }  // namespace qel::mulv

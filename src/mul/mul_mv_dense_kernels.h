@@ -1108,32 +1108,103 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
 }
 #endif
 
+// A job's operand as the kernels' objects: an array, or (One) the one
+// object of every product, through a pointer the job holds.
+template <bool Listed, class U>
+Objects<U, Listed> arrayOf(const mul::shapes::Objects<U>& o) {
+    if constexpr (Listed) return {o.ptrs, o.step};
+    else return {o.base, o.step};
+}
+template <bool Listed, class U>
+Objects<U, Listed> oneOf(const mul::shapes::Objects<U>& o) {
+    if constexpr (Listed) return {&o.base, 0};
+    else return {o.base, 0};
+}
+
+// The kernels on a job. Array: K(matrices, row stride, vectors, outputs);
+// XArr: a vector per object. Held: K(tab, vectors, outputs), tab holding
+// the one matrix's logical column j at tab + kShapedMax * j, zeros past the
+// last output.
+template <class T, bool Listed, bool XArr, auto K>
+void arrayJob(const mul::shapes::Job<T>& j) {
+    const auto x = XArr ? arrayOf<Listed>(j.b) : oneOf<Listed>(j.b);
+    K(arrayOf<Listed>(j.a), j.a.rowStride, x, arrayOf<Listed>(j.d), j.m, j.count);
+}
+template <class T, bool Listed, auto K>
+void heldJob(const mul::shapes::Job<T>& j) {
+    alignas(32) T tab[kShapedMax][kShapedMax] = {};
+    for (int c = 0; c < j.k; ++c)
+        for (int r = 0; r < j.m; ++r) {
+            const int row = j.t1 ? c : r, col = j.t1 ? r : c;
+            tab[c][r] = byteOffset(j.a.base, row * j.a.rowStride)[col];
+        }
+    K(&tab[0][0], arrayOf<Listed>(j.b), arrayOf<Listed>(j.d), j.m, j.count);
+}
+
 template <class T, class W, int I, int R16, bool Listed, bool XArr>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
     columns<T, typename C::V, I, C::R, 0, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
 }
+// The lanes kernel of matrices whose stored rows run along the outputs
+// (tav, tava): one object per lane, stored row j of the objects of a group
+// brought into O lane registers (output i in register i) by a register
+// transpose, each output summed from +0 in j in the loop's operand order:
+// the columns kernel's sums. The last count % lanes objects by the columns
+// kernel.
 template <class T, class W, int I, int O, bool Listed, bool XArr>
-void laneKernel(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
-                int count) {
-    lanes<T, W, I, O, Listed, !XArr>(m, rs, x, d, outs, count);
+void columnLanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
+                 int count) {
+    using V = simd::Vec<T, W>;
+    constexpr int L = V::kCount;
+    V xs[I];
+    if constexpr (!XArr) {
+        const T* x0 = x.at(0);
+        QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(x0[j]);
+    }
+    int k = 0;
+    QEL_EACH_GROUP for (; k + L <= count; k += L) {
+        V xl[I];
+        if constexpr (XArr) loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
+        else QEL_UNROLL for (int j = 0; j < I; ++j) xl[j] = xs[j];
+        V acc[O];
+        QEL_UNROLL for (int i = 0; i < O; ++i) acc[i] = simd::zero<T, W>();
+        unrolled<I>([&](int j) __attribute__((always_inline)) {
+            V a[O];
+            loadLanes<O>([&](int l) { return rowAt(m.at(k + l), rs, j); }, a);
+            QEL_UNROLL for (int i = 0; i < O; ++i) acc[i] = sumStep<I>(j, acc[i], simd::mulFirst(a[i], xl[j]));
+        });
+        storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+    }
+    if (k < count)
+        rows<T, simd::Sse, I, columnClass<T>(O), Listed, XArr>(m.from(k), rs, XArr ? x.from(k) : x, d.from(k), outs,
+                                                               count - k);
 }
+
+template <class T, class W, int I, int R16, bool Listed, bool XArr>
+inline constexpr auto kRows = &arrayJob<T, Listed, XArr, &rows<T, W, I, R16, Listed, XArr>>;
+template <class T, class W, int I, int O, bool Listed, bool XArr>
+inline constexpr auto kColumnLanes = &arrayJob<T, Listed, XArr, &columnLanes<T, W, I, O, Listed, XArr>>;
+template <class T, class W, int I, int O, bool Listed, bool XArr>
+inline constexpr auto kLanes = &arrayJob<T, Listed, XArr, &lanes<T, W, I, O, Listed, !XArr>>;
+template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XArr>
+inline constexpr auto kProducts = &arrayJob<T, Listed, XArr, &products<T, W, I, O, Tr, Listed, !XArr>>;
 
 // One entry per inner size and class: every output count of a held
 // matrix, the column classes a type's outputs reach, the lane classes
 // laneClass gives.
 template <class T, bool Listed, class W, int I>
-constexpr void fillInner(DenseTable<T, Listed>& t) {
+constexpr void fillInner(DenseTable<T>& t) {
     constexpr int top = columnClass<T>(kShapedMax);
     [&]<int... C>(std::integer_sequence<int, C...>) {
-        ((t.rows[0][I - 1][C] = &rows<T, W, I, C + 1, Listed, false>), ...);
-        ((t.rows[1][I - 1][C] = &rows<T, W, I, C + 1, Listed, true>), ...);
+        ((t.rows[0][I - 1][C] = kRows<T, W, I, C + 1, Listed, false>), ...);
+        ((t.rows[1][I - 1][C] = kRows<T, W, I, C + 1, Listed, true>), ...);
     }(std::make_integer_sequence<int, top>{});
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             constexpr int o = O + 1, c = columnClass<T>(o);
-            if constexpr (mul::heldClass(o, I) == o) t.held[I - 1][O] = &held<T, W, I, o, c, Listed>;
-            else t.held[I - 1][O] = &held<T, W, I, 0, c, Listed>;
+            if constexpr (mul::heldClass(o, I) == o) t.held[I - 1][O] = &heldJob<T, Listed, &held<T, W, I, o, c, Listed>>;
+            else t.held[I - 1][O] = &heldJob<T, Listed, &held<T, W, I, 0, c, Listed>>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
     [&]<int... O>(std::integer_sequence<int, O...>) {
@@ -1141,7 +1212,7 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
             constexpr int o = O + 1;
             if constexpr (std::is_same_v<T, float> && mul::heldInLanes(4, o, I)) {
                 using HW = std::conditional_t<o * I <= 6, W, simd::Sse>;  // order 3 takes its fixed path
-                t.heldLanes[I - 1][O] = &heldLanes<HW, I, o, Listed>;
+                t.heldLanes[I - 1][O] = &heldJob<T, Listed, &heldLanes<HW, I, o, Listed>>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
@@ -1149,32 +1220,38 @@ constexpr void fillInner(DenseTable<T, Listed>& t) {
         ([&] {
             constexpr bool fixedOrder = O + 1 == I && I >= 3 && I <= mul::kFixedMax;
             if constexpr (!fixedOrder && mul::productShape(sizeof(T), O + 1, I)) {
-                t.products[0][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, true>;
-                t.products[1][I - 1][O] = &products<T, W, I, O + 1, Tree::None, Listed, false>;
+                t.products[0][I - 1][O] = kProducts<T, W, I, O + 1, Tree::None, Listed, false>;
+                t.products[1][I - 1][O] = kProducts<T, W, I, O + 1, Tree::None, Listed, true>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
-    if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldLanes<W, 3, 3, Listed, true>;
+    [&]<int... O>(std::integer_sequence<int, O...>) {
+        ([&] {
+            if constexpr (std::is_same_v<W, simd::Avx2> && !Listed && mul::columnLaneShape(sizeof(T), O + 1, I))
+                t.columnLanes[I - 1][O] = kColumnLanes<T, W, I, O + 1, Listed, true>;
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
+    if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;
 #if defined(__AVX2__)
-    if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldPairs<I, Listed>;
+    if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldJob<T, Listed, &heldPairs<I, Listed>>;
 #endif
     if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
-        t.fixedProducts[0][I] = &products<T, W, I, I, kProductsTree<T>, Listed, true>;
-        t.fixedProducts[1][I] = &products<T, W, I, I, kProductsTree<T>, Listed, false>;
+        t.fixedProducts[0][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, false>;
+        t.fixedProducts[1][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, true>;
     }
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             if constexpr (laneClass(O, I) == O) {
-                t.lanes[0][I - 1][O] = &laneKernel<T, W, I, O, Listed, false>;
-                t.lanes[1][I - 1][O] = &laneKernel<T, W, I, O, Listed, true>;
+                t.lanes[0][I - 1][O] = kLanes<T, W, I, O, Listed, false>;
+                t.lanes[1][I - 1][O] = kLanes<T, W, I, O, Listed, true>;
             }
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax + 1>{});
 }
 
 template <class T, bool Listed, class W>
-constexpr DenseTable<T, Listed> makeDenseTable() {
-    DenseTable<T, Listed> t{};
+constexpr DenseTable<T> makeDenseTable() {
+    DenseTable<T> t{};
     [&]<int... I>(std::integer_sequence<int, I...>) { (fillInner<T, Listed, W, I + 1>(t), ...); }(
         std::make_integer_sequence<int, kShapedMax>{});
     return t;
@@ -1183,8 +1260,8 @@ constexpr DenseTable<T, Listed> makeDenseTable() {
 }  // inline namespace
 
 template <class T, bool Listed, class W>
-const DenseTable<T, Listed>& denseTable() {
-    static constexpr DenseTable<T, Listed> t = makeDenseTable<T, Listed, W>();
+const DenseTable<T>& denseTable() {
+    static constexpr DenseTable<T> t = makeDenseTable<T, Listed, W>();
     return t;
 }
 

@@ -82,8 +82,13 @@ struct Registry {
 
 }  // namespace
 
+// The matrix-vector rows (mul_plan_mv.cpp).
+template <class T>
+Plan<T> planVector(const Product& p);
+
 template <class T>
 Plan<T> plan(const Product& p) {
+    if (p.vector) return planVector<T>(p);
     static constexpr Registry<T> r;
     const Row row = select(p);
     const bool avx2 = p.width == Width::Avx2;
@@ -110,7 +115,7 @@ Plan<T> plan(const Product& p) {
         case Row::General: return {row, &ownGeneral<T>, "general"};
         default: break;
     }
-    return {row, nullptr, rowName(row)};  // the vector rows run in mul_mv.h
+    return {row, nullptr, rowName(row)};
 }
 
 template <class T>

@@ -15,6 +15,8 @@
 //   held     a matrix-vector product with the matrix repeated: held in
 //            registers, outputs side by side, or for the fewest outputs
 //            and products (heldInLanes) one vector per lane
+//   columns  a matrix-vector product with op1 transposed: each stored row
+//            along the outputs, or one object per lane (kColumnLaneShapes)
 //   shaped   rows, inner size and columns up to kShapedMax: a kernel per
 //            (register width, type, inner size, output class), rows, the
 //            outputs past the class and the objects run-time loops
@@ -24,10 +26,11 @@
 // only decide how fast they are formed. The processors and figures behind
 // the measured choices are recorded in bench/product_choices.md.
 //
-// The matrix rows' kernels and names are one registry, shapes::plan()
-// (mul_shapes.h): every matrix product, single matrices included, builds its
-// descriptor and runs the kernel the plan names for it. rowName() and
-// kernelName() name the row and kernel a descriptor gets.
+// The rows' kernels and names are one registry, shapes::plan()
+// (mul_shapes.h; the matrix-vector rows in mul_plan_mv.cpp): every product,
+// single matrices included, builds its descriptor and runs the kernel the
+// plan names for it. rowName() and kernelName() name the row and kernel a
+// descriptor gets.
 #pragma once
 #include <iterator>
 #include <string>
@@ -131,6 +134,7 @@ enum class Row {
     MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
     MvHeldPairs, // one 64f matrix of two outputs held, two vectors a register (AVX2)
     MvColumns,  // each stored row along the outputs (tav, tava)
+    MvColumnLanes, // the same, one object per lane (tava, AVX2)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
     MvProducts, // one object at a time, its rows' products by register transpose (mav, mava)
     FixedProducts, // the fixed-order trees of mav, mava the same way
@@ -203,6 +207,27 @@ constexpr bool byProducts(const Product& p) {
     return false;
 }
 
+// The shapes (outputs x inner size) where an array of matrices whose stored
+// rows run along the outputs times a vector array (tava, strided, dense
+// rows) takes one object per lane at AVX2 rather than one object at a time,
+// its outputs side by side: where a short stored row leaves most of a
+// register idle. Other shapes, forms and pairings keep the columns kernel.
+struct ColumnLaneShape {
+    int elemBytes, m, k;
+};
+inline constexpr ColumnLaneShape kColumnLaneShapes[] = {
+    {4, 2, 2}, {4, 2, 3}, {4, 2, 4}, {4, 2, 6}, {4, 3, 3}, {4, 3, 4}, {4, 3, 6}, {8, 2, 4}, {8, 2, 6},
+    {8, 3, 2}, {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2}, {8, 6, 3}, {8, 6, 4}, {8, 6, 6}};
+constexpr bool columnLaneShape(int elemBytes, int m, int k) {
+    for (const ColumnLaneShape& s : kColumnLaneShapes)
+        if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
+    return false;
+}
+constexpr bool byColumnLanes(const Product& p) {
+    return p.vector && p.t1 && p.unit && p.form == Layout::S && p.repeats == Repeats::None &&
+           p.width == Width::Avx2 && columnLaneShape(p.elemBytes, p.m, p.k);
+}
+
 // A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
 // vector per lane, each addition's first operand the tree's (where two NaNs
 // meet, the fixed path's compiled order may give the other); faster than
@@ -262,26 +287,8 @@ constexpr Row select(const Product& p) {
         if (heldInLanes(p)) return Row::MvHeldLanes;
         return heldPairs(p) ? Row::MvHeldPairs : Row::MvHeld;
     }
-    if (p.t1) return Row::MvColumns;
+    if (p.t1) return byColumnLanes(p) ? Row::MvColumnLanes : Row::MvColumns;
     return byProducts(p) ? Row::MvProducts : Row::MvLanes;
-}
-
-// The register width of a lanes kernel. A 16-byte register holds a whole
-// short row where the AVX2 lanes must split it into part loads and joins:
-// 32f rows of 3 elements, and of 2 for 1 or 3 outputs (2 x 2 keeps the
-// width for packed operands, its kernel taking 16-byte lanes otherwise),
-// and 64f object pointers with at most 3 outputs of even rows but 2 outputs
-// of rows of 4 or more, where the AVX2 lanes are slower, and the masked AVX2
-// loads and stores they would replace slower still. (64f 4 outputs of
-// rows of 2 and 3 of rows of 4 keep AVX2 for their packed steps and take
-// 16-byte lanes past them, in the AVX2 kernel.)
-constexpr Width laneWidth(const Product& p) {
-    if (p.width == Width::Sse) return p.width;
-    const int o = p.m, i = p.k;
-    const bool listedEven = p.form == Layout::L && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
-    const bool narrow = p.elemBytes == 4 ? i == 3 || (i == 2 && o <= 3 && o != 2)
-                                         : listedEven;
-    return narrow ? Width::Sse : p.width;
 }
 
 constexpr const char* rowName(Row r) {
@@ -291,6 +298,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvHeldLanes: return "mv.heldlanes";
         case Row::MvHeldPairs: return "mv.heldpairs";
         case Row::MvColumns: return "mv.columns";
+        case Row::MvColumnLanes: return "mv.columnlanes";
         case Row::MvLanes: return "mv.lanes";
         case Row::MvProducts: return "mv.products";
         case Row::FixedProducts: return "fixed.products";
@@ -304,38 +312,9 @@ constexpr const char* rowName(Row r) {
     }
 }
 
-// The name of the kernel the registry plans for a matrix product
-// (mul_plan.cpp).
+// The name of the kernel the registry plans for a product (mul_plan.cpp).
 std::string planName(const Product& p);
-
-// The kernel a descriptor gets: a matrix product's from the registry; a
-// vector product's row name, with the fixed order or the vector kernel's
-// inner size and output class (o* for the output count at run time), /sse
-// where a lanes kernel narrows its width.
-inline std::string kernelName(const Product& p) {
-    if (!p.vector) return planName(p);
-    const Row r = select(p);
-    std::string s = rowName(r);
-    auto num = [](int v) { return std::to_string(v); };
-    switch (r) {
-        case Row::Fixed:
-        case Row::FixedProducts:
-        case Row::FixedHeldLanes: return s + "/" + num(p.k);
-        case Row::MvHeld:
-            if (heldClass(p.m, p.k)) return s + "/i" + num(p.k) + "/o" + num(p.m);
-            [[fallthrough]];
-        case Row::MvColumns: return s + "/i" + num(p.k) + "/r" + num(columnClass(p.m, p.elemBytes));
-        case Row::MvLanes: {
-            const int c = laneClass(p.m, p.k);
-            return s + "/i" + num(p.k) + (c ? "/o" + num(c) : "/o*") + (laneWidth(p) != p.width ? "/sse" : "");
-        }
-        case Row::MvHeldLanes:
-        case Row::MvHeldPairs:
-        case Row::MvProducts: return s + "/i" + num(p.k) + "/o" + num(p.m);
-        case Row::MvScalar: return s + "/i" + num(p.k);
-        default: return s;
-    }
-}
+inline std::string kernelName(const Product& p) { return planName(p); }
 
 // ---- the fixed row of the matrix kernels ------------------------------------
 
