@@ -933,8 +933,10 @@ TEST(VecReductions, SplitChangesWhichVectorsAreGrouped) {
 
 // 64f dot products of arrays of 3-vectors: adjacent elements (the paired
 // products) give the bits of the same data at an element stride of two
-// elements (one product at a time), NaNs with their payloads included, in
-// both forms; and a result array laid over the first source sees the results
+// elements (one product at a time), in both forms, with NaN, infinite,
+// subnormal and signed-zero elements among them (a NaN result stands for any
+// NaN: which payload a sum of two NaNs keeps depends on how each kernel was
+// compiled); and a result array laid over the first source sees the results
 // of the objects before it, as a plain loop does.
 TEST(VecReductions, Dot3OfAdjacentElementsMatchesTheStridedKernel) {
     auto nan = [](std::uint64_t payload) {
@@ -944,6 +946,11 @@ TEST(VecReductions, Dot3OfAdjacentElementsMatchesTheStridedKernel) {
         return v;
     };
     const double odd[] = {nan(1), -nan(7), INFINITY, -0.0, 1e308, 3e-310};
+    auto firstDifferent = [](const std::vector<double>& x, const std::vector<double>& y) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!(std::isnan(x[i]) && std::isnan(y[i])) && !qt::sameBits(x[i], y[i])) return long(i);
+        return -1L;
+    };
     for (int count : {1, 2, 3, 64, 65}) {
         for (int gap : {0, 1, 5}) {
             SCOPED_TRACE("count " + std::to_string(count) + " gap " + std::to_string(gap));
@@ -965,8 +972,8 @@ TEST(VecReductions, Dot3OfAdjacentElementsMatchesTheStridedKernel) {
             std::vector<const double*> pa(count), pb(count);
             for (int k = 0; k < count; ++k) pa[k] = &a[std::size_t(k) * obj], pb[k] = &b[std::size_t(k) * obj];
             ASSERT_EQ(qelmDotProduct_vava_64f_L(pa.data(), 0, e, pb.data(), 0, e, listed.data(), 3, count), qelOk);
-            EXPECT_EQ(qt::firstBitMismatch(got, want), -1);
-            EXPECT_EQ(qt::firstBitMismatch(listed, want), -1);
+            EXPECT_EQ(firstDifferent(got, want), -1);
+            EXPECT_EQ(firstDifferent(listed, want), -1);
             // results over the first source's elements, one per object
             std::vector<double> model = a;
             for (int k = 0; k < count; ++k) {
@@ -976,7 +983,7 @@ TEST(VecReductions, Dot3OfAdjacentElementsMatchesTheStridedKernel) {
                 model[k] = p2 + (p1 + p0);
             }
             ASSERT_EQ(qelmDotProduct_vava_64f(a.data(), obj * e, e, b.data(), obj * e, e, a.data(), 3, count), qelOk);
-            EXPECT_EQ(qt::firstBitMismatch(a, model), -1);
+            EXPECT_EQ(firstDifferent(a, model), -1);
         }
     }
 }
