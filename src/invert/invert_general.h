@@ -165,9 +165,8 @@ template <EndTest End, class T, class Src, class Dst>
     return written == n * n ? Rescue::Inverted : Rescue::KeepPlain;
 }
 
-// Out of line: its callers are many, its own work grows as n^5.
 template <EndTest End, class T, class Src, class Dst>
-[[gnu::noinline]] QelResult invertGeneralRead(const Src& src, int n, T* buffer, const Dst& dst) {
+QelResult invertGeneralRead(const Src& src, int n, T* buffer, const Dst& dst) {
     T rdet;
     Range range;
     if (QelResult s = determinant<End>(AsIs{}, src, n, buffer, rdet, range); s != qelOk) return s;
