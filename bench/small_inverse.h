@@ -38,13 +38,15 @@ void determinant(const T* src, T* dst, int count) {
     for (int k = 0; k < count; ++k) dst[k] = Eigen::Map<const Mat<T, N>>(src + std::ptrdiff_t(k) * N * N).determinant();
 }
 
-// Orders 2 to 4; null for another.
+// Orders 2 to 4, 7 and 8; null for another.
 template <class T>
 PeerFn<T> smallPeer(Op op, int n) {
     switch (n) {
         case 2: return op == Op::Inverse ? &inverse<T, 2> : &determinant<T, 2>;
         case 3: return op == Op::Inverse ? &inverse<T, 3> : &determinant<T, 3>;
         case 4: return op == Op::Inverse ? &inverse<T, 4> : &determinant<T, 4>;
+        case 7: return op == Op::Inverse ? &inverse<T, 7> : &determinant<T, 7>;
+        case 8: return op == Op::Inverse ? &inverse<T, 8> : &determinant<T, 8>;
         default: return nullptr;
     }
 }
@@ -111,7 +113,7 @@ void runCase(benchmark::State& st, Op op, int n, int count, int who) {
 inline void registerCases(Op op) {
     static const char* const kWho[] = {"library", "eigen_sse3", "eigen_native"};
     printProcessor();
-    for (int n : {2, 3, 4})
+    for (int n : {2, 3, 4, 7, 8})
         for (int count : {128, 1000})
             for (int bytes : {4, 8})
                 for (int who = 0; who < 3; ++who) {

@@ -1,6 +1,6 @@
-// The contiguous array inversion kernels of orders 2 to 6, which run several
+// The contiguous array inversion kernels of orders 2 to 9, which run several
 // matrices per register, against the loop of one-matrix kernels they stand
-// for (at order 2 the general elimination): status and every byte of the
+// for (at order 2 and from 7 the general elimination): status and every byte of the
 // operands' memory (results, failure residues, untouched objects, padding)
 // and of the buffer equal, at both register widths, over random, structured,
 // singular and range-leaving matrices in every lane position, and over
@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "invert/invert_kernels.h"
+#include "qelm.h"
 #include "simd.h"
 
 namespace {
@@ -24,6 +27,8 @@ using namespace qel;
 
 template <class T>
 using Kernels = inv::Kernels<T>;
+
+constexpr int kMax = 9;  // the largest order checked
 
 // Where the objects lie in one pool of elements: strided (base offset and
 // object stride) or listed (an offset per object), both in elements.
@@ -97,7 +102,7 @@ enum Kind {
 };
 
 template <class T>
-void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[6][6]) {
+void fill(Kind kind, int n, std::mt19937_64& g, T (&a)[kMax][kMax]) {
     std::uniform_real_distribution<double> u(-1, 1);
     std::uniform_int_distribution<int> small(-2, 2);
     const int e = sizeof(T) == 4 ? 1 : 8;  // exponent steps of the type
@@ -177,7 +182,13 @@ void checkOrder(int n, const char* width) {
     std::mt19937_64 g(0x5eed + n * 31 + sizeof(T));
     const int widest = 32 / int(sizeof(T));
     int checked = 0, failures = 0;
-    for (int count = 1; count <= 3 * widest + 3; ++count)
+    // the general path's orders: a group, a short group, the last object alone
+    std::vector<int> counts{1, 2, 3, 5, 6, 9, 10};
+    if (n < 7) {
+        counts.clear();
+        for (int count = 1; count <= 3 * widest + 3; ++count) counts.push_back(count);
+    }
+    for (int count : counts)
         for (const Layout& L : layouts<T>(n, count)) {
             // -1: every object of one kind; p >= 0: a special object at p; count: a mix
             for (int p = -1; p <= count; ++p) {
@@ -185,7 +196,7 @@ void checkOrder(int n, const char* width) {
                 Pool<T> a(size), b(size);
                 for (std::size_t i = 0; i < size; ++i) a.p[i] = T(-7.25) - T(i % 13);  // untouched marker
                 auto placeAll = [&](int k, Kind kind) {
-                    T m[6][6];
+                    T m[kMax][kMax];
                     fill(kind, n, g, m);
                     T* at = a.p + (L.listed ? L.srcAt[k] + L.shift : L.srcBase + k * L.srcObj);
                     for (int i = 0; i < n; ++i)
@@ -199,8 +210,8 @@ void checkOrder(int n, const char* width) {
                     placeAll(k, kind);
                 }
                 std::memcpy(b.p, a.p, size * sizeof(T));
-                T bufA[64], bufB[64];
-                for (int i = 0; i < 64; ++i) bufA[i] = bufB[i] = T(-3.5) - T(i);
+                T bufA[kMax * kMax + kMax], bufB[kMax * kMax + kMax];
+                for (int i = 0; i < kMax * kMax + kMax; ++i) bufA[i] = bufB[i] = T(-3.5) - T(i);
                 const QelResult sa = lanes(L, a.p, n, count, bufA), sb = reference(L, b.p, n, count, bufB);
                 SCOPED_TRACE(std::string(width) + " " + L.name + " n=" + std::to_string(n) +
                              " count=" + std::to_string(count) + " p=" + std::to_string(p));
@@ -270,6 +281,125 @@ TEST_P(InvertLanes, EqualTheOneMatrixLoop) {
     simd::forceSse(false);
 }
 
+TEST_P(InvertLanes, GeneralOrdersEqualTheOneMatrixLoop) {
+    const bool avx2 = GetParam();
+    if (avx2 && !simd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    simd::forceSse(!avx2);
+    const char* w = avx2 ? "avx2" : "sse";
+    checkOrder<float>(7, w);
+    checkOrder<float>(8, w);
+    checkOrder<double>(7, w);
+    checkOrder<double>(9, w);
+    simd::forceSse(false);
+}
+
+// ---- the general orders against an independent reference ------------------
+
+// The inverse and determinant in long double by Gauss-Jordan elimination with
+// partial pivoting.
+long double referenceInverse(std::vector<long double> a, int n, std::vector<long double>& x) {
+    x.assign(std::size_t(n * n), 0.0L);
+    for (int i = 0; i < n; ++i) x[std::size_t(i * n + i)] = 1.0L;
+    long double det = 1.0L;
+    for (int j = 0; j < n; ++j) {
+        int p = j;
+        for (int i = j + 1; i < n; ++i)
+            if (std::fabs(a[std::size_t(i * n + j)]) > std::fabs(a[std::size_t(p * n + j)])) p = i;
+        if (p != j) {
+            det = -det;
+            for (int c = 0; c < n; ++c) {
+                std::swap(a[std::size_t(j * n + c)], a[std::size_t(p * n + c)]);
+                std::swap(x[std::size_t(j * n + c)], x[std::size_t(p * n + c)]);
+            }
+        }
+        const long double piv = a[std::size_t(j * n + j)];
+        det *= piv;
+        for (int c = 0; c < n; ++c) {
+            a[std::size_t(j * n + c)] /= piv;
+            x[std::size_t(j * n + c)] /= piv;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (i == j) continue;
+            const long double f = a[std::size_t(i * n + j)];
+            for (int c = 0; c < n; ++c) {
+                a[std::size_t(i * n + c)] -= f * a[std::size_t(j * n + c)];
+                x[std::size_t(i * n + c)] -= f * x[std::size_t(j * n + c)];
+            }
+        }
+    }
+    return det;
+}
+
+// Matrices users have: nearly diagonal, rows graded by powers of two,
+// clustered entries about a diagonal, each scaled by 2^p. The inverses and
+// determinants through the lanes agree with the reference to a few roundings
+// (elementwise against each column's largest entry), and scaling by 2^p
+// scales them exactly.
+template <class T>
+void againstReference(int n, const char* width) {
+    std::mt19937_64 g(0x7e57 + n + sizeof(T));
+    std::uniform_real_distribution<double> u(-1, 1);
+    constexpr int count = 19;
+    const int m = n * n, e = int(sizeof(T)), row = n * e, obj = m * e;
+    const long double tol = 64.0L * n * std::numeric_limits<T>::epsilon();
+    for (int shape = 0; shape < 3; ++shape) {
+        std::vector<T> a(std::size_t(count * m)), scaled(a.size()), x(a.size()), xs(a.size());
+        std::vector<int> p(count);
+        for (int k = 0; k < count; ++k) {
+            p[std::size_t(k)] = int(g() % 13) - 6;  // determinants and cofactors stay in range
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    T v = shape == 2 ? T(0.5 + 0.01 * u(g)) : T(u(g) * (shape == 0 ? 0.05 : 0.5));
+                    if (i == j) v += T(shape == 2 ? n : 1 + (shape == 1 ? n : 0));
+                    if (shape == 1) v = std::ldexp(v, 3 * i - 10);
+                    a[std::size_t(k * m + i * n + j)] = v;
+                    scaled[std::size_t(k * m + i * n + j)] = std::ldexp(v, p[std::size_t(k)]);
+                }
+        }
+        T buf[kMax * kMax + kMax];
+        ASSERT_EQ(Kernels<T>::ma(a.data(), obj, row, n, buf, x.data(), obj, row, count), qelOk);
+        ASSERT_EQ(Kernels<T>::ma(scaled.data(), obj, row, n, buf, xs.data(), obj, row, count), qelOk);
+        std::vector<T> det(count), dets(count);
+        if constexpr (sizeof(T) == 4) {
+            ASSERT_EQ(qelmDet_ma_32f(a.data(), obj, row, e, n, buf, det.data(), count), qelOk);
+            ASSERT_EQ(qelmDet_ma_32f(scaled.data(), obj, row, e, n, buf, dets.data(), count), qelOk);
+        } else {
+            ASSERT_EQ(qelmDet_ma_64f(a.data(), obj, row, e, n, buf, det.data(), count), qelOk);
+            ASSERT_EQ(qelmDet_ma_64f(scaled.data(), obj, row, e, n, buf, dets.data(), count), qelOk);
+        }
+        for (int k = 0; k < count; ++k) {
+            SCOPED_TRACE(std::string(width) + " n=" + std::to_string(n) + " shape " + std::to_string(shape) +
+                         " matrix " + std::to_string(k));
+            std::vector<long double> al(static_cast<std::size_t>(m)), xr;
+            for (int i = 0; i < m; ++i) al[std::size_t(i)] = a[std::size_t(k * m + i)];
+            const long double dr = referenceInverse(al, n, xr);
+            EXPECT_LE(std::fabs(det[std::size_t(k)] - dr), tol * std::fabs(dr));
+            EXPECT_EQ(dets[std::size_t(k)], std::ldexp(det[std::size_t(k)], n * p[std::size_t(k)]));
+            for (int j = 0; j < n; ++j) {
+                long double top = 0;
+                for (int i = 0; i < n; ++i) top = std::max(top, std::fabs(xr[std::size_t(i * n + j)]));
+                for (int i = 0; i < n; ++i) {
+                    const std::size_t at = std::size_t(k * m + i * n + j);
+                    ASSERT_LE(std::fabs(x[at] - xr[std::size_t(i * n + j)]), tol * top) << "entry " << i << "," << j;
+                    ASSERT_EQ(xs[at], std::ldexp(x[at], -p[std::size_t(k)])) << "entry " << i << "," << j;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(InvertLanes, GeneralOrdersAgainstTheReference) {
+    const bool avx2 = GetParam();
+    if (avx2 && !simd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    simd::forceSse(!avx2);
+    const char* w = avx2 ? "avx2" : "sse";
+    for (int n : {7, 8, 9}) {
+        againstReference<float>(n, w);
+        againstReference<double>(n, w);
+    }
+    simd::forceSse(false);
+}
+
 // The order-2 one-matrix kernel against the general elimination at every
 // element stride, in place and not, with both end tests: status, result and
 // buffer bit for bit.
@@ -282,7 +412,7 @@ void checkTwo(bool lastPivot) {
         for (bool inPlace : {false, true})
             for (int kind = 0; kind < kKinds; ++kind)
                 for (int rep = 0; rep < 40; ++rep) {
-                    T m[6][6];
+                    T m[kMax][kMax];
                     fill(Kind(kind), 2, g, m);
                     const int rs = 2 * elem + 1;
                     T a[16], b[16], bufA[16], bufB[16];

@@ -308,6 +308,17 @@ TEST(DetScaled, IntegerMatricesAtBothWidths) {
 }
 
 
+// The objects of inOrder in a shuffled pointer array, and the element
+// pointers of the first matrix (element (i, j) at mem + i * row + j * elem).
+template <class T>
+void pointersOf(const std::vector<const T*>& inOrder, const T* mem, int n, int row, int elem, std::uint64_t& s,
+                std::vector<const T*>& objects, std::vector<const T*>& elements) {
+    objects = inOrder;
+    for (std::size_t k = objects.size(); k-- > 1;) std::swap(objects[k], objects[step(s) % (k + 1)]);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) elements.push_back(mem + i * row + j * elem);
+}
+
 // ---- order 2: the lane runs against the elimination loop ---------------------
 
 // Kinds of 2x2 matrices beyond valueOf's: graded, nearly and exactly
@@ -355,11 +366,8 @@ void detTwo(Form form, int count, int kind, std::uint64_t seed, const std::strin
         for (int i = 0; i < 4; ++i) mem[std::size_t(k * obj + (i / 2) * row + (i % 2) * elem)] = a[i];
         inOrder.push_back(mem.data() + k * obj);
     }
-    objects = inOrder;
-    for (int k = count - 1; k > 0; --k) std::swap(objects[std::size_t(k)], objects[step(s) % std::size_t(k + 1)]);
     std::vector<const T*> elements;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) elements.push_back(mem.data() + i * row + j * elem);
+    pointersOf(inOrder, mem.data(), n, row, elem, s, objects, elements);
     T bufGot[16], bufWant[16];
     for (int i = 0; i < 16; ++i) bufGot[i] = bufWant[i] = T(-5.5) - T(i);
     std::vector<T> got(std::size_t(count) + 1, T(-1)), want(got);
@@ -398,6 +406,106 @@ TEST(DetTwoLanes, EqualTheEliminationLoopAtBothWidths) {
                         detTwo<float>(Form(form), count, kind, seed, "32f " + what);
                         detTwo<double>(Form(form), count, kind, seed, "64f " + what);
                     }
+        });
+}
+
+// ---- orders from 7: the lane groups against the elimination loop -------------
+
+// Det_ma of order n in every array form against the elimination loop over
+// the same matrices, as detTwo: kinds 0-3 of valueOf, rows far apart in scale,
+// a matrix scaled by 2^e, a repeated row (singular) or one rounding from it,
+// nearly diagonal, and all of them mixed within a group.
+template <class T>
+void detElim(Form form, int n, int count, int kind, std::uint64_t seed, const std::string& what) {
+    const bool gaps = form == Form::Gaps || form == Form::ObjectGaps;
+    const int elem = gaps ? 2 : 1, row = n * elem + 1, obj = n * row + 3, e = int(sizeof(T));
+    const int big = sizeof(T) == 4 ? 126 : 1022;
+    std::vector<T> mem(std::size_t(obj * count + 8), T(0));
+    std::uint64_t s = seed;
+    std::vector<const T*> objects, inOrder;
+    for (int k = 0; k < count; ++k) {
+        const int kk = kind == 8 ? int(step(s) % 8) : kind;
+        std::vector<T> a(std::size_t(n * n));
+        for (T& x : a) x = valueOf<T>(kk < 4 ? kk : 0, s);
+        const int x = int(step(s) % unsigned(2 * big)) - big;
+        switch (kk) {
+            case 4:
+                for (int j = 0; j < n; ++j) a[std::size_t(j)] = std::ldexp(a[std::size_t(j)], x / 2);
+                break;
+            case 5:
+                for (T& v : a) v = std::ldexp(v, x / n);
+                break;
+            case 6:
+                for (int j = 0; j < n; ++j) a[std::size_t((n - 1) * n + j)] = a[std::size_t(j)] * T(2);
+                if (step(s) & 1) a[std::size_t(n * n - 1)] = std::nextafter(a[std::size_t(n * n - 1)], T(0));
+                break;
+            case 7:
+                for (int i = 0; i < n; ++i) a[std::size_t(i * n + i)] += T(4) * T(n);
+                break;
+            default: break;
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mem[std::size_t(k * obj + i * row + j * elem)] = a[std::size_t(i * n + j)];
+        inOrder.push_back(mem.data() + k * obj);
+    }
+    std::vector<const T*> elements;
+    pointersOf(inOrder, mem.data(), n, row, elem, s, objects, elements);
+    const std::size_t nb = std::size_t(n * n + n);
+    std::vector<T> bufGot(nb), bufWant(nb);
+    for (std::size_t i = 0; i < nb; ++i) bufGot[i] = bufWant[i] = T(-5.5) - T(i);
+    std::vector<T> got(std::size_t(count) + 1, T(-1)), want(got);
+    QelResult st = qelOk;
+    const bool listed = form == Form::Objects || form == Form::ObjectGaps;
+    switch (form) {
+        case Form::Contig:
+        case Form::Gaps:
+            st = DetApi<T>::ma(mem.data(), obj * e, row * e, elem * e, n, bufGot.data(), got.data(), count);
+            break;
+        case Form::Objects:
+        case Form::ObjectGaps:
+            st = DetApi<T>::maL(objects.data(), 0, row * e, elem * e, n, bufGot.data(), got.data(), count);
+            break;
+        case Form::Elements:
+            st = DetApi<T>::maP(elements.data(), 0, obj * e, n, bufGot.data(), got.data(), count);
+            break;
+    }
+    ASSERT_EQ(st, qelOk) << what;
+    if (form == Form::Elements) {
+        // the loop over element pointers: one matrix at a time through the same export
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ(DetApi<T>::maP(elements.data(), k * obj * e, obj * e, n, bufWant.data(), &want[std::size_t(k)], 1),
+                      qelOk);
+    } else {
+        reduce::detEliminationLoop<T>(listed ? objects.data() : inOrder.data(), row * e, elem * e, n, bufWant.data(),
+                                      want.data(), count);
+    }
+    for (int k = 0; k <= count; ++k) {
+        const T g = got[std::size_t(k)], w = want[std::size_t(k)];
+        ASSERT_TRUE(std::memcmp(&g, &w, sizeof(T)) == 0 || (std::isnan(g) && std::isnan(w)))
+            << what << ": matrix " << k << " " << g << " vs " << w;
+    }
+    for (int i = 0; i < n * n; ++i)
+        ASSERT_TRUE(std::memcmp(&bufGot[std::size_t(i)], &bufWant[std::size_t(i)], sizeof(T)) == 0 ||
+                    (std::isnan(bufGot[std::size_t(i)]) && std::isnan(bufWant[std::size_t(i)])))
+            << what << " (buffer element " << i << ")";
+    ASSERT_EQ(std::memcmp(bufGot.data() + n * n, bufWant.data() + n * n, std::size_t(n) * sizeof(T)), 0)
+        << what << " (buffer)";
+}
+
+TEST(DetElimLanes, EqualTheEliminationLoopAtBothWidths) {
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            for (int form = 0; form < 5; ++form)
+                for (int n : {7, 8, 12})
+                    for (int kind = 0; kind <= 8; ++kind)
+                        for (int count : {1, 2, 3, 5, 8, 9, 10, 17, 19}) {
+                            const std::string what = std::string(w.name) + " " + kFormNames[form] + " order " +
+                                                     std::to_string(n) + " kind " + std::to_string(kind) +
+                                                     " count " + std::to_string(count);
+                            const std::uint64_t seed = 0x3b + std::uint64_t(count * 977 + kind * 31 + form + n * 7);
+                            detElim<float>(Form(form), n, count, kind, seed, "32f " + what);
+                            detElim<double>(Form(form), n, count, kind, seed, "64f " + what);
+                        }
         });
 }
 

@@ -60,6 +60,7 @@ QelResult invertScalars(const S& src, const D& dst, int count) {
 template <class T, bool Strided, class SrcArr, class DstArr>
 QelResult arrayContig(const SrcArr& src, int n, T* buffer, const DstArr& dst, int count) {
     if (n == 2) return lane::invert2Array<T, Strided>(src, buffer, dst, count);
+    if (QelResult s; lane::invertElimArray<T, Strided>(src, n, buffer, dst, count, s)) return s;
     if (QelResult s; lane::invertArray<T, Strided>(src, n, dst, count, s)) return s;
     if constexpr (Strided && std::is_same_v<T, float>) {
         if (n == 3) return eachFixed<3, T, Route::Scheme>(src, dst, count);

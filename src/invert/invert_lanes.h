@@ -391,20 +391,21 @@ T* objectAt(const Objects<T>& o, int m) {
     return reinterpret_cast<T*>(p);
 }
 
-// Bytes an N x N matrix spans from its first element.
-template <class T, int N>
-std::uintptr_t extent(std::ptrdiff_t rowStride) {
-    return std::uintptr_t((N - 1) * rowStride) + N * sizeof(T);
+// Bytes an n x n matrix spans from its first element.
+template <class T>
+std::uintptr_t extent(int n, std::ptrdiff_t rowStride) {
+    return std::uintptr_t((n - 1) * rowStride) + std::uintptr_t(n) * sizeof(T);
 }
 
-// True when the group's destinations overlap neither each other nor another
-// lane's source, so loading all lanes before storing any gives what one
-// matrix after another gives. A lane's own source may be its destination.
-template <class T, int N, int L>
-bool separate(const T* const (&s)[L], std::ptrdiff_t srs, T* const (&d)[L], std::ptrdiff_t drs) {
-    const std::uintptr_t es = extent<T, N>(srs), ed = extent<T, N>(drs);
+// True when the destinations of the first L lanes of a group of order n
+// overlap neither each other nor another lane's source, so loading all lanes
+// before storing any gives what one matrix after another gives. A lane's own
+// source may be its destination where `own` is set.
+template <class T>
+bool separate(int n, int L, const T* const* s, std::ptrdiff_t srs, T* const* d, std::ptrdiff_t drs, bool own = true) {
+    const std::uintptr_t es = extent<T>(n, srs), ed = extent<T>(n, drs);
     std::uintptr_t sLo = UINTPTR_MAX, sHi = 0, dLo = UINTPTR_MAX, dHi = 0;
-    bool inPlace = srs == drs;
+    bool inPlace = own && srs == drs;
     for (int l = 0; l < L; ++l) {
         const auto sp = reinterpret_cast<std::uintptr_t>(s[l]), dp = reinterpret_cast<std::uintptr_t>(d[l]);
         sLo = sp < sLo ? sp : sLo;
@@ -420,6 +421,10 @@ bool separate(const T* const (&s)[L], std::ptrdiff_t srs, T* const (&d)[L], std:
             if (a < b + ed && b < a + ed) return false;
         }
     return true;
+}
+template <class T, int N, int L>
+bool separate(const T* const (&s)[L], std::ptrdiff_t srs, T* const (&d)[L], std::ptrdiff_t drs) {
+    return separate<T>(N, L, s, srs, d, drs);
 }
 
 // Inverts the groups of V::kCount objects from object k while a whole group

@@ -4,9 +4,11 @@
 // few objects) through today's one-matrix kernel, in object order, so the
 // first failure still ends the call with nothing after it touched.
 #pragma once
+#include <bit>
 #include <type_traits>
 
 #include "forms.h"
+#include "invert_elim_lanes.h"
 #include "invert_lanes.h"
 #include "invert_paths.h"
 #include "invert_two.h"
@@ -15,13 +17,13 @@ namespace qel::inv::lane {
 
 // Strided arrays: operands that overlap across objects, or destinations
 // that overlap each other, keep the one-matrix loop; a whole-call test.
-template <class T, int N, class SrcArr, class DstArr>
-bool separateStrided(const SrcArr& src, const DstArr& dst, int count) {
+template <class T, class SrcArr, class DstArr>
+bool separateStrided(int n, const SrcArr& src, const DstArr& dst, int count, bool own = true) {
     const auto s = reinterpret_cast<std::uintptr_t>(src.base), d = reinterpret_cast<std::uintptr_t>(dst.base);
-    const std::uintptr_t es = extent<T, N>(src.rowStride), ed = extent<T, N>(dst.rowStride);
+    const std::uintptr_t es = extent<T>(n, src.rowStride), ed = extent<T>(n, dst.rowStride);
     const std::uintptr_t sEnd = s + std::uintptr_t(count - 1) * std::uintptr_t(src.objStride) + es;
     const std::uintptr_t dEnd = d + std::uintptr_t(count - 1) * std::uintptr_t(dst.objStride) + ed;
-    const bool inPlace = s == d && src.objStride == dst.objStride && src.rowStride == dst.rowStride;
+    const bool inPlace = own && s == d && src.objStride == dst.objStride && src.rowStride == dst.rowStride;
     return (dEnd <= s || sEnd <= d || inPlace) && std::uintptr_t(dst.objStride) >= ed;
 }
 
@@ -80,7 +82,7 @@ QelResult invertOrder(const SrcArr& src, const DstArr& dst, int count) {
 template <class T, bool Strided, class SrcArr, class DstArr>
 QelResult invert2Array(const SrcArr& src, T* buffer, const DstArr& dst, int count) {
     if constexpr (Strided)
-        if (!separateStrided<T, 2>(src, dst, count))
+        if (!separateStrided<T>(2, src, dst, count))
             return eachObject(src, dst, count, [&](const auto& s, const auto& d) {
                 return invert2<EndTest::Determinant>(s, buffer, d);
             });
@@ -98,12 +100,75 @@ QelResult invert2Array(const SrcArr& src, T* buffer, const DstArr& dst, int coun
     return qelOk;
 }
 
+// ---- the general path's orders (from 7) --------------------------------------
+
+// Groups of up to kLanes objects from k, the lanes of a short group repeating
+// its last matrix; each object a group does not finish, and the last object
+// of the array (so the buffer ends as the general path leaves it), through
+// the general path in object order.
+template <class T, class W, bool Listed, class General>
+QelResult elimGroups(const Objects<const T>& s, const Objects<T>& d, int n, int count, General general) {
+    constexpr int L = ElimGroups<T, W>::kLanes;
+    alignas(64) T a[kElimMax * kElimMax * L], x[kElimMax * kElimMax * L];
+    int k = 0;
+    while (k < count - 1) {
+        const int cnt = count - 1 - k < L ? count - 1 - k : L;
+        const T* sp[L];
+        T* dp[L];
+        for (int l = 0; l < L; ++l) {
+            sp[l] = objectAt(s, k + (l < cnt ? l : cnt - 1));
+            dp[l] = objectAt(d, k + (l < cnt ? l : cnt - 1));
+        }
+        int f = 0;
+        if (!Listed || separate<T>(n, cnt, sp, s.rowStride, dp, d.rowStride, false)) {
+            for (int l = 0; l < L; ++l)
+                for (int i = 0; i < n; ++i) {
+                    const T* row = pieceAt(sp[l], i * s.rowStride, 0);
+                    for (int j = 0; j < n; ++j) a[(i * n + j) * L + l] = row[j];
+                }
+            const unsigned ok = unsigned(ElimGroups<T, W>::run(a, n, x));
+            f = std::countr_zero(~ok);
+            f = f < cnt ? f : cnt;
+            for (int l = 0; l < f; ++l)
+                for (int i = 0; i < n; ++i) {
+                    T* row = pieceAt(dp[l], i * d.rowStride, 0);
+                    for (int j = 0; j < n; ++j) row[j] = x[(i * n + j) * L + l];
+                }
+        }
+        k += f;
+        if (f < cnt) {
+            if (QelResult st = general(k); st != qelOk) return st;
+            ++k;
+        }
+    }
+    return general(count - 1);
+}
+
+// Orders 7 to kElimMax of contiguous arrays; false (nothing done) for
+// another order, a single object, or strided operands that overlap. The
+// general path reads its source while it writes, so a group takes no
+// object whose destination meets a source, its own included.
+template <class T, bool Strided, class SrcArr, class DstArr>
+bool invertElimArray(const SrcArr& src, int n, T* buffer, const DstArr& dst, int count, QelResult& status) {
+    if (n < 7 || n > kElimMax || count < 2) return false;
+    if constexpr (Strided)
+        if (!separateStrided<T>(n, src, dst, count, false)) return false;
+    const Objects<const T> s = objectsOf<const T, Strided>(src);
+    const Objects<T> d = objectsOf<T, Strided>(dst);
+    auto general = [&](int k) {
+        return invertGeneral<EndTest::Determinant>(src.object(k), n, buffer, dst.object(k));
+    };
+    status = simd::useAvx2() ? elimGroups<T, simd::Avx2, !Strided>(s, d, n, count, general)
+                             : elimGroups<T, simd::Sse, !Strided>(s, d, n, count, general);
+    return true;
+}
+
 // Returns false (nothing done) where the lanes do not serve the call.
 template <class T, bool Strided, class SrcArr, class DstArr>
 bool invertArray(const SrcArr& src, int n, const DstArr& dst, int count, QelResult& status) {
     auto order = [&]<int N>() {
         if constexpr (Strided)
-            if (!separateStrided<T, N>(src, dst, count)) return false;
+            if (!separateStrided<T>(N, src, dst, count)) return false;
         status = invertOrder<T, Strided, N>(src, dst, count);
         return true;
     };

@@ -9,12 +9,13 @@
 // Split arrays give each thread a scratch slice of order*(order+1) elements.
 // Arrays of orders 4 to 6 run the closed forms on lanes (det_closed.h): 8 or
 // 4 matrices per AVX2 register, 4 or 2 per SSE register, the last group
-// padded. Order 3 is cheaper than the register transposes: 32f one matrix
-// at a time, 64f gathered into SSE lanes. Arrays of order 2 run the
-// elimination on lanes (det_two.h), the matrices it does not finish one by
-// one. A matrix whose plain run left the range, or whose elimination met a
-// small pivot on a row that is not zero, is evaluated again scaled
-// (det_rescale.h).
+// padded. Order 3 takes the AVX2 lanes on dense views; elsewhere it is
+// cheaper than the register transposes: 32f one matrix at a time, 64f
+// gathered into SSE lanes. Arrays of order 2 run the elimination on lanes
+// (det_two.h), so do those of orders 7 to 16 (det_elim.h), the matrices
+// they do not finish one by one. A matrix whose plain run left the range, or
+// whose elimination met a small pivot on a row that is not zero, is
+// evaluated again scaled (det_rescale.h).
 #pragma once
 #include <bit>
 #include <cmath>
@@ -26,6 +27,7 @@
 
 #include "fixed_orders.h"
 #include "reduce/det_closed.h"
+#include "reduce/det_elim.h"
 #include "reduce/det_lanes.h"
 #include "reduce/det_rescale.h"
 #include "reduce/det_sizes.h"
@@ -46,9 +48,10 @@ enum class Elim { Regular, Singular, Small };
 
 // Elimination on the copy in buf (n*n elements, then n row indices). One
 // matrix (Array false) stores +0.0 at the first small pivot; an array kernel
-// instead finishes through the last step with a sign of 0.
+// instead finishes through the last step with a sign of 0. Out of line: its
+// callers are many, its own work grows as n^3.
 template <class T, bool Array, class M>
-Elim detGeneral(M m, int n, T thr, T* buf, T* pDst) {
+[[gnu::noinline]] Elim detGeneral(M m, int n, T thr, T* buf, T* pDst) {
     const std::size_t un = static_cast<std::size_t>(n);
     T* w = buf;
     int* idx = reinterpret_cast<int*>(buf + un * un);
@@ -260,11 +263,14 @@ struct DetOp {
         }
     }
 
-    // Order 3, where the lane groups lose to lighter loops: 32f one matrix
-    // at a time, 64f gathered into SSE lanes, whatever the register width.
-    // Runs of kRun matrices share a range test.
+    // Order 3: dense views at the AVX2 width on its lane groups (packed rows
+    // moved by three loads per matrix); elsewhere, where the lane groups lose
+    // to lighter loops, 32f one matrix at a time and 64f gathered into SSE
+    // lanes. Runs of kRun matrices share a range test.
     template <bool GS, class V>
     static void order3(V v, T* pDst, int count) {
+        if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>)
+            if (simd::useAvx2()) return order3Wide<GS>(v, pDst, count);
         constexpr int kRun = 64;
         watchedRuns(
             count, kRun,
@@ -274,6 +280,41 @@ struct DetOp {
                 return 0u;
             },
             [&](int i, RangeWatch& watch, bool) { detClosedRescue<T, 3, GS>(v.object(i), watch, pDst + i); });
+    }
+
+    // Order 3 of dense views at the AVX2 width, runs of kRun matrices on one
+    // range test; a last, partial group repeats its last matrix.
+    template <bool GS, class V>
+    static void order3Wide(V v, T* pDst, int count) {
+        using K = Det3Avx2<T>;
+        constexpr int L = K::kLanes, kRun = 16 * L;
+        const T* base = nullptr;
+        const T* const* list = nullptr;
+        std::ptrdiff_t objStride = 0, shift = 0;
+        if constexpr (std::is_same_v<V, MatArrDense<const T>>) base = v.base, objStride = v.objStride;
+        else list = v.pp, shift = v.shift;
+        RangeWatch watch;
+        for (int k = 0; k < count; k += kRun) {
+            const int cnt = count - k < kRun ? count - k : kRun, whole = cnt / L;
+            bool nan = false;
+            if (whole > 0)
+                nan = K::run(base ? byteOffset(base, k * objStride) : nullptr, objStride, list ? list + k : nullptr,
+                             shift, v.rowStride, pDst + k, whole);
+            if (const int rest = cnt - whole * L; rest > 0) {
+                const T* at[L];
+                T part[L];
+                for (int l = 0; l < L; ++l) at[l] = v.object(k + whole * L + (l < rest ? l : rest - 1)).base;
+                nan |= K::run(nullptr, 0, at, 0, v.rowStride, part, 1);
+                for (int l = 0; l < rest; ++l) pDst[k + whole * L + l] = part[l];
+            }
+            // A NaN takes the one-matrix loop's value: which NaN comes through
+            // where two meet follows that loop's operand order.
+            if (nan) [[unlikely]]
+                for (int i = 0; i < cnt; ++i)
+                    if (pDst[k + i] != pDst[k + i]) singleRun<3, GS>(v, pDst, k + i, 1);
+            if (watch.left())
+                for (int i = 0; i < cnt; ++i) detClosedRescue<T, 3, GS>(v.object(k + i), watch, pDst + k + i);
+        }
     }
 
     // Arrays on lanes (the AVX2 width where it is taken; order 3 apart), one
@@ -331,6 +372,37 @@ struct DetOp {
         return small;
     }
 
+    // Orders 7 to kElimMax: matrices k .. k+cnt-1 on lanes, staged lane by
+    // lane, groups of the width's lanes (a short group repeating its last
+    // matrix); the irregular ones, then the array's last matrix (so the
+    // buffer ends as the elimination loop leaves it), one by one. Returns the
+    // mask of those that met a small pivot.
+    template <class W, class V>
+    static unsigned elimRun(V v, int n, T thr, T* buffer, T* pDst, int k, int cnt, int count) {
+        constexpr int L = DetElim<T, W>::kLanes;
+        const int lanes = k + cnt < count ? cnt : cnt - 1;
+        unsigned irregular = 0;
+        for (int g = 0; g < lanes; g += L) {
+            alignas(64) T st[kElimMax * kElimMax * L], out[L];
+            for (int l = 0; l < L; ++l) {
+                const auto m = v.object(k + (g + l < lanes ? g + l : lanes - 1));
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) st[(i * n + j) * L + l] = m.at(i, j);
+            }
+            const unsigned bad = DetElim<T, W>::run(st, n, thr, out);
+            const int here = lanes - g < L ? lanes - g : L;
+            for (int l = 0; l < here; ++l) pDst[k + g + l] = out[l];
+            irregular |= (bad & ((1u << here) - 1)) << g;
+        }
+        if (lanes < cnt) irregular |= 1u << lanes;
+        unsigned small = 0;
+        for (unsigned b = irregular; b != 0; b &= b - 1) {
+            const int i = std::countr_zero(b);
+            if (detGeneral<T, true>(v.object(k + i), n, thr, buffer, pDst + k + i) == Elim::Small) small |= 1u << i;
+        }
+        return small;
+    }
+
     template <Kind K, bool Single, class V>
     static void run(V v, Shape sh, T* buffer, T* pDst, int count) {
         constexpr bool gs = K == Kind::S2 || K == Kind::LS2;
@@ -340,7 +412,8 @@ struct DetOp {
     }
 
     // Every other order by elimination, in runs of 8 on one RangeWatch; the
-    // arrays of order 2 on lanes where Lanes is set.
+    // arrays of order 2 and of orders 7 to kElimMax on lanes where Lanes is
+    // set.
     template <bool Single, bool Lanes, class V>
     static void eliminated(V v, int n, T* buffer, T* pDst, int count) {
         const T thr = detThreshold<T>(n);
@@ -355,10 +428,21 @@ struct DetOp {
             detGeneralRescue<T, !Single>(v.object(i), n, thr, buffer, pDst + i, e, left);
             watch.left();  // what the rescaled run raised
         };
-        if constexpr (!Single && Lanes)
+        if constexpr (!Single && Lanes) {
             if (n == 2)
                 return watchedRuns(
                     count, kTwoRun, [&](int k, int cnt) { return twoRun(v, thr, buffer, pDst, k, cnt, count); }, redo);
+            if (n >= 7 && n <= kElimMax && count > 1) {
+                const bool avx2 = simd::useAvx2();
+                return watchedRuns(
+                    count, 8,
+                    [&](int k, int cnt) {
+                        return avx2 ? elimRun<simd::Avx2>(v, n, thr, buffer, pDst, k, cnt, count)
+                                    : elimRun<simd::Sse>(v, n, thr, buffer, pDst, k, cnt, count);
+                    },
+                    redo);
+            }
+        }
         watchedRuns(
             count, 8,
             [&](int k, int cnt) {

@@ -103,6 +103,47 @@ T detClosed(A a) {
 
 // ---- lane groups ---------------------------------------------------------------
 
+#if defined(__AVX2__)
+// Packed 3x3 matrices (nine adjacent elements) into AVX2 lanes: elements 0-3,
+// 4-7 and 5-8 of each matrix, three loads inside it, and a 4x4 transpose per
+// piece (only its last column for the third). 32f: matrices l and l + 4 share
+// a register, the transpose stays within its halves.
+inline void loadPacked3(const float* const* at, simd::Vec<float, simd::Avx2> (&m)[3][3]) {
+    auto col = [](const __m256 (&r)[4], int c) {
+        const __m256 lo01 = _mm256_unpacklo_ps(r[0], r[1]), lo23 = _mm256_unpacklo_ps(r[2], r[3]);
+        const __m256 hi01 = _mm256_unpackhi_ps(r[0], r[1]), hi23 = _mm256_unpackhi_ps(r[2], r[3]);
+        switch (c) {
+            case 0: return _mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(1, 0, 1, 0));
+            case 1: return _mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(3, 2, 3, 2));
+            case 2: return _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(1, 0, 1, 0));
+            default: return _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(3, 2, 3, 2));
+        }
+    };
+    __m256 p[3][4];
+    static constexpr int kOffset[3] = {0, 4, 5};
+    for (int q = 0; q < 3; ++q)
+        for (int l = 0; l < 4; ++l)
+            p[q][l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(at[l] + kOffset[q])),
+                                           _mm_loadu_ps(at[l + 4] + kOffset[q]), 1);
+    for (int e = 0; e < 8; ++e) m[e / 3][e % 3].v = col(p[e / 4], e % 4);
+    m[2][2].v = col(p[2], 3);
+}
+// 64f: four matrices, one register each per piece.
+inline void loadPacked3(const double* const* at, simd::Vec<double, simd::Avx2> (&m)[3][3]) {
+    auto col = [](const __m256d (&r)[4], int c) {
+        const __m256d a = c & 1 ? _mm256_unpackhi_pd(r[0], r[1]) : _mm256_unpacklo_pd(r[0], r[1]);
+        const __m256d b = c & 1 ? _mm256_unpackhi_pd(r[2], r[3]) : _mm256_unpacklo_pd(r[2], r[3]);
+        return c < 2 ? _mm256_permute2f128_pd(a, b, 0x20) : _mm256_permute2f128_pd(a, b, 0x31);
+    };
+    __m256d p[3][4];
+    static constexpr int kOffset[3] = {0, 4, 5};
+    for (int q = 0; q < 3; ++q)
+        for (int l = 0; l < 4; ++l) p[q][l] = _mm256_loadu_pd(at[l] + kOffset[q]);
+    for (int e = 0; e < 8; ++e) m[e / 3][e % 3].v = col(p[e / 4], e % 4);
+    m[2][2].v = col(p[2], 3);
+}
+#endif
+
 // groups x kCount matrices of unit element stride, matrix k's rows from
 // bases[k] every rowStride bytes; determinant k to out[k].
 template <class V, int N, bool GS>

@@ -92,6 +92,18 @@ struct DenseCopy {
     T at(int i, int j) const { return s[i * n + j]; }
 };
 
+// The closed form of order N on a dense copy: out of line from order 4, so
+// each (type, order, sum order) is compiled once, not at every view's call.
+template <class T, int N, bool GS>
+[[gnu::noinline]] T detDenseOutOfLine(const T* s) {
+    return detClosed<T, N, GS>(DenseCopy<T>{s, N});
+}
+template <class T, int N, bool GS>
+inline T detDense(const T* s) {
+    if constexpr (N >= 4) return detDenseOutOfLine<T, N, GS>(s);
+    else return detClosed<T, N, GS>(DenseCopy<T>{s, N});
+}
+
 // Only order 4 has a sum order of its own in the general-stride kernels.
 template <int N, bool GS>
 inline constexpr bool kOwnSum = GS && N == 4;
@@ -108,14 +120,14 @@ template <class T, int N, bool GS>
     const ScaledEntries<T, DenseCopy<T>> sc{a, r, c};
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) t[i * N + j] = sc(i, j);
-    return scaledBack(detClosed<T, N, GS>(DenseCopy<T>{t, N}), total);
+    return scaledBack(detDense<T, N, GS>(t), total);
 }
 
 // Whether the closed form of the copy s leaves the range (its value is
 // already known from lanes), on the watch of the call.
 template <class T, int N, bool GS>
 [[gnu::noinline]] bool detClosedLeaves(const T* s, RangeWatch& watch) {
-    const T d = detClosed<T, N, GS>(DenseCopy<T>{s, N});
+    const T d = detDense<T, N, GS>(s);
     RangeWatch::settle(d);
     return watch.left();
 }
@@ -136,13 +148,11 @@ template <class T, int N, bool GS, class M>
 template <class T, int N, bool GS, class M>
 T detClosedChecked(M m) {
     RangeWatch watch;
-    T d = detClosed<T, N, GS>([&m](int i, int j) { return m.at(i, j); });
+    T s[N * N];
+    denseCopy(m, N, s);
+    T d = detDense<T, N, GS>(s);
     RangeWatch::settle(d);
-    if (watch.left()) {
-        T s[N * N];
-        denseCopy(m, N, s);
-        d = detClosedRescaled<T, N, kOwnSum<N, GS>>(s, d);
-    }
+    if (watch.left()) d = detClosedRescaled<T, N, kOwnSum<N, GS>>(s, d);
     return d;
 }
 
