@@ -1,5 +1,5 @@
-// Stand-in for the sibling core library: the thread count the library may use
-// and the size of the largest processor cache.
+// Stand-in for the sibling core library: the thread count the library may use,
+// the size of the largest processor cache and that of the last-level cache.
 #include <omp.h>
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 
 extern "C" __attribute__((visibility("default"))) int ownGetNumThreads(void) { return omp_get_max_threads(); }
 
-extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::int32_t* sizeBytes) {
-    if (sizeBytes == nullptr) return -8;
+namespace {
+std::int32_t largestCache() {
     long best = 0;
     for (int name : {_SC_LEVEL1_DCACHE_SIZE, _SC_LEVEL2_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE,
                      _SC_LEVEL4_CACHE_SIZE}) {
@@ -17,6 +17,21 @@ extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::i
         if (v > best) best = v;
     }
     if (best > INT32_MAX) best = INT32_MAX;
-    *sizeBytes = static_cast<std::int32_t>(best);
+    return static_cast<std::int32_t>(best);
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::int32_t* sizeBytes) {
+    if (sizeBytes == nullptr) return -8;
+    *sizeBytes = largestCache();
+    return 0;
+}
+
+// The last level is the largest one; it is asked by every large element-wise
+// call, so the system is asked once.
+extern "C" __attribute__((visibility("default"))) int ownGetLastCacheSizeB(std::int32_t* sizeBytes) {
+    if (sizeBytes == nullptr) return -8;
+    static const std::int32_t size = largestCache();
+    *sizeBytes = size;
     return 0;
 }
