@@ -5,6 +5,7 @@
 // written, and a destination equal to a source keeps ordinary stores.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -103,13 +104,19 @@ struct Buffer {
     std::size_t begin;
 };
 
-// Values of graded magnitudes and signs, some scaled by powers of two.
+// Values of graded magnitudes and signs, scaled by powers of two, from one
+// pool drawn once.
 void fill(Buffer& b, int e, std::size_t count, unsigned seed) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::uniform_int_distribution<int> p(-20, 20);
+    static const std::vector<double> pool = [] {
+        std::mt19937 g(5);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        std::uniform_int_distribution<int> p(-20, 20);
+        std::vector<double> v(4093);
+        for (double& x : v) x = std::ldexp(u(g), p(g));
+        return v;
+    }();
     for (std::size_t i = 0; i < count; ++i) {
-        const double v = std::ldexp(u(g), p(g));
+        const double v = pool[(i * 7 + seed * 131) % pool.size()];
         if (e == 4) m<float>(b.data())[i] = static_cast<float>(v);
         else m<double>(b.data())[i] = v;
     }
@@ -152,9 +159,9 @@ TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
     for (const Call& call : calls()) {
         for (int threads : {1, 4}) {
             qt::core::ScopedThreads team(threads);
-            // About 100 and 230 KB: every slice of four above the smallest size that streams.
+            // About 72 and 100 KB: every slice of four above the largest size that never streams.
             const int object = call.elems * call.e;
-            for (int count : {102400 / object | 1, 233472 / object | 1}) {
+            for (int count : {73728 / object | 1, 102400 / object | 1}) {
                 for (const Layout& l : layouts) {
                     if (call.e == 8 && l.dst % 8 != 0) continue;
                     SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(threads) + " threads, " +

@@ -95,7 +95,7 @@ inline bool apart(Bytes x, Bytes y) {
 template <class Body>
 [[gnu::always_inline]] inline void storeUnits(std::uintptr_t at, std::size_t unit, Off count, std::size_t align,
                                               std::initializer_list<Bytes> sources, Body&& body) {
-    const Bytes dst{at, unit * static_cast<std::size_t>(count)};
+    const Bytes dst{at, count > 0 ? unit * static_cast<std::size_t>(count) : 0};
     bool stream = dst.size > kStreamAbove && at % align == 0;
     for (const Bytes& s : sources) stream = stream && apart(dst, s);
     if (!stream || !pastCacheShare(dst.size)) return body(StoreTag<Store::Cached>{}, Off{0}, count);

@@ -25,12 +25,12 @@ inline double mulFirst(double a, double b) {
 // n adjacent elements times c: 16-byte packs, then single elements. Each
 // pack is read before it is written, so a run written onto itself scales in
 // place. S: the stores of whole packs (streaming: d on a 16-byte boundary).
-template <class T, Store S = Store::Cached, class N>
-inline void scaleRun(const T* s, T c, T* d, N n) {
+template <class T, Store S = Store::Cached>
+inline void scaleRun(const T* s, T c, T* d, int n) {
     using V = simd::Vec<T, simd::Sse>;
     constexpr int W = V::kCount;
     const V cv(c);
-    N i = 0;
+    int i = 0;
     for (; i + 2 * W <= n; i += 2 * W) {
         const V a = V::load(s + i), b = V::load(s + i + W);
         storeAs<S, W>(d + i, simd::mulFirst(a, cv));
@@ -42,9 +42,10 @@ inline void scaleRun(const T* s, T c, T* d, N n) {
 
 // scaleRun over a whole dense destination, by the store policy of storeRun.
 template <class T>
-inline void scaleRunDense(const T* s, T c, T* d, Off n) {
-    storeRun(d, n, {bytesOf(s, n)},
-             [&](auto p, Off i, Off m) { scaleRun<T, decltype(p)::value>(s + i, c, d + i, m); });
+inline void scaleRunDense(const T* s, T c, T* d, int n) {
+    storeRun(d, Off{n}, {bytesOf(s, Off{n})}, [&](auto p, Off i, Off m) {
+        scaleRun<T, decltype(p)::value>(s + i, c, d + i, static_cast<int>(m));
+    });
 }
 
 // One element at a time in increasing order: a destination that partly
