@@ -52,6 +52,11 @@ extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::i
     if (size) *size = 1 << 20;
     return 0;
 }
+// Small enough that the large dense calls stream their destinations.
+extern "C" __attribute__((visibility("default"))) int ownGetLastCacheSizeB(std::int32_t* size) {
+    if (size) *size = 1 << 16;
+    return 0;
+}
 
 namespace {
 

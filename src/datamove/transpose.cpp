@@ -13,6 +13,7 @@
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
+#include "streaming.h"
 #include "transpose.h"
 
 namespace qel {
@@ -127,7 +128,9 @@ bool transposeSmallShape(Src s, Off srs, int width, int height, Dst d, Off drs, 
     });
 }
 
-// 4x4 32-bit matrices filling 64 aligned bytes: four row loads, four column stores.
+// 4x4 32-bit matrices filling 64 aligned bytes: four row loads, four column
+// stores, by policy S.
+template <Store S>
 inline void transposeQuadAligned(const float* s, float* d) {
     const auto* sv = reinterpret_cast<const __m128i*>(s);
     auto* dv = reinterpret_cast<__m128i*>(d);
@@ -135,10 +138,14 @@ inline void transposeQuadAligned(const float* s, float* d) {
     const __m128i r2 = _mm_load_si128(sv + 2), r3 = _mm_load_si128(sv + 3);
     const __m128i t01 = _mm_unpacklo_epi32(r0, r1), t23 = _mm_unpacklo_epi32(r2, r3);
     const __m128i u01 = _mm_unpackhi_epi32(r0, r1), u23 = _mm_unpackhi_epi32(r2, r3);
-    _mm_store_si128(dv, _mm_unpacklo_epi64(t01, t23));
-    _mm_store_si128(dv + 1, _mm_unpackhi_epi64(t01, t23));
-    _mm_store_si128(dv + 2, _mm_unpacklo_epi64(u01, u23));
-    _mm_store_si128(dv + 3, _mm_unpackhi_epi64(u01, u23));
+    auto put = [](__m128i* p, __m128i v) {
+        if constexpr (S == Store::Streaming) _mm_stream_si128(p, v);
+        else _mm_store_si128(p, v);
+    };
+    put(dv, _mm_unpacklo_epi64(t01, t23));
+    put(dv + 1, _mm_unpackhi_epi64(t01, t23));
+    put(dv + 2, _mm_unpacklo_epi64(u01, u23));
+    put(dv + 3, _mm_unpackhi_epi64(u01, u23));
 }
 
 // 4x4 32-bit matrices anywhere: rows read and written as 8-byte halves.
@@ -182,12 +189,17 @@ QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs,
             const bool aligned = (reinterpret_cast<std::uintptr_t>(s.base) | reinterpret_cast<std::uintptr_t>(d.base) |
                                   static_cast<std::uintptr_t>(s.obj) | static_cast<std::uintptr_t>(d.obj)) % 16 == 0 &&
                                  srs == 16 && drs == 16;
-            for (int k = 0; k < count; ++k) {
-                if (aligned)
-                    transposeQuadAligned(s.at(k), d.at(k));
-                else
-                    transposeQuadPairs(s.at(k), srs, d.at(k), drs);
-            }
+            auto quads = [&](auto store, Off first, Off n) {
+                for (Off k = first; k < first + n; ++k)
+                    transposeQuadAligned<decltype(store)::value>(s.at(int(k)), d.at(int(k)));
+            };
+            if (aligned && d.obj == 64)
+                storeUnits(reinterpret_cast<std::uintptr_t>(d.base), 64, count, 16,
+                           {objectsBytes(s.base, s.obj, count, 64)}, quads);
+            else if (aligned)
+                quads(StoreTag<Store::Cached>{}, 0, count);
+            else
+                for (int k = 0; k < count; ++k) transposeQuadPairs(s.at(k), srs, d.at(k), drs);
             return qelOk;
         }
     }

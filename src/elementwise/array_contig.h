@@ -226,7 +226,7 @@ QelResult ewContiguous(const VA& a, const VB& b, const VD& d, int width, int hei
     if (nothingToDo(width, height, count)) return qelOk;
     if constexpr (std::is_same_v<G, mama> && std::is_same_v<VD, MatArrS<T>>) {
         if (dense(a, width, height) && dense(b, width, height) && dense(d, width, height)) {
-            opRun<Op, T>(a.base, b.base, d.base, Off{count} * width * height);
+            opRunDense<Op, T>(a.base, b.base, d.base, Off{count} * width * height);
             return qelOk;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "forms.h"
 #include "simd.h"
+#include "streaming.h"
 
 namespace qel {
 
@@ -60,8 +61,9 @@ struct OpSub {
 // d[i] = a[i] op b[i] for i < len: two registers per step, one more where it
 // fits, then a pair of floats and a single element. Each step reads its
 // sources before it stores, so a destination equal to a source is fine; a
-// partial overlap is not.
-template <class Op, class T, class X, class Y>
+// partial overlap is not. S: the stores of whole registers (streaming: d on
+// a 16-byte boundary).
+template <class Op, class T, Store S = Store::Cached, class X, class Y>
 [[gnu::always_inline]] inline void opRun(X a, Y b, T* d, Off len) {
     constexpr int W = Reg<T>::kCount;
     auto f = [](auto x, auto y) { return Op::template pack<T>(x, y); };
@@ -69,11 +71,11 @@ template <class Op, class T, class X, class Y>
     for (; i + 2 * W <= len; i += 2 * W) {
         const auto x0 = packAt<T>(a, i), x1 = packAt<T>(a, i + W);
         const auto y0 = packAt<T>(b, i), y1 = packAt<T>(b, i + W);
-        simd::storePart<W>(d + i, f(x0, y0));
-        simd::storePart<W>(d + i + W, f(x1, y1));
+        storeAs<S, W>(d + i, f(x0, y0));
+        storeAs<S, W>(d + i + W, f(x1, y1));
     }
     if (i + W <= len) {
-        simd::storePart<W>(d + i, f(packAt<T>(a, i), packAt<T>(b, i)));
+        storeAs<S, W>(d + i, f(packAt<T>(a, i), packAt<T>(b, i)));
         i += W;
     }
     if constexpr (W == 4) {
@@ -83,6 +85,14 @@ template <class Op, class T, class X, class Y>
         }
     }
     if (i < len) simd::storePart<1>(d + i, f(partAt<T, 1>(a, i), partAt<T, 1>(b, i)));
+}
+
+// opRun over a whole dense destination, by the store policy of storeRun.
+template <class Op, class T, class X, class Y>
+inline void opRunDense(X a, Y b, T* d, Off len) {
+    storeRun(d, len, {bytesOf(a, len), bytesOf(b, len)}, [&](auto s, Off i, Off n) {
+        opRun<Op, T, decltype(s)::value>(shifted(a, i), shifted(b, i), d + i, n);
+    });
 }
 
 template <class T, class X, class Y>

@@ -210,7 +210,7 @@ void opContiguous(const A& a, const B& b, const D& d, int len, int count) {
     if (len <= 0 || count <= 0) return;
     constexpr bool kScalarB = std::is_same_v<B, Scalar<T>>;
     if (dense(a, len) && (kScalarB || dense(b, len)) && dense(d, len))
-        return opRun<Op, T>(a.vec(0), b.vec(0), d.vec(0), len * count);
+        return opRunDense<Op, T>(a.vec(0), b.vec(0), d.vec(0), Off{len} * count);
     switch (len) {
         case 1: return repeatedOrEach<Op, T, 1>(a, b, d, len, count);
         case 2: return repeatedOrEach<Op, T, 2>(a, b, d, len, count);

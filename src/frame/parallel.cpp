@@ -1,6 +1,6 @@
-// The one unit that opens OpenMP regions: the region of the parallel split
-// and the runtime's scratch allocator. Every other unit reaches the runtime
-// through these two, so only this one is compiled with OpenMP.
+// The one unit that opens OpenMP regions: the region of the parallel split,
+// the team size and the runtime's scratch allocator. Every other unit reaches
+// the runtime through these, so only this one is compiled with OpenMP.
 #include "parallel.h"
 
 #include <omp.h>
@@ -54,6 +54,8 @@ QelResult runRegion(int n, int count, SliceBody body, void* bodyCtx, SliceCheck 
     return rejected.status != qelOk ? rejected.status : status.status;
 }
 }  // namespace detail
+
+int regionThreads() { return omp_get_num_threads(); }
 
 void* scratchAlloc(std::size_t bytes) {
 #ifdef QEL_HAVE_KMP_MALLOC

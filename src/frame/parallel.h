@@ -136,6 +136,9 @@ QelResult parallelSplitChecked(int count, Check&& check, SliceFn&& slice) {
     return detail::runRegion(n, count, body, check);
 }
 
+// Threads of the team running the caller (1 outside a region).
+int regionThreads();
+
 // Scratch from the OpenMP runtime's allocator, one block for the whole team
 // (the standard allocator where the runtime has none).
 void* scratchAlloc(std::size_t bytes);

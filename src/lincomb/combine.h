@@ -70,18 +70,19 @@ void combineEach(R rule, A a, B b, D d, int len, int count) {
 // A run of adjacent elements: four registers per step, then one at a time,
 // then a pair of floats and a single element; never past the last element.
 // Each step reads its sources before it stores, so a destination equal to a
-// source is fine.
-template <class R, class T>
+// source is fine. S: the stores of whole registers (streaming: d on a
+// 16-byte boundary).
+template <Store S = Store::Cached, class R, class T>
 [[gnu::always_inline]] inline void combineRun(R rule, const T* a, const T* b, T* d, Off len) {
     constexpr int W = Reg<T>::kCount;
     Off i = 0;
     for (; i + 4 * W <= len; i += 4 * W) {
         Reg<T> x[4], y[4];
         for (int j = 0; j < 4; ++j) x[j] = simd::loadPart<W>(a + i + j * W), y[j] = simd::loadPart<W>(b + i + j * W);
-        for (int j = 0; j < 4; ++j) simd::storePart<W>(d + i + j * W, rule.lanes(x[j], y[j]));
+        for (int j = 0; j < 4; ++j) storeAs<S, W>(d + i + j * W, rule.lanes(x[j], y[j]));
     }
     for (; i + W <= len; i += W)
-        simd::storePart<W>(d + i, rule.lanes(simd::loadPart<W>(a + i), simd::loadPart<W>(b + i)));
+        storeAs<S, W>(d + i, rule.lanes(simd::loadPart<W>(a + i), simd::loadPart<W>(b + i)));
     if constexpr (W == 4) {
         if (i + 2 <= len) {
             simd::storePart<2>(d + i, rule.lanes(simd::loadPart<2>(a + i), simd::loadPart<2>(b + i)));
@@ -124,8 +125,12 @@ bool denseArray(const X& x, int len) {
 template <class R, class A, class B, class D>
 void combineContiguous(R rule, A a, B b, D d, int len, int count) {
     if constexpr (StridedArray<A> && StridedArray<B> && StridedArray<D>) {
-        if (denseArray(a, len) && denseArray(b, len) && denseArray(d, len))
-            return combineRun(rule, a.base, b.base, d.base, static_cast<Off>(len) * count);
+        if (denseArray(a, len) && denseArray(b, len) && denseArray(d, len)) {
+            const Off n = static_cast<Off>(len) * count;
+            return storeRun(d.base, n, {bytesOf(a.base, n), bytesOf(b.base, n)}, [&](auto s, Off i, Off m) {
+                combineRun<decltype(s)::value>(rule, a.base + i, b.base + i, d.base + i, m);
+            });
+        }
     }
     switch (len) {
         case 3: return fixedEach<3>(rule, a, b, d, count);

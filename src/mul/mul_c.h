@@ -9,6 +9,7 @@
 
 #include "array_views.h"
 #include "simd.h"
+#include "streaming.h"
 
 namespace qel::mulc {
 
@@ -23,8 +24,8 @@ inline double mulFirst(double a, double b) {
 
 // n adjacent elements times c: 16-byte packs, then single elements. Each
 // pack is read before it is written, so a run written onto itself scales in
-// place.
-template <class T>
+// place. S: the stores of whole packs (streaming: d on a 16-byte boundary).
+template <class T, Store S = Store::Cached>
 inline void scaleRun(const T* s, T c, T* d, int n) {
     using V = simd::Vec<T, simd::Sse>;
     constexpr int W = V::kCount;
@@ -32,11 +33,19 @@ inline void scaleRun(const T* s, T c, T* d, int n) {
     int i = 0;
     for (; i + 2 * W <= n; i += 2 * W) {
         const V a = V::load(s + i), b = V::load(s + i + W);
-        simd::mulFirst(a, cv).store(d + i);
-        simd::mulFirst(b, cv).store(d + i + W);
+        storeAs<S, W>(d + i, simd::mulFirst(a, cv));
+        storeAs<S, W>(d + i + W, simd::mulFirst(b, cv));
     }
-    for (; i + W <= n; i += W) simd::mulFirst(V::load(s + i), cv).store(d + i);
+    for (; i + W <= n; i += W) storeAs<S, W>(d + i, simd::mulFirst(V::load(s + i), cv));
     for (; i < n; ++i) d[i] = mulFirst(s[i], c);
+}
+
+// scaleRun over a whole dense destination, by the store policy of storeRun.
+template <class T>
+inline void scaleRunDense(const T* s, T c, T* d, int n) {
+    storeRun(d, Off{n}, {bytesOf(s, Off{n})}, [&](auto p, Off i, Off m) {
+        scaleRun<T, decltype(p)::value>(s + i, c, d + i, static_cast<int>(m));
+    });
 }
 
 // One element at a time in increasing order: a destination that partly

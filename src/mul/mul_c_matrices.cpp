@@ -99,7 +99,7 @@ struct Kernels {
             if constexpr (kFormOf<D> == Form::S && !kRepeated<D>) {
                 const int row = wrapMul(w, kE<T>), obj = wrapMul(row, h);
                 if (s.rowStride == row && d.rowStride == row && s.objStride == obj && d.objStride == obj) {
-                    scaleRun(s.base, val, d.base, w * h * n);  // no gaps: one run
+                    scaleRunDense(s.base, val, d.base, w * h * n);  // no gaps: one run
                     return;
                 }
             }

@@ -49,7 +49,7 @@ struct Kernels {
             if constexpr (F == Form::S && kRepeated<K> && !kRepeated<S>) {
                 const int packed = wrapMul(len, kE<T>);
                 if (s.objStride == packed && d.objStride == packed) {
-                    scaleRun(s.base, k.at(0), d.base, len * c.n);  // no gaps: one run
+                    scaleRunDense(s.base, k.at(0), d.base, len * c.n);  // no gaps: one run
                     return qelOk;
                 }
             }

@@ -10,8 +10,11 @@ std::atomic<bool> g_threadsScripted{false};
 std::atomic<int> g_threads{1};
 std::atomic<bool> g_cacheScripted{false};
 std::atomic<std::int32_t> g_cache{0};
+std::atomic<bool> g_lastCacheScripted{false};
+std::atomic<std::int32_t> g_lastCache{0};
 std::atomic<int> g_threadQueries{0};
 std::atomic<int> g_cacheQueries{0};
+std::atomic<int> g_lastCacheQueries{0};
 
 std::int32_t systemCache() {
     long best = 0;
@@ -35,6 +38,13 @@ extern "C" __attribute__((visibility("default"))) int qelGetMaxCacheSizeB(std::i
     return 0;
 }
 
+extern "C" __attribute__((visibility("default"))) int ownGetLastCacheSizeB(std::int32_t* sizeBytes) {
+    ++g_lastCacheQueries;
+    if (sizeBytes == nullptr) return -8;
+    *sizeBytes = g_lastCacheScripted ? g_lastCache.load() : systemCache();
+    return 0;
+}
+
 namespace qt::core {
 
 void scriptThreads(int n) {
@@ -48,12 +58,15 @@ void scriptCacheSize(std::int32_t bytes) {
 void reset() {
     g_threadsScripted = false;
     g_cacheScripted = false;
+    g_lastCacheScripted = false;
 }
 int threadQueries() { return g_threadQueries; }
 int cacheQueries() { return g_cacheQueries; }
+int lastCacheQueries() { return g_lastCacheQueries; }
 void resetCounts() {
     g_threadQueries = 0;
     g_cacheQueries = 0;
+    g_lastCacheQueries = 0;
 }
 
 ScopedThreads::ScopedThreads(int n) : hadScript_(g_threadsScripted), previous_(g_threads) { scriptThreads(n); }
@@ -67,6 +80,15 @@ ScopedCacheSize::ScopedCacheSize(std::int32_t bytes) : hadScript_(g_cacheScripte
 ScopedCacheSize::~ScopedCacheSize() {
     g_cache = previous_;
     g_cacheScripted = hadScript_;
+}
+ScopedLastCacheSize::ScopedLastCacheSize(std::int32_t bytes)
+    : hadScript_(g_lastCacheScripted), previous_(g_lastCache) {
+    g_lastCache = bytes;
+    g_lastCacheScripted = true;
+}
+ScopedLastCacheSize::~ScopedLastCacheSize() {
+    g_lastCache = previous_;
+    g_lastCacheScripted = hadScript_;
 }
 
 }  // namespace qt::core

@@ -1,0 +1,117 @@
+// The store policy of dense destinations: ordinary stores, or non-temporal
+// stores for a destination larger than its thread's share of the last-level
+// cache. An ordinary store first reads its line (four streams for a sum of
+// two arrays); a non-temporal store of a whole line does not (three). A
+// kernel takes the policy as a template parameter, so its arithmetic is one
+// code for both; a run is cut into whole lines, stored by the policy, and an
+// unaligned head and tail, stored as usual.
+#pragma once
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+#include "core_api.h"
+#include "forms.h"
+#include "parallel.h"
+#include "simd.h"
+
+namespace qel {
+
+enum class Store { Cached, Streaming };
+template <Store S>
+using StoreTag = std::integral_constant<Store, S>;
+
+// n elements at p from register v; a whole 16-byte register, when streaming,
+// lies on a 16-byte boundary.
+template <Store S, int n, class T, class V>
+[[gnu::always_inline]] inline void storeAs(T* p, V v) {
+    if constexpr (S == Store::Streaming && n * sizeof(T) == 16) {
+        if constexpr (sizeof(T) == 4) _mm_stream_ps(p, v.v);
+        else _mm_stream_pd(p, v.v);
+    } else {
+        simd::storePart<n>(p, v);
+    }
+}
+
+// The bytes a run operand covers: a pointer's n elements, or none for a
+// value used for every element.
+struct Bytes {
+    std::uintptr_t at = 0;
+    std::size_t size = 0;
+};
+template <class X>
+Bytes bytesOf(X x, Off n) {
+    if constexpr (std::is_pointer_v<X>)
+        return {reinterpret_cast<std::uintptr_t>(x), static_cast<std::size_t>(n) * sizeof(*x)};
+    else
+        return {};
+}
+// The bytes of count objects of objBytes bytes, objStride apart (either
+// sign).
+inline Bytes objectsBytes(const void* base, Off objStride, Off count, std::size_t objBytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(base);
+    const Off reach = (count - 1) * objStride;
+    if (reach >= 0) return {at, static_cast<std::size_t>(reach) + objBytes};
+    return {at - static_cast<std::uintptr_t>(-reach), static_cast<std::size_t>(-reach) + objBytes};
+}
+// A run operand moved to element i: a pointer moves, a value stays.
+template <class X>
+X shifted(X x, Off i) {
+    if constexpr (std::is_pointer_v<X>) return x + i;
+    else return x;
+}
+
+inline constexpr std::size_t kLineBytes = 64;
+// Destinations up to this size never stream and never ask the cache: far
+// below any thread's share of a last-level cache.
+inline constexpr std::size_t kStreamAbove = 16384;
+
+// Whether `bytes` written by the calling thread exceed its share of the
+// last-level cache (the size the core library reports over the threads of
+// the running team); no size reported: never.
+inline bool pastCacheShare(std::size_t bytes) {
+    if (bytes <= kStreamAbove) return false;
+    const std::int32_t size = lastCacheSize();
+    if (size <= 0) return false;
+    return bytes > static_cast<std::size_t>(size) / static_cast<std::size_t>(std::max(1, regionThreads()));
+}
+
+inline bool apart(Bytes x, Bytes y) {
+    return x.size == 0 || y.size == 0 || (x.at < y.at ? y.at - x.at >= x.size : x.at - y.at >= y.size);
+}
+
+// count units of `unit` bytes back to back from `at` (a run's elements, or
+// an array's objects): body(StoreTag<S>{}, first, n) stores units first ..
+// first+n-1 with policy S. Streaming takes the units that lie in whole lines
+// of a destination past the cache share, on an `align` boundary and apart
+// from every source (a destination equal to a source is already in cache
+// when written); the units of a partly covered first or last line keep
+// ordinary stores. One fence ends the call or slice, so its non-temporal
+// stores are ordered before anything after it.
+template <class Body>
+[[gnu::always_inline]] inline void storeUnits(std::uintptr_t at, std::size_t unit, Off count, std::size_t align,
+                                              std::initializer_list<Bytes> sources, Body&& body) {
+    const Bytes dst{at, count > 0 ? unit * static_cast<std::size_t>(count) : 0};
+    bool stream = dst.size > kStreamAbove && at % align == 0;
+    for (const Bytes& s : sources) stream = stream && apart(dst, s);
+    if (!stream || !pastCacheShare(dst.size)) return body(StoreTag<Store::Cached>{}, Off{0}, count);
+    const std::size_t head = (kLineBytes - at % kLineBytes) % kLineBytes;
+    const std::size_t lines = (dst.size - head) / kLineBytes * kLineBytes;
+    const Off first = static_cast<Off>((head + unit - 1) / unit), end = static_cast<Off>((head + lines) / unit);
+    if (first > 0) body(StoreTag<Store::Cached>{}, Off{0}, first);
+    body(StoreTag<Store::Streaming>{}, first, end - first);
+    if (end < count) body(StoreTag<Store::Cached>{}, end, count - end);
+    _mm_sfence();
+}
+
+// A run of len elements at d, on an element boundary to stream.
+template <class T, class Body>
+[[gnu::always_inline]] inline void storeRun(T* d, Off len, std::initializer_list<Bytes> sources, Body&& body) {
+    storeUnits(reinterpret_cast<std::uintptr_t>(d), sizeof(T), len, sizeof(T), sources, body);
+}
+
+}  // namespace qel

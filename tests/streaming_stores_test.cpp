@@ -1,0 +1,202 @@
+// Dense destinations past the last-level cache share, stored with
+// non-temporal stores: the scripted core reports a small last-level cache so
+// that arrays of tens of kilobytes take that path. Every result must equal
+// the ordinary stores' bit for bit, nothing outside the destination may be
+// written, and a destination equal to a source keeps ordinary stores.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qelm.h"
+#include "scripted_core.h"
+
+namespace {
+
+// A dense call over count objects of `elems` elements: d from a (and b).
+struct Call {
+    const char* name;
+    int e;      // element bytes
+    int elems;  // elements per object
+    std::function<QelResult(const void* a, const void* b, void* d, int count)> run;
+};
+
+template <class T>
+const T* c(const void* p) {
+    return static_cast<const T*>(p);
+}
+template <class T>
+T* m(void* p) {
+    return static_cast<T*>(p);
+}
+
+const std::vector<Call>& calls() {
+    static const std::vector<Call> all = {
+        {"Add_mama_32f 4x4", 4, 16,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mama_32f(c<float>(a), 64, 16, 4, c<float>(b), 64, 16, 4, m<float>(d), 64, 16, 4, 4, 4, n);
+         }},
+        {"Add_mama_32f 7 wide, 2 high", 4, 14,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mama_32f(c<float>(a), 56, 28, 4, c<float>(b), 56, 28, 4, m<float>(d), 56, 28, 4, 7, 2, n);
+         }},
+        {"Sub_mama_64f 3x3", 8, 9,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_mama_64f(c<double>(a), 72, 24, 8, c<double>(b), 72, 24, 8, m<double>(d), 72, 24, 8, 3, 3, n);
+         }},
+        {"Add_vava_32f length 5", 4, 5,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_vava_32f(c<float>(a), 20, 4, c<float>(b), 20, 4, m<float>(d), 20, 4, 5, n);
+         }},
+        {"Sub_vava_64f length 2", 8, 2,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_vava_64f(c<double>(a), 16, 8, c<double>(b), 16, 8, m<double>(d), 16, 8, 2, n);
+         }},
+        {"Add_vac_32f length 4", 4, 4,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmAdd_vac_32f(c<float>(a), 16, 4, 0.375f, m<float>(d), 16, 4, 4, n);
+         }},
+        {"Mul_vac_32f length 4", 4, 4,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmMul_vac_32f(c<float>(a), 16, 4, -1.0f / 3.0f, m<float>(d), 16, 4, 4, n);
+         }},
+        {"Mul_vac_64f length 7", 8, 7,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmMul_vac_64f(c<double>(a), 56, 8, 0.1, m<double>(d), 56, 8, 7, n);
+         }},
+        {"Mul_mac_64f 3x3", 8, 9,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmMul_mac_64f(c<double>(a), 72, 24, 8, 1e-3, m<double>(d), 72, 24, 8, 3, 3, n);
+         }},
+        {"Saxpy_vava_32f length 4", 4, 4,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSaxpy_vava_32f(c<float>(a), 16, 4, 0.7f, c<float>(b), 16, 4, m<float>(d), 16, 4, 4, n);
+         }},
+        {"LComb_vava_64f length 3", 8, 3,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmLComb_vava_64f(c<double>(a), 24, 8, 1.5, c<double>(b), 24, 8, -0.3, m<double>(d), 24, 8, 3, n);
+         }},
+        {"Transpose_ma_32f 4x4", 4, 16,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmTranspose_ma_32f(c<float>(a), 64, 16, 4, 4, 4, m<float>(d), 64, 16, 4, n);
+         }},
+    };
+    return all;
+}
+
+constexpr unsigned char kGuard = 0xA7;
+constexpr std::size_t kLead = 128;
+
+// One operand: `bytes` usable bytes `offset` bytes past a 64-byte boundary,
+// guard bytes before and after.
+struct Buffer {
+    Buffer(std::size_t bytes, std::size_t offset) : raw(bytes + 2 * kLead + 128, kGuard) {
+        const auto at = reinterpret_cast<std::uintptr_t>(raw.data()) + kLead;
+        begin = kLead + (64 - at % 64) % 64 + offset;
+    }
+    void* data() { return raw.data() + begin; }
+    std::vector<unsigned char> raw;
+    std::size_t begin;
+};
+
+// Values of graded magnitudes and signs, scaled by powers of two, from one
+// pool drawn once.
+void fill(Buffer& b, int e, std::size_t count, unsigned seed) {
+    static const std::vector<double> pool = [] {
+        std::mt19937 g(5);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        std::uniform_int_distribution<int> p(-20, 20);
+        std::vector<double> v(4093);
+        for (double& x : v) x = std::ldexp(u(g), p(g));
+        return v;
+    }();
+    for (std::size_t i = 0; i < count; ++i) {
+        const double v = pool[(i * 7 + seed * 131) % pool.size()];
+        if (e == 4) m<float>(b.data())[i] = static_cast<float>(v);
+        else m<double>(b.data())[i] = v;
+    }
+}
+
+struct Layout {
+    std::size_t dst, src;  // bytes past a 64-byte boundary
+    const char* what;
+};
+
+// The destination's bytes (and its guards) after one call: cache 0 never
+// streams, 1024 bytes streams every slice above the smallest size.
+struct Outcome {
+    std::vector<unsigned char> bytes;
+    int queries;
+};
+Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache, bool inPlace) {
+    const std::size_t n = std::size_t(count) * std::size_t(call.elems), bytes = n * std::size_t(call.e);
+    Buffer a(bytes, l.src), b(bytes, l.src == 0 ? 8 : 0), d(bytes, l.dst);
+    fill(a, call.e, n, 1), fill(b, call.e, n, 2);
+    qt::core::ScopedLastCacheSize scripted(cache);
+    qt::core::resetCounts();
+    void* dst = inPlace ? a.data() : d.data();
+    EXPECT_EQ(call.run(a.data(), b.data(), dst, count), qelOk);
+    const Buffer& out = inPlace ? a : d;
+    const auto from = out.raw.begin() + std::ptrdiff_t(out.begin - kLead);
+    return {std::vector<unsigned char>(from, from + std::ptrdiff_t(bytes + 2 * kLead)), qt::core::lastCacheQueries()};
+}
+
+// Through every call: odd counts, bases on and off lines (a run whose
+// destination is off a 16-byte boundary streams its whole lines all the
+// same), one thread and four.
+TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
+    const Layout layouts[] = {
+        {0, 0, "all on lines"},
+        {16, 4, "destination 16 bytes past a line, sources off"},
+        {24, 0, "destination off 16 bytes"},
+        {48, 8, "destination 48 bytes past a line"},
+    };
+    for (const Call& call : calls()) {
+        for (int threads : {1, 4}) {
+            qt::core::ScopedThreads team(threads);
+            // About 72 and 100 KB: every slice of four above the largest size that never streams.
+            const int object = call.elems * call.e;
+            for (int count : {73728 / object | 1, 102400 / object | 1}) {
+                for (const Layout& l : layouts) {
+                    if (call.e == 8 && l.dst % 8 != 0) continue;
+                    SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(threads) + " threads, " +
+                                 std::to_string(count) + " objects, " + l.what);
+                    const Outcome ordinary = runOnce(call, count, l, 0, false);
+                    const Outcome streamed = runOnce(call, count, l, 1024, false);
+                    EXPECT_TRUE(ordinary.bytes == streamed.bytes);
+                    // The 4x4 blocks of the transposition stream only from 16-byte boundaries.
+                    const bool transpose = std::string(call.name).rfind("Transpose", 0) == 0;
+                    if (transpose && (l.dst % 16 != 0 || l.src % 16 != 0)) EXPECT_EQ(streamed.queries, 0);
+                    else EXPECT_GE(streamed.queries, 1);
+                }
+            }
+        }
+    }
+}
+
+// A destination equal to its first source is never streamed (the share is
+// not even asked) and gets the in-place results; small destinations never
+// ask either.
+TEST(StreamingStores, InPlaceAndSmallDestinationsKeepOrdinaryStores) {
+    const Layout on{0, 0, "on lines"};
+    for (const Call& call : calls()) {
+        if (std::string(call.name).rfind("Transpose", 0) == 0) continue;  // no in-place transposition
+        for (int threads : {1, 4}) {
+            qt::core::ScopedThreads team(threads);
+            SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(threads) + " threads");
+            const Outcome ordinary = runOnce(call, 3001, on, 0, true);
+            const Outcome inPlace = runOnce(call, 3001, on, 1024, true);
+            EXPECT_TRUE(ordinary.bytes == inPlace.bytes);
+            EXPECT_EQ(inPlace.queries, 0);
+            const int small = 16384 / (call.elems * call.e);  // exactly the size that never streams
+            EXPECT_EQ(runOnce(call, small, on, 1024, false).queries, 0);
+        }
+    }
+}
+
+}  // namespace
