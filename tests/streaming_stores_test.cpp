@@ -163,7 +163,7 @@ TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
             const int object = call.elems * call.e;
             for (int count : {73728 / object | 1, 102400 / object | 1}) {
                 for (const Layout& l : layouts) {
-                    if (call.e == 8 && l.dst % 8 != 0) continue;
+                    if (call.e == 8 && (l.dst % 8 != 0 || l.src % 8 != 0)) continue;  // doubles on their own boundary
                     SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(threads) + " threads, " +
                                  std::to_string(count) + " objects, " + l.what);
                     const Outcome ordinary = runOnce(call, count, l, 0, false);
