@@ -24,6 +24,7 @@ struct Call {
     int e;      // element bytes
     int elems;  // elements per object
     std::function<QelResult(const void* a, const void* b, void* d, int count)> run;
+    int aElems = 0;  // elements per object of a, where not elems (a product's matrices)
 };
 
 template <class T>
@@ -85,6 +86,16 @@ const std::vector<Call>& calls() {
          [](const void* a, const void*, void* d, int n) {
              return qelmTranspose_ma_32f(c<float>(a), 64, 16, 4, 4, 4, m<float>(d), 64, 16, 4, n);
          }},
+        {"Mul_mava_32f 4x4", 4, 4,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmMul_mava_32f(c<float>(a), 64, 16, 4, 4, 4, c<float>(b), 16, 4, 4, m<float>(d), 16, 4, n);
+         },
+         16},
+        {"Mul_mava_64f 3x3", 8, 3,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmMul_mava_64f(c<double>(a), 72, 24, 8, 3, 3, c<double>(b), 24, 8, 3, m<double>(d), 24, 8, n);
+         },
+         9},
     };
     return all;
 }
@@ -135,8 +146,9 @@ struct Outcome {
 };
 Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache, bool inPlace) {
     const std::size_t n = std::size_t(count) * std::size_t(call.elems), bytes = n * std::size_t(call.e);
-    Buffer a(bytes, l.src), b(bytes, l.src == 0 ? 8 : 0), d(bytes, l.dst);
-    fill(a, call.e, n, 1), fill(b, call.e, n, 2);
+    const std::size_t nA = std::size_t(count) * std::size_t(call.aElems ? call.aElems : call.elems);
+    Buffer a(nA * std::size_t(call.e), l.src), b(bytes, l.src == 0 ? 8 : 0), d(bytes, l.dst);
+    fill(a, call.e, nA, 1), fill(b, call.e, n, 2);
     qt::core::ScopedLastCacheSize scripted(cache);
     qt::core::resetCounts();
     void* dst = inPlace ? a.data() : d.data();
@@ -189,10 +201,12 @@ TEST(StreamingStores, InPlaceAndSmallDestinationsKeepOrdinaryStores) {
         for (int threads : {1, 4}) {
             qt::core::ScopedThreads team(threads);
             SCOPED_TRACE(std::string(call.name) + ", " + std::to_string(threads) + " threads");
-            const Outcome ordinary = runOnce(call, 3001, on, 0, true);
-            const Outcome inPlace = runOnce(call, 3001, on, 1024, true);
-            EXPECT_TRUE(ordinary.bytes == inPlace.bytes);
-            EXPECT_EQ(inPlace.queries, 0);
+            if (call.aElems == 0) {  // a product's vectors are not its matrices' size
+                const Outcome ordinary = runOnce(call, 3001, on, 0, true);
+                const Outcome inPlace = runOnce(call, 3001, on, 1024, true);
+                EXPECT_TRUE(ordinary.bytes == inPlace.bytes);
+                EXPECT_EQ(inPlace.queries, 0);
+            }
             const int small = 16384 / (call.elems * call.e);  // exactly the size that never streams
             EXPECT_EQ(runOnce(call, small, on, 1024, false).queries, 0);
         }

@@ -21,6 +21,7 @@
 
 #include "mul/mul_mv_dense.h"
 #include "simd.h"
+#include "streaming.h"
 
 namespace qel::mulv {
 
@@ -56,20 +57,35 @@ inline V loadN(const typename V::Elem* p) {
 #endif
     }
 }
-template <int n, class V>
+// n elements of a 16-byte register at p; streaming (S) takes only a whole
+// register on a 16-byte boundary.
+template <int n, Store S = Store::Cached, class T, class R>
+inline void storePartAs(T* p, R r) {
+    if constexpr (S == Store::Streaming && n * sizeof(T) == 16)
+        if (reinterpret_cast<std::uintptr_t>(p) % 16 == 0) return storeAs<S, n>(p, simd::Vec<T, simd::Sse>{r});
+    sd::storePart<n>(p, r);
+}
+template <int n, Store S = Store::Cached, class V>
 inline void storeN(typename V::Elem* p, V v) {
     if constexpr (V::kCount * sizeof(typename V::Elem) == 16) {
-        sd::storePart<n>(p, v.v);
+        storePartAs<n, S>(p, v.v);
     } else {
 #if defined(__AVX2__)
         constexpr int H = V::kCount / 2;
         using Half = simd::Vec<typename V::Elem, simd::Sse>;
+        if constexpr (S == Store::Streaming && n == V::kCount) {
+            if (reinterpret_cast<std::uintptr_t>(p) % 32 == 0) {
+                if constexpr (sizeof(typename V::Elem) == 4) _mm256_stream_ps(p, v.v);
+                else _mm256_stream_pd(p, v.v);
+                return;
+            }
+        }
         if constexpr (sizeof(typename V::Elem) == 4) {
-            storeN<(n < H ? n : H)>(p, Half{_mm256_castps256_ps128(v.v)});
-            if constexpr (n > H) storeN<n - H>(p + H, Half{_mm256_extractf128_ps(v.v, 1)});
+            storeN<(n < H ? n : H), S>(p, Half{_mm256_castps256_ps128(v.v)});
+            if constexpr (n > H) storeN<n - H, S>(p + H, Half{_mm256_extractf128_ps(v.v, 1)});
         } else {
-            storeN<(n < H ? n : H)>(p, Half{_mm256_castpd256_pd128(v.v)});
-            if constexpr (n > H) storeN<n - H>(p + H, Half{_mm256_extractf128_pd(v.v, 1)});
+            storeN<(n < H ? n : H), S>(p, Half{_mm256_castpd256_pd128(v.v)});
+            if constexpr (n > H) storeN<n - H, S>(p + H, Half{_mm256_extractf128_pd(v.v, 1)});
         }
 #endif
     }
@@ -901,7 +917,7 @@ template <int I, int R, Tree Tr, class Row>
     QEL_UNROLL for (int j = 0; j < I; ++j) p[j] = V{t[j / 4][j % 4]};
     return blockSum<Tr>(p, i0);
 }
-template <int I, bool Listed, bool XOne, int O, Tree Tr>
+template <int I, bool Listed, bool XOne, int O, Tree Tr, Store S>
 inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const float, Listed> x,
                       Objects<float, Listed> d, int count) {
     constexpr int C = (I + 3) / 4, B = (O + 3) / 4;
@@ -933,11 +949,11 @@ inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const floa
             constexpr int last = O - (B - 1) * 4;
             const __m128 lo = _mm256_castps256_ps128(s[b].v), hi = _mm256_extractf128_ps(s[b].v, 1);
             if (b < B - 1) {
-                _mm_storeu_ps(dk[0] + 4 * b, lo);
-                _mm_storeu_ps(dk[1] + 4 * b, hi);
+                storePartAs<4, S>(dk[0] + 4 * b, lo);
+                storePartAs<4, S>(dk[1] + 4 * b, hi);
             } else {
-                sd::storePart<last>(dk[0] + 4 * b, lo);
-                sd::storePart<last>(dk[1] + 4 * b, hi);
+                storePartAs<last, S>(dk[0] + 4 * b, lo);
+                storePartAs<last, S>(dk[1] + 4 * b, hi);
             }
         });
     }
@@ -945,7 +961,7 @@ inline int floatPairs(Objects<const float, Listed> m, Off rs, Objects<const floa
 }
 #endif
 
-template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XOne>
+template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XOne, Store S = Store::Cached>
 void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int,
               int count) {
     using N = simd::Vec<T, simd::Sse>;  // the 16-byte blocks
@@ -982,7 +998,7 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
     }
     int k = 0;
 #if defined(__AVX2__)
-    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O, Tr>(m, rs, x, d, count);
+    if constexpr (sizeof(T) == 4 && std::is_same_v<W, simd::Avx2>) k = floatPairs<I, Listed, XOne, O, Tr, S>(m, rs, x, d, count);
     // 64f of 4 b + 2 outputs at AVX2: two objects at a time, the last two
     // rows of both in one block
     if constexpr (pairs) {
@@ -1013,9 +1029,9 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
                                    [&](int r) { return xv[r / 2]; }, hp, full * L);
             T* dk[2] = {d.at(k), d.at(k + 1)};
             QEL_UNROLL for (int o = 0; o < 2; ++o)
-                unrolled<full>([&](int b) __attribute__((always_inline)) { sv[o][b].store(dk[o] + b * L); });
-            _mm_storeu_pd(dk[0] + full * L, _mm256_castpd256_pd128(sr.v));
-            _mm_storeu_pd(dk[1] + full * L, _mm256_extractf128_pd(sr.v, 1));
+                unrolled<full>([&](int b) __attribute__((always_inline)) { storeN<L, S>(dk[o] + b * L, sv[o][b]); });
+            storePartAs<2, S>(dk[0] + full * L, _mm256_castpd256_pd128(sr.v));
+            storePartAs<2, S>(dk[1] + full * L, _mm256_extractf128_pd(sr.v, 1));
         }
     }
 #endif
@@ -1048,9 +1064,9 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
         if constexpr (narrowRest && rest >= 2) s2 = productBlock<N, I, 2, Tr>(mk, rs, full * L, xn);
         if constexpr (narrowRest && rest % 2) s1 = productBlock<N, I, 1, Tr>(mk, rs, O - 1, xn);
         T* dk = d.at(k);
-        unrolled<full>([&](int b) __attribute__((always_inline)) { sv[b].store(dk + b * L); });
-        if constexpr (!narrowRest && rest > 0) storeN<rest>(dk + full * L, sr);
-        if constexpr (narrowRest && rest >= 2) s2.store(dk + full * L);
+        unrolled<full>([&](int b) __attribute__((always_inline)) { storeN<L, S>(dk + b * L, sv[b]); });
+        if constexpr (!narrowRest && rest > 0) storeN<rest, S>(dk + full * L, sr);
+        if constexpr (narrowRest && rest >= 2) storeN<2, S>(dk + full * L, s2);
         if constexpr (narrowRest && rest % 2) storeN<1>(dk + O - 1, s1);
     }
 }
@@ -1141,6 +1157,27 @@ void heldJob(const mul::shapes::Job<T>& j) {
     K(&tab[0][0], arrayOf<Listed>(j.b), arrayOf<Listed>(j.d), j.m, j.count);
 }
 
+// A strided array job of vectors whose outputs lie back to back: KC with
+// ordinary stores, KS streaming the whole lines of a destination past the
+// cache share (storeUnits).
+template <class T, auto KC, auto KS>
+void streamedJob(const mul::shapes::Job<T>& j) {
+    const auto m = arrayOf<false>(j.a), x = arrayOf<false>(j.b);
+    const auto d = arrayOf<false>(j.d);
+    const auto run = [&](auto s, Off first, Off n) {
+        const int f = static_cast<int>(first);
+        (decltype(s)::value == Store::Streaming ? KS : KC)(m.from(f), j.a.rowStride, x.from(f), d.from(f), j.m,
+                                                          static_cast<int>(n));
+    };
+    const std::size_t vec = std::size_t(j.m) * sizeof(T);
+    if (d.step != Off(vec)) return run(StoreTag<Store::Cached>{}, Off{0}, Off{j.count});
+    const Off reach = Off(j.m - 1) * j.a.rowStride, lo = std::min(reach, Off{0});
+    const Bytes mb = objectsBytes(byteOffset(m.base, lo), m.step, j.count,
+                                  std::size_t((reach > 0 ? reach : 0) - lo) + std::size_t(j.k) * sizeof(T));
+    const Bytes xb = objectsBytes(x.base, x.step, j.count, std::size_t(j.k) * sizeof(T));
+    storeUnits(reinterpret_cast<std::uintptr_t>(d.base), vec, j.count, sizeof(T), {mb, xb}, run);
+}
+
 template <class T, class W, int I, int R16, bool Listed, bool XArr>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
@@ -1188,7 +1225,12 @@ inline constexpr auto kColumnLanes = &arrayJob<T, Listed, XArr, &columnLanes<T, 
 template <class T, class W, int I, int O, bool Listed, bool XArr>
 inline constexpr auto kLanes = &arrayJob<T, Listed, XArr, &lanes<T, W, I, O, Listed, !XArr>>;
 template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XArr>
-inline constexpr auto kProducts = &arrayJob<T, Listed, XArr, &products<T, W, I, O, Tr, Listed, !XArr>>;
+inline constexpr auto kProducts = [] {
+    if constexpr (Listed || !XArr) return &arrayJob<T, Listed, XArr, &products<T, W, I, O, Tr, Listed, !XArr>>;
+    else
+        return &streamedJob<T, &products<T, W, I, O, Tr, false, false>,
+                            &products<T, W, I, O, Tr, false, false, Store::Streaming>>;
+}();
 
 // One entry per inner size and class: every output count of a held
 // matrix, the column classes a type's outputs reach, the lane classes
