@@ -83,7 +83,7 @@ concept Steppable = requires(const V& v) { stepsOf(v); };
 // element stride in the loop, the offsets past the second element become a
 // chain of additions on the pointer, one after the other in every vector
 // (offsets of elements 1 and 2 are a scaled index); with three such operands
-// the offsets no longer fit in registers.
+// the offsets do not all fit in registers, and the kernel keeps the stride.
 inline Off opaque(Off x) {
     asm("" : "+r"(x));
     return x;

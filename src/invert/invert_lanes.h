@@ -5,7 +5,7 @@
 // retry) is not stored: the group stops there and the caller hands that
 // matrix to the one-matrix kernel.
 //
-// Included by invert.cpp (SSE width) and invert_lanes_avx2.cpp (AVX2
+// Included by the inversion call units (SSE width) and invert_lanes_avx2.cpp (AVX2
 // width); everything but the declarations is in an unnamed namespace, so each
 // unit keeps its own instantiations.
 #pragma once

@@ -1,5 +1,5 @@
 // Order-2 inversion lane groups at the SSE width: 4 matrices of 32f, 2 of
-// 64f, in a unit apart from invert.cpp to keep each compile short.
+// 64f, in a unit apart from the call units to keep each compile short.
 #include "invert/invert_two.h"
 
 namespace qel::inv::lane {

@@ -10,7 +10,7 @@
 //   Loop  every other size: a sum from +0 in a register, a running sum
 //         stored after every addition, a sum kept in the destination, or
 //         the vector-aligned partial sums of the 32f strided mva kernel.
-// The table in mul_mv_calls.cpp gives each group and type its pair.
+// The table in mul_mv_ops.h gives each group and type its pair.
 //
 // A call is one job of the product plan (mulMatVec): select() gives its row
 // and the registry (mul_plan_mv.cpp) the kernel. Widths and heights up to

@@ -19,6 +19,7 @@
 //               else per object; other strides and element pointers: the
 //               array accumulation order of the scheme (the element-pointer
 //               general path ends on its last pivot)
+#pragma once
 #include <cmath>
 #include <cstddef>
 #include <tuple>
@@ -200,8 +201,6 @@ struct InvertMa {
 }  // namespace
 }  // namespace qel::inv
 
-#include "invert_entries.inc"
-
 // ---- the kernels the lane tests compare --------------------------------------
 
 namespace qel::inv {
@@ -243,12 +242,6 @@ QelResult Kernels<T>::two(const T* pSrc, int srcRowStride, int srcElemStride, T*
     const MatS<const T> s{pSrc, srcRowStride, srcElemStride};
     const MatS<T> d{pDst, dstRowStride, dstElemStride};
     return lastPivot ? invert2<EndTest::LastPivot>(s, buffer, d) : invert2<EndTest::Determinant>(s, buffer, d);
-}
-template struct Kernels<float>;
-template struct Kernels<double>;
-
-QelResult invertPackedPair4x4(const float* pSrc, int srcObjStride, float* pDst, int dstObjStride) {
-    return invertPair4x4(pSrc, srcObjStride, pDst, dstObjStride);
 }
 
 }  // namespace qel::inv

@@ -2,6 +2,7 @@
 // and type (the kernels it chooses from), and their entry functions,
 // stamped from the public header. The parallel driver of every array group
 // is the layer's drive().
+#pragma once
 #include <type_traits>
 
 #include "entries.h"
@@ -44,5 +45,3 @@ QEL_MUL_ARRAY_OPS(Mma, tta, true, true)
 #undef QEL_MUL_ARRAY_OPS
 
 }  // namespace qel::ops
-
-#include "mul_mm_entries.inc"

@@ -3,6 +3,7 @@
 // shared ones of reduce.h; the operation's kernels are in trace.h,
 // frobnorm.h and det.h. The entry functions are stamped from the public
 // header and the layer's drive() splits the arrays.
+#pragma once
 #include "entries.h"
 #include "reduce/det.h"
 #include "reduce/frobnorm.h"
@@ -107,8 +108,6 @@ struct DetMa : Array<DetOp<T>> {
 }  // namespace
 }  // namespace qel::reduce
 
-#include "reduce_entries.inc"
-
 // ---- the loop the lane tests compare -----------------------------------------
 
 #include "reduce/det_kernels.h"
@@ -121,7 +120,5 @@ void detEliminationLoop(const T* const* ppSrc, int rowStride, int elemStride, in
     DetOp<T>::template eliminated<false, false>(MatArrL<const T>{ppSrc, 0, rowStride, elemStride}, order, buffer,
                                                 pDst, count);
 }
-template void detEliminationLoop<float>(const float* const*, int, int, int, float*, float*, int);
-template void detEliminationLoop<double>(const double* const*, int, int, int, double*, double*, int);
 
 }  // namespace qel::reduce

@@ -18,6 +18,7 @@
 //
 // The entry functions are stamped from the public header; the layer's
 // drive() is every parallel driver.
+#pragma once
 #include <cstdint>
 
 #include "dense_views.h"
@@ -298,5 +299,3 @@ using Mul_mva_64f = mulv::Mva<double, false, Sums<Tree::Pair, Loop::FromZero, Tr
 using Mul_tva_32f = mulv::Mva<float, true, Sums<Tree::Rows32, Loop::FromZero, Tree::None>>;
 using Mul_tva_64f = mulv::Mva<double, true, Sums<Tree::L2R, Loop::FromZero, Tree::None>>;
 }  // namespace qel::ops
-
-#include "mul_mv_entries.inc"

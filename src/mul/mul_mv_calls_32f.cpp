@@ -1,0 +1,5 @@
+// The 32f entry functions of the groups in mul_mv_ops.h: each element type is
+// a unit of its own, so that the groups' entries compile in two halves.
+#include "mul/mul_mv_ops.h"
+
+#include "mul_mv_32f_entries.inc"
