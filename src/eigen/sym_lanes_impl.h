@@ -636,8 +636,8 @@ using GroupLanes = std::conditional_t<Registers == 2, Twin<V>, V>;
 
 }  // namespace qel::sym::lanes
 
-// The groups of register width W for element type T.
-#define QEL_SYM_LANE_GROUPS_OF(W, T)                                                                              \
+// The values groups of register width W for element type T.
+#define QEL_SYM_VALUES_GROUPS_OF(W, T)                                                                            \
     unsigned qel::sym::valuesGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* lastB) {     \
         using V = lanes::GroupLanes<simd::Vec<T, simd::W>, kTwins<T, false>>;                                      \
         return byFixedOrder(                                                                                      \
@@ -646,7 +646,9 @@ using GroupLanes = std::conditional_t<Registers == 2, Twin<V>, V>;
                 return lanes::valuesGroup<V, N>(src, rs, stage, lastB);                                           \
             },                                                                                                    \
             [] { return ~0u; });                                                                                  \
-    }                                                                                                             \
+    }
+// The vectors groups of register width W for element type T.
+#define QEL_SYM_VECTORS_GROUPS_OF(W, T)                                                                           \
     unsigned qel::sym::vectorsGroup##W(const T* const* src, std::ptrdiff_t rs, int order, T* stage, T* vecStage,   \
                                        T* lastB, bool rightInDouble) {                                            \
         using V = lanes::GroupLanes<simd::Vec<double, simd::W>, kTwins<T, true>>;                                  \
@@ -658,4 +660,3 @@ using GroupLanes = std::conditional_t<Registers == 2, Twin<V>, V>;
             },                                                                                                    \
             [] { return ~0u; });                                                                                  \
     }
-#define QEL_SYM_DEFINE_LANE_GROUPS(W) QEL_SYM_LANE_GROUPS_OF(W, float) QEL_SYM_LANE_GROUPS_OF(W, double)

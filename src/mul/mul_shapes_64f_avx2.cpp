@@ -1,12 +1,14 @@
-// The 64f shape kernels at the AVX2 width; entered only where simd::useAvx2().
+// The 64f shape kernels of the narrow columns at the AVX2 width; entered
+// only where simd::useAvx2().
 #include "mul_shapes_kernels.h"
 
 namespace qel::mul::shapes {
 
+extern template Kernel<double> wideKernel<double, simd::Avx2>(int, int);
+
 template <class T>
 Kernel<T> kernelAvx2(int n, int k) {
-    static constexpr Table<T, simd::Avx2> t;
-    return t.at[n - 1][k - 1];
+    return shapeKernel<T, simd::Avx2>(n, k);
 }
 template Kernel<double> kernelAvx2<double>(int, int);
 

@@ -355,16 +355,36 @@ void rows(const Job<T>& job) {
         redoNaNs(job, N);
 }
 
-// The table of one width: entry [n - 1][k - 1].
-template <class T, class W>
+// The kernels of one width for the columns N0 .. N0 + C - 1: entry
+// [n - N0][k - 1].
+template <class T, class W, int N0 = 1, int C = kShapedMax>
 struct Table {
-    Kernel<T> at[kShapedMax][kShapedMax];
+    Kernel<T> at[C][kShapedMax];
     constexpr Table() : at{} {
         [&]<int... I>(std::integer_sequence<int, I...>) {
-            ((at[I / kShapedMax][I % kShapedMax] = &rows<T, W, I / kShapedMax + 1, I % kShapedMax + 1>), ...);
-        }(std::make_integer_sequence<int, kShapedMax * kShapedMax>{});
+            ((at[I / kShapedMax][I % kShapedMax] = &rows<T, W, N0 + I / kShapedMax, I % kShapedMax + 1>), ...);
+        }(std::make_integer_sequence<int, C * kShapedMax>{});
     }
 };
+
+// The kernels of one width and type are two units: the narrow columns (up to
+// kNarrow) with shapeKernel, the wide ones in a unit of their own, so that
+// neither compiles for long.
+inline constexpr int kNarrow = 4;
+template <class T, class W>
+Kernel<T> narrowKernel(int n, int k) {
+    static constexpr Table<T, W, 1, kNarrow> t;
+    return t.at[n - 1][k - 1];
+}
+template <class T, class W>
+Kernel<T> wideKernel(int n, int k) {
+    static constexpr Table<T, W, kNarrow + 1, kShapedMax - kNarrow> t;
+    return t.at[n - kNarrow - 1][k - 1];
+}
+template <class T, class W>
+Kernel<T> shapeKernel(int n, int k) {
+    return n <= kNarrow ? narrowKernel<T, W>(n, k) : wideKernel<T, W>(n, k);
+}
 
 }  // namespace isa_*
 

@@ -1,8 +1,8 @@
 // What the QR family's groups share on the call layer: the operands' call,
 // the width <= height check, the kernel choice by layout, the orders of the
 // lane kernels, the limits of the array groups and the solve kernel of the
-// vector arrays (qr_calls.cpp for the decompositions, qr_solve_calls.cpp and
-// qr_solve_arrays_calls.cpp for the solves).
+// vector arrays (qr_calls.cpp for the decompositions, qr_solve_ops.h and
+// qr_solve_arrays_ops.h for the solves).
 #pragma once
 #include <cstddef>
 #include <cstdint>

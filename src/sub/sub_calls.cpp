@@ -2,7 +2,7 @@
 // call layer: the descriptions of the sums over the differences' kernel sets
 // (sub_kernels.h); entry functions stamped from the public header, the
 // layer's drive() as every driver. The groups with an array as the second
-// operand are in sub_arrays_calls.cpp, the vectors in sub_vec_calls.cpp.
+// operand are in sub_arrays_ops.h, the vectors in sub_vec_calls.cpp.
 #include "elementwise/groups.h"
 #include "entries.h"
 #include "sub_kernels.h"

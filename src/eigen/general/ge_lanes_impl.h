@@ -1,6 +1,6 @@
 // The general eigenvalue groups over V = simd::Vec<T, W>. Included only by
-// the unit of each width; everything here has internal linkage, so every
-// instantiation belongs to its unit. Each step is the one of ge_engine.h /
+// the units of each width; everything here but schurOrder has internal
+// linkage, so every instantiation belongs to its unit. Each step is the one of ge_engine.h /
 // ge_schur.h (values-only policy) written over lanes: a data-dependent step
 // is a per-lane mask, and every lane performs its own matrix's operations in
 // their order.
@@ -1048,23 +1048,42 @@ using GroupLanes = std::conditional_t<kValuesTwins == 2, simd::Twin<simd::Vec<T,
 }  // namespace
 }  // namespace qel::ge::lanes
 
+namespace qel::ge::lanes {
+
+// The Schur group of order N at width W, the engine chosen here: external,
+// so that the orders of one width and type may compile in two units
+// (QEL_GE_DEFINE_SCHUR_ORDER).
+template <class T, class W, int N>
+unsigned schurOrder(const T* const* src, std::ptrdiff_t rowStride, SchurEngine e, SchurLanesOut<T>& out) {
+    using V = GroupLanes<T, W>;
+    switch (e) {
+        case SchurEngine::Array: return schurGroup<V, N, kArray, 3>(src, rowStride, out);
+        case SchurEngine::Right: return schurGroup<V, N, kRight, 1>(src, rowStride, out);
+        case SchurEngine::Left: break;
+    }
+    return schurGroup<V, N, kLeft, 2>(src, rowStride, out);
+}
+
+}  // namespace qel::ge::lanes
+
+// The Schur groups of order N at width W for type T: defined in a unit of
+// their own (QEL_GE_DEFINE_SCHUR_ORDER), declared in the unit of the others
+// (QEL_GE_EXTERN_SCHUR_ORDER, before QEL_GE_DEFINE_SCHUR_GROUPS).
+#define QEL_GE_SCHUR_ORDER_OF(W, T, N)                                                                            \
+    template unsigned qel::ge::lanes::schurOrder<T, qel::simd::W, N>(const T* const*, std::ptrdiff_t,            \
+                                                                     qel::ge::SchurEngine,                        \
+                                                                     qel::ge::SchurLanesOut<T>&);
+#define QEL_GE_DEFINE_SCHUR_ORDER(W, T, N) QEL_GE_SCHUR_ORDER_OF(W, T, N)
+#define QEL_GE_EXTERN_SCHUR_ORDER(W, T, N) extern QEL_GE_SCHUR_ORDER_OF(W, T, N)
+
 // The Schur groups of one width W and type T, the order and engine chosen
 // once.
 #define QEL_GE_DEFINE_SCHUR_GROUPS(W, T)                                                                          \
     namespace qel::ge {                                                                                           \
     unsigned schurGroup##W(const T* const* src, std::ptrdiff_t rowStride, int order, SchurEngine e,                  \
                            SchurLanesOut<T>& out) {                                                               \
-        using V = lanes::GroupLanes<T, simd::W>;                                                                  \
         return byFixedOrder(                                                                                      \
-            order,                                                                                                \
-            [&]<int N>() {                                                                                        \
-                switch (e) {                                                                                      \
-                    case SchurEngine::Array: return lanes::schurGroup<V, N, kArray, 3>(src, rowStride, out);         \
-                    case SchurEngine::Right: return lanes::schurGroup<V, N, kRight, 1>(src, rowStride, out);         \
-                    case SchurEngine::Left: break;                                                                \
-                }                                                                                                 \
-                return lanes::schurGroup<V, N, kLeft, 2>(src, rowStride, out);                                       \
-            },                                                                                                    \
+            order, [&]<int N>() { return lanes::schurOrder<T, simd::W, N>(src, rowStride, e, out); },           \
             [] { return ~0u; });                                                                                  \
     }                                                                                                             \
     void schurStream##W(const T* const* src, int count, std::ptrdiff_t rowStride, int order, SchurEngine e,         \

@@ -1,5 +1,8 @@
 // The Schur stage of the general eigenvector arrays on lanes at the AVX2
-// width, 64f; entered only where simd::useAvx2().
+// width, 64f: orders 3 and 4 here, 5 and 6 each in a unit of its own
+// (ge_schur_lanes5_64f_avx2.cpp, ge_schur_lanes6_64f_avx2.cpp).
 #include "eigen/general/ge_lanes_impl.h"
 
+QEL_GE_EXTERN_SCHUR_ORDER(Avx2, double, 5)
+QEL_GE_EXTERN_SCHUR_ORDER(Avx2, double, 6)
 QEL_GE_DEFINE_SCHUR_GROUPS(Avx2, double)

@@ -1,24 +1,10 @@
-// The shape kernels at the AVX2 width; entered only where simd::useAvx2().
+// The packed-result kernels at the AVX2 width; entered only where
+// simd::useAvx2().
 #include <array>
 
-#include "mul_shapes_lanes.h"
 #include "mul_shapes_packed.h"
 
 namespace qel::mul::shapes {
-
-template <class T>
-Kernel<T> kernelAvx2(int n, int k) {
-    static constexpr Table<T, simd::Avx2> t;
-    return t.at[n - 1][k - 1];
-}
-template Kernel<float> kernelAvx2<float>(int, int);  // 64f: mul_shapes_64f_avx2.cpp, a unit of its own for the compile
-
-template <class T>
-Kernel<T> lanesAvx2(const Product& p) {
-    static constexpr LanesTable<T, simd::Avx2> t;
-    return t.of(p);
-}
-template Kernel<float> lanesAvx2<float>(const Product&);
 
 // The kernel of entry I of kPackedShapes where it is of type T.
 template <class T, int I>

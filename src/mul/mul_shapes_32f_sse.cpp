@@ -1,15 +1,16 @@
-// The shape and lanes kernels at the SSE width.
+// The 32f shape kernels of the narrow columns and the lanes kernels at the
+// SSE width.
 #include "mul_shapes_lanes.h"
 
 namespace qel::mul::shapes {
 
+extern template Kernel<float> wideKernel<float, simd::Sse>(int, int);
+
 template <class T>
 Kernel<T> kernelSse(int n, int k) {
-    static constexpr Table<T, simd::Sse> t;
-    return t.at[n - 1][k - 1];
+    return shapeKernel<T, simd::Sse>(n, k);
 }
 template Kernel<float> kernelSse<float>(int, int);
-template Kernel<double> kernelSse<double>(int, int);
 
 template <class T>
 Kernel<T> lanesSse(const Product& p) {

@@ -3,6 +3,7 @@
 // single matrix comes first) and two arrays (mama, mata, tama, tata), over the
 // differences' kernel sets (sub_kernels.h); entry functions stamped from the
 // public header, the layer's drive() as every driver.
+#pragma once
 #include "elementwise/groups.h"
 #include "entries.h"
 #include "sub_kernels.h"
@@ -28,5 +29,3 @@ using Sub_tata_32f = ew::Mama<subk::tata_32f>;
 using Sub_tata_64f = ew::Mama<subk::tata_64f>;
 
 }  // namespace qel::ops
-
-#include "sub_arrays_entries.inc"

@@ -1,11 +1,12 @@
 // The QR solves with one factor on the call layer: QRBackSubst of one vector
 // (mv) and of a vector array (mva); the factor arrays (mava) are in
-// qr_solve_arrays_calls.cpp. Per group and type one description: the checks
+// qr_solve_arrays_ops.h. Per group and type one description: the checks
 // in the group's order (null, count, sizes, strides, shifts, then width <=
 // height), the views, the 32-bit work measure, the limits and the kernel
 // choice (qr_layer.h); an array call takes one scratch buffer of height
 // elements per thread. The entry functions are stamped from the public header
 // and the layer's drive() is every parallel driver.
+#pragma once
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
@@ -108,5 +109,3 @@ using QRBackSubst_mva_32f = qr::Arrays<qr::SolveMvaShape<float>>;
 using QRBackSubst_mva_64f = qr::Arrays<qr::SolveMvaShape<double>>;
 
 }  // namespace qel::ops
-
-#include "qr_solve_entries.inc"

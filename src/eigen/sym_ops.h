@@ -8,6 +8,7 @@
 //
 // The kernels are one procedure per family over the object form it reads;
 // where they differ, their policy says so.
+#pragma once
 #include <cmath>
 #include <type_traits>
 
@@ -291,5 +292,3 @@ QEL_OPS_BY_TYPE(EigenValuesSym_ma, eig::GroupOf<sym::ValuesMa>::Of)
 QEL_OPS_BY_TYPE(EigenValuesVectorsSym_ma, eig::GroupOf<sym::VectorsMa>::Of)
 
 }  // namespace qel::ops
-
-#include "eigen_sym_entries.inc"

@@ -5,6 +5,7 @@
 // kernel choice (qr_layer.h); a call takes one scratch buffer of height
 // elements per thread. The entry functions are stamped from the public header
 // and the layer's drive() is every parallel driver.
+#pragma once
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
@@ -72,5 +73,3 @@ using QRBackSubst_mava_32f = qr::Arrays<qr::SolveMavaShape<float>>;
 using QRBackSubst_mava_64f = qr::Arrays<qr::SolveMavaShape<double>>;
 
 }  // namespace qel::ops
-
-#include "qr_solve_arrays_entries.inc"

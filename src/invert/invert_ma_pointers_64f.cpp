@@ -1,0 +1,12 @@
+// The 64f object-pointer and element-pointer array entry functions of
+// inversion in invert_ops.h (ma_L, ma_P) and the object-pointer array
+// kernel the lane tests compare.
+#include "invert/invert_ops.h"
+
+#include "invert_ma_pointers_64f_entries.inc"
+
+namespace qel::inv {
+
+template QelResult Kernels<double>::maL(const double* const*, int, int, int, double*, double* const*, int, int, int);
+
+}  // namespace qel::inv
