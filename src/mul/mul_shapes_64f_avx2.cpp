@@ -5,11 +5,6 @@
 namespace qel::mul::shapes {
 
 extern template Kernel<double> wideKernel<double, simd::Avx2>(int, int);
-
-template <class T>
-Kernel<T> kernelAvx2(int n, int k) {
-    return shapeKernel<T, simd::Avx2>(n, k);
-}
 template Kernel<double> kernelAvx2<double>(int, int);
 
 }  // namespace qel::mul::shapes

@@ -4,11 +4,6 @@
 namespace qel::mul::shapes {
 
 extern template Kernel<double> wideKernel<double, simd::Sse>(int, int);
-
-template <class T>
-Kernel<T> kernelSse(int n, int k) {
-    return shapeKernel<T, simd::Sse>(n, k);
-}
 template Kernel<double> kernelSse<double>(int, int);
 
 }  // namespace qel::mul::shapes

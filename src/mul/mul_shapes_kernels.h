@@ -388,4 +388,19 @@ Kernel<T> shapeKernel(int n, int k) {
 
 }  // namespace isa_*
 
+// The shape kernels of this unit's width (mul_shapes.h); a unit defines them
+// for its type by an explicit instantiation, the wide columns declared
+// extern there and defined in their own unit.
+#if defined(__AVX2__)
+template <class T>
+Kernel<T> kernelAvx2(int n, int k) {
+    return shapeKernel<T, simd::Avx2>(n, k);
+}
+#else
+template <class T>
+Kernel<T> kernelSse(int n, int k) {
+    return shapeKernel<T, simd::Sse>(n, k);
+}
+#endif
+
 }  // namespace qel::mul::shapes

@@ -137,4 +137,20 @@ struct LanesTable {
 
 }  // namespace isa_*
 
+// The lanes kernels of this unit's width (mul_shapes.h), defined for a type
+// by an explicit instantiation.
+#if defined(__AVX2__)
+template <class T>
+Kernel<T> lanesAvx2(const Product& p) {
+    static constexpr LanesTable<T, simd::Avx2> t;
+    return t.of(p);
+}
+#else
+template <class T>
+Kernel<T> lanesSse(const Product& p) {
+    static constexpr LanesTable<T, simd::Sse> t;
+    return t.of(p);
+}
+#endif
+
 }  // namespace qel::mul::shapes
