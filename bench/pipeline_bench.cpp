@@ -24,7 +24,8 @@
 // build. The table gives nanoseconds per object (min / median / max over the
 // repetitions) and Eigen's time over ours (above 1: we are faster), of the
 // minima and of the medians; under a stage of several exports, ours per
-// export. One thread. QELM_PIPELINE_REPS sets the repetitions (default 15).
+// export. One thread. QELM_PIPELINE_REPS sets the repetitions (default 15),
+// QELM_PIPELINE_BLOCK the block (default: the README's rule).
 // Figures and the processor they were taken on: pipeline_bench.md.
 #include <sched.h>
 #include <unistd.h>
@@ -84,8 +85,10 @@ long level2Bytes() {
 }
 
 // The README's rule: half the second-level cache over the bytes per object,
-// rounded down to a power of two between 64 and 8192.
+// rounded down to a power of two between 64 and 8192; QELM_PIPELINE_BLOCK=N
+// sets N objects per block instead (to measure the rule against other sizes).
 int blockFor(std::size_t bytesPerObject) {
+    if (const char* b = std::getenv("QELM_PIPELINE_BLOCK"); b != nullptr && std::atoi(b) > 0) return std::atoi(b);
     const long fit = level2Bytes() / 2 / long(bytesPerObject);
     int b = 64;
     while (b < 8192 && 2L * b <= fit) b *= 2;

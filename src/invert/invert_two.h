@@ -10,6 +10,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "forms.h"
 #include "invert/invert_general.h"
 #include "invert/invert_lanes.h"
 #include "lanes2x2.h"
@@ -110,11 +111,22 @@ int invert2Groups(const Objects<const typename V::Elem>& src, const Objects<type
     for (; count - k >= B * L; k += B * L) {
         const T* s[B][L];
         T* d[B][L];
-        for (int g = 0; g < B; ++g)
-            for (int l = 0; l < L; ++l) {
-                s[g][l] = at(src, k + g * L + l);
-                d[g][l] = at(dst, k + g * L + l);
-            }
+        if constexpr (Listed) {
+            for (int g = 0; g < B; ++g)
+                for (int l = 0; l < L; ++l) {
+                    s[g][l] = at(src, k + g * L + l);
+                    d[g][l] = at(dst, k + g * L + l);
+                }
+        } else {
+            // strided objects: each address one object stride past the last
+            const T* sp = at(src, k);
+            T* dp = at(dst, k);
+            for (int g = 0; g < B; ++g)
+                for (int l = 0; l < L; ++l) {
+                    s[g][l] = sp, d[g][l] = dp;
+                    sp = byteOffset(sp, src.objStride), dp = byteOffset(dp, dst.objStride);
+                }
+        }
         if constexpr (Listed)
             if (!separate<T, 2, L>(s[0], src.rowStride, d[0], dst.rowStride)) return k;
         V a[B][2][2], x[B][2][2], last[B];

@@ -348,7 +348,20 @@ struct DetOp {
         unsigned irregular;
         if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>) {
             const T* bases[kTwoRun];
-            for (int i = 0; i < kTwoRun; ++i) bases[i] = v.object(at(i)).base;
+            if constexpr (std::is_same_v<V, MatArrDense<const T>>) {
+                // each matrix one object stride past the last
+                const T* p = v.object(k).base;
+                if (cnt == kTwoRun) {
+                    for (int i = 0; i < kTwoRun; ++i, p = byteOffset(p, v.objStride)) bases[i] = p;
+                } else {
+                    for (int i = 0; i < kTwoRun; ++i) {
+                        bases[i] = p;
+                        if (i + 1 < cnt) p = byteOffset(p, v.objStride);
+                    }
+                }
+            } else {
+                for (int i = 0; i < kTwoRun; ++i) bases[i] = v.object(at(i)).base;
+            }
             irregular = simd::useAvx2() ? DetTwoAvx2<T>::rows(bases, v.rowStride, thr, out)
                                         : det2Rows<simd::Vec<T, simd::Sse>>(bases, v.rowStride, thr, out);
         } else {
