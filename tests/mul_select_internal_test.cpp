@@ -29,6 +29,13 @@ struct Described {
 
 constexpr Width kW = Width::Sse;
 
+// The descriptor on a processor that reports the 512-bit instructions, or
+// on one that does not.
+Product on512(Product p, bool avx512) {
+    p.avx512 = avx512;
+    return p;
+}
+
 // {elemBytes, t1, t2, m, n, k, vector, form, unit, repeats, fixed, alignBlocks, width[, packedSources,
 // packedResult]}
 const Described kDescribed[] = {
@@ -45,9 +52,16 @@ const Described kDescribed[] = {
     {"mava 32f 2x3, AVX2", {4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::None, false, false,
                             Width::Avx2},
      "mv.lanes/i3/o2/sse"},
-    {"mav 32f 3x2, AVX2", {4, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false,
-                           Width::Avx2},
+    {"mav 32f 3x2, AVX2, with the 512-bit instructions",
+     on512({4, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false, Width::Avx2}, true),
      "mv.lanes/i2/o3/sse"},
+    {"mav 32f 3x2, AVX2, without them: the AVX2 lanes",
+     on512({4, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false, Width::Avx2}, false),
+     "mv.lanes/i2/o3"},
+    {"mava_L 32f 1x2, AVX2, without them", on512({4, false, false, 1, 1, 2, true, Layout::L, true, Repeats::None,
+                                                  false, false, Width::Avx2},
+                                                 false),
+     "mv.lanes/i2/o1/sse"},
     {"mav 32f 2x2, AVX2 (packed steps at that width)",
      {4, false, false, 2, 1, 2, true, Layout::S, true, Repeats::Src2, false, false, Width::Avx2}, "mv.lanes/i2/o2"},
     {"mava_L 32f 2x2, AVX2", {4, false, false, 2, 1, 2, true, Layout::L, true, Repeats::None, false, false,
@@ -136,6 +150,16 @@ const Described kDescribed[] = {
     {"tava 64f stored 3x2, AVX2", {8, true, false, 3, 1, 2, true, Layout::S, true, Repeats::None, false, false,
                                    Width::Avx2},
      "mv.columnlanes/i2/o3"},
+    {"tava 32f stored 2x2, AVX2, with the 512-bit instructions",
+     on512({4, true, false, 2, 1, 2, true, Layout::S, true, Repeats::None, false, false, Width::Avx2}, true),
+     "mv.columnlanes/i2/o2"},
+    {"tava 32f stored 2x2, AVX2, without them: the columns",
+     on512({4, true, false, 2, 1, 2, true, Layout::S, true, Repeats::None, false, false, Width::Avx2}, false),
+     "mv.columns/i2/r1"},
+    {"tava 32f stored 3x2, AVX2, without them", on512({4, true, false, 2, 1, 3, true, Layout::S, true, Repeats::None,
+                                                       false, false, Width::Avx2},
+                                                      false),
+     "mv.columnlanes/i3/o2"},
     {"tava 32f stored 4x4, AVX2 (not measured faster)", {4, true, false, 4, 1, 4, true, Layout::S, true,
                                                          Repeats::None, false, false, Width::Avx2},
      "mv.columns/i4/r1"},
@@ -216,7 +240,25 @@ const Described kDescribed[] = {
      "mm.shape/n2/k6"},
     {"mma 64f 6x2x6 at AVX2", {8, false, false, 6, 2, 6, false, Layout::S, true, Repeats::Src1, false, false,
                                Width::Avx2},
-     "mm.shape/n2/k6"},
+     "mm.packed/m6/n2/k6"},
+    {"mam 32f 6x2x6 at AVX2", {4, false, false, 6, 2, 6, false, Layout::S, true, Repeats::Src2, false, false,
+                               Width::Avx2},
+     "mm.packed/m6/n2/k6"},
+    {"mam_L 64f 6x2x3 at AVX2", {8, false, false, 6, 2, 3, false, Layout::L, true, Repeats::Src2, false, false,
+                                 Width::Avx2},
+     "mm.packed/m6/n2/k3"},
+    {"mma 64f 6x3x3 at AVX2 (measured no faster)", {8, false, false, 6, 3, 3, false, Layout::S, true, Repeats::Src1,
+                                                    false, false, Width::Avx2},
+     "mm.shape/n3/k3"},
+    {"mata 64f 2x3x3 at AVX2", {8, false, true, 2, 3, 3, false, Layout::S, true, Repeats::None, false, false,
+                                Width::Avx2},
+     "mm.packed/m2/n3/k3"},
+    {"mata 32f 2x3x3 at AVX2 (measured slower)", {4, false, true, 2, 3, 3, false, Layout::S, true, Repeats::None,
+                                                  false, false, Width::Avx2},
+     "mm.lanes/m2/n3/k3"},
+    {"mata 32f 4x3x4 at AVX2", {4, false, true, 4, 3, 4, false, Layout::S, true, Repeats::None, false, false,
+                                Width::Avx2},
+     "mm.packed/m4/n3/k4"},
     {"mam 64f 3x2x3 element gaps at AVX2", {8, false, false, 3, 2, 3, false, Layout::S, false, Repeats::Src2, false,
                                             false, Width::Avx2},
      "mm.shape/n2/k3"},
@@ -340,9 +382,10 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     using mv::Tree;
     using mul::Loop;
     // mav 3x2 (w 2, h 3), mava_L 4x6, tava 3x5 (5 outputs), mva 2x3, mv 2x3
-    // (the width taken is this processor's: rows of 2 stay in 16-byte
-    // registers; 4x6 takes each object alone at AVX2)
-    const std::string narrowed = mul::registerWidth() == Width::Avx2 ? "/sse" : "";
+    // (the width and kind of processor are this one's: 3 rows of 2 stay in
+    // 16-byte registers where it reports the 512-bit instructions; 4x6
+    // takes each object alone at AVX2)
+    const std::string narrowed = mul::registerWidth() == Width::Avx2 && mul::reportsAvx512() ? "/sse" : "";
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, v1, da, 2, 3, 5)), "mv.lanes/i2/o3" + narrowed);
     const bool avx2 = mul::registerWidth() == Width::Avx2;
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, vaL, daL, 6, 4, 5)),
@@ -401,8 +444,9 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
         const char* what;
         Product p;  // the call's descriptor, at the SSE width
         const char* sse;
-        const char* avx2;
+        const char* avx2;  // where the processor reports the 512-bit instructions
         QelResult (*call)();
+        const char* avx2Without512 = nullptr;  // where it does not, if another
     };
     const Case cases[] = {
         {"mama 32f 2x3x3", {F, false, false, 2, 3, 3, false, Layout::S, true, Repeats::None, false, false, kW},
@@ -545,6 +589,20 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
              return qelmMul_mma_32f(x.a.data(), 16, 4, 4, 4, x.b.data(), 64, 16, 4, 4, 4, x.d.data(), 64, 16, 4,
                                     kCount);
          }},
+        {"mma 64f 6x2x6", {D, false, false, 6, 2, 6, false, Layout::S, true, One, false, false, kW},
+         "mm.shape/n2/k6", "mm.packed/m6/n2/k6",
+         [] {
+             Arrays<double> x(kCount, 6, 2, 6);
+             return qelmMul_mma_64f(x.a.data(), 48, 8, 6, 6, x.b.data(), 96, 16, 8, 2, 6, x.d.data(), 96, 16, 8,
+                                    kCount);
+         }},
+        {"mata 64f 2x3x3", {D, false, true, 2, 3, 3, false, Layout::S, true, Repeats::None, false, false, kW},
+         "mm.shape/n3/k3", "mm.packed/m2/n3/k3",
+         [] {
+             Arrays<double> x(kCount, 2, 3, 3);
+             return qelmMul_mata_64f(x.a.data(), 48, 24, 8, 3, 2, x.b.data(), 72, 24, 8, 3, 3, x.d.data(), 48, 24, 8,
+                                     kCount);
+         }},
         {"mma_L 64f 2x3x3", {D, false, false, 2, 3, 3, false, Layout::L, true, One, false, false, kW},
          "mm.shape/n3/k3", "mm.packed/m2/n3/k3",
          [] {
@@ -566,6 +624,22 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
              Arrays<double> x(kCount, 4, 1, 4);
              return qelmMul_mava_64f(x.a.data(), 128, 32, 8, 4, 4, x.b.data(), 32, 8, 4, x.d.data(), 32, 8, kCount);
          }},
+        // rows taken by the kind of processor: AVX2 lanes for 3 rows of 2,
+        // the columns kernel for 32f 2 x 2, where no 512-bit instructions
+        {"mav 32f 3x2", {F, false, false, 3, 1, 2, true, Layout::S, true, Repeats::Src2, false, false, kW},
+         "mv.lanes/i2/o3", "mv.lanes/i2/o3/sse",
+         [] {
+             Arrays<float> x(kCount, 3, 1, 2);
+             return qelmMul_mav_32f(x.a.data(), 24, 8, 4, 2, 3, x.b.data(), 4, 2, x.d.data(), 12, 4, kCount);
+         },
+         "mv.lanes/i2/o3"},
+        {"tava 32f stored 2x2", {F, true, false, 2, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
+         "mv.columns/i2/r1", "mv.columnlanes/i2/o2",
+         [] {
+             Arrays<float> x(kCount, 2, 1, 2);
+             return qelmMul_tava_32f(x.a.data(), 16, 8, 4, 2, 2, x.b.data(), 8, 4, 2, x.d.data(), 8, 4, kCount);
+         },
+         "mv.columns/i2/r1"},
         {"tava 32f stored 5x3", {F, true, false, 5, 1, 3, true, Layout::S, true, Repeats::None, false, false, kW},
          "mv.columns/i3/r2", "mv.columns/i3/r2",
          [] {
@@ -643,22 +717,30 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
              return qelmMul_mv_32f(x.a.data(), 12, 4, 3, 2, x.b.data(), 4, 3, x.d.data(), 4);
          }},
     };
-    for (const qt::Width& w : qt::kWidths)
-        for (const Case& c : cases) {
-            Product p = c.p;
-            p.width = w.avx2 ? Width::Avx2 : Width::Sse;
-            const auto planned = mul::shapes::plan<float>(p);
-            const auto planned64 = mul::shapes::plan<double>(p);
-            const void* kernel = p.elemBytes == 4 ? reinterpret_cast<const void*>(planned.kernel)
-                                                  : reinterpret_cast<const void*>(planned64.kernel);
-            const std::string name = p.elemBytes == 4 ? planned.name : planned64.name;
-            QelResult status = qelErrNullPointer;
-            if (!qt::atWidth(w, [&] { status = c.call(); })) continue;
-            EXPECT_EQ(status, qelOk) << c.what << " " << w.name;
-            EXPECT_EQ(name, w.avx2 ? c.avx2 : c.sse) << c.what << " " << w.name;
-            EXPECT_EQ(mul::shapes::lastKernel(), kernel) << c.what << " " << w.name << ": ran another kernel than "
-                                                         << name;
-        }
+    // each kind of processor, as if this one were it
+    for (const bool avx512 : {true, false}) {
+        mul::assumeAvx512(avx512);
+        for (const qt::Width& w : qt::kWidths)
+            for (const Case& c : cases) {
+                Product p = c.p;
+                p.width = w.avx2 ? Width::Avx2 : Width::Sse;
+                p.avx512 = avx512;
+                const auto planned = mul::shapes::plan<float>(p);
+                const auto planned64 = mul::shapes::plan<double>(p);
+                const void* kernel = p.elemBytes == 4 ? reinterpret_cast<const void*>(planned.kernel)
+                                                      : reinterpret_cast<const void*>(planned64.kernel);
+                const std::string name = p.elemBytes == 4 ? planned.name : planned64.name;
+                const char* want = !w.avx2 ? c.sse : !avx512 && c.avx2Without512 ? c.avx2Without512 : c.avx2;
+                const std::string where = std::string(w.name) + (avx512 ? ", 512-bit" : ", no 512-bit");
+                QelResult status = qelErrNullPointer;
+                if (!qt::atWidth(w, [&] { status = c.call(); })) continue;
+                EXPECT_EQ(status, qelOk) << c.what << " " << where;
+                EXPECT_EQ(name, want) << c.what << " " << where;
+                EXPECT_EQ(mul::shapes::lastKernel(), kernel) << c.what << " " << where << ": ran another kernel than "
+                                                             << name;
+            }
+    }
+    mul::assumeAvx512(-1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // select() gives it, the kernel that runs it at the descriptor's register
 // width, and that kernel's name. Every matrix product runs its job through
 // run(), so the kernel a test asks the plan for is the one that runs.
+#include <cpuid.h>
+
 #include <array>
 
 #include "mul_blocked.h"
@@ -136,6 +138,15 @@ template void run<double>(const Product&, const Job<double>&);
 }  // namespace qel::mul::shapes
 
 namespace qel::mul {
+// AVX512F as the processor reports it (leaf 7, EBX bit 16); the operating
+// system's support is not asked, no kernel executing those instructions.
+bool detectAvx512() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b >> 16) & 1u;
+}
+
 std::string planName(const Product& p) {
     return p.elemBytes == 4 ? shapes::plan<float>(p).name : shapes::plan<double>(p).name;
 }

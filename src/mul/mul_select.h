@@ -89,6 +89,31 @@ inline constexpr int kColumnClasses = 4;
 enum class Width { Sse, Avx2 };
 inline Width registerWidth() { return simd::useAvx2() ? Width::Avx2 : Width::Sse; }
 
+// A property of the processor that some measured rows go by: whether it
+// reports the 512-bit vector instructions (no kernel uses them). The
+// processor's answer is read once (mul_plan.cpp); assumeAvx512(0 or 1)
+// makes it that answer while set, assumeAvx512(-1) the processor's again,
+// so that tests reach the rows of either kind of processor anywhere (not
+// thread-safe against running products).
+bool detectAvx512();
+namespace detail {
+inline int assumedAvx512 = -1;
+}
+inline void assumeAvx512(int on) { detail::assumedAvx512 = on; }
+inline bool reportsAvx512() {
+    static const bool reported = detectAvx512();
+    return detail::assumedAvx512 < 0 ? reported : detail::assumedAvx512 != 0;
+}
+// The same for a descriptor; false for one formed in a constant expression
+// (the single products' fixed orders, whose row no processor changes).
+constexpr bool descriptorAvx512() {
+    if (std::is_constant_evaluated()) return false;
+    return reportsAvx512();
+}
+
+// The processors a measured row is taken on, by that property.
+enum Processors : unsigned char { kWithAvx512 = 1, kWithoutAvx512 = 2, kAnyProcessor = 3 };
+
 // General-loop write patterns: each keeps the group's order of additions.
 enum class Loop {
     Blocked,            // matrices: 4x2 blocks of sums from +0, each element stored once
@@ -126,7 +151,15 @@ struct Product {
     // matrix products: one product (the destination one matrix), run by the
     // single-matrix kernels of its fixed order
     bool single = false;
+    // the processor reports the 512-bit vector instructions (the rows'
+    // Processors column)
+    bool avx512 = descriptorAvx512();
 };
+
+// Whether a row of processors `on` is taken for a processor (the
+// descriptor's).
+constexpr bool takenOn(Processors on, bool avx512) { return (on & (avx512 ? kWithAvx512 : kWithoutAvx512)) != 0; }
+constexpr bool takenOn(Processors on, const Product& p) { return takenOn(on, p.avx512); }
 
 enum class Row {
     Fixed,      // the group's fixed-order path
@@ -211,21 +244,28 @@ constexpr bool byProducts(const Product& p) {
 // rows run along the outputs times a vector array (tava, strided, dense
 // rows) takes one object per lane at AVX2 rather than one object at a time,
 // its outputs side by side: where a short stored row leaves most of a
-// register idle. Other shapes, forms and pairings keep the columns kernel.
+// register idle, on the processors of the row (32f 2 x 2: those reporting
+// the 512-bit instructions; the others keep the columns kernel there).
+// Other shapes, forms and pairings keep the columns kernel.
 struct ColumnLaneShape {
     int elemBytes, m, k;
+    Processors on = kAnyProcessor;
 };
 inline constexpr ColumnLaneShape kColumnLaneShapes[] = {
-    {4, 2, 2}, {4, 2, 3}, {4, 2, 4}, {4, 2, 6}, {4, 3, 3}, {4, 3, 4}, {4, 3, 6}, {8, 2, 4}, {8, 2, 6},
+    {4, 2, 2, kWithAvx512}, {4, 2, 3}, {4, 2, 4}, {4, 2, 6}, {4, 3, 3}, {4, 3, 4}, {4, 3, 6}, {8, 2, 4}, {8, 2, 6},
     {8, 3, 2}, {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2}, {8, 6, 3}, {8, 6, 4}, {8, 6, 6}};
-constexpr bool columnLaneShape(int elemBytes, int m, int k) {
+// The row of a shape, or null: its kernel is built on every processor.
+constexpr const ColumnLaneShape* columnLaneRow(int elemBytes, int m, int k) {
     for (const ColumnLaneShape& s : kColumnLaneShapes)
-        if (s.elemBytes == elemBytes && s.m == m && s.k == k) return true;
-    return false;
+        if (s.elemBytes == elemBytes && s.m == m && s.k == k) return &s;
+    return nullptr;
 }
+constexpr bool columnLaneShape(int elemBytes, int m, int k) { return columnLaneRow(elemBytes, m, k) != nullptr; }
 constexpr bool byColumnLanes(const Product& p) {
-    return p.vector && p.t1 && p.unit && p.form == Layout::S && p.repeats == Repeats::None &&
-           p.width == Width::Avx2 && columnLaneShape(p.elemBytes, p.m, p.k);
+    if (!p.vector || !p.t1 || !p.unit || p.form != Layout::S || p.repeats != Repeats::None || p.width != Width::Avx2)
+        return false;
+    const ColumnLaneShape* s = columnLaneRow(p.elemBytes, p.m, p.k);
+    return s != nullptr && takenOn(s->on, p);
 }
 
 // A held 32f matrix of order 3 at AVX2: its tree ((p0 + p1) + p2) with one
@@ -242,15 +282,15 @@ constexpr bool fixedHeldLanes(const Product& p) {
 // most of a register idle): over arrays with one operand repeated (mma,
 // mam; no transposes), and two arrays with op2 transposed (mata) where the
 // row-pair and lanes kernels gather op2's columns. Other shapes and
-// pairings keep their kernels (32f mata 3x2x3 keeps its lanes kernel, 32f
-// mama 4x3x4 its shape kernel).
+// pairings keep their kernels (32f mata 2x3x3 and 3x2x3 keep their lanes
+// kernels, 32f mama 4x3x4 its shape kernel, 64f mam and mma 6x3x3 theirs).
 struct PackedShape {
     int elemBytes, m, n, k;
     bool repeated, arraysT2;  // taken with one operand repeated; for mata
 };
 inline constexpr PackedShape kPackedShapes[] = {
-    {4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false},  {4, 6, 2, 6, false, true}, {4, 4, 3, 4, true, false},
-    {8, 2, 3, 3, true, false}, {8, 3, 2, 3, true, true},   {8, 6, 2, 6, false, true}, {8, 6, 2, 3, false, true},
+    {4, 2, 3, 3, true, false}, {4, 3, 2, 3, true, false}, {4, 6, 2, 6, true, true}, {4, 4, 3, 4, true, true},
+    {8, 2, 3, 3, true, true},  {8, 3, 2, 3, true, true},  {8, 6, 2, 6, true, true}, {8, 6, 2, 3, true, true},
     {8, 6, 3, 3, false, true}};
 inline constexpr int kPackedShapeCount = int(std::size(kPackedShapes));
 constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
