@@ -32,13 +32,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An operand of its own: n floats, random in [-1, 1), on a line boundary.
+// An operand of its own: n floats (or n / 2 doubles), random in [-1, 1),
+// on a line boundary.
 struct Buffer {
-    explicit Buffer(std::size_t n, unsigned seed) : p(static_cast<float*>(std::aligned_alloc(64, bytes(n)))), n(n) {
+    explicit Buffer(std::size_t n, unsigned seed, bool doubles = false)
+        : p(static_cast<float*>(std::aligned_alloc(64, bytes(n)))), n(n) {
         std::uint64_t x = 0x9E3779B97F4A7C15ull * (seed + 1);  // xorshift: quick enough for 10^9 values
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < (doubles ? n / 2 : n); ++i) {
             x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-            p[i] = float(std::int64_t(x >> 40) - (1 << 23)) / float(1 << 23);
+            const double v = double(std::int64_t(x >> 40) - (1 << 23)) / double(1 << 23);
+            if (doubles) reinterpret_cast<double*>(p)[i] = v;
+            else p[i] = float(v);
         }
     }
     ~Buffer() { std::free(p); }
@@ -73,6 +77,9 @@ struct Api {
     decltype(&qelmDotProduct_vava_32f) dot = &qelmDotProduct_vava_32f;
     decltype(&qelmCopy_ma_32f_SS) copy = &qelmCopy_ma_32f_SS;
     decltype(&qelmTranspose_ma_32f) transpose = &qelmTranspose_ma_32f;
+    decltype(&qelmMul_mava_64f) mulMava64 = &qelmMul_mava_64f;
+    decltype(&qelmMul_mama_32f) mulMama = &qelmMul_mama_32f;
+    decltype(&qelmMul_mama_64f) mulMama64 = &qelmMul_mama_64f;
 };
 const Api kLinked{};
 const Api* otherApi() {
@@ -86,7 +93,8 @@ const Api* otherApi() {
         get(a->add, "qelmAdd_mama_32f"), get(a->sub, "qelmSub_mama_32f"), get(a->mulVac, "qelmMul_vac_32f");
         get(a->saxpy, "qelmSaxpy_vava_32f"), get(a->mulMava, "qelmMul_mava_32f");
         get(a->dot, "qelmDotProduct_vava_32f"), get(a->copy, "qelmCopy_ma_32f_SS");
-        get(a->transpose, "qelmTranspose_ma_32f");
+        get(a->transpose, "qelmTranspose_ma_32f"), get(a->mulMava64, "qelmMul_mava_64f");
+        get(a->mulMama, "qelmMul_mama_32f"), get(a->mulMama64, "qelmMul_mama_64f");
         return a;
     }();
     return other;
@@ -99,6 +107,7 @@ struct Case {
     std::function<void(const Api&)> call;
     std::function<void(bool)> eigen;
     float* a(int i) const { return ops[i]->p; }
+    double* a64(int i) const { return reinterpret_cast<double*>(ops[i]->p); }
 };
 
 Case makeCase(int which, int count) {
@@ -107,6 +116,10 @@ Case makeCase(int which, int count) {
     auto add = [&](std::size_t floats) {
         c.ops.push_back(std::make_unique<Buffer>(floats, unsigned(c.ops.size() + 1)));
         c.moved += floats * sizeof(float);
+    };
+    auto add64 = [&](std::size_t doubles) {
+        c.ops.push_back(std::make_unique<Buffer>(2 * doubles, unsigned(c.ops.size() + 1), true));
+        c.moved += doubles * sizeof(double);
     };
     switch (which) {
         case 0:  // Add_mama
@@ -212,12 +225,55 @@ Case makeCase(int which, int count) {
             };
 #endif
             break;
+        case 8:  // Mul_mava 4x4 64f
+            add64(16 * n), add64(4 * n), add64(4 * n);
+            c.call = [&c, count](const Api& api) {
+                api.mulMava64(c.a64(0), 128, 32, 8, 4, 4, c.a64(1), 32, 8, 4, c.a64(2), 32, 8, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count](bool all) {
+                using M = Eigen::Matrix<double, 4, 4, Eigen::RowMajor>;
+                using V = Eigen::Matrix<double, 4, 1>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k)
+                        Eigen::Map<V>(c.a64(2) + 4 * std::size_t(k)).noalias() =
+                            Eigen::Map<const M>(c.a64(0) + 16 * std::size_t(k)) *
+                            Eigen::Map<const V>(c.a64(1) + 4 * std::size_t(k));
+                });
+            };
+#endif
+            break;
+        case 9:   // Mul_mama 4x4 32f
+        case 10:  // Mul_mama 3x3 64f
+            if (which == 9) add(16 * n), add(16 * n), add(16 * n);
+            else add64(9 * n), add64(9 * n), add64(9 * n);
+            c.call = [&c, count, which](const Api& api) {
+                if (which == 9) api.mulMama(c.a(0), 64, 16, 4, 4, 4, c.a(1), 64, 16, 4, 4, 4, c.a(2), 64, 16, 4, count);
+                else api.mulMama64(c.a64(0), 72, 24, 8, 3, 3, c.a64(1), 72, 24, 8, 3, 3, c.a64(2), 72, 24, 8, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count, which](bool all) {
+                auto each = [&](auto one, auto* a, auto* b, auto* d) {
+                    using M = decltype(one);
+                    constexpr std::size_t n = M::SizeAtCompileTime;
+                    loop(all, count, [&](int lo, int hi) {
+                        for (int k = lo; k < hi; ++k)
+                            Eigen::Map<M>(d + n * std::size_t(k)).noalias() =
+                                Eigen::Map<const M>(a + n * std::size_t(k)) * Eigen::Map<const M>(b + n * std::size_t(k));
+                    });
+                };
+                if (which == 9) each(Eigen::Matrix<float, 4, 4, Eigen::RowMajor>{}, c.a(0), c.a(1), c.a(2));
+                else each(Eigen::Matrix<double, 3, 3, Eigen::RowMajor>{}, c.a64(0), c.a64(1), c.a64(2));
+            };
+#endif
+            break;
     }
     return c;
 }
 
 const char* const kNames[] = {"Add_mama", "Sub_mama", "Mul_vac", "Saxpy_vava", "Mul_mava",
-                              "DotProduct_vava", "Copy_ma_SS", "Transpose_ma"};
+                              "DotProduct_vava", "Copy_ma_SS", "Transpose_ma", "Mul_mava_64f",
+                              "Mul_mama", "Mul_mama_64f_3x3"};
 
 struct Spread {
     double min, med, max;
@@ -282,7 +338,7 @@ void BM_stream(benchmark::State& st) {
 }
 
 void args(benchmark::internal::Benchmark* b) {
-    for (int64_t which = 0; which < 8; ++which)
+    for (int64_t which = 0; which < 11; ++which)
         for (int64_t count : {1000, 100000, 10000000})
             for (int64_t all : {0, 1}) b->Args({which, count, all});
     b->ArgNames({"call", "count", "all"})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lane_widths.h"
 #include "qelm.h"
 #include "scripted_core.h"
 
@@ -25,6 +26,7 @@ struct Call {
     int elems;  // elements per object
     std::function<QelResult(const void* a, const void* b, void* d, int count)> run;
     int aElems = 0;  // elements per object of a, where not elems (a product's matrices)
+    int bElems = 0;  // elements per object of b, where not elems (a product's vectors)
 };
 
 template <class T>
@@ -34,6 +36,43 @@ const T* c(const void* p) {
 template <class T>
 T* m(void* p) {
     return static_cast<T*>(p);
+}
+
+// dst_k = A_k x_k (mava) or A_k x (mav, one vector): h outputs of w
+// products, every operand dense.
+template <class T>
+Call matVec(const char* name, int w, int h, bool vectorArray) {
+    const int e = int(sizeof(T));
+    Call call{name, e, h, nullptr, w * h, w};
+    call.run = [=](const void* a, const void* b, void* d, int n) {
+        if constexpr (sizeof(T) == 4) {
+            if (vectorArray)
+                return qelmMul_mava_32f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), w * e, e, w, m<T>(d), h * e, e, n);
+            return qelmMul_mav_32f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, w, m<T>(d), h * e, e, n);
+        } else {
+            if (vectorArray)
+                return qelmMul_mava_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), w * e, e, w, m<T>(d), h * e, e, n);
+            return qelmMul_mav_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, w, m<T>(d), h * e, e, n);
+        }
+    };
+    return call;
+}
+
+// dst_k = A_k B_k (mama) or A_k B (mam, one matrix) of order n, dense.
+template <class T>
+Call matMat(const char* name, int n, bool arrays) {
+    const int e = int(sizeof(T)), o = n * n * e, r = n * e;
+    Call call{name, e, n * n, nullptr};
+    call.run = [=](const void* a, const void* b, void* d, int count) {
+        if constexpr (sizeof(T) == 4) {
+            if (arrays) return qelmMul_mama_32f(c<T>(a), o, r, e, n, n, c<T>(b), o, r, e, n, n, m<T>(d), o, r, e, count);
+            return qelmMul_mam_32f(c<T>(a), o, r, e, n, n, c<T>(b), r, e, n, n, m<T>(d), o, r, e, count);
+        } else {
+            if (arrays) return qelmMul_mama_64f(c<T>(a), o, r, e, n, n, c<T>(b), o, r, e, n, n, m<T>(d), o, r, e, count);
+            return qelmMul_mam_64f(c<T>(a), o, r, e, n, n, c<T>(b), r, e, n, n, m<T>(d), o, r, e, count);
+        }
+    };
+    return call;
 }
 
 const std::vector<Call>& calls() {
@@ -96,6 +135,33 @@ const std::vector<Call>& calls() {
              return qelmMul_mava_64f(c<double>(a), 72, 24, 8, 3, 3, c<double>(b), 24, 8, 3, m<double>(d), 24, 8, n);
          },
          9},
+        // the fixed orders' tree kernels (at the SSE width where the destination streams), the lanes
+        // kernels' packed steps and register transposes, a vector for all objects
+        matVec<float>("Mul_mava_32f 3x3", 3, 3, true),
+        matVec<double>("Mul_mava_64f 4x4", 4, 4, true),
+        matVec<double>("Mul_mava_64f 6x6", 6, 6, true),
+        matVec<float>("Mul_mava_32f 2x2", 2, 2, true),
+        matVec<float>("Mul_mava_32f 3 rows of 2", 2, 3, true),
+        matVec<float>("Mul_mava_32f 2 rows of 3", 3, 2, true),
+        matVec<float>("Mul_mava_32f 3 rows of 4", 4, 3, true),
+        matVec<float>("Mul_mava_32f 5 rows of 3", 3, 5, true),
+        matVec<float>("Mul_mava_32f 7 rows of 5", 5, 7, true),
+        matVec<double>("Mul_mava_64f 2x2", 2, 2, true),
+        matVec<double>("Mul_mava_64f 3 rows of 4", 4, 3, true),
+        matVec<double>("Mul_mava_64f 5 rows of 2", 2, 5, true),
+        matVec<float>("Mul_mav_32f 4x4", 4, 4, false),
+        matVec<float>("Mul_mav_32f 3 rows of 2", 2, 3, false),
+        matVec<double>("Mul_mav_64f 3 rows of 4", 4, 3, false),
+        // the fixed orders of the matrix products
+        matMat<float>("Mul_mama_32f 3x3", 3, true),
+        matMat<float>("Mul_mama_32f 4x4", 4, true),
+        matMat<float>("Mul_mama_32f 5x5", 5, true),
+        matMat<float>("Mul_mama_32f 6x6", 6, true),
+        matMat<double>("Mul_mama_64f 3x3", 3, true),
+        matMat<double>("Mul_mama_64f 4x4", 4, true),
+        matMat<double>("Mul_mama_64f 6x6", 6, true),
+        matMat<float>("Mul_mam_32f 4x4", 4, false),
+        matMat<double>("Mul_mam_64f 5x5", 5, false),
     };
     return all;
 }
@@ -147,8 +213,9 @@ struct Outcome {
 Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache, bool inPlace) {
     const std::size_t n = std::size_t(count) * std::size_t(call.elems), bytes = n * std::size_t(call.e);
     const std::size_t nA = std::size_t(count) * std::size_t(call.aElems ? call.aElems : call.elems);
-    Buffer a(nA * std::size_t(call.e), l.src), b(bytes, l.src == 0 ? 8 : 0), d(bytes, l.dst);
-    fill(a, call.e, nA, 1), fill(b, call.e, n, 2);
+    const std::size_t nB = std::size_t(count) * std::size_t(call.bElems ? call.bElems : call.elems);
+    Buffer a(nA * std::size_t(call.e), l.src), b(nB * std::size_t(call.e), l.src == 0 ? 8 : 0), d(bytes, l.dst);
+    fill(a, call.e, nA, 1), fill(b, call.e, nB, 2);
     qt::core::ScopedLastCacheSize scripted(cache);
     qt::core::resetCounts();
     void* dst = inPlace ? a.data() : d.data();
@@ -160,8 +227,8 @@ Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache
 
 // Through every call: odd counts, bases on and off lines (a run whose
 // destination is off a 16-byte boundary streams its whole lines all the
-// same), one thread and four.
-TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
+// same), one thread and four, both register widths.
+void bitsEqualOrdinaryStores() {
     const Layout layouts[] = {
         {0, 0, "all on lines"},
         {16, 4, "destination 16 bytes past a line, sources off"},
@@ -189,6 +256,14 @@ TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
             }
         }
     }
+}
+
+TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            bitsEqualOrdinaryStores();
+        });
 }
 
 // A destination equal to its first source is never streamed (the share is
