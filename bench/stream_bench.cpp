@@ -1,15 +1,18 @@
 // Large arrays against memory: the element-wise calls, the matrix-vector
-// product, a dot product (reads only), a copy and a transposition of 4x4 32f
-// matrices and length-4 vectors at 1,000, 100,000 and 10 million objects, on
-// one thread and on every thread, beside memcpy of the same bytes moved (the
-// bytes every operand reads or writes once, copied as half as many) and the
-// Eigen loop. Each round times the three in a shuffled order; the counters
-// give the minimum, median and maximum of the rounds in microseconds and
-// mem_ratio = memcpy's time / ours (minima), eigen_ratio = Eigen's / ours,
+// products (4x4 32f and 64f), the matrix products (4x4 32f, 3x3 64f), a dot
+// product (reads only), a copy and a transposition of 4x4 32f matrices and
+// length-4 vectors at 1,000, 100,000 and 10 million objects, on one thread
+// and on every thread, beside memcpy of the same bytes moved (the bytes
+// every operand reads or writes once, copied as half as many), the Eigen
+// loop and a read of every operand once. Each round times them in a
+// shuffled order; the counters give the minimum, median and maximum of the
+// rounds in microseconds and mem_ratio = memcpy's time / ours (minima),
+// eigen_ratio = Eigen's / ours, reads_ratio = the read's / ours,
 // other_ratio = the other library's / ours where QB_OTHER_LIBRARY names one.
 // Every operand is its own allocation of random values.
 #include <dlfcn.h>
 #include <omp.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -300,11 +303,25 @@ void BM_stream(benchmark::State& st) {
                         reinterpret_cast<const char*>(from.p) + std::size_t(lo) * 64, std::size_t(hi - lo) * 64);
         });
     };
+    // A read of every operand once, 16 bytes a load, split as the copy: what
+    // the memory gives a call that moves the same bytes without writing.
+    auto reads = [&](bool all) {
+        for (const auto& op : c.ops) {
+            const int lines = int(Buffer::bytes(op->n) / 64);
+            loop(all, lines, [&](int lo, int hi) {
+                __m128 acc = _mm_setzero_ps();
+                for (const float* p = op->p + std::size_t(lo) * 16; p < op->p + std::size_t(hi) * 16; p += 16)
+                    acc = _mm_add_ps(acc, _mm_add_ps(_mm_add_ps(_mm_load_ps(p), _mm_load_ps(p + 4)),
+                                                      _mm_add_ps(_mm_load_ps(p + 8), _mm_load_ps(p + 12))));
+                benchmark::DoNotOptimize(acc);
+            });
+        }
+    };
     // Calls per round (a round of small calls is several back to back) and
     // rounds.
     const int inner = std::max(1, 2000000 / count);
     const int rounds = count >= 10000000 ? 9 : 25;
-    std::vector<std::function<void(bool)>> who{[&c](bool) { c.call(kLinked); }, copy, c.eigen};
+    std::vector<std::function<void(bool)>> who{[&c](bool) { c.call(kLinked); }, copy, c.eigen, reads};
     if (!c.eigen) who[2] = [](bool) {};
     if (const Api* other = otherApi()) who.push_back([&c, other](bool) { c.call(*other); });
     std::vector<std::vector<double>> t(who.size());
@@ -324,7 +341,7 @@ void BM_stream(benchmark::State& st) {
         }
         st.SetIterationTime(1e-6 * spread(t[0]).min);
     }
-    const char* names[] = {"ours", "memcpy", "eigen", "other"};
+    const char* names[] = {"ours", "memcpy", "eigen", "reads", "other"};
     for (std::size_t i = 0; i < who.size(); ++i) {
         const Spread s = spread(t[i]);
         st.counters[std::string(names[i]) + "_min"] = s.min;
@@ -333,7 +350,8 @@ void BM_stream(benchmark::State& st) {
     }
     st.counters["mem_ratio"] = spread(t[1]).min / spread(t[0]).min;
     st.counters["eigen_ratio"] = spread(t[2]).min / spread(t[0]).min;
-    if (who.size() > 3) st.counters["other_ratio"] = spread(t[3]).min / spread(t[0]).min;
+    st.counters["reads_ratio"] = spread(t[3]).min / spread(t[0]).min;
+    if (who.size() > 4) st.counters["other_ratio"] = spread(t[4]).min / spread(t[0]).min;
     st.counters["GBps"] = double(c.moved) / spread(t[0]).min * 1e-3;
 }
 
