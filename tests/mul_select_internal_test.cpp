@@ -354,8 +354,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 3, 4, 5)), "mv.held/i3/o4");
     EXPECT_EQ((routed<false, Tree::L2R, Loop::FromZero>(one, v1, d1, 3, 2, 1)), "mv.scalar/i3");
     // the fixed orders where the group's kernel has a tree for them
-    // (at the SSE width the row's kernel runs the group's loop unless the destination streams)
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), "fixed.products/4");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(ma, va, da, 4, 4, 5)), avx2 ? "fixed.products/4" : "fixed/4");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::FromZero>(maL, v1, daL, 3, 6, 5)),
               avx2 ? "mv.products/i3/o6" : "mv.lanes/i3/o*");
     EXPECT_EQ((routed<false, Tree::None, Loop::FromZero>(maL, vaL, daL, 4, 4, 5)), "mv.lanes/i4/o*");
@@ -562,7 +561,7 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
              return qelmMul_mava_32f(x.a.data(), 24, 12, 4, 3, 2, x.b.data(), 12, 4, 3, x.d.data(), 8, 4, kCount);
          }},
         {"mava 64f 4x4, fixed order", {D, false, false, 4, 1, 4, true, Layout::S, true, Repeats::None, true, false, kW},
-         "fixed.products/4", "fixed.products/4",
+         "fixed/4", "fixed.products/4",
          [] {
              Arrays<double> x(kCount, 4, 1, 4);
              return qelmMul_mava_64f(x.a.data(), 128, 32, 8, 4, 4, x.b.data(), 32, 8, 4, x.d.data(), 32, 8, kCount);

@@ -44,22 +44,15 @@ inline T* objectAt(const FixedOperand<T>& o, int k) {
 }
 
 // Listed: some operand is reached through a list; else every object is one
-// step on from the one before. Streaming (St): each object formed in a
-// first-level buffer, then stored out 16 bytes a store.
-template <class T, int S, bool T1, bool T2, bool HoldB, bool Listed, Store St = Store::Cached>
+// step on from the one before.
+template <class T, int S, bool T1, bool T2, bool HoldB, bool Listed>
 void eachObject(const FixedOperand<const T> a, const FixedOperand<const T> b, const FixedOperand<T> d, int count) {
     const T *pa = a.base, *pb = b.base;
     T* pd = d.base;
     for (int k = 0; k < count; ++k) {
         if constexpr (Listed) pa = objectAt(a, k), pb = objectAt(b, k), pd = objectAt(d, k);
-        const MatDense<const T> ma{pa, a.rowStride}, mb{pb, b.rowStride};
-        if constexpr (St == Store::Streaming) {
-            alignas(64) T held[S * S];
-            fixedDense<T, S, T1, T2, HoldB>(ma, mb, MatDense<T>{held, S * sizeof(T)});
-            copyAs<St, S * S>(pd, held);
-        } else {
-            fixedDense<T, S, T1, T2, HoldB>(ma, mb, MatDense<T>{pd, d.rowStride});
-        }
+        fixedDense<T, S, T1, T2, HoldB>(MatDense<const T>{pa, a.rowStride}, MatDense<const T>{pb, b.rowStride},
+                                        MatDense<T>{pd, d.rowStride});
         if constexpr (!Listed) pa = byteOffset(pa, a.step), pb = byteOffset(pb, b.step), pd = byteOffset(pd, d.step);
     }
 }
@@ -74,12 +67,9 @@ void fixedObjects(const FixedOperand<const T>& a, const FixedOperand<const T>& b
     if (kHolds && (b.ptrs || b.step != 0)) {
         if (listed) eachObject<T, S, T1, T2, kHolds, true>(a, b, d, count);
         else eachObject<T, S, T1, T2, kHolds, false>(a, b, d, count);
-    } else if (listed) {
-        eachObject<T, S, T1, T2, false, true>(a, b, d, count);
     } else {
-        fixedStores<T, S>(a, b, d, count, [](auto s, const auto& a, const auto& b, const auto& d, int n) {
-            eachObject<T, S, T1, T2, false, false, decltype(s)::value>(a, b, d, n);
-        });
+        if (listed) eachObject<T, S, T1, T2, false, true>(a, b, d, count);
+        else eachObject<T, S, T1, T2, false, false>(a, b, d, count);
     }
 }
 

@@ -1186,19 +1186,16 @@ void heldJob(const mul::shapes::Job<T>& j) {
 }
 
 // A strided matrix array job (XArr: a vector per matrix, else one for all)
-// whose outputs lie back to back: KC with ordinary stores (null: the
-// group's own loop of the job's fixed order), KS streaming the whole lines
-// of a destination past the cache share (storeUnits).
+// whose outputs lie back to back: KC with ordinary stores, KS streaming the
+// whole lines of a destination past the cache share (storeUnits).
 template <class T, bool XArr, auto KC, auto KS>
 void streamedJob(const mul::shapes::Job<T>& j) {
     const auto m = arrayOf<false>(j.a), x = XArr ? arrayOf<false>(j.b) : oneOf<false>(j.b);
     const auto d = arrayOf<false>(j.d);
     const auto run = [&](auto s, Off first, Off n) {
         const int f = static_cast<int>(first);
-        if constexpr (decltype(s)::value == Store::Streaming)
-            KS(m.from(f), j.a.rowStride, XArr ? x.from(f) : x, d.from(f), j.m, static_cast<int>(n));
-        else if constexpr (std::is_null_pointer_v<decltype(KC)>) j.fixed(j.ctx, f, static_cast<int>(n));
-        else KC(m.from(f), j.a.rowStride, XArr ? x.from(f) : x, d.from(f), j.m, static_cast<int>(n));
+        (decltype(s)::value == Store::Streaming ? KS : KC)(m.from(f), j.a.rowStride, XArr ? x.from(f) : x,
+                                                          d.from(f), j.m, static_cast<int>(n));
     };
     const std::size_t vec = std::size_t(j.m) * sizeof(T);
     if (d.step != Off(vec)) return run(StoreTag<Store::Cached>{}, Off{0}, Off{j.count});
@@ -1268,16 +1265,6 @@ inline constexpr auto kProducts = [] {
                             &products<T, W, I, O, Tr, false, !XArr, Store::Streaming>>;
 }();
 
-// The fixed orders at the SSE width: the group's own loop, its tree's
-// products kernel where the destination streams.
-template <class T, class W, int I, bool Listed, bool XArr>
-inline constexpr auto kFixedProducts = [] {
-    constexpr Tree Tr = kProductsTree<T>;
-    if constexpr (std::is_same_v<W, simd::Sse> && !Listed)
-        return &streamedJob<T, XArr, nullptr, &products<T, W, I, I, Tr, false, !XArr, Store::Streaming>>;
-    else return kProducts<T, W, I, I, Tr, Listed, XArr>;
-}();
-
 // One entry per inner size and class: every output count of a held
 // matrix, the column classes a type's outputs reach, the lane classes
 // laneClass gives.
@@ -1324,8 +1311,8 @@ constexpr void fillInner(DenseTable<T>& t) {
     if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldJob<T, Listed, &heldPairs<I, Listed>>;
 #endif
     if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
-        t.fixedProducts[0][I] = kFixedProducts<T, W, I, Listed, false>;
-        t.fixedProducts[1][I] = kFixedProducts<T, W, I, Listed, true>;
+        t.fixedProducts[0][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, false>;
+        t.fixedProducts[1][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, true>;
     }
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {

@@ -269,17 +269,9 @@ constexpr bool packedShape(const Product& p) {
     return (s.repeated && once && !p.t1 && !p.t2) || (s.arraysT2 && p.repeats == Repeats::None && !p.t1 && p.t2);
 }
 
-// The fixed orders of those shapes over strided arrays at the SSE width:
-// the products row's kernel runs the group's own loop, and its tree's
-// products kernel where the destination is stored past the cache.
-constexpr bool streamsByProducts(const Product& p) {
-    return p.vector && !p.t1 && p.unit && p.form == Layout::S && p.width == Width::Sse &&
-           (p.repeats == Repeats::None || p.repeats == Repeats::Src2) && productShape(p.elemBytes, p.m, p.k);
-}
-
 constexpr Row select(const Product& p) {
     if (p.fixed) {
-        if (byProducts(p) || streamsByProducts(p)) return Row::FixedProducts;
+        if (byProducts(p)) return Row::FixedProducts;
         return fixedHeldLanes(p) ? Row::FixedHeldLanes : Row::Fixed;
     }
     if (!p.vector) {
