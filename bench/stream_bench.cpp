@@ -1,15 +1,18 @@
 // Large arrays against memory: the element-wise calls, the matrix-vector
-// product, a dot product (reads only), a copy and a transposition of 4x4 32f
-// matrices and length-4 vectors at 1,000, 100,000 and 10 million objects, on
-// one thread and on every thread, beside memcpy of the same bytes moved (the
-// bytes every operand reads or writes once, copied as half as many) and the
-// Eigen loop. Each round times the three in a shuffled order; the counters
-// give the minimum, median and maximum of the rounds in microseconds and
-// mem_ratio = memcpy's time / ours (minima), eigen_ratio = Eigen's / ours,
+// products (4x4 32f and 64f), the matrix products (4x4 32f, 3x3 64f), a dot
+// product (reads only), a copy and a transposition of 4x4 32f matrices and
+// length-4 vectors at 1,000, 100,000 and 10 million objects, on one thread
+// and on every thread, beside memcpy of the same bytes moved (the bytes
+// every operand reads or writes once, copied as half as many), the Eigen
+// loop and a read of every operand once. Each round times them in a
+// shuffled order; the counters give the minimum, median and maximum of the
+// rounds in microseconds and mem_ratio = memcpy's time / ours (minima),
+// eigen_ratio = Eigen's / ours, reads_ratio = the read's / ours,
 // other_ratio = the other library's / ours where QB_OTHER_LIBRARY names one.
 // Every operand is its own allocation of random values.
 #include <dlfcn.h>
 #include <omp.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,13 +35,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An operand of its own: n floats, random in [-1, 1), on a line boundary.
+// An operand of its own: n floats (or n / 2 doubles), random in [-1, 1),
+// on a line boundary.
 struct Buffer {
-    explicit Buffer(std::size_t n, unsigned seed) : p(static_cast<float*>(std::aligned_alloc(64, bytes(n)))), n(n) {
+    explicit Buffer(std::size_t n, unsigned seed, bool doubles = false)
+        : p(static_cast<float*>(std::aligned_alloc(64, bytes(n)))), n(n) {
         std::uint64_t x = 0x9E3779B97F4A7C15ull * (seed + 1);  // xorshift: quick enough for 10^9 values
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < (doubles ? n / 2 : n); ++i) {
             x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-            p[i] = float(std::int64_t(x >> 40) - (1 << 23)) / float(1 << 23);
+            const double v = double(std::int64_t(x >> 40) - (1 << 23)) / double(1 << 23);
+            if (doubles) reinterpret_cast<double*>(p)[i] = v;
+            else p[i] = float(v);
         }
     }
     ~Buffer() { std::free(p); }
@@ -73,6 +80,9 @@ struct Api {
     decltype(&qelmDotProduct_vava_32f) dot = &qelmDotProduct_vava_32f;
     decltype(&qelmCopy_ma_32f_SS) copy = &qelmCopy_ma_32f_SS;
     decltype(&qelmTranspose_ma_32f) transpose = &qelmTranspose_ma_32f;
+    decltype(&qelmMul_mava_64f) mulMava64 = &qelmMul_mava_64f;
+    decltype(&qelmMul_mama_32f) mulMama = &qelmMul_mama_32f;
+    decltype(&qelmMul_mama_64f) mulMama64 = &qelmMul_mama_64f;
 };
 const Api kLinked{};
 const Api* otherApi() {
@@ -86,7 +96,8 @@ const Api* otherApi() {
         get(a->add, "qelmAdd_mama_32f"), get(a->sub, "qelmSub_mama_32f"), get(a->mulVac, "qelmMul_vac_32f");
         get(a->saxpy, "qelmSaxpy_vava_32f"), get(a->mulMava, "qelmMul_mava_32f");
         get(a->dot, "qelmDotProduct_vava_32f"), get(a->copy, "qelmCopy_ma_32f_SS");
-        get(a->transpose, "qelmTranspose_ma_32f");
+        get(a->transpose, "qelmTranspose_ma_32f"), get(a->mulMava64, "qelmMul_mava_64f");
+        get(a->mulMama, "qelmMul_mama_32f"), get(a->mulMama64, "qelmMul_mama_64f");
         return a;
     }();
     return other;
@@ -99,6 +110,7 @@ struct Case {
     std::function<void(const Api&)> call;
     std::function<void(bool)> eigen;
     float* a(int i) const { return ops[i]->p; }
+    double* a64(int i) const { return reinterpret_cast<double*>(ops[i]->p); }
 };
 
 Case makeCase(int which, int count) {
@@ -107,6 +119,10 @@ Case makeCase(int which, int count) {
     auto add = [&](std::size_t floats) {
         c.ops.push_back(std::make_unique<Buffer>(floats, unsigned(c.ops.size() + 1)));
         c.moved += floats * sizeof(float);
+    };
+    auto add64 = [&](std::size_t doubles) {
+        c.ops.push_back(std::make_unique<Buffer>(2 * doubles, unsigned(c.ops.size() + 1), true));
+        c.moved += doubles * sizeof(double);
     };
     switch (which) {
         case 0:  // Add_mama
@@ -212,12 +228,55 @@ Case makeCase(int which, int count) {
             };
 #endif
             break;
+        case 8:  // Mul_mava 4x4 64f
+            add64(16 * n), add64(4 * n), add64(4 * n);
+            c.call = [&c, count](const Api& api) {
+                api.mulMava64(c.a64(0), 128, 32, 8, 4, 4, c.a64(1), 32, 8, 4, c.a64(2), 32, 8, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count](bool all) {
+                using M = Eigen::Matrix<double, 4, 4, Eigen::RowMajor>;
+                using V = Eigen::Matrix<double, 4, 1>;
+                loop(all, count, [&](int lo, int hi) {
+                    for (int k = lo; k < hi; ++k)
+                        Eigen::Map<V>(c.a64(2) + 4 * std::size_t(k)).noalias() =
+                            Eigen::Map<const M>(c.a64(0) + 16 * std::size_t(k)) *
+                            Eigen::Map<const V>(c.a64(1) + 4 * std::size_t(k));
+                });
+            };
+#endif
+            break;
+        case 9:   // Mul_mama 4x4 32f
+        case 10:  // Mul_mama 3x3 64f
+            if (which == 9) add(16 * n), add(16 * n), add(16 * n);
+            else add64(9 * n), add64(9 * n), add64(9 * n);
+            c.call = [&c, count, which](const Api& api) {
+                if (which == 9) api.mulMama(c.a(0), 64, 16, 4, 4, 4, c.a(1), 64, 16, 4, 4, 4, c.a(2), 64, 16, 4, count);
+                else api.mulMama64(c.a64(0), 72, 24, 8, 3, 3, c.a64(1), 72, 24, 8, 3, 3, c.a64(2), 72, 24, 8, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            c.eigen = [&c, count, which](bool all) {
+                auto each = [&](auto one, auto* a, auto* b, auto* d) {
+                    using M = decltype(one);
+                    constexpr std::size_t n = M::SizeAtCompileTime;
+                    loop(all, count, [&](int lo, int hi) {
+                        for (int k = lo; k < hi; ++k)
+                            Eigen::Map<M>(d + n * std::size_t(k)).noalias() =
+                                Eigen::Map<const M>(a + n * std::size_t(k)) * Eigen::Map<const M>(b + n * std::size_t(k));
+                    });
+                };
+                if (which == 9) each(Eigen::Matrix<float, 4, 4, Eigen::RowMajor>{}, c.a(0), c.a(1), c.a(2));
+                else each(Eigen::Matrix<double, 3, 3, Eigen::RowMajor>{}, c.a64(0), c.a64(1), c.a64(2));
+            };
+#endif
+            break;
     }
     return c;
 }
 
 const char* const kNames[] = {"Add_mama", "Sub_mama", "Mul_vac", "Saxpy_vava", "Mul_mava",
-                              "DotProduct_vava", "Copy_ma_SS", "Transpose_ma"};
+                              "DotProduct_vava", "Copy_ma_SS", "Transpose_ma", "Mul_mava_64f",
+                              "Mul_mama", "Mul_mama_64f_3x3"};
 
 struct Spread {
     double min, med, max;
@@ -244,11 +303,25 @@ void BM_stream(benchmark::State& st) {
                         reinterpret_cast<const char*>(from.p) + std::size_t(lo) * 64, std::size_t(hi - lo) * 64);
         });
     };
+    // A read of every operand once, 16 bytes a load, split as the copy: what
+    // the memory gives a call that moves the same bytes without writing.
+    auto reads = [&](bool all) {
+        for (const auto& op : c.ops) {
+            const int lines = int(Buffer::bytes(op->n) / 64);
+            loop(all, lines, [&](int lo, int hi) {
+                __m128 acc = _mm_setzero_ps();
+                for (const float* p = op->p + std::size_t(lo) * 16; p < op->p + std::size_t(hi) * 16; p += 16)
+                    acc = _mm_add_ps(acc, _mm_add_ps(_mm_add_ps(_mm_load_ps(p), _mm_load_ps(p + 4)),
+                                                      _mm_add_ps(_mm_load_ps(p + 8), _mm_load_ps(p + 12))));
+                benchmark::DoNotOptimize(acc);
+            });
+        }
+    };
     // Calls per round (a round of small calls is several back to back) and
     // rounds.
     const int inner = std::max(1, 2000000 / count);
     const int rounds = count >= 10000000 ? 9 : 25;
-    std::vector<std::function<void(bool)>> who{[&c](bool) { c.call(kLinked); }, copy, c.eigen};
+    std::vector<std::function<void(bool)>> who{[&c](bool) { c.call(kLinked); }, copy, c.eigen, reads};
     if (!c.eigen) who[2] = [](bool) {};
     if (const Api* other = otherApi()) who.push_back([&c, other](bool) { c.call(*other); });
     std::vector<std::vector<double>> t(who.size());
@@ -268,7 +341,7 @@ void BM_stream(benchmark::State& st) {
         }
         st.SetIterationTime(1e-6 * spread(t[0]).min);
     }
-    const char* names[] = {"ours", "memcpy", "eigen", "other"};
+    const char* names[] = {"ours", "memcpy", "eigen", "reads", "other"};
     for (std::size_t i = 0; i < who.size(); ++i) {
         const Spread s = spread(t[i]);
         st.counters[std::string(names[i]) + "_min"] = s.min;
@@ -277,12 +350,13 @@ void BM_stream(benchmark::State& st) {
     }
     st.counters["mem_ratio"] = spread(t[1]).min / spread(t[0]).min;
     st.counters["eigen_ratio"] = spread(t[2]).min / spread(t[0]).min;
-    if (who.size() > 3) st.counters["other_ratio"] = spread(t[3]).min / spread(t[0]).min;
+    st.counters["reads_ratio"] = spread(t[3]).min / spread(t[0]).min;
+    if (who.size() > 4) st.counters["other_ratio"] = spread(t[4]).min / spread(t[0]).min;
     st.counters["GBps"] = double(c.moved) / spread(t[0]).min * 1e-3;
 }
 
 void args(benchmark::internal::Benchmark* b) {
-    for (int64_t which = 0; which < 8; ++which)
+    for (int64_t which = 0; which < 11; ++which)
         for (int64_t count : {1000, 100000, 10000000})
             for (int64_t all : {0, 1}) b->Args({which, count, all});
     b->ArgNames({"call", "count", "all"})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

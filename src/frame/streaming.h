@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 #include "core_api.h"
 #include "forms.h"
@@ -35,6 +36,45 @@ template <Store S, int n, class T, class V>
     } else {
         simd::storePart<n>(p, v);
     }
+}
+
+// n elements at p from the low lanes of 16-byte register r, by policy S:
+// streaming, a whole register on a 16-byte boundary as one store and any
+// other part by 8- and 4-byte non-temporal stores from general registers,
+// so that a line the caller fills by parts is still never read.
+template <Store S, int n, class T, class R>
+[[gnu::always_inline]] inline void storePartAs(T* p, R r) {
+    constexpr int bytes = n * int(sizeof(T));
+    if constexpr (S == Store::Streaming) {
+        const __m128i w = [&] {
+            if constexpr (std::is_same_v<R, __m128>) return _mm_castps_si128(r);
+            else return _mm_castpd_si128(r);
+        }();
+        if constexpr (bytes == 16) {
+            if (reinterpret_cast<std::uintptr_t>(p) % 16 == 0) return _mm_stream_si128(reinterpret_cast<__m128i*>(p), w);
+            _mm_stream_si64(reinterpret_cast<long long*>(p), _mm_cvtsi128_si64(w));
+            _mm_stream_si64(reinterpret_cast<long long*>(p) + 1, _mm_cvtsi128_si64(_mm_unpackhi_epi64(w, w)));
+        } else {
+            if constexpr (bytes >= 8) _mm_stream_si64(reinterpret_cast<long long*>(p), _mm_cvtsi128_si64(w));
+            if constexpr (bytes % 8 == 4)
+                _mm_stream_si32(reinterpret_cast<int*>(p) + bytes / 8 * 2,
+                                _mm_cvtsi128_si32(bytes >= 8 ? _mm_unpackhi_epi64(w, w) : w));
+        }
+    } else {
+        simd::detail::storePart<n>(p, r);
+    }
+}
+
+// n elements from src (in the first-level cache) to p by policy S, 16
+// bytes a store.
+template <Store S, int n, class T>
+[[gnu::always_inline]] inline void copyAs(T* p, const T* src) {
+    constexpr int K = 16 / int(sizeof(T));
+    [&]<int... c>(std::integer_sequence<int, c...>) __attribute__((always_inline)) {
+        ((storePartAs<S, (n - c * K < K ? n - c * K : K)>(
+             p + c * K, simd::detail::loadPart<(n - c * K < K ? n - c * K : K)>(src + c * K))),
+         ...);
+    }(std::make_integer_sequence<int, (n + K - 1) / K>{});
 }
 
 // The bytes a run operand covers: a pointer's n elements, or none for a

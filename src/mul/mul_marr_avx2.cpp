@@ -78,7 +78,30 @@ inline Rows64<S> rowsOf(const double* p, std::ptrdiff_t rs) {
 
 // The rows of dst from op1(A) and the rows of op2(B) that lo(k) and hi(k)
 // give (held in registers, or read where they are used).
-template <int S, bool T1, class Lo, class Hi>
+// A whole AVX2 register at p by policy St, on a 32-byte boundary as one
+// non-temporal store, else as halves.
+template <Store St, class T, class R>
+[[gnu::always_inline]] inline void store256(T* p, R r) {
+    if constexpr (St == Store::Streaming) {
+        if (reinterpret_cast<std::uintptr_t>(p) % 32 == 0) {
+            if constexpr (sizeof(T) == 8) _mm256_stream_pd(p, r);
+            else _mm256_stream_ps(p, r);
+            return;
+        }
+        if constexpr (sizeof(T) == 8) {
+            storePartAs<St, 2>(p, _mm256_castpd256_pd128(r));
+            storePartAs<St, 2>(p + 2, _mm256_extractf128_pd(r, 1));
+        } else {
+            storePartAs<St, 4>(p, _mm256_castps256_ps128(r));
+            storePartAs<St, 4>(p + 4, _mm256_extractf128_ps(r, 1));
+        }
+    } else {
+        if constexpr (sizeof(T) == 8) _mm256_storeu_pd(p, r);
+        else _mm256_storeu_ps(p, r);
+    }
+}
+
+template <int S, bool T1, Store St, class Lo, class Hi>
 [[gnu::always_inline]] inline void rowsTimes(const double* pa, std::ptrdiff_t rsa, Lo lo, Hi hi, double* pd,
                                              std::ptrdiff_t rsd) {
     auto a = [&](int i, int k) { return T1 ? elem(pa, rsa, k, i) : elem(pa, rsa, i, k); };
@@ -94,17 +117,17 @@ template <int S, bool T1, class Lo, class Hi>
         }
         double* row = elem(pd, rsd, i, 0);
         if constexpr (S == 3) {
-            _mm_storeu_pd(row, _mm256_castpd256_pd128(acc));
-            _mm_store_sd(row + 2, _mm256_extractf128_pd(acc, 1));
+            storePartAs<St, 2>(row, _mm256_castpd256_pd128(acc));
+            storePartAs<St, 1>(row + 2, _mm256_extractf128_pd(acc, 1));
         } else {
-            _mm256_storeu_pd(row, acc);
+            store256<St>(row, acc);
         }
-        if constexpr (S == 5) _mm_store_sd(row + 4, acch);
-        if constexpr (S == 6) _mm_storeu_pd(row + 4, acch);
+        if constexpr (S == 5) storePartAs<St, 1>(row + 4, acch);
+        if constexpr (S == 6) storePartAs<St, 2>(row + 4, acch);
     }
 }
 
-template <int S, bool T1, bool T2>
+template <int S, bool T1, bool T2, Store St>
 void fixed64(const FixedOperand<const double>& ra, const FixedOperand<const double>& rb,
              const FixedOperand<double>& rd, int count) {
     // Copies: the stores cannot reach them.
@@ -113,7 +136,7 @@ void fixed64(const FixedOperand<const double>& ra, const FixedOperand<const doub
     // All of B_k is read before the first store to dst_k: a row of B read
     // after a store to the same place in a page waits for it.
     auto times = [&](int k, const Rows64<S>& h) __attribute__((always_inline)) {
-        rowsTimes<S, T1>(
+        rowsTimes<S, T1, St>(
             objectAt(a, k), a.rowStride, [&](int j) { return h.lo[j]; }, [&](int j) { return h.hi[j]; },
             objectAt(d, k), d.rowStride);
     };
@@ -166,16 +189,21 @@ inline void pairsOf(const float* pa, std::ptrdiff_t rsa, __m256 x[8]) {
     }
 }
 
+template <Store St>
 inline void pairsTimes(const __m256 x[8], const __m256 v[4], float* pd, std::ptrdiff_t rsd) {
     _Pragma("GCC unroll 2") for (int p = 0; p < 2; ++p) {
         __m256 acc = mulFirst(x[p], v[0]);
         _Pragma("GCC unroll 4") for (int k = 1; k < 4; ++k) acc = addFirst(mulFirst(x[2 * k + p], v[k]), acc);
-        _mm_storeu_ps(elem(pd, rsd, 2 * p, 0), _mm256_castps256_ps128(acc));
-        _mm_storeu_ps(elem(pd, rsd, 2 * p + 1, 0), _mm256_extractf128_ps(acc, 1));
+        // dense rows: the row pair as one register
+        if constexpr (St == Store::Streaming) store256<St>(elem(pd, rsd, 2 * p, 0), acc);
+        else {
+            _mm_storeu_ps(elem(pd, rsd, 2 * p, 0), _mm256_castps256_ps128(acc));
+            _mm_storeu_ps(elem(pd, rsd, 2 * p + 1, 0), _mm256_extractf128_ps(acc, 1));
+        }
     }
 }
 
-template <bool T1, bool T2>
+template <bool T1, bool T2, Store St>
 void fixed32x4(const FixedOperand<const float>& ra, const FixedOperand<const float>& rb,
                const FixedOperand<float>& rd, int count) {
     const FixedOperand<const float> a = ra, b = rb;
@@ -185,19 +213,19 @@ void fixed32x4(const FixedOperand<const float>& ra, const FixedOperand<const flo
         rows32<T2>(b.base, b.rowStride, v);
         for (int k = 0; k < count; ++k) {
             pairsOf<T1>(objectAt(a, k), a.rowStride, x);
-            pairsTimes(x, v, objectAt(d, k), d.rowStride);
+            pairsTimes<St>(x, v, objectAt(d, k), d.rowStride);
         }
     } else if (!a.ptrs && a.step == 0) {
         pairsOf<T1>(a.base, a.rowStride, x);
         for (int k = 0; k < count; ++k) {
             rows32<T2>(objectAt(b, k), b.rowStride, v);
-            pairsTimes(x, v, objectAt(d, k), d.rowStride);
+            pairsTimes<St>(x, v, objectAt(d, k), d.rowStride);
         }
     } else {
         for (int k = 0; k < count; ++k) {
             pairsOf<T1>(objectAt(a, k), a.rowStride, x);
             rows32<T2>(objectAt(b, k), b.rowStride, v);
-            pairsTimes(x, v, objectAt(d, k), d.rowStride);
+            pairsTimes<St>(x, v, objectAt(d, k), d.rowStride);
         }
     }
 }
@@ -219,7 +247,7 @@ inline void rowsOf32(const float* p, std::ptrdiff_t rs, __m256 v[S]) {
     }
 }
 
-template <int S, bool T1>
+template <int S, bool T1, Store St>
 inline void rowsTimes32(const float* pa, std::ptrdiff_t rsa, const __m256 v[S], float* pd, std::ptrdiff_t rsd) {
     auto a = [&](int i, int k) { return T1 ? elem(pa, rsa, k, i) : elem(pa, rsa, i, k); };
     _Pragma("GCC unroll 8") for (int i = 0; i < S; ++i) {
@@ -227,13 +255,12 @@ inline void rowsTimes32(const float* pa, std::ptrdiff_t rsa, const __m256 v[S], 
         _Pragma("GCC unroll 8") for (int k = 1; k < S; ++k)
             acc = addFirst(mulFirst(_mm256_broadcast_ss(a(i, k)), v[k]), acc);
         float* row = elem(pd, rsd, i, 0);
-        _mm_storeu_ps(row, _mm256_castps256_ps128(acc));
-        if constexpr (S == 5) _mm_store_ss(row + 4, _mm256_extractf128_ps(acc, 1));
-        else _mm_storel_pi(reinterpret_cast<__m64*>(row + 4), _mm256_extractf128_ps(acc, 1));
+        storePartAs<St, 4>(row, _mm256_castps256_ps128(acc));
+        storePartAs<St, S - 4>(row + 4, _mm256_extractf128_ps(acc, 1));
     }
 }
 
-template <int S, bool T1, bool T2>
+template <int S, bool T1, bool T2, Store St>
 void fixed32(const FixedOperand<const float>& ra, const FixedOperand<const float>& rb,
              const FixedOperand<float>& rd, int count) {
     const FixedOperand<const float> a = ra, b = rb;
@@ -241,11 +268,11 @@ void fixed32(const FixedOperand<const float>& ra, const FixedOperand<const float
     __m256 v[S];
     if (!b.ptrs && b.step == 0) {
         rowsOf32<S, T2>(b.base, b.rowStride, v);
-        for (int k = 0; k < count; ++k) rowsTimes32<S, T1>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
+        for (int k = 0; k < count; ++k) rowsTimes32<S, T1, St>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
     } else {
         for (int k = 0; k < count; ++k) {
             rowsOf32<S, T2>(objectAt(b, k), b.rowStride, v);
-            rowsTimes32<S, T1>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
+            rowsTimes32<S, T1, St>(objectAt(a, k), a.rowStride, v, objectAt(d, k), d.rowStride);
         }
     }
 }
@@ -255,9 +282,12 @@ void fixed32(const FixedOperand<const float>& ra, const FixedOperand<const float
 template <class T, int S, bool T1, bool T2>
 void fixedObjects(const FixedOperand<const T>& a, const FixedOperand<const T>& b, const FixedOperand<T>& d,
                   int count) {
-    if constexpr (sizeof(T) == 8) fixed64<S, T1, T2>(a, b, d, count);
-    else if constexpr (S == 4) fixed32x4<T1, T2>(a, b, d, count);
-    else fixed32<S, T1, T2>(a, b, d, count);
+    fixedStores<T, S>(a, b, d, count, [](auto s, const auto& a, const auto& b, const auto& d, int n) {
+        constexpr Store St = decltype(s)::value;
+        if constexpr (sizeof(T) == 8) fixed64<S, T1, T2, St>(a, b, d, n);
+        else if constexpr (S == 4) fixed32x4<T1, T2, St>(a, b, d, n);
+        else fixed32<S, T1, T2, St>(a, b, d, n);
+    });
 }
 
 QEL_FIXED_ORDERS_4_TO_6(float)

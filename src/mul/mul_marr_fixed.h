@@ -16,6 +16,8 @@
 #pragma once
 #include <cstddef>
 
+#include "streaming.h"
+
 namespace qel::mul {
 
 // One operand's objects, every element stride the element size: object k at
@@ -27,6 +29,35 @@ struct FixedOperand {
     T* const* ptrs;
     std::ptrdiff_t step, rowStride;
 };
+
+// The operand moved on to object first (a repeated one stays).
+template <class T>
+FixedOperand<T> fromObject(const FixedOperand<T>& o, Off first) {
+    if (o.ptrs) return {o.base, o.ptrs + first, o.step, o.rowStride};
+    return {byteOffset(o.base, first * o.step), nullptr, o.step, o.rowStride};
+}
+
+// The store policy of a fixed-order loop over count objects of order S:
+// body(StoreTag<S>{}, a, b, d, n) on the operands moved to each run of
+// objects, streaming (storeUnits) the destination objects that lie in whole
+// lines where they follow one another (rows and objects dense, no lists),
+// lie apart from both strided sources and pass the cache share.
+template <class T, int S, class Body>
+[[gnu::always_inline]] inline void fixedStores(const FixedOperand<const T>& a, const FixedOperand<const T>& b,
+                                               const FixedOperand<T>& d, int count, Body&& body) {
+    const auto run = [&](auto s, Off first, Off n) {
+        body(s, fromObject(a, first), fromObject(b, first), fromObject(d, first), static_cast<int>(n));
+    };
+    constexpr std::size_t row = S * sizeof(T), object = S * row;
+    if (a.ptrs || b.ptrs || d.ptrs || d.rowStride != Off(row) || d.step != Off(object))
+        return run(StoreTag<Store::Cached>{}, Off{0}, Off{count});
+    const auto bytes = [&](const FixedOperand<const T>& o) {
+        const Off reach = (S - 1) * o.rowStride, lo = reach < 0 ? reach : 0;
+        return objectsBytes(byteOffset(o.base, lo), o.step, o.step == 0 ? 1 : count,
+                            std::size_t((reach > 0 ? reach : 0) - lo) + row);
+    };
+    storeUnits(reinterpret_cast<std::uintptr_t>(d.base), object, count, sizeof(T), {bytes(a), bytes(b)}, run);
+}
 
 // The orders the AVX2 loop carries for an element type.
 template <class T>

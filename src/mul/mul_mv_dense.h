@@ -6,6 +6,8 @@
 // a(i, j) * x(j) rounded and then added.
 #pragma once
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 #include "forms.h"
 #include "mul/mul_select.h"
@@ -130,9 +132,42 @@ struct DenseTable {
 template <class T>
 inline constexpr Tree kProductsTree = sizeof(T) == 4 ? Tree::Odd32 : Tree::Pair;
 
-// The table of register width W and form (Listed: object pointers), in the
-// unit compiled for it.
+// The table of register width W and form (Listed: object pointers) comes in
+// kDenseParts parts, each compiled in a unit of its own (a whole table of
+// strided kernels is more than one unit should take): part P
+// holds the kernels of the inner sizes densePart gives P, null elsewhere.
 template <class T, bool Listed, class W>
-const DenseTable<T>& denseTable();
+inline constexpr int kDenseParts = Listed ? 1 : 2;
+constexpr int densePart(int inner, int parts) { return (inner - 1) * parts / kShapedMax; }
+template <class T, bool Listed, class W, int P>
+const DenseTable<T>& denseTablePart();
+
+// Every entry of p that is set, into t.
+template <class K>
+void takeSet(K& t, const K& p) {
+    if constexpr (std::is_array_v<K>) {
+        for (std::size_t i = 0; i < std::extent_v<K>; ++i) takeSet(t[i], p[i]);
+    } else if (p) {
+        t = p;
+    }
+}
+template <class T>
+void takeSet(DenseTable<T>& t, const DenseTable<T>& p) {
+    takeSet(t.held, p.held), takeSet(t.heldLanes, p.heldLanes), takeSet(t.heldTree3, p.heldTree3);
+    takeSet(t.heldPairs, p.heldPairs), takeSet(t.rows, p.rows), takeSet(t.columnLanes, p.columnLanes);
+    takeSet(t.lanes, p.lanes), takeSet(t.products, p.products), takeSet(t.fixedProducts, p.fixedProducts);
+}
+
+// The whole table: its parts joined once.
+template <class T, bool Listed, class W>
+const DenseTable<T>& denseTable() {
+    static const DenseTable<T> t = [] {
+        DenseTable<T> all{};
+        [&]<int... P>(std::integer_sequence<int, P...>) { (takeSet(all, denseTablePart<T, Listed, W, P>()), ...); }(
+            std::make_integer_sequence<int, kDenseParts<T, Listed, W>>{});
+        return all;
+    }();
+    return t;
+}
 
 }  // namespace qel::mulv

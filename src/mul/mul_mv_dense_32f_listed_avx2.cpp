@@ -2,5 +2,5 @@
 #include "mul/mul_mv_dense_kernels.h"
 
 namespace qel::mulv {
-template const DenseTable<float>& denseTable<float, true, simd::Avx2>();
+template const DenseTable<float>& denseTablePart<float, true, simd::Avx2, 0>();
 }  // namespace qel::mulv

@@ -2,5 +2,5 @@
 #include "mul/mul_mv_dense_kernels.h"
 
 namespace qel::mulv {
-template const DenseTable<double>& denseTable<double, true, simd::Avx2>();
+template const DenseTable<double>& denseTablePart<double, true, simd::Avx2, 0>();
 }  // namespace qel::mulv

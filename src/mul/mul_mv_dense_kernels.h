@@ -57,13 +57,10 @@ inline V loadN(const typename V::Elem* p) {
 #endif
     }
 }
-// n elements of a 16-byte register at p; streaming (S) takes only a whole
-// register on a 16-byte boundary.
+// n elements of a 16-byte register at p by policy S (streaming.h).
 template <int n, Store S = Store::Cached, class T, class R>
-inline void storePartAs(T* p, R r) {
-    if constexpr (S == Store::Streaming && n * sizeof(T) == 16)
-        if (reinterpret_cast<std::uintptr_t>(p) % 16 == 0) return storeAs<S, n>(p, simd::Vec<T, simd::Sse>{r});
-    sd::storePart<n>(p, r);
+[[gnu::always_inline]] inline void storePartAs(T* p, R r) {
+    qel::storePartAs<S, n>(p, r);
 }
 template <int n, Store S = Store::Cached, class V>
 inline void storeN(typename V::Elem* p, V v) {
@@ -90,6 +87,22 @@ inline void storeN(typename V::Elem* p, V v) {
 #endif
     }
 }
+// n elements (n known at run time) from src (in the first-level cache) to
+// p by policy S, 16 bytes a store; and one element.
+template <Store S, class T>
+[[gnu::always_inline]] inline void copyAs(T* p, const T* src, int n) {
+    using N = simd::Vec<T, simd::Sse>;
+    int c = 0;
+    for (; c + N::kCount <= n; c += N::kCount) storeN<N::kCount, S>(p + c, N::load(src + c));
+    for (; c < n; ++c) storeN<1, S>(p + c, loadN<1, N>(src + c));
+}
+template <Store S, class T>
+[[gnu::always_inline]] inline void storeOne(T* p, T v) {
+    using N = simd::Vec<T, simd::Sse>;
+    if constexpr (S == Store::Streaming) storeN<1, S>(p, N(v));
+    else *p = v;
+}
+
 #if defined(__AVX2__)
 // AVX2 lanes of rows of n < 4 floats (n < 2 doubles) per half: each of the
 // two objects of a register by its own part load, joined as halves. Masked
@@ -347,7 +360,7 @@ inline void interleave3(R x0, R x1, R x2, R (&r)[3]) {
 // output n of the four (object n / O, row n % O) the sum of products n I ..
 // n I + I - 1, which shuffles take apart into first, second and third
 // terms; the outputs stored four at once. Returns the objects done.
-template <int I, int O, bool XOne>
+template <int I, int O, bool XOne, Store S>
 inline int packedRows(const float* m, const float* x, float* d, int count) {
     using F = simd::Vec<float, simd::Sse>;
     constexpr int R = O * I;  // registers of four objects' elements
@@ -398,7 +411,7 @@ inline int packedRows(const float* m, const float* x, float* d, int count) {
             }
             F s = zero;
             QEL_UNROLL for (int j = 0; j < I; ++j) s = simd::addFirst(s, t[j]);
-            s.store(d + O * k + 4 * q);
+            storeN<4, S>(d + O * k + 4 * q, s);
         }
     }
     return k;
@@ -407,7 +420,7 @@ inline int packedRows(const float* m, const float* x, float* d, int count) {
 // The same eight objects a step, two matrices a register: the shuffles keep
 // to each 16-byte half, so the pairs of outputs come out as objects k,
 // k + 2, k + 1, k + 3 and one permute puts them back in order.
-template <bool XOne>
+template <bool XOne, Store S>
 inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
     using F = simd::Vec<float, simd::Avx2>;
     const F zero(0.0f);
@@ -431,7 +444,7 @@ inline int packed2x2Avx2(const float* m, const float* x, float* d, int count) {
             const F first{_mm256_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(2, 0, 2, 0))};
             const F second{_mm256_shuffle_ps(p[2 * h].v, p[2 * h + 1].v, _MM_SHUFFLE(3, 1, 3, 1))};
             const __m256d s = _mm256_castps_pd(simd::addFirst(simd::addFirst(zero, first), second).v);
-            _mm256_storeu_pd(reinterpret_cast<double*>(d + 2 * k + 8 * h), _mm256_permute4x64_pd(s, _MM_SHUFFLE(3, 1, 2, 0)));
+            storeN<8, S>(d + 2 * k + 8 * h, F{_mm256_castpd_ps(_mm256_permute4x64_pd(s, _MM_SHUFFLE(3, 1, 2, 0)))});
         }
     }
     return k;
@@ -472,7 +485,7 @@ inline F vectorsOf(const typename F::Elem* xk) {
     }(std::make_integer_sequence<int, S - 1>{});
     return xl;
 }
-template <class T, int O, bool XOne>
+template <class T, int O, bool XOne, Store St>
 inline int packedPairs(const T* m, const T* x, T* d, int count) {
     using F = simd::Vec<T, simd::Avx2>;
     constexpr int G = F::kCount, S = G / 2;
@@ -499,7 +512,9 @@ inline int packedPairs(const T* m, const T* x, T* d, int count) {
                 if constexpr (sizeof(T) == 8) return s.v;
                 else return _mm256_castps_pd(s.v);
             }();
-            _mm256_storeu_pd(reinterpret_cast<double*>(d + O * k + G * q), _mm256_permute4x64_pd(sd, _MM_SHUFFLE(3, 1, 2, 0)));
+            const __m256d r = _mm256_permute4x64_pd(sd, _MM_SHUFFLE(3, 1, 2, 0));
+            if constexpr (sizeof(T) == 8) storeN<G, St>(d + O * k + G * q, F{r});
+            else storeN<G, St>(d + O * k + G * q, F{_mm256_castpd_ps(r)});
         }
     }
     return k;
@@ -511,7 +526,7 @@ inline int packedPairs(const T* m, const T* x, T* d, int count) {
 // n + 4 as halves) times its object's vector, a register transpose to the
 // four terms of the G outputs in order, summed from +0. Returns the
 // objects done (groups of G objects, O blocks each).
-template <class T, int O, bool XOne>
+template <class T, int O, bool XOne, Store S>
 inline int packedQuads(const T* m, const T* x, T* d, int count) {
     using F = simd::Vec<T, simd::Avx2>;
     constexpr int G = F::kCount;
@@ -541,7 +556,7 @@ inline int packedQuads(const T* m, const T* x, T* d, int count) {
             }
             F s = zero;
             QEL_UNROLL for (int j = 0; j < 4; ++j) s = sumStep<4>(j, s, p[j]);
-            s.store(d + O * k + G * b);
+            storeN<G, S>(d + O * k + G * b, s);
         }
     }
     return k;
@@ -550,8 +565,10 @@ inline int packedQuads(const T* m, const T* x, T* d, int count) {
 
 // The lanes kernel: matrix rows run along the inner index. O outputs, or
 // with O = 0 the outs given, each group's outputs all formed before the
-// first is stored.
-template <class T, class W, int I, int O, bool Listed, bool XOne>
+// first is stored. Streaming (S, outputs back to back): a group's outputs
+// through a first-level buffer by the same transposes, then out 16 bytes
+// a store.
+template <class T, class W, int I, int O, bool Listed, bool XOne, Store S = Store::Cached>
 void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs,
            int count) {
     using V = simd::Vec<T, W>;
@@ -577,19 +594,19 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
 #if defined(__AVX2__)
         if constexpr (std::is_same_v<W, simd::Avx2>) {  // the 16-byte lanes past the packed steps
             if constexpr (!Listed)
-                if (packed) k = packed2x2Avx2<XOne>(m.base, x.base, d.base, count);
-            return lanes<T, simd::Sse, I, O, Listed, XOne>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
+                if (packed) k = packed2x2Avx2<XOne, S>(m.base, x.base, d.base, count);
+            return lanes<T, simd::Sse, I, O, Listed, XOne, S>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
                                                            count - k);
         }
 #endif
         if constexpr (!Listed)
-            if (packed) k = packedRows<2, 2, XOne>(m.base, x.base, d.base, count);
+            if (packed) k = packedRows<2, 2, XOne, S>(m.base, x.base, d.base, count);
     }
     if constexpr (std::is_same_v<T, float> && std::is_same_v<W, simd::Sse> && !Listed &&
                   ((I == 2 && O == 3) || (I == 3 && O == 2))) {
         constexpr Off e = sizeof(float);
         if (rs == I * e && m.step == O * I * e && d.step == O * e && (XOne || x.step == I * e))
-            k = packedRows<I, O, XOne>(m.base, x.base, d.base, count);
+            k = packedRows<I, O, XOne, S>(m.base, x.base, d.base, count);
     }
 #if defined(__AVX2__)
     // (not 32f 2 x 2, which has its own, nor one output of rows of four, nor
@@ -600,8 +617,8 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         constexpr Off e = sizeof(T);
         constexpr int first = I == 2 ? 6 : 4;  // the output counts of class 0 start here
         auto packed = [&]<int P>(const T* mb, const T* xb, T* db) __attribute__((always_inline)) {
-            if constexpr (I == 2) return packedPairs<T, P, XOne>(mb, xb, db, count);
-            else return packedQuads<T, P, XOne>(mb, xb, db, count);
+            if constexpr (I == 2) return packedPairs<T, P, XOne, S>(mb, xb, db, count);
+            else return packedQuads<T, P, XOne, S>(mb, xb, db, count);
         };
         if constexpr (!Listed) {
             if (rs == I * e && m.step == I * outs * e && d.step == outs * e && (XOne || x.step == I * e)) {
@@ -618,8 +635,8 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         }
         // 64f four outputs of rows of two, three of rows of four: the rest in 16-byte lanes
         if constexpr (std::is_same_v<T, double> && O == (I == 2 ? 4 : 3))
-            return lanes<T, simd::Sse, I, O, Listed, XOne>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
-                                                            count - k);
+            return lanes<T, simd::Sse, I, O, Listed, XOne, S>(m.from(k), rs, XOne ? x : x.from(k), d.from(k), outs,
+                                                               count - k);
     }
 #endif
     QEL_EACH_GROUP for (; k + L <= count; k += L) {
@@ -629,16 +646,27 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         } else {
             loadLanes<I>([&](int l) { return x.at(k + l); }, xl);
         }
+        [[maybe_unused]] alignas(32) T held[S == Store::Streaming ? L * (O > 0 ? O : kShapedMax) : 1];
         if constexpr (O > 0) {
             V acc[O];
             unrolled<O>([&](int i) __attribute__((always_inline)) { acc[i] = output(k, i, xl); });
-            storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+            if constexpr (S == Store::Streaming) {
+                storeLanes<O>(acc, [&](int l) { return held + l * O; });
+                qel::copyAs<S, L * O>(d.at(k), held);
+            } else {
+                storeLanes<O>(acc, [&](int l) { return d.at(k + l); });
+            }
         } else {
             V acc[kShapedMax];
             QEL_EACH_GROUP for (int i = 0; i < outs; ++i) acc[i] = output(k, i, xl);
+            auto out = [&](int l) {
+                if constexpr (S == Store::Streaming) return held + l * outs;
+                else return d.at(k + l);
+            };
             int i = 0;
-            for (; i + K <= outs; i += K) storeLanes<K>(acc + i, [&](int l) { return d.at(k + l) + i; });
-            if (i < outs) storeLast<K>(acc + i, outs - i, [&](int l) { return d.at(k + l) + i; });
+            for (; i + K <= outs; i += K) storeLanes<K>(acc + i, [&](int l) { return out(l) + i; });
+            if (i < outs) storeLast<K>(acc + i, outs - i, [&](int l) { return out(l) + i; });
+            if constexpr (S == Store::Streaming) copyAs<S>(d.at(k), held, L * outs);
         }
     }
     const int no = O > 0 ? O : outs;
@@ -648,7 +676,7 @@ void lanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objec
         T out[O > 0 ? O : kShapedMax];
         for (int i = 0; i < no; ++i) out[i] = rowSum<T, I>(rowAt(mk, rs, i), xk);
         T* dk = d.at(k);
-        for (int i = 0; i < no; ++i) dk[i] = out[i];
+        for (int i = 0; i < no; ++i) storeOne<S>(dk + i, out[i]);
     }
 }
 
@@ -1067,7 +1095,7 @@ void products(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Ob
         unrolled<full>([&](int b) __attribute__((always_inline)) { storeN<L, S>(dk + b * L, sv[b]); });
         if constexpr (!narrowRest && rest > 0) storeN<rest, S>(dk + full * L, sr);
         if constexpr (narrowRest && rest >= 2) storeN<2, S>(dk + full * L, s2);
-        if constexpr (narrowRest && rest % 2) storeN<1>(dk + O - 1, s1);
+        if constexpr (narrowRest && rest % 2) storeN<1, S>(dk + O - 1, s1);
     }
 }
 
@@ -1157,24 +1185,24 @@ void heldJob(const mul::shapes::Job<T>& j) {
     K(&tab[0][0], arrayOf<Listed>(j.b), arrayOf<Listed>(j.d), j.m, j.count);
 }
 
-// A strided array job of vectors whose outputs lie back to back: KC with
-// ordinary stores, KS streaming the whole lines of a destination past the
-// cache share (storeUnits).
-template <class T, auto KC, auto KS>
+// A strided matrix array job (XArr: a vector per matrix, else one for all)
+// whose outputs lie back to back: KC with ordinary stores, KS streaming the
+// whole lines of a destination past the cache share (storeUnits).
+template <class T, bool XArr, auto KC, auto KS>
 void streamedJob(const mul::shapes::Job<T>& j) {
-    const auto m = arrayOf<false>(j.a), x = arrayOf<false>(j.b);
+    const auto m = arrayOf<false>(j.a), x = XArr ? arrayOf<false>(j.b) : oneOf<false>(j.b);
     const auto d = arrayOf<false>(j.d);
     const auto run = [&](auto s, Off first, Off n) {
         const int f = static_cast<int>(first);
-        (decltype(s)::value == Store::Streaming ? KS : KC)(m.from(f), j.a.rowStride, x.from(f), d.from(f), j.m,
-                                                          static_cast<int>(n));
+        (decltype(s)::value == Store::Streaming ? KS : KC)(m.from(f), j.a.rowStride, XArr ? x.from(f) : x,
+                                                          d.from(f), j.m, static_cast<int>(n));
     };
     const std::size_t vec = std::size_t(j.m) * sizeof(T);
     if (d.step != Off(vec)) return run(StoreTag<Store::Cached>{}, Off{0}, Off{j.count});
     const Off reach = Off(j.m - 1) * j.a.rowStride, lo = std::min(reach, Off{0});
     const Bytes mb = objectsBytes(byteOffset(m.base, lo), m.step, j.count,
                                   std::size_t((reach > 0 ? reach : 0) - lo) + std::size_t(j.k) * sizeof(T));
-    const Bytes xb = objectsBytes(x.base, x.step, j.count, std::size_t(j.k) * sizeof(T));
+    const Bytes xb = objectsBytes(x.base, x.step, XArr ? j.count : 1, std::size_t(j.k) * sizeof(T));
     storeUnits(reinterpret_cast<std::uintptr_t>(d.base), vec, j.count, sizeof(T), {mb, xb}, run);
 }
 
@@ -1223,13 +1251,18 @@ inline constexpr auto kRows = &arrayJob<T, Listed, XArr, &rows<T, W, I, R16, Lis
 template <class T, class W, int I, int O, bool Listed, bool XArr>
 inline constexpr auto kColumnLanes = &arrayJob<T, Listed, XArr, &columnLanes<T, W, I, O, Listed, XArr>>;
 template <class T, class W, int I, int O, bool Listed, bool XArr>
-inline constexpr auto kLanes = &arrayJob<T, Listed, XArr, &lanes<T, W, I, O, Listed, !XArr>>;
+inline constexpr auto kLanes = [] {
+    if constexpr (Listed) return &arrayJob<T, Listed, XArr, &lanes<T, W, I, O, Listed, !XArr>>;
+    else
+        return &streamedJob<T, XArr, &lanes<T, W, I, O, false, !XArr>,
+                            &lanes<T, W, I, O, false, !XArr, Store::Streaming>>;
+}();
 template <class T, class W, int I, int O, Tree Tr, bool Listed, bool XArr>
 inline constexpr auto kProducts = [] {
-    if constexpr (Listed || !XArr) return &arrayJob<T, Listed, XArr, &products<T, W, I, O, Tr, Listed, !XArr>>;
+    if constexpr (Listed) return &arrayJob<T, Listed, XArr, &products<T, W, I, O, Tr, Listed, !XArr>>;
     else
-        return &streamedJob<T, &products<T, W, I, O, Tr, false, false>,
-                            &products<T, W, I, O, Tr, false, false, Store::Streaming>>;
+        return &streamedJob<T, XArr, &products<T, W, I, O, Tr, false, !XArr>,
+                            &products<T, W, I, O, Tr, false, !XArr, Store::Streaming>>;
 }();
 
 // One entry per inner size and class: every output count of a held
@@ -1291,19 +1324,22 @@ constexpr void fillInner(DenseTable<T>& t) {
     }(std::make_integer_sequence<int, kShapedMax + 1>{});
 }
 
-template <class T, bool Listed, class W>
+template <class T, bool Listed, class W, int P>
 constexpr DenseTable<T> makeDenseTable() {
     DenseTable<T> t{};
-    [&]<int... I>(std::integer_sequence<int, I...>) { (fillInner<T, Listed, W, I + 1>(t), ...); }(
-        std::make_integer_sequence<int, kShapedMax>{});
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        ([&] {
+            if constexpr (densePart(I + 1, kDenseParts<T, Listed, W>) == P) fillInner<T, Listed, W, I + 1>(t);
+        }(), ...);
+    }(std::make_integer_sequence<int, kShapedMax>{});
     return t;
 }
 
 }  // inline namespace
 
-template <class T, bool Listed, class W>
-const DenseTable<T>& denseTable() {
-    static constexpr DenseTable<T> t = makeDenseTable<T, Listed, W>();
+template <class T, bool Listed, class W, int P>
+const DenseTable<T>& denseTablePart() {
+    static constexpr DenseTable<T> t = makeDenseTable<T, Listed, W, P>();
     return t;
 }
 

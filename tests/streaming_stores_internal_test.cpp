@@ -5,6 +5,7 @@
 // written, and a destination equal to a source keeps ordinary stores.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lane_widths.h"
 #include "qelm.h"
 #include "scripted_core.h"
 
@@ -25,6 +27,11 @@ struct Call {
     int elems;  // elements per object
     std::function<QelResult(const void* a, const void* b, void* d, int count)> run;
     int aElems = 0;  // elements per object of a, where not elems (a product's matrices)
+    int bElems = 0;  // elements per object of b, where not elems (a product's vectors)
+    // The widths whose kernel keeps ordinary stores (never asks the share):
+    // the group's own fixed-order loops, whose sums leave the order of two
+    // NaNs' operands to the compiler in each place they are compiled.
+    bool ordinaryAtSse = false, ordinaryAtAvx2 = false;
 };
 
 template <class T>
@@ -34,6 +41,45 @@ const T* c(const void* p) {
 template <class T>
 T* m(void* p) {
     return static_cast<T*>(p);
+}
+
+// dst_k = A_k x_k (mava) or A_k x (mav, one vector): h outputs of w
+// products, every operand dense.
+template <class T>
+Call matVec(const char* name, int w, int h, bool vectorArray) {
+    const int e = int(sizeof(T));
+    Call call{name, e, h, nullptr, w * h, w};
+    call.ordinaryAtSse = w == h && w >= 3;
+    call.run = [=](const void* a, const void* b, void* d, int n) {
+        if constexpr (sizeof(T) == 4) {
+            if (vectorArray)
+                return qelmMul_mava_32f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), w * e, e, w, m<T>(d), h * e, e, n);
+            return qelmMul_mav_32f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, w, m<T>(d), h * e, e, n);
+        } else {
+            if (vectorArray)
+                return qelmMul_mava_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), w * e, e, w, m<T>(d), h * e, e, n);
+            return qelmMul_mav_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, w, m<T>(d), h * e, e, n);
+        }
+    };
+    return call;
+}
+
+// dst_k = A_k B_k (mama) or A_k B (mam, one matrix) of order n, dense.
+template <class T>
+Call matMat(const char* name, int n, bool arrays) {
+    const int e = int(sizeof(T)), o = n * n * e, r = n * e;
+    Call call{name, e, n * n, nullptr};
+    call.ordinaryAtSse = true, call.ordinaryAtAvx2 = sizeof(T) == 4 && n == 3;
+    call.run = [=](const void* a, const void* b, void* d, int count) {
+        if constexpr (sizeof(T) == 4) {
+            if (arrays) return qelmMul_mama_32f(c<T>(a), o, r, e, n, n, c<T>(b), o, r, e, n, n, m<T>(d), o, r, e, count);
+            return qelmMul_mam_32f(c<T>(a), o, r, e, n, n, c<T>(b), r, e, n, n, m<T>(d), o, r, e, count);
+        } else {
+            if (arrays) return qelmMul_mama_64f(c<T>(a), o, r, e, n, n, c<T>(b), o, r, e, n, n, m<T>(d), o, r, e, count);
+            return qelmMul_mam_64f(c<T>(a), o, r, e, n, n, c<T>(b), r, e, n, n, m<T>(d), o, r, e, count);
+        }
+    };
+    return call;
 }
 
 const std::vector<Call>& calls() {
@@ -90,12 +136,39 @@ const std::vector<Call>& calls() {
          [](const void* a, const void* b, void* d, int n) {
              return qelmMul_mava_32f(c<float>(a), 64, 16, 4, 4, 4, c<float>(b), 16, 4, 4, m<float>(d), 16, 4, n);
          },
-         16},
+         16, 0, true},
         {"Mul_mava_64f 3x3", 8, 3,
          [](const void* a, const void* b, void* d, int n) {
              return qelmMul_mava_64f(c<double>(a), 72, 24, 8, 3, 3, c<double>(b), 24, 8, 3, m<double>(d), 24, 8, n);
          },
-         9},
+         9, 0, true},
+        // the fixed orders' tree kernels (at the SSE width where the destination streams), the lanes
+        // kernels' packed steps and register transposes, a vector for all objects
+        matVec<float>("Mul_mava_32f 3x3", 3, 3, true),
+        matVec<double>("Mul_mava_64f 4x4", 4, 4, true),
+        matVec<double>("Mul_mava_64f 6x6", 6, 6, true),
+        matVec<float>("Mul_mava_32f 2x2", 2, 2, true),
+        matVec<float>("Mul_mava_32f 3 rows of 2", 2, 3, true),
+        matVec<float>("Mul_mava_32f 2 rows of 3", 3, 2, true),
+        matVec<float>("Mul_mava_32f 3 rows of 4", 4, 3, true),
+        matVec<float>("Mul_mava_32f 5 rows of 3", 3, 5, true),
+        matVec<float>("Mul_mava_32f 7 rows of 5", 5, 7, true),
+        matVec<double>("Mul_mava_64f 2x2", 2, 2, true),
+        matVec<double>("Mul_mava_64f 3 rows of 4", 4, 3, true),
+        matVec<double>("Mul_mava_64f 5 rows of 2", 2, 5, true),
+        matVec<float>("Mul_mav_32f 4x4", 4, 4, false),
+        matVec<float>("Mul_mav_32f 3 rows of 2", 2, 3, false),
+        matVec<double>("Mul_mav_64f 3 rows of 4", 4, 3, false),
+        // the fixed orders of the matrix products
+        matMat<float>("Mul_mama_32f 3x3", 3, true),
+        matMat<float>("Mul_mama_32f 4x4", 4, true),
+        matMat<float>("Mul_mama_32f 5x5", 5, true),
+        matMat<float>("Mul_mama_32f 6x6", 6, true),
+        matMat<double>("Mul_mama_64f 3x3", 3, true),
+        matMat<double>("Mul_mama_64f 4x4", 4, true),
+        matMat<double>("Mul_mama_64f 6x6", 6, true),
+        matMat<float>("Mul_mam_32f 4x4", 4, false),
+        matMat<double>("Mul_mam_64f 5x5", 5, false),
     };
     return all;
 }
@@ -124,6 +197,10 @@ void fill(Buffer& b, int e, std::size_t count, unsigned seed) {
         std::uniform_int_distribution<int> p(-20, 20);
         std::vector<double> v(4093);
         for (double& x : v) x = std::ldexp(u(g), p(g));
+        // NaNs of several payloads and both signs: where two meet, the one
+        // that comes through must not depend on the stores
+        for (std::size_t i = 0; i < v.size(); i += 89)
+            v[i] = std::bit_cast<double>(0x7FF8000000000000ull | std::uint64_t(i % 2) << 63 | std::uint64_t(i) << 32);
         return v;
     }();
     for (std::size_t i = 0; i < count; ++i) {
@@ -147,8 +224,9 @@ struct Outcome {
 Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache, bool inPlace) {
     const std::size_t n = std::size_t(count) * std::size_t(call.elems), bytes = n * std::size_t(call.e);
     const std::size_t nA = std::size_t(count) * std::size_t(call.aElems ? call.aElems : call.elems);
-    Buffer a(nA * std::size_t(call.e), l.src), b(bytes, l.src == 0 ? 8 : 0), d(bytes, l.dst);
-    fill(a, call.e, nA, 1), fill(b, call.e, n, 2);
+    const std::size_t nB = std::size_t(count) * std::size_t(call.bElems ? call.bElems : call.elems);
+    Buffer a(nA * std::size_t(call.e), l.src), b(nB * std::size_t(call.e), l.src == 0 ? 8 : 0), d(bytes, l.dst);
+    fill(a, call.e, nA, 1), fill(b, call.e, nB, 2);
     qt::core::ScopedLastCacheSize scripted(cache);
     qt::core::resetCounts();
     void* dst = inPlace ? a.data() : d.data();
@@ -160,8 +238,8 @@ Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache
 
 // Through every call: odd counts, bases on and off lines (a run whose
 // destination is off a 16-byte boundary streams its whole lines all the
-// same), one thread and four.
-TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
+// same), one thread and four, both register widths.
+void bitsEqualOrdinaryStores(bool avx2) {
     const Layout layouts[] = {
         {0, 0, "all on lines"},
         {16, 4, "destination 16 bytes past a line, sources off"},
@@ -184,11 +262,20 @@ TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
                     // The 4x4 blocks of the transposition stream only from 16-byte boundaries.
                     const bool transpose = std::string(call.name).rfind("Transpose", 0) == 0;
                     if (transpose && (l.dst % 16 != 0 || l.src % 16 != 0)) EXPECT_EQ(streamed.queries, 0);
+                    else if (avx2 ? call.ordinaryAtAvx2 : call.ordinaryAtSse) EXPECT_EQ(streamed.queries, 0);
                     else EXPECT_GE(streamed.queries, 1);
                 }
             }
         }
     }
+}
+
+TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
+    for (const qt::Width& w : qt::kWidths)
+        qt::atWidth(w, [&] {
+            SCOPED_TRACE(w.name);
+            bitsEqualOrdinaryStores(w.avx2);
+        });
 }
 
 // A destination equal to its first source is never streamed (the share is

@@ -1,0 +1,6 @@
+// The dense matrix-vector kernels of 32f at the SSE width, strided arrays, inner sizes 5 to 8.
+#include "mul/mul_mv_dense_kernels.h"
+
+namespace qel::mulv {
+template const DenseTable<float>& denseTablePart<float, false, simd::Sse, 1>();
+}  // namespace qel::mulv
