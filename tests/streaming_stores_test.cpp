@@ -96,6 +96,80 @@ const std::vector<Call>& calls() {
              return qelmMul_mava_64f(c<double>(a), 72, 24, 8, 3, 3, c<double>(b), 24, 8, 3, m<double>(d), 24, 8, n);
          },
          9},
+        // One operand single: the matrix or vector repeated over a dense run.
+        {"Add_mam_32f 3x3", 4, 9,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mam_32f(c<float>(a), 36, 12, 4, c<float>(b), 12, 4, m<float>(d), 36, 12, 4, 3, 3, n);
+         }},
+        {"Add_mat_32f 4x4", 4, 16,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mat_32f(c<float>(a), 64, 16, 4, c<float>(b), 16, 4, m<float>(d), 64, 16, 4, 4, 4, n);
+         }},
+        {"Add_mam_64f 7 wide, 2 high", 8, 14,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mam_64f(c<double>(a), 112, 56, 8, c<double>(b), 56, 8, m<double>(d), 112, 56, 8, 7, 2, n);
+         }},
+        {"Sub_mma_64f 5x5", 8, 25,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_mma_64f(c<double>(b), 40, 8, c<double>(a), 200, 40, 8, m<double>(d), 200, 40, 8, 5, 5, n);
+         }},
+        {"Sub_tma_32f 6x6", 4, 36,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_tma_32f(c<float>(b), 24, 4, c<float>(a), 144, 24, 4, m<float>(d), 144, 24, 4, 6, 6, n);
+         }},
+        {"Add_vav_32f length 3", 4, 3,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_vav_32f(c<float>(a), 12, 4, c<float>(b), 4, m<float>(d), 12, 4, 3, n);
+         }},
+        {"Sub_vav_64f length 9", 8, 9,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_vav_64f(c<double>(a), 72, 8, c<double>(b), 8, m<double>(d), 72, 8, 9, n);
+         }},
+        {"Sub_vva_64f length 5", 8, 5,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_vva_64f(c<double>(b), 8, c<double>(a), 40, 8, m<double>(d), 40, 8, 5, n);
+         }},
+        // Transpositions into dense destinations, from registers gathered off
+        // the source.
+        {"Transpose_ma_32f 3x3", 4, 9,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmTranspose_ma_32f(c<float>(a), 36, 12, 4, 3, 3, m<float>(d), 36, 12, 4, n);
+         }},
+        {"Transpose_ma_32f 5x5", 4, 25,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmTranspose_ma_32f(c<float>(a), 100, 20, 4, 5, 5, m<float>(d), 100, 20, 4, n);
+         }},
+        {"Transpose_ma_32f 6x6, rows 32 bytes apart", 4, 36,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmTranspose_ma_32f(c<float>(a), 192, 32, 4, 6, 6, m<float>(d), 144, 24, 4, n);
+         },
+         48},
+        {"Transpose_ma_32f 4x4, rows 32 bytes apart", 4, 16,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmTranspose_ma_32f(c<float>(a), 128, 32, 4, 4, 4, m<float>(d), 64, 16, 4, n);
+         },
+         32},
+        {"Transpose_ma_32f 3x3, element stride 8", 4, 9,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmTranspose_ma_32f(c<float>(a), 72, 24, 8, 3, 3, m<float>(d), 36, 12, 4, n);
+         },
+         18},
+        // Copies of strided objects into dense destinations.
+        {"Copy_ma_32f_SS 3x3 in 16-byte rows", 4, 9,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmCopy_ma_32f_SS(c<float>(a), 48, 16, 4, m<float>(d), 36, 12, 4, 3, 3, n);
+         },
+         12},
+        {"Copy_ma_64f_SS 4x4 of 5x4 rows", 8, 16,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmCopy_ma_64f_SS(c<double>(a), 160, 32, 8, m<double>(d), 128, 32, 8, 4, 4, n);
+         },
+         20},
+        {"Copy_va_32f_SS length 5, element stride 8", 4, 5,
+         [](const void* a, const void*, void* d, int n) {
+             return qelmCopy_va_32f_SS(c<float>(a), 40, 8, m<float>(d), 20, 4, 5, n);
+         },
+         10},
     };
     return all;
 }
@@ -158,9 +232,9 @@ Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache
     return {std::vector<unsigned char>(from, from + std::ptrdiff_t(bytes + 2 * kLead)), qt::core::lastCacheQueries()};
 }
 
-// Through every call: odd counts, bases on and off lines (a run whose
-// destination is off a 16-byte boundary streams its whole lines all the
-// same), one thread and four.
+// Through every call: odd counts, bases on and off lines (a destination off
+// a 16-byte boundary streams its whole lines all the same), one thread and
+// four.
 TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
     const Layout layouts[] = {
         {0, 0, "all on lines"},
@@ -181,10 +255,7 @@ TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
                     const Outcome ordinary = runOnce(call, count, l, 0, false);
                     const Outcome streamed = runOnce(call, count, l, 1024, false);
                     EXPECT_TRUE(ordinary.bytes == streamed.bytes);
-                    // The 4x4 blocks of the transposition stream only from 16-byte boundaries.
-                    const bool transpose = std::string(call.name).rfind("Transpose", 0) == 0;
-                    if (transpose && (l.dst % 16 != 0 || l.src % 16 != 0)) EXPECT_EQ(streamed.queries, 0);
-                    else EXPECT_GE(streamed.queries, 1);
+                    EXPECT_GE(streamed.queries, 1);
                 }
             }
         }
@@ -209,6 +280,42 @@ TEST(StreamingStores, InPlaceAndSmallDestinationsKeepOrdinaryStores) {
             }
             const int small = 16384 / (call.elems * call.e);  // exactly the size that never streams
             EXPECT_EQ(runOnce(call, small, on, 1024, false).queries, 0);
+        }
+    }
+}
+
+// General shapes of 32-bit transpositions stream where the array rule says
+// so (moved bytes against the largest cache, asked once): into a dense
+// destination as gathered registers, otherwise through the band kernels.
+// Both give the cached stores' bytes and touch nothing outside.
+TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
+    const struct {
+        int height, width, srcRow, dstRow, dstObj;
+        const char* what;
+    } shapes[] = {
+        {3, 4, 16, 12, 48, "3 x 4, dense"},
+        {2, 2, 8, 8, 16, "2 x 2, dense"},
+        {7, 5, 24, 28, 140, "7 x 5, source rows 24 bytes apart, dense"},
+        {1, 9, 36, 4, 36, "one row of 9, dense"},
+        {3, 4, 16, 16, 64, "3 x 4 into rows of 16 bytes: not dense, band kernels"},
+    };
+    for (const auto& sh : shapes) {
+        const int srcObj = sh.height * sh.srcRow;
+        const int count = 50000 / (sh.width * sh.height) | 1;  // more than 131072 bytes moved
+        for (std::size_t offset : {std::size_t(0), std::size_t(4), std::size_t(24)}) {
+            SCOPED_TRACE(std::string(sh.what) + ", destination " + std::to_string(offset) + " bytes past a line");
+            auto once = [&](std::int32_t cache) {
+                Buffer a(std::size_t(count) * std::size_t(srcObj), 0), d(std::size_t(count) * std::size_t(sh.dstObj), offset);
+                fill(a, 4, std::size_t(count) * std::size_t(srcObj) / 4, 3);
+                qt::core::ScopedCacheSize scripted(cache);
+                qt::core::resetCounts();
+                EXPECT_EQ(qelmTranspose_ma_32f(c<float>(a.data()), srcObj, sh.srcRow, 4, sh.width, sh.height,
+                                               m<float>(d.data()), sh.dstObj, sh.dstRow, 4, count),
+                          qelOk);
+                EXPECT_EQ(qt::core::cacheQueries(), 1);
+                return d.raw;
+            };
+            EXPECT_TRUE(once(0) == once(1024));
         }
     }
 }
