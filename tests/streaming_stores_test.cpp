@@ -96,7 +96,7 @@ const std::vector<Call>& calls() {
              return qelmMul_mava_64f(c<double>(a), 72, 24, 8, 3, 3, c<double>(b), 24, 8, 3, m<double>(d), 24, 8, n);
          },
          9},
-        // One operand single: the matrix or vector repeated over a dense run.
+        // A matrix array with one matrix: the matrix repeated over a dense run.
         {"Add_mam_32f 3x3", 4, 9,
          [](const void* a, const void* b, void* d, int n) {
              return qelmAdd_mam_32f(c<float>(a), 36, 12, 4, c<float>(b), 12, 4, m<float>(d), 36, 12, 4, 3, 3, n);
@@ -117,59 +117,6 @@ const std::vector<Call>& calls() {
          [](const void* a, const void* b, void* d, int n) {
              return qelmSub_tma_32f(c<float>(b), 24, 4, c<float>(a), 144, 24, 4, m<float>(d), 144, 24, 4, 6, 6, n);
          }},
-        {"Add_vav_32f length 3", 4, 3,
-         [](const void* a, const void* b, void* d, int n) {
-             return qelmAdd_vav_32f(c<float>(a), 12, 4, c<float>(b), 4, m<float>(d), 12, 4, 3, n);
-         }},
-        {"Sub_vav_64f length 9", 8, 9,
-         [](const void* a, const void* b, void* d, int n) {
-             return qelmSub_vav_64f(c<double>(a), 72, 8, c<double>(b), 8, m<double>(d), 72, 8, 9, n);
-         }},
-        {"Sub_vva_64f length 5", 8, 5,
-         [](const void* a, const void* b, void* d, int n) {
-             return qelmSub_vva_64f(c<double>(b), 8, c<double>(a), 40, 8, m<double>(d), 40, 8, 5, n);
-         }},
-        // Transpositions into dense destinations, from registers gathered off
-        // the source.
-        {"Transpose_ma_32f 3x3", 4, 9,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmTranspose_ma_32f(c<float>(a), 36, 12, 4, 3, 3, m<float>(d), 36, 12, 4, n);
-         }},
-        {"Transpose_ma_32f 5x5", 4, 25,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmTranspose_ma_32f(c<float>(a), 100, 20, 4, 5, 5, m<float>(d), 100, 20, 4, n);
-         }},
-        {"Transpose_ma_32f 6x6, rows 32 bytes apart", 4, 36,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmTranspose_ma_32f(c<float>(a), 192, 32, 4, 6, 6, m<float>(d), 144, 24, 4, n);
-         },
-         48},
-        {"Transpose_ma_32f 4x4, rows 32 bytes apart", 4, 16,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmTranspose_ma_32f(c<float>(a), 128, 32, 4, 4, 4, m<float>(d), 64, 16, 4, n);
-         },
-         32},
-        {"Transpose_ma_32f 3x3, element stride 8", 4, 9,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmTranspose_ma_32f(c<float>(a), 72, 24, 8, 3, 3, m<float>(d), 36, 12, 4, n);
-         },
-         18},
-        // Copies of strided objects into dense destinations.
-        {"Copy_ma_32f_SS 3x3 in 16-byte rows", 4, 9,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmCopy_ma_32f_SS(c<float>(a), 48, 16, 4, m<float>(d), 36, 12, 4, 3, 3, n);
-         },
-         12},
-        {"Copy_ma_64f_SS 4x4 of 5x4 rows", 8, 16,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmCopy_ma_64f_SS(c<double>(a), 160, 32, 8, m<double>(d), 128, 32, 8, 4, 4, n);
-         },
-         20},
-        {"Copy_va_32f_SS length 5, element stride 8", 4, 5,
-         [](const void* a, const void*, void* d, int n) {
-             return qelmCopy_va_32f_SS(c<float>(a), 40, 8, m<float>(d), 20, 4, 5, n);
-         },
-         10},
     };
     return all;
 }
@@ -232,9 +179,9 @@ Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache
     return {std::vector<unsigned char>(from, from + std::ptrdiff_t(bytes + 2 * kLead)), qt::core::lastCacheQueries()};
 }
 
-// Through every call: odd counts, bases on and off lines (a destination off
-// a 16-byte boundary streams its whole lines all the same), one thread and
-// four.
+// Through every call: odd counts, bases on and off lines (a run whose
+// destination is off a 16-byte boundary streams its whole lines all the
+// same), one thread and four.
 TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
     const Layout layouts[] = {
         {0, 0, "all on lines"},
@@ -255,7 +202,10 @@ TEST(StreamingStores, BitsEqualOrdinaryStoresAndNothingOutside) {
                     const Outcome ordinary = runOnce(call, count, l, 0, false);
                     const Outcome streamed = runOnce(call, count, l, 1024, false);
                     EXPECT_TRUE(ordinary.bytes == streamed.bytes);
-                    EXPECT_GE(streamed.queries, 1);
+                    // The 4x4 blocks of the transposition stream only from 16-byte boundaries.
+                    const bool transpose = std::string(call.name).rfind("Transpose", 0) == 0;
+                    if (transpose && (l.dst % 16 != 0 || l.src % 16 != 0)) EXPECT_EQ(streamed.queries, 0);
+                    else EXPECT_GE(streamed.queries, 1);
                 }
             }
         }

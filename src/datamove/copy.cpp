@@ -13,7 +13,6 @@
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
-#include "streaming.h"
 
 namespace qel {
 namespace {
@@ -168,29 +167,6 @@ bool copyDenseBlock(const S& s, const D& d, int width, int height, int count) {
     }
 }
 
-// Strided objects into a dense strided destination past the cache share,
-// apart from the source: the destination's whole lines as registers
-// gathered from the source (streaming.h), the same words in the same places.
-template <class T, Kind K, class S, class D>
-bool copyGatheredDense(const S& s, const D& d, int width, int height, int count) {
-    if constexpr (!std::is_same_v<S, DescS<const T, K>> || !std::is_same_v<D, DescS<T, K>>) {
-        return false;
-    } else {
-        constexpr int e = sizeof(T);
-        if (width > kGatherPeriod || height > kGatherPeriod || width * height > kGatherPeriod) return false;
-        const int n = width * height;
-        if (d.elem != e || (K == Kind::Mat && height > 1 && d.row != width * e) || (count > 1 && d.obj != n * e))
-            return false;
-        const Off row = K == Kind::Mat ? s.row : 0;
-        Off inner[kGatherPeriod];
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c) inner[r * width + c] = r * row + c * Off{s.elem};
-        const Off last = (height - 1) * row + (width - 1) * Off{s.elem} + e;
-        return storeGathered(d.p, Off{count}, n, s.p, s.obj, inner, objectsBytes(s.p, s.obj, count, std::size_t(last)),
-                             false);
-    }
-}
-
 // The checks of a copy: pointers, sizes, count, then strides and shifts in
 // the export's order (ShiftsFirst: the two that test shifts before element
 // strides), then object strides where there are two objects or more.
@@ -313,7 +289,6 @@ bool copyArrayTabled(const SV& sv, const DV& dv, int width, int height, int coun
 template <class T, Kind K, class S, class D>
 QelResult copyArray(const S& s, const D& d, int width, int height, int count) {
     if (copyDenseBlock<T, K>(s, d, width, height, count)) return qelOk;
-    if (copyGatheredDense<T, K>(s, d, width, height, count)) return qelOk;
     const auto sv = s.view(width);
     const auto dv = d.view(width);
     if (copyLines(sv, dv, width, height, count)) return qelOk;

@@ -168,14 +168,12 @@ inline void transposeQuadPairs(const float* s, Off srs, float* d, Off drs) {
     }
 }
 
-// 32-bit strided arrays into a dense destination (rows and objects back to
-// back, apart from the source): its whole lines as registers gathered from
-// the source and stored past the cache (streaming.h), when the destination
-// exceeds the cache share or, `force`, when the array rule chose streaming
-// stores. 64-bit transpositions keep cached stores. Returns whether it ran.
+// 32-bit strided arrays that the array rule streams, into a dense
+// destination (rows and objects back to back, apart from the source): its
+// whole lines as registers gathered from the source (streaming.h), with one
+// fence for the call rather than one per object. Returns whether it ran.
 template <class T, class Src, class Dst>
-bool transposeGathered(Src s, Off srs, Off ses, int width, int height, Dst d, Off drs, Off des, int count,
-                       bool force) {
+bool transposeGathered(Src s, Off srs, Off ses, int width, int height, Dst d, Off drs, Off des, int count) {
     if constexpr (sizeof(T) != 4 || !std::is_same_v<Src, StartS<const T>> || !std::is_same_v<Dst, StartS<T>>) {
         return false;
     } else {
@@ -187,7 +185,7 @@ bool transposeGathered(Src s, Off srs, Off ses, int width, int height, Dst d, Of
         for (int c = 0; c < width; ++c)
             for (int r = 0; r < height; ++r) inner[c * height + r] = r * srs + c * ses;
         const Bytes from = objectsBytes(s.base, s.obj, count, static_cast<std::size_t>((height - 1) * srs + (width - 1) * ses + e));
-        return storeGathered(d.base, Off{count}, n, s.base, s.obj, inner, from, force);
+        return storeGathered(d.base, Off{count}, n, s.base, s.obj, inner, from);
     }
 }
 
@@ -221,20 +219,18 @@ QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs,
                            {objectsBytes(s.base, s.obj, count, 64)}, quads);
             else if (aligned)
                 quads(StoreTag<Store::Cached>{}, 0, count);
-            else if (!transposeGathered<T>(s, srs, e, width, height, d, drs, e, count, false))
+            else
                 for (int k = 0; k < count; ++k) transposeQuadPairs(s.at(k), srs, d.at(k), drs);
             return qelOk;
         }
     }
-    if (width == height && width >= 3 && width <= 6 && transposeGathered<T>(s, srs, e, width, height, d, drs, e, count, false))
-        return qelOk;
     const bool fixed = withFixedOrder(width, height, [&](auto n) {
         for (int k = 0; k < count; ++k) transposeFixed<decltype(n)::value>(s.at(k), srs, e, d.at(k), drs, e);
     });
     if (fixed) return qelOk;
     const int nonTemporal = sizeof(T) == 4 && ArrayRule ? streamingForArray(width, height, count) : 0;
     if (nonTemporal == 0 && transposeSmallShape<T>(s, srs, width, height, d, drs, count)) return qelOk;
-    if (nonTemporal != 0 && transposeGathered<T>(s, srs, e, width, height, d, drs, e, count, true)) return qelOk;
+    if (nonTemporal != 0 && transposeGathered<T>(s, srs, e, width, height, d, drs, e, count)) return qelOk;
     const int srsi = static_cast<int>(srs), drsi = static_cast<int>(drs);
     if constexpr (sizeof(T) == 8) {
         for (int k = 0; k < count; ++k) h9_ownm_iTranspose_16u_C4R_H9(s.at(k), srsi, d.at(k), drsi, width, height);
@@ -247,8 +243,6 @@ QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs,
 // Any element strides: per destination row, source rows in pairs.
 template <class T, class Src, class Dst>
 QelResult transposeStrided(Src s, Off srs, Off ses, int width, int height, Dst d, Off drs, Off des, int count) {
-    if (width == height && width >= 3 && width <= 6 && transposeGathered<T>(s, srs, ses, width, height, d, drs, des, count, false))
-        return qelOk;
     const bool fixed = withFixedOrder(width, height, [&](auto n) {
         for (int k = 0; k < count; ++k) transposeFixed<decltype(n)::value>(s.at(k), srs, ses, d.at(k), drs, des);
     });

@@ -201,23 +201,6 @@ void repeatedOrEach(const A& a, const B& b, const D& d, int len, int count) {
     else for (int k = 0; k < count; ++k) opRun<Op, T>(a.vec(k), b.vec(k), d.vec(k), len);
 }
 
-// A dense array and one vector into a dense destination past the cache
-// share: one run against the vector as a repeated pattern (streaming.h), in
-// operand order. Returns whether it ran.
-template <class Op, class T, class A, class B, class D>
-bool repeatedStreamed(const A& a, const B& b, const D& d, int len, int count) {
-    auto run = [](auto s, auto x, auto y, T* o, Off m) { opRun<Op, T, decltype(s)::value>(x, y, o, m); };
-    if constexpr (std::is_same_v<D, RunsS<T>> && std::is_same_v<A, RunsS<const T>> && std::is_same_v<B, SameRun<const T>>) {
-        if (dense(a, len) && dense(d, len))
-            return storePatternRun<false>(a.vec(0), b.vec(0), len, d.vec(0), Off{len} * count, run);
-    }
-    if constexpr (std::is_same_v<D, RunsS<T>> && std::is_same_v<A, SameRun<const T>> && std::is_same_v<B, RunsS<const T>>) {
-        if (dense(b, len) && dense(d, len))
-            return storePatternRun<true>(b.vec(0), a.vec(0), len, d.vec(0), Off{len} * count, run);
-    }
-    return false;
-}
-
 // Vectors whose elements are adjacent: dense arrays as one run, lengths 3 to
 // 6 in registers, other lengths in packed runs. Nothing is touched for an
 // empty call.
@@ -228,7 +211,6 @@ void opContiguous(const A& a, const B& b, const D& d, int len, int count) {
     constexpr bool kScalarB = std::is_same_v<B, Scalar<T>>;
     if (dense(a, len) && (kScalarB || dense(b, len)) && dense(d, len))
         return opRunDense<Op, T>(a.vec(0), b.vec(0), d.vec(0), Off{len} * count);
-    if (repeatedStreamed<Op, T>(a, b, d, len, count)) return;
     switch (len) {
         case 1: return repeatedOrEach<Op, T, 1>(a, b, d, len, count);
         case 2: return repeatedOrEach<Op, T, 2>(a, b, d, len, count);

@@ -188,13 +188,13 @@ inline constexpr int kGatherPeriod = 256;
 
 // A dense destination of count objects of n elements each, element i of
 // object k moved as a word from src + k*objStride + inner[i]; no arithmetic,
-// so every bit arrives. The elements of whole lines go as 16-byte registers
-// gathered from the source and stored past the cache; the rest as single
-// words. Streams when `force` is set or the destination is past the cache
-// share, in either case only apart from the source (`from`) and with a
-// period of at most kGatherPeriod elements. Returns whether it ran.
+// so every bit arrives. For a caller that chose non-temporal stores: the
+// elements of whole lines go as 16-byte registers gathered from the source
+// and stored past the cache, the rest as single words, one fence at the
+// end; only apart from the source (`from`), on an element boundary and with
+// a period of at most kGatherPeriod elements. Returns whether it ran.
 template <class T>
-bool storeGathered(T* d, Off count, int n, const T* src, Off objStride, const Off* inner, Bytes from, bool force) {
+bool storeGathered(T* d, Off count, int n, const T* src, Off objStride, const Off* inner, Bytes from) {
     constexpr int e = sizeof(T), R = 16 / e;
     using W = std::conditional_t<e == 4, std::uint32_t, std::uint64_t>;
     if (n <= 0 || count <= 0) return false;
@@ -207,7 +207,7 @@ bool storeGathered(T* d, Off count, int n, const T* src, Off objStride, const Of
     const Off len = count * n;
     const auto at = reinterpret_cast<std::uintptr_t>(d);
     const std::size_t bytes = static_cast<std::size_t>(len) * e;
-    if (force ? at % e != 0 || !apart({at, bytes}, from) : !streamsTo(at, bytes, e, {from})) return false;
+    if (at % e != 0 || !apart({at, bytes}, from)) return false;
     const char* s = reinterpret_cast<const char*>(src);
     auto word = [&](Off j) {
         W w;
