@@ -254,8 +254,9 @@ TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
         const int count = 50000 / (sh.width * sh.height) | 1;  // more than 131072 bytes moved
         for (std::size_t offset : {std::size_t(0), std::size_t(4), std::size_t(24)}) {
             SCOPED_TRACE(std::string(sh.what) + ", destination " + std::to_string(offset) + " bytes past a line");
+            const std::size_t bytes = std::size_t(count) * std::size_t(sh.dstObj);
             auto once = [&](std::int32_t cache) {
-                Buffer a(std::size_t(count) * std::size_t(srcObj), 0), d(std::size_t(count) * std::size_t(sh.dstObj), offset);
+                Buffer a(std::size_t(count) * std::size_t(srcObj), 0), d(bytes, offset);
                 fill(a, 4, std::size_t(count) * std::size_t(srcObj) / 4, 3);
                 qt::core::ScopedCacheSize scripted(cache);
                 qt::core::resetCounts();
@@ -263,7 +264,9 @@ TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
                                                m<float>(d.data()), sh.dstObj, sh.dstRow, 4, count),
                           qelOk);
                 EXPECT_EQ(qt::core::cacheQueries(), 1);
-                return d.raw;
+                // The destination and its guards on either side.
+                const auto from = d.raw.begin() + std::ptrdiff_t(d.begin - kLead);
+                return std::vector<unsigned char>(from, from + std::ptrdiff_t(bytes + 2 * kLead));
             };
             EXPECT_TRUE(once(0) == once(1024));
         }
