@@ -142,7 +142,7 @@ inline LineElems wholeLinesOf(std::uintptr_t at, std::size_t elem, Off n) {
 
 // ---- a dense run of one operand with a repeated pattern ----------------------
 
-// The longest pattern (elements of the single matrix or vector) a streamed
+// The longest pattern (elements of the single matrix) a streamed
 // pattern run keeps on the stack.
 inline constexpr int kPatternMax = 64;
 
