@@ -83,6 +83,10 @@ struct Api {
     decltype(&qelmMul_mava_64f) mulMava64 = &qelmMul_mava_64f;
     decltype(&qelmMul_mama_32f) mulMama = &qelmMul_mama_32f;
     decltype(&qelmMul_mama_64f) mulMama64 = &qelmMul_mama_64f;
+    // The forms with one single operand and the data movement into dense
+    // destinations (moveCase).
+    decltype(&qelmAdd_mam_32f) addMam = &qelmAdd_mam_32f;
+    decltype(&qelmAdd_vav_32f) addVav = &qelmAdd_vav_32f, subVav = &qelmSub_vav_32f;
 };
 const Api kLinked{};
 const Api* otherApi() {
@@ -98,6 +102,7 @@ const Api* otherApi() {
         get(a->dot, "qelmDotProduct_vava_32f"), get(a->copy, "qelmCopy_ma_32f_SS");
         get(a->transpose, "qelmTranspose_ma_32f"), get(a->mulMava64, "qelmMul_mava_64f");
         get(a->mulMama, "qelmMul_mama_32f"), get(a->mulMama64, "qelmMul_mama_64f");
+        get(a->addMam, "qelmAdd_mam_32f"), get(a->addVav, "qelmAdd_vav_32f"), get(a->subVav, "qelmSub_vav_32f");
         return a;
     }();
     return other;
@@ -111,6 +116,11 @@ struct Case {
     std::function<void(bool)> eigen;
     float* a(int i) const { return ops[i]->p; }
     double* a64(int i) const { return reinterpret_cast<double*>(ops[i]->p); }
+    // One more operand of its own, of `floats` random values.
+    void add(std::size_t floats) {
+        ops.push_back(std::make_unique<Buffer>(floats, unsigned(ops.size() + 1)));
+        moved += floats * sizeof(float);
+    }
 };
 
 Case makeCase(int which, int count) {
@@ -286,14 +296,120 @@ Spread spread(std::vector<double> v) {
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
-// range(0): the call; range(1): objects; range(2): 0 one thread, 1 all.
-void BM_stream(benchmark::State& st) {
+// The forms with one single operand (a matrix array with one matrix, a
+// vector array with one vector) and the data movement into dense
+// destinations (transpositions, a strided copy), 32f.
+Case moveCase(int which, int count) {
+    Case c;
+    const std::size_t n = std::size_t(count);
+    auto add = [&c](std::size_t floats) { c.add(floats); };
+#ifdef QELM_HAVE_EIGEN
+    // d_k = f(x_k) over the objects of a dense source of `in` floats each and
+    // a dense destination of `out` floats each.
+    auto eachObject = [&c, count](std::size_t in, std::size_t out, auto f) {
+        c.eigen = [&c, count, in, out, f](bool all) {
+            loop(all, count, [&](int lo, int hi) {
+                for (int k = lo; k < hi; ++k) f(c.a(0) + in * std::size_t(k), c.a(1) + out * std::size_t(k));
+            });
+        };
+    };
+#endif
+    switch (which) {
+        case 0:  // Add_mam 3x3
+        case 1:  // Add_mam 4x4
+        {
+            const int o = which == 0 ? 3 : 4;
+            add(std::size_t(o * o) * n), add(std::size_t(o * o) * n), add(std::size_t(o * o));
+            c.call = [&c, count, o](const Api& api) {
+                api.addMam(c.a(0), 4 * o * o, 4 * o, 4, c.a(2), 4 * o, 4, c.a(1), 4 * o * o, 4 * o, 4, o, o, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            auto with = [&](auto m) {
+                using M = decltype(m);
+                eachObject(M::SizeAtCompileTime, M::SizeAtCompileTime, [&c](const float* x, float* d) {
+                    Eigen::Map<M>{d} = Eigen::Map<const M>(x) + Eigen::Map<const M>(c.a(2));
+                });
+            };
+            if (o == 3) with(Eigen::Matrix<float, 3, 3, Eigen::RowMajor>{});
+            else with(Eigen::Matrix<float, 4, 4, Eigen::RowMajor>{});
+#endif
+            break;
+        }
+        case 2:  // Add_vav length 4
+        case 3:  // Sub_vav length 3
+        {
+            const int len = which == 2 ? 4 : 3;
+            add(std::size_t(len) * n), add(std::size_t(len) * n), add(std::size_t(len));
+            c.call = [&c, count, len, which](const Api& api) {
+                (which == 2 ? api.addVav : api.subVav)(c.a(0), 4 * len, 4, c.a(2), 4, c.a(1), 4 * len, 4, len, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            if (which == 2) {
+                using V = Eigen::Matrix<float, 4, 1>;
+                eachObject(4, 4, [&c](const float* x, float* d) { Eigen::Map<V>{d} = Eigen::Map<const V>(x) + Eigen::Map<const V>(c.a(2)); });
+            } else {
+                using V = Eigen::Matrix<float, 3, 1>;
+                eachObject(3, 3, [&c](const float* x, float* d) { Eigen::Map<V>{d} = Eigen::Map<const V>(x) - Eigen::Map<const V>(c.a(2)); });
+            }
+#endif
+            break;
+        }
+        case 4:  // Transpose_ma 3x3
+        case 5:  // Transpose_ma 3 rows x 4 columns
+        {
+            const int h = 3, w = which == 4 ? 3 : 4;
+            add(std::size_t(w * h) * n), add(std::size_t(w * h) * n);
+            c.call = [&c, count, w, h](const Api& api) {
+                api.transpose(c.a(0), 4 * w * h, 4 * w, 4, w, h, c.a(1), 4 * w * h, 4 * h, 4, count);
+            };
+#ifdef QELM_HAVE_EIGEN
+            auto with = [&](auto m) {
+                using M = decltype(m);
+                using D = Eigen::Matrix<float, M::ColsAtCompileTime, M::RowsAtCompileTime, Eigen::RowMajor>;
+                eachObject(M::SizeAtCompileTime, M::SizeAtCompileTime,
+                           [](const float* x, float* d) { Eigen::Map<D>{d} = Eigen::Map<const M>(x).transpose(); });
+            };
+            if (w == 3) with(Eigen::Matrix<float, 3, 3, Eigen::RowMajor>{});
+            else with(Eigen::Matrix<float, 3, 4, Eigen::RowMajor>{});
+#endif
+            break;
+        }
+        case 6:  // Copy_ma SS, 3x3 in 16-byte rows into dense 3x3
+            add(12 * n), add(9 * n);
+            c.call = [&c, count](const Api& api) { api.copy(c.a(0), 48, 16, 4, c.a(1), 36, 12, 4, 3, 3, count); };
+#ifdef QELM_HAVE_EIGEN
+            eachObject(12, 9, [](const float* x, float* d) {
+                using M = Eigen::Matrix<float, 3, 3, Eigen::RowMajor>;
+                Eigen::Map<M>{d} = Eigen::Map<const M, 0, Eigen::OuterStride<4>>(x);
+            });
+#endif
+            break;
+    }
+    return c;
+}
+
+const char* const kMoveNames[] = {"Add_mam 3x3", "Add_mam 4x4", "Add_vav len 4", "Sub_vav len 3",
+                                  "Transpose_ma 3x3", "Transpose_ma 3x4", "Copy_ma_SS 3x3 rows 16B"};
+
+void timeCase(benchmark::State& st, Case& c, bool all, int count);
+
+// range(0): the call of make (named in names); range(1): objects; range(2):
+// 0 one thread, 1 all.
+void runCase(benchmark::State& st, Case (*make)(int, int), const char* const* names) {
     const int which = int(st.range(0)), count = int(st.range(1));
     const bool all = st.range(2) != 0;
     qb::Threads threads(all);
     omp_set_num_threads(all ? omp_get_num_procs() : 1);
-    Case c = makeCase(which, count);
-    st.SetLabel(kNames[which]);
+    Case c = make(which, count);
+    st.SetLabel(names[which]);
+    timeCase(st, c, all, count);
+}
+void BM_stream(benchmark::State& st) { runCase(st, makeCase, kNames); }
+void BM_stream_moves(benchmark::State& st) { runCase(st, moveCase, kMoveNames); }
+
+// Rounds of our call, memcpy of the same bytes moved, the Eigen loop and the
+// other library's call, in a shuffled order per round.
+void timeCase(benchmark::State& st, Case& c, bool all, int count) {
     // memcpy of the same bytes moved: half of them read, half written.
     const std::size_t half = c.moved / 2 / 64 * 64;
     Buffer from(half / sizeof(float), 99), to(half / sizeof(float), 98);
@@ -355,13 +471,14 @@ void BM_stream(benchmark::State& st) {
     st.counters["GBps"] = double(c.moved) / spread(t[0]).min * 1e-3;
 }
 
-void args(benchmark::internal::Benchmark* b) {
-    for (int64_t which = 0; which < 11; ++which)
+void argsOver(benchmark::internal::Benchmark* b, int64_t calls) {
+    for (int64_t which = 0; which < calls; ++which)
         for (int64_t count : {1000, 100000, 10000000})
             for (int64_t all : {0, 1}) b->Args({which, count, all});
     b->ArgNames({"call", "count", "all"})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_stream)->Apply(args);
+BENCHMARK(BM_stream)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kNames))); });
+BENCHMARK(BM_stream_moves)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kMoveNames))); });
 
 const int kProcessor = (qb::printProcessor(), 0);
 

@@ -169,6 +169,27 @@ const std::vector<Call>& calls() {
         matMat<double>("Mul_mama_64f 6x6", 6, true),
         matMat<float>("Mul_mam_32f 4x4", 4, false),
         matMat<double>("Mul_mam_64f 5x5", 5, false),
+        // A matrix array with one matrix: the matrix repeated over a dense run.
+        {"Add_mam_32f 3x3", 4, 9,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mam_32f(c<float>(a), 36, 12, 4, c<float>(b), 12, 4, m<float>(d), 36, 12, 4, 3, 3, n);
+         }},
+        {"Add_mat_32f 4x4", 4, 16,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mat_32f(c<float>(a), 64, 16, 4, c<float>(b), 16, 4, m<float>(d), 64, 16, 4, 4, 4, n);
+         }},
+        {"Add_mam_64f 7 wide, 2 high", 8, 14,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmAdd_mam_64f(c<double>(a), 112, 56, 8, c<double>(b), 56, 8, m<double>(d), 112, 56, 8, 7, 2, n);
+         }},
+        {"Sub_mma_64f 5x5", 8, 25,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_mma_64f(c<double>(b), 40, 8, c<double>(a), 200, 40, 8, m<double>(d), 200, 40, 8, 5, 5, n);
+         }},
+        {"Sub_tma_32f 6x6", 4, 36,
+         [](const void* a, const void* b, void* d, int n) {
+             return qelmSub_tma_32f(c<float>(b), 24, 4, c<float>(a), 144, 24, 4, m<float>(d), 144, 24, 4, 6, 6, n);
+         }},
     };
     return all;
 }
@@ -296,6 +317,45 @@ TEST(StreamingStores, InPlaceAndSmallDestinationsKeepOrdinaryStores) {
             }
             const int small = 16384 / (call.elems * call.e);  // exactly the size that never streams
             EXPECT_EQ(runOnce(call, small, on, 1024, false).queries, 0);
+        }
+    }
+}
+
+// General shapes of 32-bit transpositions stream where the array rule says
+// so (moved bytes against the largest cache, asked once): into a dense
+// destination as gathered registers, otherwise through the band kernels.
+// Both give the cached stores' bytes and touch nothing outside.
+TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
+    const struct {
+        int height, width, srcRow, dstRow, dstObj;
+        const char* what;
+    } shapes[] = {
+        {3, 4, 16, 12, 48, "3 x 4, dense"},
+        {2, 2, 8, 8, 16, "2 x 2, dense"},
+        {7, 5, 24, 28, 140, "7 x 5, source rows 24 bytes apart, dense"},
+        {1, 9, 36, 4, 36, "one row of 9, dense"},
+        {3, 4, 16, 16, 64, "3 x 4 into rows of 16 bytes: not dense, band kernels"},
+    };
+    for (const auto& sh : shapes) {
+        const int srcObj = sh.height * sh.srcRow;
+        const int count = 50000 / (sh.width * sh.height) | 1;  // more than 131072 bytes moved
+        for (std::size_t offset : {std::size_t(0), std::size_t(4), std::size_t(24)}) {
+            SCOPED_TRACE(std::string(sh.what) + ", destination " + std::to_string(offset) + " bytes past a line");
+            const std::size_t bytes = std::size_t(count) * std::size_t(sh.dstObj);
+            auto once = [&](std::int32_t cache) {
+                Buffer a(std::size_t(count) * std::size_t(srcObj), 0), d(bytes, offset);
+                fill(a, 4, std::size_t(count) * std::size_t(srcObj) / 4, 3);
+                qt::core::ScopedCacheSize scripted(cache);
+                qt::core::resetCounts();
+                EXPECT_EQ(qelmTranspose_ma_32f(c<float>(a.data()), srcObj, sh.srcRow, 4, sh.width, sh.height,
+                                               m<float>(d.data()), sh.dstObj, sh.dstRow, 4, count),
+                          qelOk);
+                EXPECT_EQ(qt::core::cacheQueries(), 1);
+                // The destination and its guards on either side.
+                const auto from = d.raw.begin() + std::ptrdiff_t(d.begin - kLead);
+                return std::vector<unsigned char>(from, from + std::ptrdiff_t(bytes + 2 * kLead));
+            };
+            EXPECT_TRUE(once(0) == once(1024));
         }
     }
 }

@@ -168,6 +168,27 @@ inline void transposeQuadPairs(const float* s, Off srs, float* d, Off drs) {
     }
 }
 
+// 32-bit strided arrays that the array rule streams, into a dense
+// destination (rows and objects back to back, apart from the source): its
+// whole lines as registers gathered from the source (streaming.h), with one
+// fence for the call rather than one per object. Returns whether it ran.
+template <class T, class Src, class Dst>
+bool transposeGathered(Src s, Off srs, Off ses, int width, int height, Dst d, Off drs, Off des, int count) {
+    if constexpr (sizeof(T) != 4 || !std::is_same_v<Src, StartS<const T>> || !std::is_same_v<Dst, StartS<T>>) {
+        return false;
+    } else {
+        constexpr Off e = sizeof(T);
+        if (width > kGatherPeriod || height > kGatherPeriod || width * height > kGatherPeriod) return false;
+        const int n = width * height;
+        if (des != e || drs != height * e || (count > 1 && d.obj != n * e)) return false;
+        Off inner[kGatherPeriod];
+        for (int c = 0; c < width; ++c)
+            for (int r = 0; r < height; ++r) inner[c * height + r] = r * srs + c * ses;
+        const Bytes from = objectsBytes(s.base, s.obj, count, static_cast<std::size_t>((height - 1) * srs + (width - 1) * ses + e));
+        return storeGathered(d.base, Off{count}, n, s.base, s.obj, inner, from);
+    }
+}
+
 // Streaming stores for an array whose moved bytes exceed three quarters of
 // the largest cache; the cache is asked only above 128 KiB moved.
 int streamingForArray(int width, int height, int count) {
@@ -209,6 +230,7 @@ QelResult transposeContig(Src s, Off srs, int width, int height, Dst d, Off drs,
     if (fixed) return qelOk;
     const int nonTemporal = sizeof(T) == 4 && ArrayRule ? streamingForArray(width, height, count) : 0;
     if (nonTemporal == 0 && transposeSmallShape<T>(s, srs, width, height, d, drs, count)) return qelOk;
+    if (nonTemporal != 0 && transposeGathered<T>(s, srs, e, width, height, d, drs, e, count)) return qelOk;
     const int srsi = static_cast<int>(srs), drsi = static_cast<int>(drs);
     if constexpr (sizeof(T) == 8) {
         for (int k = 0; k < count; ++k) h9_ownm_iTranspose_16u_C4R_H9(s.at(k), srsi, d.at(k), drsi, width, height);

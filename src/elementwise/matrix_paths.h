@@ -127,9 +127,44 @@ void ewArrayFixed(const A& a, const B& b, const D& d, int count) {
     }
 }
 
+// A matrix array used as stored with the single matrix, rows and objects
+// back to back in the array and the destination: one run of count objects
+// against the single matrix's elements in destination order as a repeated
+// pattern, streamed past the cache share (streaming.h). Returns whether it
+// ran.
+template <class Op, class A, class B, class D>
+bool ewArrayStreamed(const A& a, const B& b, const D& d, int width, int height, int count) {
+    using T = ElemOf<decltype(d.object(0))>;
+    constexpr bool keepA = kRepeated<A>;
+    using Arr = std::conditional_t<keepA, B, A>;
+    if constexpr (!std::is_same_v<D, MatArrDense<T>> || !std::is_same_v<Arr, MatArrDense<const T>>) {
+        return false;
+    } else {
+        const Arr& arr = [&]() -> const Arr& {
+            if constexpr (keepA) return b;
+            else return a;
+        }();
+        const Off row = Off{width} * Off{sizeof(T)}, obj = row * height;
+        const int n = width * height;
+        if (n > kPatternMax || arr.rowStride != row || d.rowStride != row || (count > 1 && (arr.objStride != obj || d.objStride != obj)))
+            return false;
+        T kept[kPatternMax];
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                if constexpr (keepA) kept[r * width + c] = a.m.at(r, c);
+                else kept[r * width + c] = b.m.at(r, c);
+            }
+        return storePatternRun<keepA>(arr.base, static_cast<const T*>(kept), n, d.base, Off{count} * n,
+                                      [](auto s, auto x, auto y, T* o, Off m) { opRun<Op, T, decltype(s)::value>(x, y, o, m); });
+    }
+}
+
 template <class Op, int... Orders, class A, class B, class D>
 void ewArray(const A& a, const B& b, const D& d, int width, int height, int count) {
     if (width <= 0 || height <= 0 || count <= 0) return;
+    if constexpr (kRepeated<A> || kRepeated<B>) {
+        if (ewArrayStreamed<Op>(a, b, d, width, height, count)) return;
+    }
     const bool fixed =
         ((width == Orders && height == Orders && (ewArrayFixed<Op, Orders>(a, b, d, count), true)) || ...);
     if (fixed) return;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -152,6 +153,137 @@ template <class Body>
 template <class T, class Body>
 [[gnu::always_inline]] inline void storeRun(T* d, Off len, std::initializer_list<Bytes> sources, Body&& body) {
     storeUnits(reinterpret_cast<std::uintptr_t>(d), sizeof(T), len, sizeof(T), sources, body);
+}
+
+}  // namespace qel
+
+namespace qel {
+
+// Whether a dense destination of `bytes` at `at` streams: past the cache
+// share, on an `align` boundary and apart from every source, tested in that
+// order with the share asked last, as storeUnits does.
+inline bool streamsTo(std::uintptr_t at, std::size_t bytes, std::size_t align, std::initializer_list<Bytes> sources) {
+    bool stream = bytes > kStreamAbove && at % align == 0;
+    for (const Bytes& s : sources) stream = stream && apart({at, bytes}, s);
+    return stream && pastCacheShare(bytes);
+}
+
+// The elements of a run of n elements of `elem` bytes at `at` (on an element
+// boundary) that fill whole lines: [first, end).
+struct LineElems {
+    Off first, end;
+};
+inline LineElems wholeLinesOf(std::uintptr_t at, std::size_t elem, Off n) {
+    const std::size_t bytes = elem * static_cast<std::size_t>(n);
+    const std::size_t head = std::min((kLineBytes - at % kLineBytes) % kLineBytes, bytes);
+    const std::size_t lines = (bytes - head) / kLineBytes * kLineBytes;
+    return {static_cast<Off>(head / elem), static_cast<Off>((head + lines) / elem)};
+}
+
+// ---- a dense run of one operand with a repeated pattern ----------------------
+
+// The longest pattern (elements of the single matrix) a streamed
+// pattern run keeps on the stack.
+inline constexpr int kPatternMax = 64;
+
+// d[j] = a[j] op p[j % n] (PatternFirst: p[j % n] op a[j]) for j < len, over
+// a dense destination past the cache share and apart from a and p: the
+// pattern is repeated in a buffer long enough that every whole-line piece of
+// the run reads it from its own phase, so whole registers combine and
+// stream; the head and tail of partly covered lines are ordinary stores of
+// the same operation. run(S, x, y, d, m) is the caller's run kernel with
+// store policy S and operands in operation order. Returns whether it ran:
+// otherwise the caller takes its own path.
+template <bool PatternFirst, class T, class Run>
+bool storePatternRun(const T* a, const T* p, int n, T* d, Off len, Run&& run) {
+    if (n <= 0 || n > kPatternMax || len <= 0) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(d);
+    const std::size_t bytes = static_cast<std::size_t>(len) * sizeof(T);
+    if (!streamsTo(at, bytes, sizeof(T), {bytesOf(a, len), bytesOf(p, Off{n})})) return false;
+    // Blocks of b elements: a whole number of patterns and of 32-byte steps.
+    const int b = n * static_cast<int>(32 / sizeof(T));
+    alignas(16) T rep[kPatternMax * (32 / sizeof(T) + 1)];
+    for (int i = 0; i < b + n; ++i) rep[i] = p[i % n];
+    auto piece = [&](auto s, Off from, Off m) {
+        const T* q = rep + from % n;
+        for (Off i = from; i < from + m; i += b) {
+            const Off k = std::min<Off>(b, from + m - i);
+            if constexpr (PatternFirst) run(s, q, a + i, d + i, k);
+            else run(s, a + i, q, d + i, k);
+        }
+    };
+    const LineElems w = wholeLinesOf(at, sizeof(T), len);
+    if (w.first > 0) piece(StoreTag<Store::Cached>{}, 0, w.first);
+    piece(StoreTag<Store::Streaming>{}, w.first, w.end - w.first);
+    if (w.end < len) piece(StoreTag<Store::Cached>{}, w.end, len - w.end);
+    _mm_sfence();
+    return true;
+}
+
+// ---- a dense run gathered from strided objects -------------------------------
+
+// The longest period (objects' elements filling whole registers) a gathered
+// run tables on the stack.
+inline constexpr int kGatherPeriod = 256;
+
+// A dense destination of count objects of n elements each, element i of
+// object k moved as a word from src + k*objStride + inner[i]; no arithmetic,
+// so every bit arrives. For a caller that chose non-temporal stores: the
+// elements of whole lines go as 16-byte registers gathered from the source
+// and stored past the cache, the rest as single words, one fence at the
+// end; only apart from the source (`from`), on an element boundary and with
+// a period of at most kGatherPeriod elements. Returns whether it ran.
+template <class T>
+bool storeGathered(T* d, Off count, int n, const T* src, Off objStride, const Off* inner, Bytes from) {
+    constexpr int e = sizeof(T), R = 16 / e;
+    using W = std::conditional_t<e == 4, std::uint32_t, std::uint64_t>;
+    if (n <= 0 || count <= 0) return false;
+    const int period = [&] {
+        int p = n;
+        while (p % R) p += n;
+        return p;
+    }();
+    if (period > kGatherPeriod) return false;
+    const Off len = count * n;
+    const auto at = reinterpret_cast<std::uintptr_t>(d);
+    const std::size_t bytes = static_cast<std::size_t>(len) * e;
+    if (at % e != 0 || !apart({at, bytes}, from)) return false;
+    const char* s = reinterpret_cast<const char*>(src);
+    auto word = [&](Off j) {
+        W w;
+        std::memcpy(&w, s + (j / n) * objStride + inner[j % n], sizeof w);
+        std::memcpy(d + j, &w, sizeof w);
+    };
+    const LineElems lines = wholeLinesOf(at, e, len);
+    for (Off j = 0; j < lines.first; ++j) word(j);
+    // The period from the first whole line on, relative to its first object.
+    const Off first = lines.first, o0 = first / n, step = (period / n) * objStride;
+    Off table[kGatherPeriod];
+    for (int t = 0; t < period; ++t) table[t] = ((first + t) / n - o0) * objStride + inner[(first + t) % n];
+    auto load = [](const char* p) {
+        if constexpr (e == 4) {
+            std::int32_t w;
+            std::memcpy(&w, p, 4);
+            return _mm_cvtsi32_si128(w);
+        } else {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        }
+    };
+    auto gather = [&](const char* base, int t) {
+        if constexpr (e == 4)
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(load(base + table[t]), load(base + table[t + 1])),
+                                      _mm_unpacklo_epi32(load(base + table[t + 2]), load(base + table[t + 3])));
+        else
+            return _mm_unpacklo_epi64(load(base + table[t]), load(base + table[t + 1]));
+    };
+    const char* base = s + o0 * objStride;
+    Off j = first;
+    for (; j + period <= lines.end; j += period, base += step)
+        for (int t = 0; t < period; t += R) _mm_stream_si128(reinterpret_cast<__m128i*>(d + j + t), gather(base, t));
+    for (int t = 0; j < lines.end; j += R, t += R) _mm_stream_si128(reinterpret_cast<__m128i*>(d + j), gather(base, t));
+    for (; j < len; ++j) word(j);
+    _mm_sfence();
+    return true;
 }
 
 }  // namespace qel
