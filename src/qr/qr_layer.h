@@ -35,6 +35,17 @@ ArrayCall<std::tuple<V...>, Sizes<T>> call(T* buffer, int width, int height, int
     return {{views...}, {buffer, width, height}, count, unit};
 }
 
+// What every group takes: null, count, sizes, strides, shifts, then width
+// <= height; the operands by the group's list (operands.h).
+template <class T>
+struct Takes {
+    using Elem = T;
+    static constexpr Order order(Form) {
+        return {Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift, Check::Extra};
+    }
+    static QelResult extra(const auto& c) { return checkFits(c.size.width, c.size.height); }
+};
+
 // The kernel choice: k(layout, views...) with the contiguous views where
 // every element stride is the element size.
 enum class Layout { Contiguous, Strided, Pointers };
