@@ -76,9 +76,13 @@ struct Taking {
     V view;
     bool present, strides, shifts, unit;
 };
-template <class E, class V>
-Taking<V> taking(V view, bool present, bool strides, bool shifts, bool unit) {
-    return {view, present, strides, shifts, unit};
+// A single operand of an array call serves every object.
+template <bool Counted, class V>
+auto single(V v, bool present, bool strides, bool shifts, bool unit) {
+    if constexpr (Counted)
+        return Taking<Repeated<V>>{{v}, present, strides, shifts, unit};
+    else
+        return Taking<V>{v, present, strides, shifts, unit};
 }
 
 template <class E, class... I>
@@ -102,8 +106,8 @@ struct KindOf<arg::Mat<T>> {
     static constexpr int kArity = F == Form::P ? 2 : 3;
     template <class E, bool Counted>
     static auto take(FormTag<Form::S>, int, T* p, int rowStride, int elemStride) {
-        return repeatIf<Counted>(MatS<T>{p, rowStride, elemStride}, p != nullptr,
-                                 stridesOk<E>(rowStride, elemStride), true, elemStride == kE<E>);
+        return single<Counted>(MatS<T>{p, rowStride, elemStride}, p != nullptr, stridesOk<E>(rowStride, elemStride),
+                               true, elemStride == kE<E>);
     }
     template <class E, bool Counted>
     static auto take(FormTag<Form::L>, int width, T* p, int rowStride, int elemStride) {
@@ -111,14 +115,7 @@ struct KindOf<arg::Mat<T>> {
     }
     template <class E, bool Counted>
     static auto take(FormTag<Form::P>, int width, PtrArr<T> pp, int shift) {
-        return repeatIf<Counted>(MatP<T>{pp, shift, width}, pp != nullptr, true, shiftsOk<E>(shift), false);
-    }
-    template <bool Counted, class V>
-    static auto repeatIf(V v, bool present, bool strides, bool shifts, bool unit) {
-        if constexpr (Counted)
-            return Taking<Repeated<V>>{{v}, present, strides, shifts, unit};
-        else
-            return Taking<V>{v, present, strides, shifts, unit};
+        return single<Counted>(MatP<T>{pp, shift, width}, pp != nullptr, true, shiftsOk<E>(shift), false);
     }
 };
 
@@ -129,8 +126,8 @@ struct KindOf<arg::Vec<T>> {
     static constexpr int kArity = 2;
     template <class E, bool Counted>
     static auto take(FormTag<Form::S>, int, T* p, int elemStride) {
-        return KindOf<arg::Mat<T>>::template repeatIf<Counted>(VecS<T>{p, elemStride}, p != nullptr, stridesOk<E>(elemStride),
-                                                        true, elemStride == kE<E>);
+        return single<Counted>(VecS<T>{p, elemStride}, p != nullptr, stridesOk<E>(elemStride), true,
+                               elemStride == kE<E>);
     }
     template <class E, bool Counted>
     static auto take(FormTag<Form::L>, int width, T* p, int elemStride) {
@@ -138,8 +135,7 @@ struct KindOf<arg::Vec<T>> {
     }
     template <class E, bool Counted>
     static auto take(FormTag<Form::P>, int, PtrArr<T> pp, int shift) {
-        return KindOf<arg::Mat<T>>::template repeatIf<Counted>(VecP<T>{pp, shift}, pp != nullptr, true, shiftsOk<E>(shift),
-                                                        false);
+        return single<Counted>(VecP<T>{pp, shift}, pp != nullptr, true, shiftsOk<E>(shift), false);
     }
 };
 

@@ -37,7 +37,8 @@ struct DecompM : Takes<T> {
 // Objects in order; the first failure ends the call (or the thread's slice).
 template <class T>
 struct DecompMaShape : Takes<T> {
-    using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::MatArr<T>>;  // src, buffer, dst; width, height, count
+    // src, buffer, dst; width, height, count
+    using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::MatArr<T>>;
     static auto make(bool unit, auto src, T* buffer, auto dst, int width, int height, int count) {
         return call(buffer, width, height, count, unit, src, dst);
     }

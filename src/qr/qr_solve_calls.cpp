@@ -24,7 +24,8 @@ namespace {
 // One vector: the contiguous and element-pointer forms share their order.
 template <class T>
 struct SolveMv : Takes<T> {
-    using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Vec<const T>, arg::Vec<T>>;  // src, buffer, src2, dst; width, height
+    // src, buffer, src2, dst; width, height
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Vec<const T>, arg::Vec<T>>;
     static auto make(bool unit, auto f, T* buffer, auto b, auto x, int width, int height) {
         return call(buffer, width, height, 1, unit, f, b, x);
     }
