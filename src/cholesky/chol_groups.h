@@ -275,7 +275,7 @@ struct BackSubstMva {
     static constexpr const auto& routes = kMvaRoutes;
     using Operands = Args<arg::Mat<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src, src2, dst; order, count
     // The object-pointer form checks null, strides, shifts, then the sizes.
-    static constexpr Order order(Form f) {
+    static constexpr CheckOrder order(Form f) {
         if (f == Form::L) return {Check::Null, Check::Stride, Check::Shift, Check::Size, Check::Count};
         return kUsualOrder;
     }

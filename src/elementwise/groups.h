@@ -117,7 +117,7 @@ inline constexpr bool kStridesFirst = !K::kTr1 && !K::kTr2;
 // strides and sizes in the group's order; every other form null, count,
 // sizes, strides, shifts.
 template <bool StridesFirst>
-constexpr Order checksOf(Form f) {
+constexpr CheckOrder checksOf(Form f) {
     if (f == Form::S && StridesFirst) return {Check::Null, Check::Count, Check::Stride, Check::Size};
     return kUsualOrder;
 }
@@ -144,7 +144,7 @@ struct OneMatrix : ArrayGroup<K, T> {
 template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
 struct Mam : OneMatrix<K, T> {
     using Operands = Args<arg::MatArr<const T>, arg::Mat<const T>, arg::MatArr<T>>;  // src1, src2, dst; w, h, count
-    static constexpr Order order(Form f) { return checksOf<StridesFirst>(f); }
+    static constexpr CheckOrder order(Form f) { return checksOf<StridesFirst>(f); }
 };
 
 // ---- one matrix with a matrix array: dst_k = src1 op src2_k ---------------
@@ -152,7 +152,7 @@ struct Mam : OneMatrix<K, T> {
 template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
 struct Mma : OneMatrix<K, T> {
     using Operands = Args<arg::Mat<const T>, arg::MatArr<const T>, arg::MatArr<T>>;  // src1, src2, dst; w, h, count
-    static constexpr Order order(Form f) { return checksOf<StridesFirst>(f); }
+    static constexpr CheckOrder order(Form f) { return checksOf<StridesFirst>(f); }
 };
 
 // ---- two matrix arrays: dst_k = src1_k op src2_k --------------------------

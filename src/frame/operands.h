@@ -19,11 +19,12 @@
 //
 // A group declares
 //   using Operands = Args<kinds...>;
-//   static auto make(bool unit, views..., sizes...)   the call
+//   static auto make(bool unit, views..., sizes...)   the call (or
+//   static auto make(FormTag<F>, bool unit, views..., sizes...))
 // and may declare
-//   static constexpr Order order(Form)   the order of its checks (kUsualOrder
-//                                        otherwise)
-//   static QelResult extra(const Call&)  its own check, at Check::Extra
+//   static constexpr CheckOrder order(Form)  the order of its checks
+//                                            (kUsualOrder otherwise)
+//   static QelResult extra(const Call&)      its own check, at Check::Extra
 // The checks: Null every pointer, Count the count, Size every other size,
 // Stride every stride (positive multiples of the element size), Shift every
 // shift (non-negative multiples); each one status whatever its operand. They
@@ -62,13 +63,13 @@ struct Value {};
 }  // namespace arg
 
 enum class Check { Null, Count, Size, Stride, Shift, Extra };
-struct Order {
+struct CheckOrder {
     Check at[6];
     int n;
     template <class... C>
-    constexpr Order(C... c) : at{c...}, n(sizeof...(C)) {}
+    constexpr CheckOrder(C... c) : at{c...}, n(sizeof...(C)) {}
 };
-inline constexpr Order kUsualOrder{Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift};
+inline constexpr CheckOrder kUsualOrder{Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift};
 
 // One operand as taken: its view and its part of each check.
 template <class V>
@@ -214,7 +215,7 @@ struct KindOf<arg::Value<V>> {
 // ---- the generic take ------------------------------------------------------
 
 template <class Op>
-constexpr Order orderOf(Form f) {
+constexpr CheckOrder orderOf(Form f) {
     if constexpr (requires { Op::order(f); })
         return Op::order(f);
     else
@@ -244,9 +245,12 @@ auto takeArgs(Args<K...>, A... a) {
     constexpr bool counted = (KindOf<K>::kArray || ...);
     constexpr std::size_t nOps = sizeof...(K), nArgs = sizeof...(A), first = kRuns<F, K...>[nOps];
     constexpr std::size_t nSizes = nArgs - first;
-    static_assert(first < nArgs && nSizes >= (counted ? 2u : 1u), "an operand list that does not match the parameters");
+    static_assert(first <= nArgs && nSizes >= (counted ? 1u : 0u), "operands that do not match the parameters");
     const std::tuple<A...> t{a...};
-    const int width = std::get<first>(t);
+    const int width = [&] {
+        if constexpr (nSizes > 0) return int(std::get<first>(t));
+        return 0;
+    }();
     // Each operand from its own run of arguments.
     const auto ops = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::tuple{takeOne<E, counted, F, I, K...>(
@@ -255,7 +259,10 @@ auto takeArgs(Args<K...>, A... a) {
     const auto all = [&](auto field) { return std::apply([&](const auto&... o) { return (field(o) && ...); }, ops); };
     const bool unit = F != Form::P && all([](const auto& o) { return o.unit; });
     const auto c = [&]<std::size_t... I, std::size_t... S>(std::index_sequence<I...>, std::index_sequence<S...>) {
-        return Op::make(unit, std::get<I>(ops).view..., std::get<first + S>(t)...);
+        if constexpr (requires { Op::make(kForm<F>, unit, std::get<I>(ops).view..., std::get<first + S>(t)...); })
+            return Op::make(kForm<F>, unit, std::get<I>(ops).view..., std::get<first + S>(t)...);
+        else
+            return Op::make(unit, std::get<I>(ops).view..., std::get<first + S>(t)...);
     }(std::make_index_sequence<nOps>{}, std::make_index_sequence<nSizes>{});
     using C = std::decay_t<decltype(c)>;
     const auto status = [&](Check k) -> QelResult {
@@ -279,7 +286,7 @@ auto takeArgs(Args<K...>, A... a) {
         }
         return qelOk;
     };
-    constexpr Order order = orderOf<Op>(F);
+    constexpr CheckOrder order = orderOf<Op>(F);
     QelResult s = qelOk;
     for (int i = 0; i < order.n && s == qelOk; ++i) s = status(order.at[i]);
     return checked(s, c);

@@ -137,7 +137,8 @@ QelResult solve(const auto& c) {
 
 // The argument checks, then (only if they pass) the order entries of the
 // one pivot run.
-inline constexpr Order kPivotsLast{Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift, Check::Extra};
+inline constexpr CheckOrder kPivotsLast{Check::Null,   Check::Count, Check::Size,
+                                        Check::Stride, Check::Shift, Check::Extra};
 QelResult checkRun(const auto& c) {
     return checkPivots(std::get<0>(c.v).p, static_cast<std::size_t>(c.size), c.size);
 }
@@ -147,7 +148,7 @@ struct BackSubstMv {
     using Elem = T;
     // src, pivots, src2, dst; order
     using Operands = Args<arg::Mat<const T>, arg::Ptr<const int>, arg::Vec<const T>, arg::Vec<T>>;
-    static constexpr Order order(Form) { return kPivotsLast; }
+    static constexpr CheckOrder order(Form) { return kPivotsLast; }
     static QelResult extra(const auto& c) { return checkRun(c); }
     static auto make(bool unit, auto src, const int* pivots, auto src2, auto dst, int order) {
         return callOf(order, 1, unit, OneFactor<decltype(src)>{{src, pivots}}, asArray(src2), asArray(dst));
@@ -173,7 +174,7 @@ struct BackSubstMava : BackSubstMv<T> {
     static constexpr const auto& routes = kSolveRoutes;
     // src, pivots, src2, dst; order, count
     using Operands = Args<arg::MatArr<const T>, arg::Ptr<const int>, arg::VecArr<const T>, arg::VecArr<T>>;
-    static constexpr Order order(Form) { return kUsualOrder; }
+    static constexpr CheckOrder order(Form) { return kUsualOrder; }
     static auto make(bool unit, auto src, const int* pivots, auto src2, auto dst, int order, int count) {
         return callOf(order, count, unit, FactorArray<decltype(src)>{src, pivots, order}, src2, dst);
     }

@@ -40,7 +40,7 @@ ArrayCall<std::tuple<V...>, Sizes<T>> call(T* buffer, int width, int height, int
 template <class T>
 struct Takes {
     using Elem = T;
-    static constexpr Order order(Form) {
+    static constexpr CheckOrder order(Form) {
         return {Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift, Check::Extra};
     }
     static QelResult extra(const auto& c) { return checkFits(c.size.width, c.size.height); }
