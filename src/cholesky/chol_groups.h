@@ -151,6 +151,16 @@ template <class... V>
 ArrayCall<std::tuple<V...>, int> callOf(int order, int count, bool unit, V... v) {
     return {{v...}, order, count, unit};
 }
+// The call of every group: its views, the order and, for an array, the
+// count.
+struct Takes {
+    static auto make(bool unit, auto a, auto b, int order, int count = 1) { return callOf(order, count, unit, a, b); }
+    template <class C>
+        requires(!std::is_integral_v<C>)
+    static auto make(bool unit, auto a, auto b, C c, int order, int count = 1) {
+        return callOf(order, count, unit, a, b, c);
+    }
+};
 template <std::size_t I, class C>
 using ViewOf = std::decay_t<std::tuple_element_t<I, decltype(C::v)>>;
 
@@ -183,10 +193,9 @@ inline constexpr RouteRow kMavaRoutes[] = {
 
 // One matrix: h9_ownqelmCholeskyDecomp_m_{32f,64f}, _S2 and _P.
 template <class T>
-struct DecompM {
+struct DecompM : Takes {
     using Elem = T;
     using Operands = Args<arg::Mat<const T>, arg::Mat<T>>;  // src, dst; order
-    static auto make(bool unit, auto src, auto dst, int order) { return callOf(order, 1, unit, src, dst); }
     template <class C>
     static QelResult run(const C& c) {
         const auto& [a, f] = c.v;
@@ -203,13 +212,10 @@ struct DecompM {
 // lanes), _S2, _L (lanes), _LS2 and _P (the single-matrix element-pointer
 // kernel once per object).
 template <class T>
-struct DecompMa {
+struct DecompMa : Takes {
     using Elem = T;
     static constexpr const auto& routes = kDecompRoutes;
     using Operands = Args<arg::MatArr<const T>, arg::MatArr<T>>;  // src, dst; order, count
-    static auto make(bool unit, auto src, auto dst, int order, int count) {
-        return callOf(order, count, unit, src, dst);
-    }
     static std::int32_t measure(const auto& c) { return decompMeasure(c.size, c.n); }
     template <class C>
     static QelResult run(const C& c) {
@@ -246,10 +252,9 @@ QelResult solveCall(const C& c) {
 
 // One vector: h9_ownqelmCholeskyBackSubst_mv_{32f,64f}, _S2 and _P.
 template <class T>
-struct BackSubstMv {
+struct BackSubstMv : Takes {
     using Elem = T;
     using Operands = Args<arg::Mat<const T>, arg::Vec<const T>, arg::Vec<T>>;  // src, src2, dst; order
-    static auto make(bool unit, auto f, auto b, auto x, int order) { return callOf(order, 1, unit, f, b, x); }
     template <class C>
     static QelResult run(const C& c) {
         const auto& f = std::get<0>(c.v);
@@ -270,7 +275,7 @@ struct BackSubstMv {
 // One factor for every vector: h9_ownqelmCholeskyBackSubst_mva_{32f,64f},
 // _S2, _L, _LS2 and _P.
 template <class T>
-struct BackSubstMva {
+struct BackSubstMva : Takes {
     using Elem = T;
     static constexpr const auto& routes = kMvaRoutes;
     using Operands = Args<arg::Mat<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src, src2, dst; order, count
@@ -278,9 +283,6 @@ struct BackSubstMva {
     static constexpr CheckOrder order(Form f) {
         if (f == Form::L) return {Check::Null, Check::Stride, Check::Shift, Check::Size, Check::Count};
         return kUsualOrder;
-    }
-    static auto make(bool unit, auto f, auto b, auto x, int order, int count) {
-        return callOf(order, count, unit, f, b, x);
     }
     static std::int32_t measure(const auto& c) { return mvaMeasure(c.size, c.n); }
     // The strided 32f kernel has its own backward order.
@@ -294,13 +296,10 @@ struct BackSubstMva {
 // A factor per vector: h9_ownqelmCholeskyBackSubst_mava_{32f,64f}, _S2, _L,
 // _LS2 and _P.
 template <class T>
-struct BackSubstMava {
+struct BackSubstMava : Takes {
     using Elem = T;
     static constexpr const auto& routes = kMavaRoutes;
     using Operands = Args<arg::MatArr<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src, src2, dst; order, count
-    static auto make(bool unit, auto f, auto b, auto x, int order, int count) {
-        return callOf(order, count, unit, f, b, x);
-    }
     static std::int32_t measure(const auto& c) { return mavaMeasure(c.size, c.n); }
     // The 64f element-pointer kernel runs order 6 in the general loop.
     template <class C>

@@ -190,27 +190,23 @@ struct KindOf<arg::VecArr<T>> {
     }
 };
 
-template <class P>
-struct KindOf<arg::Ptr<P>> {
-    static constexpr bool kArray = false;
-    template <Form F>
-    static constexpr int kArity = 1;
-    template <class E, bool, Form F>
-    static auto take(FormTag<F>, int, P* p) {
-        return Taking<P*>{p, p != nullptr, true, true, true};
-    }
-};
-
-template <class V>
-struct KindOf<arg::Value<V>> {
+// Plain arguments: a pointer, checked for null, or a value.
+template <class V, bool Pointer>
+struct PlainKind {
     static constexpr bool kArray = false;
     template <Form F>
     static constexpr int kArity = 1;
     template <class E, bool, Form F>
     static auto take(FormTag<F>, int, V v) {
-        return Taking<V>{v, true, true, true, true};
+        bool present = true;
+        if constexpr (Pointer) present = v != nullptr;
+        return Taking<V>{v, present, true, true, true};
     }
 };
+template <class P>
+struct KindOf<arg::Ptr<P>> : PlainKind<P*, true> {};
+template <class V>
+struct KindOf<arg::Value<V>> : PlainKind<V, false> {};
 
 // ---- the generic take ------------------------------------------------------
 

@@ -23,9 +23,6 @@ namespace {
 template <class T>
 struct DecompM : Takes<T> {
     using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Mat<T>>;  // src, buffer, dst; width, height
-    static auto make(bool unit, auto src, T* buffer, auto dst, int width, int height) {
-        return call(buffer, width, height, 1, unit, src, dst);
-    }
     template <class C>
     static QelResult run(const C& c) {
         return withViews(c, [&](auto, const auto& src, const auto& dst) {
@@ -39,9 +36,6 @@ template <class T>
 struct DecompMaShape : Takes<T> {
     // src, buffer, dst; width, height, count
     using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::MatArr<T>>;
-    static auto make(bool unit, auto src, T* buffer, auto dst, int width, int height, int count) {
-        return call(buffer, width, height, count, unit, src, dst);
-    }
     // (2*width)*(height*count)
     template <class C>
     static std::int32_t measure(const C& c) {

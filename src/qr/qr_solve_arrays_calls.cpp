@@ -23,9 +23,6 @@ template <class T>
 struct SolveMavaShape : SolveKernel<SolvePolicies<kMava, kMavaS2, kMavaP>>, Takes<T> {
     // src, buffer, src2, dst; width, height, count
     using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::VecArr<const T>, arg::VecArr<T>>;
-    static auto make(bool unit, auto f, T* buffer, auto b, auto x, int width, int height, int count) {
-        return call(buffer, width, height, count, unit, f, b, x);
-    }
     // count*(w*h + w + h)
     template <class C>
     static std::int32_t measure(const C& c) {

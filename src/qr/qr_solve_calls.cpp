@@ -26,9 +26,6 @@ template <class T>
 struct SolveMv : Takes<T> {
     // src, buffer, src2, dst; width, height
     using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Vec<const T>, arg::Vec<T>>;
-    static auto make(bool unit, auto f, T* buffer, auto b, auto x, int width, int height) {
-        return call(buffer, width, height, 1, unit, f, b, x);
-    }
     template <class C>
     static QelResult run(const C& c) {
         using Policies = SolvePolicies<kMv, kMvS2, kMv>;
@@ -45,9 +42,6 @@ template <class T>
 struct SolveMvaShape : SolveKernel<SolvePolicies<kMva, kMvaS2, kMvaP>>, Takes<T> {
     // src, buffer, src2, dst; width, height, count
     using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::VecArr<const T>, arg::VecArr<T>>;
-    static auto make(bool unit, auto f, T* buffer, auto b, auto x, int width, int height, int count) {
-        return call(buffer, width, height, count, unit, f, b, x);
-    }
     // w*h + count*(w + h)
     template <class C>
     static std::int32_t measure(const C& c) {

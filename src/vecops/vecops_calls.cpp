@@ -24,26 +24,38 @@
 namespace qel::vec {
 namespace {
 
-// ---- single vectors: null, length, strides (shifts); never split -------------
-
-template <class T>
-struct DotProductVv : ByCall {
+// A product's or norm's call: kernel O over the views (a single vector as one
+// serving every object), the destination, the length and the count.
+template <Op O, class T>
+struct Reduces {
     using Elem = T;
-    using Operands = Args<arg::Vec<const T>, arg::Vec<const T>, arg::Ptr<T>>;  // src1, src2, dst; len
+    template <class V>
+    static auto objects(V v) {
+        if constexpr (requires { v.slice(0); })
+            return v;
+        else
+            return Repeated<V>{v};
+    }
     template <Form F>
-    static auto make(FormTag<F>, bool unit, auto a, auto b, T* dst, int len) {
-        return makeCall<Op::DotVv, T, F>(Repeated<decltype(a)>{a}, Repeated<decltype(b)>{b}, dst, len, 1, unit);
+    static auto make(FormTag<F>, bool unit, auto a, auto b, T* dst, int len, int count = 1) {
+        return makeCall<O, T, F>(objects(a), objects(b), dst, len, count, unit);
+    }
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto a, T* dst, int len, int count = 1) {
+        return makeCall<O, T, F>(objects(a), None{}, dst, len, count, unit);
     }
 };
 
+// ---- single vectors: null, length, strides (shifts); never split -------------
+
 template <class T>
-struct L2NormV : ByCall {
-    using Elem = T;
+struct DotProductVv : ByCall, Reduces<Op::DotVv, T> {
+    using Operands = Args<arg::Vec<const T>, arg::Vec<const T>, arg::Ptr<T>>;  // src1, src2, dst; len
+};
+
+template <class T>
+struct L2NormV : ByCall, Reduces<Op::NormV, T> {
     using Operands = Args<arg::Vec<const T>, arg::Ptr<T>>;  // src, dst; len
-    template <Form F>
-    static auto make(FormTag<F>, bool unit, auto a, T* dst, int len) {
-        return makeCall<Op::NormV, T, F>(Repeated<decltype(a)>{a}, None{}, dst, len, 1, unit);
-    }
 };
 
 // Two single 3-vectors: contiguous, all six inputs read before c0 is written;
@@ -79,13 +91,8 @@ struct CrossProductVv {
 // own order.
 
 template <class T>
-struct DotProductVav : Group<kDotRoutes> {
-    using Elem = T;
+struct DotProductVav : Group<kDotRoutes>, Reduces<Op::DotVav, T> {
     using Operands = Args<arg::VecArr<const T>, arg::Vec<const T>, arg::Ptr<T>>;  // src1, src2, dst; len, count
-    template <Form F>
-    static auto make(FormTag<F>, bool unit, auto a, auto b, T* dst, int len, int count) {
-        return makeCall<Op::DotVav, T, F>(a, b, dst, len, count, unit);
-    }
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureDotVav(c.len, c.n);
@@ -93,13 +100,8 @@ struct DotProductVav : Group<kDotRoutes> {
 };
 
 template <class T>
-struct DotProductVava : Group<kDotRoutes> {
-    using Elem = T;
+struct DotProductVava : Group<kDotRoutes>, Reduces<Op::DotVava, T> {
     using Operands = Args<arg::VecArr<const T>, arg::VecArr<const T>, arg::Ptr<T>>;  // src1, src2, dst; len, count
-    template <Form F>
-    static auto make(FormTag<F>, bool unit, auto a, auto b, T* dst, int len, int count) {
-        return makeCall<Op::DotVava, T, F>(a, b, dst, len, count, unit);
-    }
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureDotVava(c.len, c.n);
@@ -107,13 +109,8 @@ struct DotProductVava : Group<kDotRoutes> {
 };
 
 template <class T>
-struct L2NormVa : Group<kNormRoutes> {
-    using Elem = T;
+struct L2NormVa : Group<kNormRoutes>, Reduces<Op::NormVa, T> {
     using Operands = Args<arg::VecArr<const T>, arg::Ptr<T>>;  // src, dst; len, count
-    template <Form F>
-    static auto make(FormTag<F>, bool unit, auto a, T* dst, int len, int count) {
-        return makeCall<Op::NormVa, T, F>(a, None{}, dst, len, count, unit);
-    }
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureNormVa(c.len, c.n);
