@@ -1,7 +1,7 @@
 // Operand lists: a group names its operands once, in the order of the
 // export's parameters, and every form's argument taking follows from that.
 //
-// Kinds, and what the caller gives for each in each form:
+// Kinds (namespace arg), and what the caller gives for each in each form:
 //   Mat<T>     one matrix     S, L: p, rowStride, elemStride    P: pp, shift
 //   MatArr<T>  matrix array   S: p, objStride, rowStride, elemStride
 //                             L: pp, shift, rowStride, elemStride
