@@ -151,6 +151,16 @@ template <class... V>
 ArrayCall<std::tuple<V...>, int> callOf(int order, int count, bool unit, V... v) {
     return {{v...}, order, count, unit};
 }
+// The call of every group: its views, the order and, for an array, the
+// count.
+struct Takes {
+    static auto make(bool unit, auto a, auto b, int order, int count = 1) { return callOf(order, count, unit, a, b); }
+    template <class C>
+        requires(!std::is_integral_v<C>)
+    static auto make(bool unit, auto a, auto b, C c, int order, int count = 1) {
+        return callOf(order, count, unit, a, b, c);
+    }
+};
 template <std::size_t I, class C>
 using ViewOf = std::decay_t<std::tuple_element_t<I, decltype(C::v)>>;
 
@@ -183,20 +193,9 @@ inline constexpr RouteRow kMavaRoutes[] = {
 
 // One matrix: h9_ownqelmCholeskyDecomp_m_{32f,64f}, _S2 and _P.
 template <class T>
-struct DecompM {
+struct DecompM : Takes {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* dst, int dstRowStride,
-                     int dstElemStride, int order) {
-        return checked(firstError(checkNotNull(src, dst), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride)),
-                       callOf(order, 1, unitStrides<T>(srcElemStride, dstElemStride),
-                              MatS<const T>{src, srcRowStride, srcElemStride}, MatS<T>{dst, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* const* ppDst, int dstShift,
-                     int order) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst), checkSize(order), checkShift<T>(srcShift, dstShift)),
-                       callOf(order, 1, false, MatP<const T>{ppSrc, srcShift, order}, MatP<T>{ppDst, dstShift, order}));
-    }
+    using Operands = Args<arg::Mat<const T>, arg::Mat<T>>;  // src, dst; order
     template <class C>
     static QelResult run(const C& c) {
         const auto& [a, f] = c.v;
@@ -213,34 +212,10 @@ struct DecompM {
 // lanes), _S2, _L (lanes), _LS2 and _P (the single-matrix element-pointer
 // kernel once per object).
 template <class T>
-struct DecompMa {
+struct DecompMa : Takes {
     using Elem = T;
     static constexpr const auto& routes = kDecompRoutes;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* dst,
-                     int dstObjStride, int dstRowStride, int dstElemStride, int order, int count) {
-        return checked(firstError(checkNotNull(src, dst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride,
-                                                 dstRowStride, dstElemStride)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, dstElemStride),
-                              MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
-                              MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     T* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
-                                  checkShift<T>(srcShift, dstShift)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, dstElemStride),
-                              MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
-                              MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* const* ppDst,
-                     int dstShift, int dstObjStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
-                       callOf(order, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
-                              MatArrP<T>{ppDst, dstShift, dstObjStride, order}));
-    }
+    using Operands = Args<arg::MatArr<const T>, arg::MatArr<T>>;  // src, dst; order, count
     static std::int32_t measure(const auto& c) { return decompMeasure(c.size, c.n); }
     template <class C>
     static QelResult run(const C& c) {
@@ -277,23 +252,9 @@ QelResult solveCall(const C& c) {
 
 // One vector: h9_ownqelmCholeskyBackSubst_mv_{32f,64f}, _S2 and _P.
 template <class T>
-struct BackSubstMv {
+struct BackSubstMv : Takes {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const T* src2,
-                     int src2ElemStride, T* dst, int dstElemStride, int order) {
-        return checked(firstError(checkNotNull(src, src2, dst), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride)),
-                       callOf(order, 1, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                              MatS<const T>{src, srcRowStride, srcElemStride}, VecS<const T>{src2, src2ElemStride},
-                              VecS<T>{dst, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, const T* const* ppSrc2, int src2Shift,
-                     T* const* ppDst, int dstShift, int order) {
-        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkSize(order),
-                                  checkShift<T>(srcShift, src2Shift, dstShift)),
-                       callOf(order, 1, false, MatP<const T>{ppSrc, srcShift, order}, VecP<const T>{ppSrc2, src2Shift},
-                              VecP<T>{ppDst, dstShift}));
-    }
+    using Operands = Args<arg::Mat<const T>, arg::Vec<const T>, arg::Vec<T>>;  // src, src2, dst; order
     template <class C>
     static QelResult run(const C& c) {
         const auto& f = std::get<0>(c.v);
@@ -314,39 +275,14 @@ struct BackSubstMv {
 // One factor for every vector: h9_ownqelmCholeskyBackSubst_mva_{32f,64f},
 // _S2, _L, _LS2 and _P.
 template <class T>
-struct BackSubstMva {
+struct BackSubstMva : Takes {
     using Elem = T;
     static constexpr const auto& routes = kMvaRoutes;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const T* src2,
-                     int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int order,
-                     int count) {
-        return checked(firstError(checkNotNull(src, src2, dst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride, src2ObjStride, src2ElemStride,
-                                                 dstObjStride, dstElemStride)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                              Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}},
-                              VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
-                              VecArrS<T>{dst, dstObjStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* src, int srcRowStride, int srcElemStride, const T* const* ppSrc2,
-                     int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int order,
-                     int count) {
-        return checked(firstError(checkNotNull(src, ppSrc2, ppDst),
-                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src2Shift, dstShift), checkSize(order), checkCount(count)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                              Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}},
-                              VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
-                              VecArrL<T>{ppDst, dstShift, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, const T* const* ppSrc2, int src2Shift,
-                     int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkCount(count), checkSize(order),
-                                  checkStride<T>(src2ObjStride, dstObjStride),
-                                  checkShift<T>(srcShift, src2Shift, dstShift)),
-                       callOf(order, count, false, Repeated<MatP<const T>>{{ppSrc, srcShift, order}},
-                              VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                              VecArrP<T>{ppDst, dstShift, dstObjStride}));
+    using Operands = Args<arg::Mat<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src, src2, dst; order, count
+    // The object-pointer form checks null, strides, shifts, then the sizes.
+    static constexpr CheckOrder order(Form f) {
+        if (f == Form::L) return {Check::Null, Check::Stride, Check::Shift, Check::Size, Check::Count};
+        return kUsualOrder;
     }
     static std::int32_t measure(const auto& c) { return mvaMeasure(c.size, c.n); }
     // The strided 32f kernel has its own backward order.
@@ -360,41 +296,10 @@ struct BackSubstMva {
 // A factor per vector: h9_ownqelmCholeskyBackSubst_mava_{32f,64f}, _S2, _L,
 // _LS2 and _P.
 template <class T>
-struct BackSubstMava {
+struct BackSubstMava : Takes {
     using Elem = T;
     static constexpr const auto& routes = kMavaRoutes;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
-                     const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride,
-                     int dstElemStride, int order, int count) {
-        return checked(firstError(checkNotNull(src, src2, dst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, src2ObjStride,
-                                                 src2ElemStride, dstObjStride, dstElemStride)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                              MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
-                              VecArrS<const T>{src2, src2ObjStride, src2ElemStride},
-                              VecArrS<T>{dst, dstObjStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
-                     int dstElemStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(srcShift, src2Shift, dstShift)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                              MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
-                              VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
-                              VecArrL<T>{ppDst, dstShift, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
-                     int dstObjStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(srcShift, src2Shift, dstShift)),
-                       callOf(order, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
-                              VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                              VecArrP<T>{ppDst, dstShift, dstObjStride}));
-    }
+    using Operands = Args<arg::MatArr<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src, src2, dst; order, count
     static std::int32_t measure(const auto& c) { return mavaMeasure(c.size, c.n); }
     // The 64f element-pointer kernel runs order 6 in the general loop.
     template <class C>

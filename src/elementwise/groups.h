@@ -113,6 +113,14 @@ inline std::int32_t measureOne(int width, int height, int count) {
 // transposed operand.
 template <class K>
 inline constexpr bool kStridesFirst = !K::kTr1 && !K::kTr2;
+// The strided form of a group with one single matrix: null, count, then
+// strides and sizes in the group's order; every other form null, count,
+// sizes, strides, shifts.
+template <bool StridesFirst>
+constexpr CheckOrder checksOf(Form f) {
+    if (f == Form::S && StridesFirst) return {Check::Null, Check::Count, Check::Stride, Check::Size};
+    return kUsualOrder;
+}
 
 // What the array groups share: the limits and the kernel choice; Mam and Mma
 // also the work measure.
@@ -121,6 +129,9 @@ struct ArrayGroup : Kernels<K> {
     using Elem = T;
     static constexpr const auto& routes = kArrayRoutes;
     using Kernels<K>::run;
+    static auto make(bool unit, auto src1, auto src2, auto dst, int width, int height, int count) {
+        return Call<decltype(src1), decltype(src2), decltype(dst)>{{src1, src2, dst}, {width, height}, count, unit};
+    }
 };
 template <class K, class T>
 struct OneMatrix : ArrayGroup<K, T> {
@@ -132,105 +143,16 @@ struct OneMatrix : ArrayGroup<K, T> {
 
 template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
 struct Mam : OneMatrix<K, T> {
-    // Null, count, then strides and sizes in the group's order.
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
-                     const T* src2, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride, int dstRowStride,
-                     int dstElemStride, int width, int height, int count) {
-        using C = Call<MatArrS<const T>, Repeated<MatS<const T>>, MatArrS<T>>;
-        const QelResult strides = checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
-                                                 src2ElemStride, dstObjStride, dstRowStride, dstElemStride);
-        const QelResult sizes = checkSize(width, height);
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), StridesFirst ? strides : sizes,
-                                  StridesFirst ? sizes : strides),
-                       C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                          {{src2, src2RowStride, src2ElemStride}},
-                          {dst, dstObjStride, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    // Null, count, sizes, strides, shifts.
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
-                     const T* src2, int src2RowStride, int src2ElemStride, T* const* dst, int dstShift,
-                     int dstRowStride, int dstElemStride, int width, int height, int count) {
-        using C = Call<MatArrL<const T>, Repeated<MatS<const T>>, MatArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                 dstRowStride, dstElemStride),
-                                  checkShift<T>(src1Shift, dstShift)),
-                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
-                          {{src2, src2RowStride, src2ElemStride}},
-                          {dst, dstShift, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    // Null, count, sizes, object strides, shifts.
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2,
-                     int src2Shift, T* const* dst, int dstShift, int dstObjStride, int width, int height, int count) {
-        using C = Call<MatArrP<const T>, Repeated<MatP<const T>>, MatArrP<T>>;
-        // The kernel lays the element-pointer lists out itself; the views'
-        // widths are not read here.
-        return checked(
-            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            C{{{src1, src1Shift, src1ObjStride, 0}, {{src2, src2Shift, 0}}, {dst, dstShift, dstObjStride, 0}},
-              {width, height},
-              count,
-              false});
-    }
+    using Operands = Args<arg::MatArr<const T>, arg::Mat<const T>, arg::MatArr<T>>;  // src1, src2, dst; w, h, count
+    static constexpr CheckOrder order(Form f) { return checksOf<StridesFirst>(f); }
 };
 
 // ---- one matrix with a matrix array: dst_k = src1 op src2_k ---------------
 
 template <class K, class T = typename K::Elem, bool StridesFirst = kStridesFirst<K>>
 struct Mma : OneMatrix<K, T> {
-    // Null, count, then strides and sizes in the group's order.
-    static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, const T* src2,
-                     int src2ObjStride, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride,
-                     int dstRowStride, int dstElemStride, int width, int height, int count) {
-        using C = Call<Repeated<MatS<const T>>, MatArrS<const T>, MatArrS<T>>;
-        const QelResult strides = checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2RowStride,
-                                                 src2ElemStride, dstObjStride, dstRowStride, dstElemStride);
-        const QelResult sizes = checkSize(width, height);
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), StridesFirst ? strides : sizes,
-                                  StridesFirst ? sizes : strides),
-                       C{{{{src1, src1RowStride, src1ElemStride}},
-                          {src2, src2ObjStride, src2RowStride, src2ElemStride},
-                          {dst, dstObjStride, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    // Null, count, sizes, strides, shifts of the arrays.
-    static auto take(FormTag<Form::L>, const T* src1, int src1RowStride, int src1ElemStride, const T* const* src2,
-                     int src2Shift, int src2RowStride, int src2ElemStride, T* const* dst, int dstShift,
-                     int dstRowStride, int dstElemStride, int width, int height, int count) {
-        using C = Call<Repeated<MatS<const T>>, MatArrL<const T>, MatArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                 dstRowStride, dstElemStride),
-                                  checkShift<T>(src2Shift, dstShift)),
-                       C{{{{src1, src1RowStride, src1ElemStride}},
-                          {src2, src2Shift, src2RowStride, src2ElemStride},
-                          {dst, dstShift, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    // Null, count, sizes, object strides, shifts.
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
-                     int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int width, int height,
-                     int count) {
-        using C = Call<Repeated<MatP<const T>>, MatArrP<const T>, MatArrP<T>>;
-        return checked(
-            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            C{{{{src1, src1Shift, 0}}, {src2, src2Shift, src2ObjStride, 0}, {dst, dstShift, dstObjStride, 0}},
-              {width, height},
-              count,
-              false});
-    }
+    using Operands = Args<arg::Mat<const T>, arg::MatArr<const T>, arg::MatArr<T>>;  // src1, src2, dst; w, h, count
+    static constexpr CheckOrder order(Form f) { return checksOf<StridesFirst>(f); }
 };
 
 // ---- two matrix arrays: dst_k = src1_k op src2_k --------------------------
@@ -244,50 +166,7 @@ struct Mama : ArrayGroup<K, T> {
         return wrapMul(wrapMul(wrapMul(3, c.size.width), c.size.height), c.n);
     }
 
-    static auto take(FormTag<Form::S>, const T* src1, int src1ObjStride, int src1RowStride, int src1ElemStride,
-                     const T* src2, int src2ObjStride, int src2RowStride, int src2ElemStride, T* dst, int dstObjStride,
-                     int dstRowStride, int dstElemStride, int width, int height, int count) {
-        using C = Call<MatArrS<const T>, MatArrS<const T>, MatArrS<T>>;
-        return checked(
-            firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                       checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride, src2RowStride,
-                                      src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
-            C{{{src1, src1ObjStride, src1RowStride, src1ElemStride},
-               {src2, src2ObjStride, src2RowStride, src2ElemStride},
-               {dst, dstObjStride, dstRowStride, dstElemStride}},
-              {width, height},
-              count,
-              unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
-                     const T* const* src2, int src2Shift, int src2RowStride, int src2ElemStride, T* const* dst,
-                     int dstShift, int dstRowStride, int dstElemStride, int width, int height, int count) {
-        using C = Call<MatArrL<const T>, MatArrL<const T>, MatArrL<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                                 dstRowStride, dstElemStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{src1, src1Shift, src1RowStride, src1ElemStride},
-                          {src2, src2Shift, src2RowStride, src2ElemStride},
-                          {dst, dstShift, dstRowStride, dstElemStride}},
-                         {width, height},
-                         count,
-                         unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, int src1ObjStride, const T* const* src2,
-                     int src2Shift, int src2ObjStride, T* const* dst, int dstShift, int dstObjStride, int width,
-                     int height, int count) {
-        using C = Call<MatArrP<const T>, MatArrP<const T>, MatArrP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{{src1, src1Shift, src1ObjStride, 0},
-                          {src2, src2Shift, src2ObjStride, 0},
-                          {dst, dstShift, dstObjStride, 0}},
-                         {width, height},
-                         count,
-                         false});
-    }
+    using Operands = Args<arg::MatArr<const T>, arg::MatArr<const T>, arg::MatArr<T>>;  // src1, src2, dst; w, h, count
 };
 
 // ---- two single matrices: dst = src1 op src2 ------------------------------
@@ -303,28 +182,9 @@ struct MatrixCall {
 template <class K, class T = typename K::Elem>
 struct Mm {
     using Elem = T;
-    // Null, sizes, then each operand's strides.
-    static auto take(FormTag<Form::S>, const T* src1, int src1RowStride, int src1ElemStride, const T* src2,
-                     int src2RowStride, int src2ElemStride, T* dst, int dstRowStride, int dstElemStride, int width,
-                     int height) {
-        using Cl = MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>;
-        return checked(
-            firstError(checkNotNull(src1, src2, dst), checkSize(width, height),
-                       checkStride<T>(src1RowStride, src1ElemStride), checkStride<T>(src2RowStride, src2ElemStride),
-                       checkStride<T>(dstRowStride, dstElemStride)),
-            Cl{{{src1, src1RowStride, src1ElemStride},
-                {src2, src2RowStride, src2ElemStride},
-                {dst, dstRowStride, dstElemStride}},
-               {width, height},
-               unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    // Null, sizes, shifts.
-    static auto take(FormTag<Form::P>, const T* const* src1, int src1Shift, const T* const* src2, int src2Shift,
-                     T* const* dst, int dstShift, int width, int height) {
-        using Cl = MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>;
-        return checked(firstError(checkNotNull(src1, src2, dst), checkSize(width, height),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       Cl{{{src1, src1Shift, 0}, {src2, src2Shift, 0}, {dst, dstShift, 0}}, {width, height}, false});
+    using Operands = Args<arg::Mat<const T>, arg::Mat<const T>, arg::Mat<T>>;  // src1, src2, dst; width, height
+    static auto make(bool unit, auto src1, auto src2, auto dst, int width, int height) {
+        return MatrixCall<decltype(src1), decltype(src2), decltype(dst)>{{src1, src2, dst}, {width, height}, unit};
     }
 
     static QelResult run(const MatrixCall<MatS<const T>, MatS<const T>, MatS<T>>& c) {

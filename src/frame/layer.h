@@ -18,9 +18,15 @@
 //
 // An operation group is described once, by a trait Op:
 //   using Elem = T;                        element type
-//   static auto take(FormTag<F>, args...)  the checks in the group's own order
-//                                          and the call they let through:
-//                                          checked(firstError(...), Call{...})
+//   using Operands = Args<kinds...>;      its operands, once (operands.h),
+//   static auto make(unit, views..., sizes...)
+//                                          and the call they make; from these
+//                                          every form's argument taking: the
+//                                          checks in the group's own order
+//                                          and the call they let through.
+//                                          A group whose arguments fit no
+//                                          list writes its own
+//   static auto take(FormTag<F>, args...)  checked(firstError(...), Call{...})
 //   static std::int32_t measure(const Call&)
 //                                          work measure, wrapping in 32 bits
 //                                          (or std::int64_t, where a family
@@ -185,12 +191,27 @@ QelResult drive(const C& c) {
     using name##_32f = Group<float>; \
     using name##_64f = Group<double>;
 
+// The generic take over a group's operand list (operands.h).
+template <class... K>
+struct Args;
+template <class Op, Form F, class... K, class... A>
+auto takeArgs(Args<K...>, A... a);
+
+// A group's own take where it writes one, else the one of its operand list.
+template <class Op, Form F, class... A>
+[[gnu::always_inline]] inline auto takeOf(A... a) {
+    if constexpr (requires { Op::take(kForm<F>, a...); })
+        return Op::take(kForm<F>, a...);
+    else
+        return takeArgs<Op, F>(typename Op::Operands{}, a...);
+}
+
 // The entry of every export: checks in the group's order, then the work
 // measure against the form's row of the routing table. Inlined into the
 // stamped entry function, so that a small call makes one jump fewer.
 template <class Op, Form F, class... A>
 [[gnu::always_inline]] inline QelResult entry(A... args) {
-    const auto t = Op::take(kForm<F>, args...);
+    const auto t = takeOf<Op, F>(args...);
     if (t.status != qelOk) return t.status;
     if constexpr (requires { Op::routes; }) {
         const Limit lim = kLimits<Op, F>[t.call.contiguous() ? 1 : 0];
@@ -202,3 +223,5 @@ template <class Op, Form F, class... A>
 }
 
 }  // namespace qel
+
+#include "operands.h"  // IWYU pragma: export

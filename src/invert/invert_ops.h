@@ -102,21 +102,9 @@ constexpr RouteRow kRoutes[] = {
 template <class T>
 struct InvertM {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc, int srcRowStride, int srcElemStride, T* buffer, T* pDst,
-                     int dstRowStride, int dstElemStride, int order) {
-        return checked(firstError(checkNotNull(pSrc, pDst, buffer), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride),
-                                  checkStride<T>(dstRowStride, dstElemStride)),
-                       makeCall(MatS<const T>{pSrc, srcRowStride, srcElemStride},
-                                MatS<T>{pDst, dstRowStride, dstElemStride}, buffer, order, 1,
-                                unitStrides<T>(srcElemStride, dstElemStride)));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* buffer, T* const* ppDst, int dstShift,
-                     int order) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkSize(order), checkShift<T>(srcShift),
-                                  checkShift<T>(dstShift)),
-                       makeCall(MatP<const T>{ppSrc, srcShift, order}, MatP<T>{ppDst, dstShift, order}, buffer, order,
-                                1, false));
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Mat<T>>;  // src, buffer, dst; order
+    static auto make(bool unit, auto src, T* buffer, auto dst, int order) {
+        return makeCall(src, dst, buffer, order, 1, unit);
     }
     template <class C>
     static QelResult run(const C& c) {
@@ -135,33 +123,9 @@ struct InvertM {
 template <class T>
 struct InvertMa {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcRowStride, int srcElemStride,
-                     T* buffer, T* pDst, int dstObjStride, int dstRowStride, int dstElemStride, int order, int count) {
-        return checked(firstError(checkNotNull(pSrc, pDst, buffer), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
-                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                       makeCall(MatArrS<const T>{pSrc, srcObjStride, srcRowStride, srcElemStride},
-                                MatArrS<T>{pDst, dstObjStride, dstRowStride, dstElemStride}, buffer, order, count,
-                                unitStrides<T>(srcElemStride, dstElemStride)));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     T* buffer, T* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order,
-                     int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride),
-                                  checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift),
-                                  checkShift<T>(dstShift)),
-                       makeCall(MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
-                                MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride}, buffer, order, count,
-                                unitStrides<T>(srcElemStride, dstElemStride)));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* buffer,
-                     T* const* ppDst, int dstShift, int dstObjStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride), checkStride<T>(dstObjStride), checkShift<T>(srcShift),
-                                  checkShift<T>(dstShift)),
-                       makeCall(MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
-                                MatArrP<T>{ppDst, dstShift, dstObjStride, order}, buffer, order, count, false));
+    using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::MatArr<T>>;  // src, buffer, dst; order, count
+    static auto make(bool unit, auto src, T* buffer, auto dst, int order, int count) {
+        return makeCall(src, dst, buffer, order, count, unit);
     }
 
     static constexpr const auto& routes = kRoutes;

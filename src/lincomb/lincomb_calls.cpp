@@ -145,38 +145,18 @@ struct OneVector {
 template <class T>
 struct SaxpyVv : OneVector {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale, const T* pSrc2, int src2ElemStride,
-                     T* pDst, int dstElemStride, int len) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
-                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
-                       VecCall{Saxpy<T>{scale}, VecS<const T>{pSrc1, src1ElemStride},
-                               VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale, const T* const* ppSrc2,
-                     int src2Shift, T* const* ppDst, int dstShift, int len) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       VecCall{Saxpy<T>{scale}, VecP<const T>{ppSrc1, src1Shift}, VecP<const T>{ppSrc2, src2Shift},
-                               VecP<T>{ppDst, dstShift}, len});
-    }
+    // src1, scale, src2, dst; len
+    using Operands = Args<arg::Vec<const T>, arg::Value<T>, arg::Vec<const T>, arg::Vec<T>>;
+    static auto make(bool, auto a, T scale, auto b, auto d, int len) { return VecCall{Saxpy<T>{scale}, a, b, d, len}; }
 };
 
 template <class T>
 struct LCombVv : OneVector {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, T scale1, const T* pSrc2, int src2ElemStride,
-                     T scale2, T* pDst, int dstElemStride, int len) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
-                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
-                       VecCall{LComb<T>{scale1, scale2}, VecS<const T>{pSrc1, src1ElemStride},
-                               VecS<const T>{pSrc2, src2ElemStride}, VecS<T>{pDst, dstElemStride}, len});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, T scale1, const T* const* ppSrc2,
-                     int src2Shift, T scale2, T* const* ppDst, int dstShift, int len) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkSize(len),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       VecCall{LComb<T>{scale1, scale2}, VecP<const T>{ppSrc1, src1Shift},
-                               VecP<const T>{ppSrc2, src2Shift}, VecP<T>{ppDst, dstShift}, len});
+    // src1, scale1, src2, scale2, dst; len
+    using Operands = Args<arg::Vec<const T>, arg::Value<T>, arg::Vec<const T>, arg::Value<T>, arg::Vec<T>>;
+    static auto make(bool, auto a, T scale1, auto b, T scale2, auto d, int len) {
+        return VecCall{LComb<T>{scale1, scale2}, a, b, d, len};
     }
 };
 
@@ -185,37 +165,10 @@ struct LCombVv : OneVector {
 template <class T>
 struct CombVav {
     using Elem = T;
+    // The combination's rule, the views and the sizes.
     template <class R>
-    static auto make(FormTag<Form::S>, R rule, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
-                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride)),
-            Call{rule, VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrS<T>{pDst, dstObjStride, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    template <class R>
-    static auto make(FormTag<Form::L>, R rule, const T* const* ppSrc1, int src1Shift, int src1ElemStride,
-                     const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
-                     int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, pSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src1Shift, dstShift)),
-            Call{rule, VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                 Repeated<VecS<const T>>{{pSrc2, src2ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride}, len,
-                 count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    template <class R>
-    static auto make(FormTag<Form::P>, R rule, const T* const* ppSrc1, int src1Shift, int src1ObjStride,
-                     const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len,
-                     int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            Call{rule, VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}},
-                 VecArrP<T>{ppDst, dstShift, dstObjStride}, len, count, false});
+    static auto combine(R rule, bool unit, auto a, auto b, auto d, int len, int count) {
+        return Call{rule, a, b, d, len, count, unit};
     }
     template <class C>
     static std::int64_t measure(const C& c) {
@@ -246,22 +199,10 @@ struct CombVava {
 
 template <class T>
 struct SaxpyVav : CombVav<T>, Combine<kSaxpyRoutes> {
-    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale, const T* pSrc2,
-                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int len, int count) {
-        return CombVav<T>::make(f, Saxpy<T>{scale}, pSrc1, src1ObjStride, src1ElemStride, pSrc2, src2ElemStride, pDst,
-                                dstObjStride, dstElemStride, len, count);
-    }
-    static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale,
-                     const T* pSrc2, int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int len,
-                     int count) {
-        return CombVav<T>::make(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ElemStride, pSrc2, src2ElemStride, ppDst,
-                                dstShift, dstElemStride, len, count);
-    }
-    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale,
-                     const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int len,
-                     int count) {
-        return CombVav<T>::make(f, Saxpy<T>{scale}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, ppDst,
-                                dstShift, dstObjStride, len, count);
+    // src1, scale, src2, dst; len, count
+    using Operands = Args<arg::VecArr<const T>, arg::Value<T>, arg::Vec<const T>, arg::VecArr<T>>;
+    static auto make(bool unit, auto a, T scale, auto b, auto d, int len, int count) {
+        return CombVav<T>::combine(Saxpy<T>{scale}, unit, a, b, d, len, count);
     }
 };
 
@@ -316,23 +257,10 @@ struct SaxpyVva : Combine<kSaxpyRoutes> {
 
 template <class T>
 struct LCombVav : CombVav<T>, Combine<kLCombRoutes> {
-    static auto take(FormTag<Form::S> f, const T* pSrc1, int src1ObjStride, int src1ElemStride, T scale1,
-                     const T* pSrc2, int src2ElemStride, T scale2, T* pDst, int dstObjStride, int dstElemStride,
-                     int len, int count) {
-        return CombVav<T>::make(f, LComb<T>{scale1, scale2}, pSrc1, src1ObjStride, src1ElemStride, pSrc2,
-                                src2ElemStride, pDst, dstObjStride, dstElemStride, len, count);
-    }
-    static auto take(FormTag<Form::L> f, const T* const* ppSrc1, int src1Shift, int src1ElemStride, T scale1,
-                     const T* pSrc2, int src2ElemStride, T scale2, T* const* ppDst, int dstShift, int dstElemStride,
-                     int len, int count) {
-        return CombVav<T>::make(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ElemStride, pSrc2, src2ElemStride,
-                                ppDst, dstShift, dstElemStride, len, count);
-    }
-    static auto take(FormTag<Form::P> f, const T* const* ppSrc1, int src1Shift, int src1ObjStride, T scale1,
-                     const T* const* ppSrc2, int src2Shift, T scale2, T* const* ppDst, int dstShift, int dstObjStride,
-                     int len, int count) {
-        return CombVav<T>::make(f, LComb<T>{scale1, scale2}, ppSrc1, src1Shift, src1ObjStride, ppSrc2, src2Shift, ppDst,
-                                dstShift, dstObjStride, len, count);
+    // src1, scale1, src2, scale2, dst; len, count
+    using Operands = Args<arg::VecArr<const T>, arg::Value<T>, arg::Vec<const T>, arg::Value<T>, arg::VecArr<T>>;
+    static auto make(bool unit, auto a, T scale1, auto b, T scale2, auto d, int len, int count) {
+        return CombVav<T>::combine(LComb<T>{scale1, scale2}, unit, a, b, d, len, count);
     }
 };
 

@@ -40,6 +40,23 @@ template <class... V>
 ArrayCall<std::tuple<V...>, int> callOf(int order, int count, bool unit, V... v) {
     return {{v...}, order, count, unit};
 }
+// One matrix or vector as an array of one object (object stride 0).
+template <class T>
+MatArrS<T> asArray(MatS<T> m) {
+    return {m.base, 0, m.rowStride, m.elemStride};
+}
+template <class T>
+MatArrP<T> asArray(MatP<T> m) {
+    return {m.pp, m.shift, 0, m.width};
+}
+template <class T>
+VecArrS<T> asArray(VecS<T> v) {
+    return {v.base, 0, v.elemStride};
+}
+template <class T>
+VecArrP<T> asArray(VecP<T> v) {
+    return {v.pp, v.shift, 0};
+}
 
 // Work measures, 32-bit products that wrap; at or below the limit the call
 // stays on the calling thread. Decompositions above 20000, the 32f
@@ -70,21 +87,9 @@ QelResult decompose(const auto& c) {
 template <class T>
 struct DecompM {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int* pivots, T* dst,
-                     int dstRowStride, int dstElemStride, int order) {
-        return checked(firstError(checkNotNull(src, dst, pivots), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride),
-                                  checkStride<T>(dstRowStride, dstElemStride)),
-                       callOf(order, 1, unitStrides<T>(srcElemStride, dstElemStride),
-                              MatArrS<const T>{src, 0, srcRowStride, srcElemStride}, PivotRun{pivots, order},
-                              MatArrS<T>{dst, 0, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int* pivots, T* const* ppDst,
-                     int dstShift, int order) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, pivots), checkSize(order),
-                                  checkShift<T>(srcShift, dstShift)),
-                       callOf(order, 1, false, MatArrP<const T>{ppSrc, srcShift, 0, order}, PivotRun{pivots, order},
-                              MatArrP<T>{ppDst, dstShift, 0, order}));
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<int>, arg::Mat<T>>;  // src, pivots, dst; order
+    static auto make(bool unit, auto src, int* pivots, auto dst, int order) {
+        return callOf(order, 1, unit, asArray(src), PivotRun{pivots, order}, asArray(dst));
     }
     static QelResult run(const auto& c) { return decompose<T>(c); }
 };
@@ -92,32 +97,9 @@ struct DecompM {
 template <class T>
 struct DecompMa : DecompM<T> {
     static constexpr const auto& routes = kDecompRoutes;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
-                     int* pivots, T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int order,
-                     int count) {
-        return checked(firstError(checkNotNull(src, dst, pivots), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride),
-                                  checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, dstElemStride),
-                              MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
-                              PivotRun{pivots, order}, MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     int* pivots, T* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int order,
-                     int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, pivots), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcRowStride, srcElemStride),
-                                  checkStride<T>(dstRowStride, dstElemStride), checkShift<T>(srcShift, dstShift)),
-                       callOf(order, count, unitStrides<T>(srcElemStride, dstElemStride),
-                              MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
-                              PivotRun{pivots, order}, MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, int* pivots,
-                     T* const* ppDst, int dstShift, int dstObjStride, int order, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, pivots), checkCount(count), checkSize(order),
-                                  checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift)),
-                       callOf(order, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, order},
-                              PivotRun{pivots, order}, MatArrP<T>{ppDst, dstShift, dstObjStride, order}));
+    using Operands = Args<arg::MatArr<const T>, arg::Ptr<int>, arg::MatArr<T>>;  // src, pivots, dst; order, count
+    static auto make(bool unit, auto src, int* pivots, auto dst, int order, int count) {
+        return callOf(order, count, unit, src, PivotRun{pivots, order}, dst);
     }
     static std::int32_t measure(const auto& c) { return measureDecomp(c.size, c.n); }
 };
@@ -153,34 +135,23 @@ QelResult solve(const auto& c) {
     return qelOk;
 }
 
-// The argument checks, then (only if they pass) the pivot entries.
-template <class C>
-Taken<C> checkedPivots(QelResult s, const int* pivots, int order, int count, C c) {
-    if (s == qelOk)
-        s = checkPivots(pivots, static_cast<std::size_t>(order) * static_cast<std::size_t>(count), order);
-    return checked(s, c);
+// The argument checks, then (only if they pass) the order entries of the
+// one pivot run.
+inline constexpr CheckOrder kPivotsLast{Check::Null,   Check::Count, Check::Size,
+                                        Check::Stride, Check::Shift, Check::Extra};
+QelResult checkRun(const auto& c) {
+    return checkPivots(std::get<0>(c.v).p, static_cast<std::size_t>(c.size), c.size);
 }
 
 template <class T>
 struct BackSubstMv {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const int* pivots,
-                     const T* src2, int src2ElemStride, T* dst, int dstElemStride, int order) {
-        return checkedPivots(
-            firstError(checkNotNull(src, src2, dst, pivots), checkSize(order),
-                       checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride)),
-            pivots, order, 1,
-            callOf(order, 1, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                   OneFactor<MatS<const T>>{{{src, srcRowStride, srcElemStride}, pivots}},
-                   VecArrS<const T>{src2, 0, src2ElemStride}, VecArrS<T>{dst, 0, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, const int* pivots,
-                     const T* const* ppSrc2, int src2Shift, T* const* ppDst, int dstShift, int order) {
-        return checkedPivots(firstError(checkNotNull(ppSrc, ppSrc2, ppDst, pivots), checkSize(order),
-                                        checkShift<T>(srcShift, src2Shift, dstShift)),
-                             pivots, order, 1,
-                             callOf(order, 1, false, OneFactor<MatP<const T>>{{{ppSrc, srcShift, order}, pivots}},
-                                    VecArrP<const T>{ppSrc2, src2Shift, 0}, VecArrP<T>{ppDst, dstShift, 0}));
+    // src, pivots, src2, dst; order
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<const int>, arg::Vec<const T>, arg::Vec<T>>;
+    static constexpr CheckOrder order(Form) { return kPivotsLast; }
+    static QelResult extra(const auto& c) { return checkRun(c); }
+    static auto make(bool unit, auto src, const int* pivots, auto src2, auto dst, int order) {
+        return callOf(order, 1, unit, OneFactor<decltype(src)>{{src, pivots}}, asArray(src2), asArray(dst));
     }
     static QelResult run(const auto& c) { return solve<T>(c); }
 };
@@ -189,40 +160,10 @@ struct BackSubstMv {
 template <class T>
 struct BackSubstMva : BackSubstMv<T> {
     static constexpr const auto& routes = kSolveRoutes;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, const int* pivots,
-                     const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride,
-                     int dstElemStride, int order, int count) {
-        return checkedPivots(
-            firstError(checkNotNull(src, src2, dst, pivots), checkCount(count), checkSize(order),
-                       checkStride<T>(srcRowStride, srcElemStride, src2ObjStride, src2ElemStride, dstObjStride,
-                                      dstElemStride)),
-            pivots, order, 1,
-            callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                   SharedFactor<MatS<const T>>{{src, srcRowStride, srcElemStride}, pivots},
-                   VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* src, int srcRowStride, int srcElemStride, const int* pivots,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
-                     int dstElemStride, int order, int count) {
-        return checkedPivots(
-            firstError(checkNotNull(src, ppSrc2, ppDst, pivots), checkCount(count), checkSize(order),
-                       checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src2Shift, dstShift)),
-            pivots, order, 1,
-            callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                   SharedFactor<MatS<const T>>{{src, srcRowStride, srcElemStride}, pivots},
-                   VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, const int* pivots,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
-                     int dstObjStride, int order, int count) {
-        return checkedPivots(firstError(checkNotNull(ppSrc, ppSrc2, ppDst, pivots), checkCount(count),
-                                        checkSize(order), checkStride<T>(src2ObjStride, dstObjStride),
-                                        checkShift<T>(srcShift, src2Shift, dstShift)),
-                             pivots, order, 1,
-                             callOf(order, count, false, SharedFactor<MatP<const T>>{{ppSrc, srcShift, order}, pivots},
-                                    VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                                    VecArrP<T>{ppDst, dstShift, dstObjStride}));
+    // src, pivots, src2, dst; order, count
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<const int>, arg::VecArr<const T>, arg::VecArr<T>>;
+    static auto make(bool unit, auto src, const int* pivots, auto src2, auto dst, int order, int count) {
+        return callOf(order, count, unit, SharedFactor<decltype(src.m)>{src.m, pivots}, src2, dst);
     }
     static std::int32_t measure(const auto& c) { return measureMva(c.size, c.n); }
 };
@@ -231,37 +172,11 @@ struct BackSubstMva : BackSubstMv<T> {
 template <class T>
 struct BackSubstMava : BackSubstMv<T> {
     static constexpr const auto& routes = kSolveRoutes;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride,
-                     const int* pivots, const T* src2, int src2ObjStride, int src2ElemStride, T* dst,
-                     int dstObjStride, int dstElemStride, int order, int count) {
-        return checked(
-            firstError(checkNotNull(src, src2, dst, pivots), checkCount(count), checkSize(order),
-                       checkStride<T>(srcObjStride, srcRowStride, srcElemStride, src2ObjStride, src2ElemStride,
-                                      dstObjStride, dstElemStride)),
-            callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                   FactorArray<MatArrS<const T>>{{src, srcObjStride, srcRowStride, srcElemStride}, pivots, order},
-                   VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     const int* pivots, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst,
-                     int dstShift, int dstElemStride, int order, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc, ppSrc2, ppDst, pivots), checkCount(count), checkSize(order),
-                       checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(srcShift, src2Shift, dstShift)),
-            callOf(order, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                   FactorArray<MatArrL<const T>>{{ppSrc, srcShift, srcRowStride, srcElemStride}, pivots, order},
-                   VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, const int* pivots,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
-                     int dstObjStride, int order, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc, ppSrc2, ppDst, pivots), checkCount(count), checkSize(order),
-                       checkStride<T>(srcObjStride, src2ObjStride, dstObjStride),
-                       checkShift<T>(srcShift, src2Shift, dstShift)),
-            callOf(order, count, false, FactorArray<MatArrP<const T>>{{ppSrc, srcShift, srcObjStride, order}, pivots, order},
-                   VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}));
+    // src, pivots, src2, dst; order, count
+    using Operands = Args<arg::MatArr<const T>, arg::Ptr<const int>, arg::VecArr<const T>, arg::VecArr<T>>;
+    static constexpr CheckOrder order(Form) { return kUsualOrder; }
+    static auto make(bool unit, auto src, const int* pivots, auto src2, auto dst, int order, int count) {
+        return callOf(order, count, unit, FactorArray<decltype(src)>{src, pivots, order}, src2, dst);
     }
     static std::int32_t measure(const auto& c) { return measureMava(c.size, c.n); }
     // The pivot entries, count runs of order: a split call scans them slice

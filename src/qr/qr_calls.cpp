@@ -21,24 +21,8 @@ namespace {
 // ---- QRDecomp ----------------------------------------------------------------
 
 template <class T>
-struct DecompM {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* buffer, T* dst,
-                     int dstRowStride, int dstElemStride, int width, int height) {
-        return checked(
-            firstError(checkNotNull(src, dst, buffer), checkSize(width, height),
-                       checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
-                       checkFits(width, height)),
-            call(buffer, width, height, 1, unitStrides<T>(srcElemStride, dstElemStride),
-                 MatS<const T>{src, srcRowStride, srcElemStride}, MatS<T>{dst, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* buffer, T* const* ppDst, int dstShift,
-                     int width, int height) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkSize(width, height),
-                                  checkShift<T>(srcShift, dstShift), checkFits(width, height)),
-                       call(buffer, width, height, 1, false, MatP<const T>{ppSrc, srcShift, width},
-                            MatP<T>{ppDst, dstShift, width}));
-    }
+struct DecompM : Takes<T> {
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Mat<T>>;  // src, buffer, dst; width, height
     template <class C>
     static QelResult run(const C& c) {
         return withViews(c, [&](auto, const auto& src, const auto& dst) {
@@ -49,36 +33,9 @@ struct DecompM {
 
 // Objects in order; the first failure ends the call (or the thread's slice).
 template <class T>
-struct DecompMaShape {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* buffer,
-                     T* dst, int dstObjStride, int dstRowStride, int dstElemStride, int width, int height, int count) {
-        return checked(firstError(checkNotNull(src, dst, buffer), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcObjStride, srcRowStride, srcElemStride, dstObjStride, dstRowStride,
-                                                 dstElemStride),
-                                  checkFits(width, height)),
-                       call(buffer, width, height, count, unitStrides<T>(srcElemStride, dstElemStride),
-                            MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
-                            MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     T* buffer, T* const* ppDst, int dstShift, int dstRowStride, int dstElemStride, int width,
-                     int height, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcRowStride, srcElemStride, dstRowStride, dstElemStride),
-                                  checkShift<T>(srcShift, dstShift), checkFits(width, height)),
-                       call(buffer, width, height, count, unitStrides<T>(srcElemStride, dstElemStride),
-                            MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
-                            MatArrL<T>{ppDst, dstShift, dstRowStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* buffer,
-                     T* const* ppDst, int dstShift, int dstObjStride, int width, int height, int count) {
-        return checked(firstError(checkNotNull(ppSrc, ppDst, buffer), checkCount(count), checkSize(width, height),
-                                  checkStride<T>(srcObjStride, dstObjStride), checkShift<T>(srcShift, dstShift),
-                                  checkFits(width, height)),
-                       call(buffer, width, height, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, width},
-                            MatArrP<T>{ppDst, dstShift, dstObjStride, width}));
-    }
+struct DecompMaShape : Takes<T> {
+    // src, buffer, dst; width, height, count
+    using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::MatArr<T>>;
     // (2*width)*(height*count)
     template <class C>
     static std::int32_t measure(const C& c) {

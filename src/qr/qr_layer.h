@@ -35,6 +35,27 @@ ArrayCall<std::tuple<V...>, Sizes<T>> call(T* buffer, int width, int height, int
     return {{views...}, {buffer, width, height}, count, unit};
 }
 
+// What every group takes: null, count, sizes, strides, shifts, then width
+// <= height; the operands by the group's list (operands.h).
+template <class T>
+struct Takes {
+    using Elem = T;
+    static constexpr CheckOrder order(Form) {
+        return {Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift, Check::Extra};
+    }
+    static QelResult extra(const auto& c) { return checkFits(c.size.width, c.size.height); }
+    // Decompositions: source, buffer, destination; solves: factor, buffer,
+    // right sides, solutions. An array call ends with its count.
+    static auto make(bool unit, auto src, T* buffer, auto dst, int width, int height, int count = 1) {
+        return call(buffer, width, height, count, unit, src, dst);
+    }
+    template <class X>
+        requires(!std::is_integral_v<X>)
+    static auto make(bool unit, auto f, T* buffer, auto b, X x, int width, int height, int count = 1) {
+        return call(buffer, width, height, count, unit, f, b, x);
+    }
+};
+
 // The kernel choice: k(layout, views...) with the contiguous views where
 // every element stride is the element size.
 enum class Layout { Contiguous, Strided, Pointers };

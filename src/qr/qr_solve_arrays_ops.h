@@ -21,41 +21,9 @@ namespace {
 
 // One factor per vector.
 template <class T>
-struct SolveMavaShape : SolveKernel<SolvePolicies<kMava, kMavaS2, kMavaP>> {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, T* buffer,
-                     const T* src2, int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride,
-                     int width, int height, int count) {
-        return checked(
-            firstError(checkNotNull(src, src2, dst, buffer), checkCount(count), checkSize(width, height),
-                       checkStride<T>(srcObjStride, srcRowStride, srcElemStride, src2ObjStride, src2ElemStride,
-                                      dstObjStride, dstElemStride),
-                       checkFits(width, height)),
-            call(buffer, width, height, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                 MatArrS<const T>{src, srcObjStride, srcRowStride, srcElemStride},
-                 VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     T* buffer, const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst,
-                     int dstShift, int dstElemStride, int width, int height, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc, ppSrc2, ppDst, buffer), checkCount(count), checkSize(width, height),
-                       checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(srcShift, src2Shift, dstShift), checkFits(width, height)),
-            call(buffer, width, height, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                 MatArrL<const T>{ppSrc, srcShift, srcRowStride, srcElemStride},
-                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* buffer,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift,
-                     int dstObjStride, int width, int height, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc, ppSrc2, ppDst, buffer), checkCount(count), checkSize(width, height),
-                       checkStride<T>(srcObjStride, src2ObjStride, dstObjStride),
-                       checkShift<T>(srcShift, src2Shift, dstShift), checkFits(width, height)),
-            call(buffer, width, height, count, false, MatArrP<const T>{ppSrc, srcShift, srcObjStride, width},
-                 VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}));
-    }
+struct SolveMavaShape : SolveKernel<SolvePolicies<kMava, kMavaS2, kMavaP>>, Takes<T> {
+    // src, buffer, src2, dst; width, height, count
+    using Operands = Args<arg::MatArr<const T>, arg::Ptr<T>, arg::VecArr<const T>, arg::VecArr<T>>;
     // count*(w*h + w + h)
     template <class C>
     static std::int32_t measure(const C& c) {

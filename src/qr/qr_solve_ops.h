@@ -24,24 +24,9 @@ namespace {
 
 // One vector: the contiguous and element-pointer forms share their order.
 template <class T>
-struct SolveMv {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* buffer, const T* src2,
-                     int src2ElemStride, T* dst, int dstElemStride, int width, int height) {
-        return checked(firstError(checkNotNull(src, src2, dst, buffer), checkSize(width, height),
-                                  checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                                  checkFits(width, height)),
-                       call(buffer, width, height, 1, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                            MatS<const T>{src, srcRowStride, srcElemStride}, VecS<const T>{src2, src2ElemStride},
-                            VecS<T>{dst, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* buffer, const T* const* ppSrc2,
-                     int src2Shift, T* const* ppDst, int dstShift, int width, int height) {
-        return checked(firstError(checkNotNull(ppSrc, ppSrc2, ppDst, buffer), checkSize(width, height),
-                                  checkShift<T>(srcShift, src2Shift, dstShift), checkFits(width, height)),
-                       call(buffer, width, height, 1, false, MatP<const T>{ppSrc, srcShift, width},
-                            VecP<const T>{ppSrc2, src2Shift}, VecP<T>{ppDst, dstShift}));
-    }
+struct SolveMv : Takes<T> {
+    // src, buffer, src2, dst; width, height
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::Vec<const T>, arg::Vec<T>>;
     template <class C>
     static QelResult run(const C& c) {
         using Policies = SolvePolicies<kMv, kMvS2, kMv>;
@@ -55,41 +40,9 @@ struct SolveMv {
 
 // One factor for every vector.
 template <class T>
-struct SolveMvaShape : SolveKernel<SolvePolicies<kMva, kMvaS2, kMvaP>> {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, T* buffer, const T* src2,
-                     int src2ObjStride, int src2ElemStride, T* dst, int dstObjStride, int dstElemStride, int width,
-                     int height, int count) {
-        return checked(
-            firstError(
-                checkNotNull(src, src2, dst, buffer), checkCount(count), checkSize(width, height),
-                checkStride<T>(srcRowStride, srcElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride),
-                checkFits(width, height)),
-            call(buffer, width, height, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                 Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}},
-                 VecArrS<const T>{src2, src2ObjStride, src2ElemStride}, VecArrS<T>{dst, dstObjStride, dstElemStride}));
-    }
-    static auto take(FormTag<Form::L>, const T* src, int srcRowStride, int srcElemStride, T* buffer,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
-                     int dstElemStride, int width, int height, int count) {
-        return checked(
-            firstError(checkNotNull(src, ppSrc2, ppDst, buffer), checkCount(count), checkSize(width, height),
-                       checkStride<T>(srcRowStride, srcElemStride, src2ElemStride, dstElemStride),
-                       checkShift<T>(src2Shift, dstShift), checkFits(width, height)),
-            call(buffer, width, height, count, unitStrides<T>(srcElemStride, src2ElemStride, dstElemStride),
-                 Repeated<MatS<const T>>{{src, srcRowStride, srcElemStride}},
-                 VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride}));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* buffer, const T* const* ppSrc2,
-                     int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int width,
-                     int height, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc, ppSrc2, ppDst, buffer), checkCount(count), checkSize(width, height),
-                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(srcShift, src2Shift, dstShift),
-                       checkFits(width, height)),
-            call(buffer, width, height, count, false, Repeated<MatP<const T>>{{ppSrc, srcShift, width}},
-                 VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride}));
-    }
+struct SolveMvaShape : SolveKernel<SolvePolicies<kMva, kMvaS2, kMvaP>>, Takes<T> {
+    // src, buffer, src2, dst; width, height, count
+    using Operands = Args<arg::Mat<const T>, arg::Ptr<T>, arg::VecArr<const T>, arg::VecArr<T>>;
     // w*h + count*(w + h)
     template <class C>
     static std::int32_t measure(const C& c) {

@@ -24,41 +24,38 @@
 namespace qel::vec {
 namespace {
 
-// ---- single vectors: null, length, strides (shifts); never split -------------
-
-template <class T>
-struct DotProductVv : ByCall {
+// A product's or norm's call: kernel O over the views (a single vector as one
+// serving every object), the destination, the length and the count.
+template <Op O, class T>
+struct Reduces {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst,
-                     int len) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkSize(len),
-                                  checkStride<T>(src1ElemStride, src2ElemStride)),
-                       makeCall<Op::DotVv, T, Form::S>(OneS<T>{{pSrc1, src1ElemStride}},
-                                                       OneS<T>{{pSrc2, src2ElemStride}}, pDst, len, 1,
-                                                       unitStrides<T>(src1ElemStride, src2ElemStride)));
+    template <class V>
+    static auto objects(V v) {
+        if constexpr (requires { v.slice(0); })
+            return v;
+        else
+            return Repeated<V>{v};
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
-                     T* pDst, int len) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkSize(len), checkShift<T>(src1Shift, src2Shift)),
-            makeCall<Op::DotVv, T, Form::P>(OneP<T>{{ppSrc1, src1Shift}},
-                                            OneP<T>{{ppSrc2, src2Shift}}, pDst, len, 1, false));
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto a, auto b, T* dst, int len, int count = 1) {
+        return makeCall<O, T, F>(objects(a), objects(b), dst, len, count, unit);
+    }
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto a, T* dst, int len, int count = 1) {
+        return makeCall<O, T, F>(objects(a), None{}, dst, len, count, unit);
     }
 };
 
+// ---- single vectors: null, length, strides (shifts); never split -------------
+
 template <class T>
-struct L2NormV : ByCall {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc, int srcElemStride, T* pDst, int len) {
-        return checked(firstError(checkNotNull(pSrc, pDst), checkSize(len), checkStride<T>(srcElemStride)),
-                       makeCall<Op::NormV, T, Form::S>(OneS<T>{{pSrc, srcElemStride}}, None{}, pDst, len, 1,
-                                                       unitStrides<T>(srcElemStride)));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, T* pDst, int len) {
-        return checked(
-            firstError(checkNotNull(ppSrc, pDst), checkSize(len), checkShift<T>(srcShift)),
-            makeCall<Op::NormV, T, Form::P>(OneP<T>{{ppSrc, srcShift}}, None{}, pDst, len, 1, false));
-    }
+struct DotProductVv : ByCall, Reduces<Op::DotVv, T> {
+    using Operands = Args<arg::Vec<const T>, arg::Vec<const T>, arg::Ptr<T>>;  // src1, src2, dst; len
+};
+
+template <class T>
+struct L2NormV : ByCall, Reduces<Op::NormV, T> {
+    using Operands = Args<arg::Vec<const T>, arg::Ptr<T>>;  // src, dst; len
 };
 
 // Two single 3-vectors: contiguous, all six inputs read before c0 is written;
@@ -73,22 +70,8 @@ struct CrossProductVv {
         D d;
         bool unit;
     };
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ElemStride, T* pDst,
-                     int dstElemStride) {
-        using C = Call<VecS<const T>, VecS<T>>;
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride)),
-            C{{pSrc1, src1ElemStride},
-              {pSrc2, src2ElemStride},
-              {pDst, dstElemStride},
-              unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
-                     T* const* ppDst, int dstShift) {
-        using C = Call<VecP<const T>, VecP<T>>;
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       C{{ppSrc1, src1Shift}, {ppSrc2, src2Shift}, {ppDst, dstShift}, false});
-    }
+    using Operands = Args<arg::Vec<const T>, arg::Vec<const T>, arg::Vec<T>>;  // src1, src2, dst
+    static auto make(bool unit, auto a, auto b, auto d) { return Call<decltype(a), decltype(d)>{a, b, d, unit}; }
     static QelResult run(const Call<VecS<const T>, VecS<T>>& c) {
         if (c.unit)
             crossObjects(Repeated<VecDense<const T>>{{c.a.base}}, Repeated<VecDense<const T>>{{c.b.base}},
@@ -108,32 +91,8 @@ struct CrossProductVv {
 // own order.
 
 template <class T>
-struct DotProductVav : Group<kDotRoutes> {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
-                     int src2ElemStride, T* pDst, int len, int count) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride)),
-                       makeCall<Op::DotVav, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                                                        OneS<T>{{pSrc2, src2ElemStride}}, pDst, len, count,
-                                                        unitStrides<T>(src1ElemStride, src2ElemStride)));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2,
-                     int src2ElemStride, T* pDst, int len, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift)),
-                       makeCall<Op::DotVav, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                                                        OneS<T>{{pSrc2, src2ElemStride}}, pDst, len, count,
-                                                        unitStrides<T>(src1ElemStride, src2ElemStride)));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
-                     int src2Shift, T* pDst, int len, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
-                       checkStride<T>(src1ObjStride), checkShift<T>(src1Shift, src2Shift)),
-            makeCall<Op::DotVav, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                                             OneP<T>{{ppSrc2, src2Shift}}, pDst, len, count, false));
-    }
+struct DotProductVav : Group<kDotRoutes>, Reduces<Op::DotVav, T> {
+    using Operands = Args<arg::VecArr<const T>, arg::Vec<const T>, arg::Ptr<T>>;  // src1, src2, dst; len, count
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureDotVav(c.len, c.n);
@@ -141,32 +100,8 @@ struct DotProductVav : Group<kDotRoutes> {
 };
 
 template <class T>
-struct DotProductVava : Group<kDotRoutes> {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
-                     int src2ObjStride, int src2ElemStride, T* pDst, int len, int count) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride)),
-                       makeCall<Op::DotVava, T, Form::S>(VecArrS<const T>{pSrc1, src1ObjStride, src1ElemStride},
-                                                         VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride}, pDst,
-                                                         len, count, unitStrides<T>(src1ElemStride, src2ElemStride)));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* pDst, int len, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ElemStride, src2ElemStride), checkShift<T>(src1Shift, src2Shift)),
-                       makeCall<Op::DotVava, T, Form::L>(VecArrL<const T>{ppSrc1, src1Shift, src1ElemStride},
-                                                         VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride}, pDst, len,
-                                                         count, unitStrides<T>(src1ElemStride, src2ElemStride)));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
-                     int src2Shift, int src2ObjStride, T* pDst, int len, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(src1ObjStride, src2ObjStride), checkShift<T>(src1Shift, src2Shift)),
-                       makeCall<Op::DotVava, T, Form::P>(VecArrP<const T>{ppSrc1, src1Shift, src1ObjStride},
-                                                         VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride}, pDst, len,
-                                                         count, false));
-    }
+struct DotProductVava : Group<kDotRoutes>, Reduces<Op::DotVava, T> {
+    using Operands = Args<arg::VecArr<const T>, arg::VecArr<const T>, arg::Ptr<T>>;  // src1, src2, dst; len, count
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureDotVava(c.len, c.n);
@@ -174,29 +109,8 @@ struct DotProductVava : Group<kDotRoutes> {
 };
 
 template <class T>
-struct L2NormVa : Group<kNormRoutes> {
-    using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc, int srcObjStride, int srcElemStride, T* pDst, int len,
-                     int count) {
-        return checked(firstError(checkNotNull(pSrc, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(srcObjStride, srcElemStride)),
-                       makeCall<Op::NormVa, T, Form::S>(VecArrS<const T>{pSrc, srcObjStride, srcElemStride}, None{},
-                                                        pDst, len, count, unitStrides<T>(srcElemStride)));
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcElemStride, T* pDst, int len,
-                     int count) {
-        return checked(firstError(checkNotNull(ppSrc, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(srcElemStride), checkShift<T>(srcShift)),
-                       makeCall<Op::NormVa, T, Form::L>(VecArrL<const T>{ppSrc, srcShift, srcElemStride}, None{}, pDst,
-                                                        len, count, unitStrides<T>(srcElemStride)));
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, T* pDst, int len,
-                     int count) {
-        return checked(firstError(checkNotNull(ppSrc, pDst), checkCount(count), checkSize(len),
-                                  checkStride<T>(srcObjStride), checkShift<T>(srcShift)),
-                       makeCall<Op::NormVa, T, Form::P>(VecArrP<const T>{ppSrc, srcShift, srcObjStride}, None{}, pDst,
-                                                        len, count, false));
-    }
+struct L2NormVa : Group<kNormRoutes>, Reduces<Op::NormVa, T> {
+    using Operands = Args<arg::VecArr<const T>, arg::Ptr<T>>;  // src, dst; len, count
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureNormVa(c.len, c.n);
@@ -207,6 +121,7 @@ struct L2NormVa : Group<kNormRoutes> {
 // operands.
 template <const auto& Routes, int Arrays>
 struct CrossGroup : Group<Routes> {
+    static auto make(bool unit, auto a, auto b, auto d, int count) { return CrossCall{a, b, d, count, unit}; }
     template <class C>
     static std::int32_t measure(const C& c) {
         return measureCross(Arrays, c.n);
@@ -216,96 +131,25 @@ struct CrossGroup : Group<Routes> {
 template <class T>
 struct CrossProductVav : CrossGroup<kCross2Routes, 2> {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
-                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst),
-                       checkStride<T>(src1ObjStride, src1ElemStride, src2ElemStride, dstObjStride, dstElemStride),
-                       checkCount(count)),
-            CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}},
-                      VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
-                      unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride, const T* pSrc2,
-                     int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, pSrc2, ppDst),
-                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src1Shift, dstShift), checkCount(count)),
-                       CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, OneS<T>{{pSrc2, src2ElemStride}},
-                                 VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
-                                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
-                     int src2Shift, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkStride<T>(src1ObjStride, dstObjStride),
-                                  checkCount(count), checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, OneP<T>{{ppSrc2, src2Shift}},
-                                 VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
+    using Operands = Args<arg::VecArr<const T>, arg::Vec<const T>, arg::VecArr<T>>;  // src1, src2, dst; count
+    // Null, strides, then count and shifts in each form's order.
+    static constexpr CheckOrder order(Form f) {
+        if (f == Form::S) return {Check::Null, Check::Stride, Check::Count};
+        if (f == Form::L) return {Check::Null, Check::Stride, Check::Shift, Check::Count};
+        return {Check::Null, Check::Stride, Check::Count, Check::Shift};
     }
 };
 
 template <class T>
 struct CrossProductVva : CrossGroup<kCrossVvaRoutes, 2> {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ElemStride, const T* pSrc2, int src2ObjStride,
-                     int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),
-                       checkStride<T>(src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride, dstElemStride)),
-            CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CA<T>{pSrc2, src2ObjStride, src2ElemStride},
-                      VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
-                      unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1ElemStride, const T* const* ppSrc2, int src2Shift,
-                     int src2ElemStride, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        return checked(firstError(checkNotNull(pSrc1, ppSrc2, ppDst), checkCount(count),
-                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src2Shift, dstShift)),
-                       CrossCall{OneS<T>{{pSrc1, src1ElemStride}}, CL<T>{ppSrc2, src2Shift, src2ElemStride},
-                                 VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
-                                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, const T* const* ppSrc2, int src2Shift,
-                     int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),
-                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            CrossCall{OneP<T>{{ppSrc1, src1Shift}}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
-                      VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
-    }
+    using Operands = Args<arg::Vec<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src1, src2, dst; count
 };
 
 template <class T>
 struct CrossProductVava : CrossGroup<kCross3Routes, 3> {
     using Elem = T;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1ObjStride, int src1ElemStride, const T* pSrc2,
-                     int src2ObjStride, int src2ElemStride, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pDst), checkCount(count),
-                       checkStride<T>(src1ObjStride, src1ElemStride, src2ObjStride, src2ElemStride, dstObjStride,
-                                      dstElemStride)),
-            CrossCall{CA<T>{pSrc1, src1ObjStride, src1ElemStride}, CA<T>{pSrc2, src2ObjStride, src2ElemStride},
-                      VecArrS<T>{pDst, dstObjStride, dstElemStride}, count,
-                      unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc1, int src1Shift, int src1ElemStride,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, T* const* ppDst, int dstShift,
-                     int dstElemStride, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),
-                                  checkStride<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       CrossCall{CL<T>{ppSrc1, src1Shift, src1ElemStride}, CL<T>{ppSrc2, src2Shift, src2ElemStride},
-                                 VecArrL<T>{ppDst, dstShift, dstElemStride}, count,
-                                 unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int src1ObjStride, const T* const* ppSrc2,
-                     int src2Shift, int src2ObjStride, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        return checked(firstError(checkNotNull(ppSrc1, ppSrc2, ppDst), checkCount(count),
-                                  checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                  checkShift<T>(src1Shift, src2Shift, dstShift)),
-                       CrossCall{CP<T>{ppSrc1, src1Shift, src1ObjStride}, CP<T>{ppSrc2, src2Shift, src2ObjStride},
-                                 VecArrP<T>{ppDst, dstShift, dstObjStride}, count, false});
-    }
+    using Operands = Args<arg::VecArr<const T>, arg::VecArr<const T>, arg::VecArr<T>>;  // src1, src2, dst; count
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ using Off = std::ptrdiff_t;
 // the entry function and the parallel driver run it.
 template <class Op, qel::Form F, class... A>
 QelResult runSlice(int first, int len, A... args) {
-    const auto t = Op::take(qel::kForm<F>, args...);
+    const auto t = qel::takeOf<Op, F>(args...);
     if (t.status != qelOk) {
         ADD_FAILURE() << "arguments rejected: " << t.status;
         return t.status;
