@@ -159,6 +159,38 @@ bool ewArrayStreamed(const A& a, const B& b, const D& d, int width, int height, 
     }
 }
 
+// Any shape of at most kPatternMax elements whose objects are each one run
+// (rows back to back) in the array and the destination: the single matrix
+// kept in destination order as for the fixed orders, each object one run
+// against it. Returns whether it ran.
+template <class Op, class A, class B, class D>
+bool ewArrayKept(const A& a, const B& b, const D& d, int width, int height, int count) {
+    using T = ElemOf<decltype(d.object(0))>;
+    constexpr bool keepA = kRepeated<A>;
+    const auto& arr = [&]() -> const auto& {
+        if constexpr (keepA) return b;
+        else return a;
+    }();
+    if constexpr (!kRowDense<std::remove_cvref_t<decltype(arr.object(0))>> || !kRowDense<decltype(d.object(0))>) {
+        return false;
+    } else {
+        const int n = width * height;
+        const Off rowBytes = Off{width} * Off{sizeof(T)};
+        if (n > kPatternMax || !packedObjects(arr, rowBytes) || !packedObjects(d, rowBytes)) return false;
+        T kept[kPatternMax];
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                if constexpr (keepA) kept[r * width + c] = a.m.at(r, c);
+                else kept[r * width + c] = b.m.at(r, c);
+            }
+        for (int k = 0; k < count; ++k) {
+            if constexpr (keepA) opRun<Op, T>(static_cast<const T*>(kept), arr.object(k).base, d.object(k).base, n);
+            else opRun<Op, T>(arr.object(k).base, static_cast<const T*>(kept), d.object(k).base, n);
+        }
+        return true;
+    }
+}
+
 template <class Op, int... Orders, class A, class B, class D>
 void ewArray(const A& a, const B& b, const D& d, int width, int height, int count) {
     if (width <= 0 || height <= 0 || count <= 0) return;
@@ -168,6 +200,9 @@ void ewArray(const A& a, const B& b, const D& d, int width, int height, int coun
     const bool fixed =
         ((width == Orders && height == Orders && (ewArrayFixed<Op, Orders>(a, b, d, count), true)) || ...);
     if (fixed) return;
+    if constexpr (kRepeated<A> || kRepeated<B>) {
+        if (ewArrayKept<Op>(a, b, d, width, height, count)) return;
+    }
     for (int k = 0; k < count; ++k) ewGeneral<Op>(a.object(k), b.object(k), d.object(k), width, height);
 }
 
