@@ -148,6 +148,12 @@ bool ewArrayStreamed(const A& a, const B& b, const D& d, int width, int height, 
         const int n = width * height;
         if (n > kPatternMax || arr.rowStride != row || d.rowStride != row || (count > 1 && (arr.objStride != obj || d.objStride != obj)))
             return false;
+        // Whether the run streams, before the single matrix is copied: most
+        // calls do not.
+        const Off len = Off{count} * n;
+        if (!streamsTo(reinterpret_cast<std::uintptr_t>(d.base), static_cast<std::size_t>(len) * sizeof(T), sizeof(T),
+                       {bytesOf(arr.base, len)}))
+            return false;
         T kept[kPatternMax];
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c) {
