@@ -2,6 +2,7 @@
 // layer: one description per group and type over its kernel set
 // (add_kernels.h), and their entry functions, stamped from the public header.
 // The parallel driver of every array group is the layer's drive().
+#pragma once
 #include "add_kernels.h"
 #include "elementwise/groups.h"
 #include "elementwise/vectors.h"
@@ -56,4 +57,3 @@ using Add_vava_64f = AddVec<addv::Vava, addv::measureVava, double>;
 
 }  // namespace qel::ops
 
-#include "add_entries.inc"
