@@ -223,9 +223,12 @@ void argsDecomp(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kDec
 #define DECOMP_LAPACK(T, N)
 #endif
 #define DECOMP_PEERS(T, N) DECOMP_LIBRARY(T, N) DECOMP_COMPACT(T, N) DECOMP_EIGEN(T, N) DECOMP_LAPACK(T, N)
+#ifndef QB_BENCH_64F
 DECOMP_PEERS(float, 4)
+#else
 DECOMP_PEERS(double, 4)
 DECOMP_PEERS(double, 6)
+#endif
 
 template <class T>
 QelResult qrSolve(const T* a, T* buf, T* f, const T* b, T* x, int n, int count) {
@@ -302,13 +305,16 @@ void argsOne(benchmark::internal::Benchmark* b) { qb::countsOneThread(b, kCounts
 #define LAPACK(fam, T, N)
 #endif
 #define PEERS(fam, T, N) LIBRARY(fam, T, N) EIGEN(fam, T, N) LAPACK(fam, T, N)
+#ifndef QB_BENCH_64F
 PEERS(cholesky, float, 4)
 PEERS(cholesky, float, 6)
-PEERS(cholesky, double, 4)
-PEERS(cholesky, double, 6)
 PEERS(qr, float, 4)
 PEERS(qr, float, 6)
+#else
+PEERS(cholesky, double, 4)
+PEERS(cholesky, double, 6)
 PEERS(qr, double, 4)
 PEERS(qr, double, 6)
+#endif
 
 }  // namespace

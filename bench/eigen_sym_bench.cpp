@@ -157,39 +157,48 @@ void args(benchmark::internal::Benchmark* b) { qb::countsAndThreads(b, kCounts);
 #define OURS(T, N)                                                   \
     BENCHMARK_TEMPLATE(BM_library, T, N, false)->Apply(args);        \
     BENCHMARK_TEMPLATE(BM_library, T, N, true)->Apply(args);
+#ifndef QB_BENCH_64F
 OURS(float, 3)
 OURS(float, 4)
 OURS(float, 5)
 OURS(float, 6)
+#else
 OURS(double, 3)
 OURS(double, 4)
 OURS(double, 5)
 OURS(double, 6)
+#endif
 #ifdef QELM_HAVE_EIGEN
 #define EIGEN(T, N)                                                  \
     BENCHMARK_TEMPLATE(BM_eigen, T, N, false)->Apply(args);       \
     BENCHMARK_TEMPLATE(BM_eigen, T, N, true)->Apply(args);
+#ifndef QB_BENCH_64F
 EIGEN(float, 3)
 EIGEN(float, 4)
 EIGEN(float, 5)
 EIGEN(float, 6)
+#else
 EIGEN(double, 3)
 EIGEN(double, 4)
 EIGEN(double, 5)
 EIGEN(double, 6)
 #endif
+#endif
 #ifdef QELM_HAVE_LAPACK
 #define LAPACK(T, N)                                                 \
     BENCHMARK_TEMPLATE(BM_lapack, T, N, false)->Apply(args);      \
     BENCHMARK_TEMPLATE(BM_lapack, T, N, true)->Apply(args);
+#ifndef QB_BENCH_64F
 LAPACK(float, 3)
 LAPACK(float, 4)
 LAPACK(float, 5)
 LAPACK(float, 6)
+#else
 LAPACK(double, 3)
 LAPACK(double, 4)
 LAPACK(double, 5)
 LAPACK(double, 6)
+#endif
 #endif
 
 }  // namespace
