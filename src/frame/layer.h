@@ -209,13 +209,22 @@ template <class Op, Form F, class... A>
 // The entry of every export: checks in the group's order, then the work
 // measure against the form's row of the routing table. Inlined into the
 // stamped entry function, so that a small call makes one jump fewer.
+// The driver of a call past its limit, apart from the entry: the call is
+// handed over as a copy, so that an entry that stays on the calling thread
+// keeps its operands in registers.
+template <class Op, class C>
+[[gnu::noinline, gnu::cold]] QelResult driveCopy(const C c) {
+    return drive<Op>(c);
+}
+
 template <class Op, Form F, class... A>
 [[gnu::always_inline]] inline QelResult entry(A... args) {
     const auto t = takeOf<Op, F>(args...);
     if (t.status != qelOk) return t.status;
     if constexpr (requires { Op::routes; }) {
-        const Limit lim = kLimits<Op, F>[t.call.contiguous() ? 1 : 0];
-        if (!lim.stays(Op::measure(t.call))) return drive<Op>(t.call);
+        const auto m = Op::measure(t.call);
+        const bool stays = t.call.contiguous() ? kLimits<Op, F>[1].stays(m) : kLimits<Op, F>[0].stays(m);
+        if (!stays) return driveCopy<Op>(t.call);
     }
     if constexpr (kHasDataCheck<Op, decltype(t.call)>)
         if (const QelResult s = Op::dataCheck(t.call); s != qelOk) return s;
