@@ -126,7 +126,7 @@ template <int N, class... S>
 inline constexpr bool kFixedOffsets = N >= 4 && (int(kHasOffsets<N, S>) + ...) <= 2;
 
 template <int N, class F, class D, class... S>
-void eachStepAs(F f, D d, int n, int count, S... s) {
+[[gnu::always_inline]] inline void eachStepAs(F f, D d, int n, int count, S... s) {
 #pragma GCC unroll 1
     for (int k = 0; k < count; ++k, d.next(), (s.next(), ...)) {
         for (int i = 0; i < n; ++i) d[i] = f(s[i]...);
@@ -137,7 +137,7 @@ void eachStepAs(F f, D d, int n, int count, S... s) {
 // or f(a[i], b[i]). The object loop is not unrolled: the element offsets of
 // the operands stay in registers.
 template <int N, class F, class D, class... S>
-void eachStep(F f, D d, int len, int count, S... s) {
+[[gnu::always_inline]] inline void eachStep(F f, D d, int len, int count, S... s) {
     if constexpr (kFixedOffsets<N, D, S...>) eachStepAs<N>(f, fixedOf<N>(d), N, count, fixedOf<N>(s)...);
     else eachStepAs<N>(f, d, N > 0 ? N : len, count, s...);
 }
@@ -151,17 +151,26 @@ bool withConstant(int n, G&& g) {
     }(std::make_integer_sequence<int, Max>{});
 }
 
-// Runs g(std::integral_constant<int, N>) with N = len for 2 to 6, else N = 0.
+// Runs g(std::integral_constant<int, N>) with N = len for 2 to 6, else N = 0:
+// one switch in the caller, each length's loop in place, so that a call of
+// few objects makes no calls between the choice and the loop.
 template <class G>
-void byLength(int len, G&& g) {
-    if (len == 1 || !withConstant<6>(len, g)) g(std::integral_constant<int, 0>{});
+[[gnu::always_inline]] inline void byLength(int len, G&& g) {
+    switch (len) {
+        case 2: return g(std::integral_constant<int, 2>{});
+        case 3: return g(std::integral_constant<int, 3>{});
+        case 4: return g(std::integral_constant<int, 4>{});
+        case 5: return g(std::integral_constant<int, 5>{});
+        case 6: return g(std::integral_constant<int, 6>{});
+        default: return g(std::integral_constant<int, 0>{});
+    }
 }
 
 // The element rule f over stepping operands (steps views, see stepsOf).
 template <class F, class D, class... S>
-void stepVectors(F f, const D& d, int len, int count, const S&... s) {
+[[gnu::always_inline]] inline void stepVectors(F f, const D& d, int len, int count, const S&... s) {
     if (len <= 0 || count <= 0) return;
-    byLength(len, [&](auto n) { eachStep<decltype(n)::value>(f, d, len, count, s...); });
+    byLength(len, [&](auto n) __attribute__((always_inline)) { eachStep<decltype(n)::value>(f, d, len, count, s...); });
 }
 
 }  // namespace qel::steps

@@ -51,7 +51,7 @@ struct LComb {
 // each read, combined and stored before the next; strided and object-pointer
 // vectors through the stepping kernel.
 template <class R, class A, class B, class D>
-void combineEach(R rule, A a, B b, D d, int len, int count) {
+void combineEach(R rule, const A& a, const B& b, const D& d, int len, int count) {
     using steps::stepsOf;
     if constexpr (steps::Steppable<A> && steps::Steppable<B> && steps::Steppable<D>) {
         steps::stepVectors(rule, stepsOf(d), len, count, stepsOf(a), stepsOf(b));
@@ -104,7 +104,7 @@ template <int N, class R, class T>
 }
 
 template <int N, class R, class A, class B, class D>
-void fixedEach(R rule, A a, B b, D d, int count) {
+void fixedEach(R rule, const A& a, const B& b, const D& d, int count) {
     for (int k = 0; k < count; ++k) combineFixed<N>(rule, a.object(k).base, b.object(k).base, d.object(k).base);
 }
 
@@ -123,7 +123,7 @@ bool denseArray(const X& x, int len) {
 // Every element stride equals the element size: lengths 3 to 6 in registers,
 // other lengths as packed runs, dense arrays as one run.
 template <class R, class A, class B, class D>
-void combineContiguous(R rule, A a, B b, D d, int len, int count) {
+void combineContiguous(R rule, const A& a, const B& b, const D& d, int len, int count) {
     if constexpr (StridedArray<A> && StridedArray<B> && StridedArray<D>) {
         if (denseArray(a, len) && denseArray(b, len) && denseArray(d, len)) {
             const Off n = static_cast<Off>(len) * count;
