@@ -69,13 +69,20 @@ enum class Form { Contig, Gaps, Objects, ObjectGaps, Elements };
 const char* const kFormNames[] = {"strided", "strided with element gaps", "object pointers",
                                   "object pointers with element gaps", "element pointers"};
 
+// How the matrices of a block lie: gaps after each row and each matrix, rows
+// packed with gaps after each matrix, or matrices packed one after another.
+enum class Packing { Gaps, Rows, Dense };
+const char* const kPackingNames[] = {"", " packed rows", " packed"};
+
 // count matrices of order n in one block: element (i, j) of matrix k at
 // k * obj + i * row + j * elem elements (object-pointer forms through a
 // shuffled pointer array); det_ma of the form against det_m of each matrix.
 template <class T>
-void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const std::string& what) {
+void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const std::string& what,
+             Packing packing = Packing::Gaps) {
     const bool gaps = form == Form::Gaps || form == Form::ObjectGaps;
-    const int elem = gaps ? 2 : 1, row = n * elem + 1, obj = n * row + 3;
+    const int elem = gaps ? 2 : 1, row = n * elem + (packing == Packing::Gaps ? 1 : 0),
+              obj = n * row + (packing == Packing::Dense ? 0 : 3);
     std::vector<T> mem(std::size_t(obj * count + 8));
     std::uint64_t s = seed;
     for (auto& v : mem) v = valueOf<T>(kind, s);
@@ -118,17 +125,25 @@ void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const st
     }
 }
 
+// Order 3 also with packed rows and packed matrices (their own loads), and
+// at counts past a range-test run of either width.
 template <class T>
 void detWidth(bool avx2) {
     const int lanes = (avx2 ? 32 : 16) / int(sizeof(T));
     for (int form = 0; form < 5; ++form)
         for (int n = 3; n <= 6; ++n)
-            for (int kind = 0; kind < 4; ++kind)
-                for (int count = 1; count <= 3 * lanes + lanes - 1; ++count)
-                    detCase<T>(Form(form), n, count, kind, 0x77 + std::uint64_t(count * 131 + n * 7 + kind),
-                               std::string(avx2 ? "avx2 " : "sse ") + (sizeof(T) == 4 ? "32f " : "64f ") +
-                                   kFormNames[form] + " order " + std::to_string(n) + " kind " +
-                                   std::to_string(kind) + " count " + std::to_string(count));
+            for (int p = 0; p < (n == 3 ? 3 : 1); ++p)
+                for (int kind = 0; kind < 4; ++kind) {
+                    auto one = [&](int count) {
+                        detCase<T>(Form(form), n, count, kind, 0x77 + std::uint64_t(count * 131 + n * 7 + kind),
+                                   std::string(avx2 ? "avx2 " : "sse ") + (sizeof(T) == 4 ? "32f " : "64f ") +
+                                       kFormNames[form] + kPackingNames[p] + " order " + std::to_string(n) +
+                                       " kind " + std::to_string(kind) + " count " + std::to_string(count),
+                                   Packing(p));
+                    };
+                    for (int count = 1; count <= 3 * lanes + lanes - 1; ++count) one(count);
+                    if (n == 3) one(1029);
+                }
 }
 
 TEST(DetLanes, ArrayEqualsOneMatrixAtBothWidths) {

@@ -287,7 +287,7 @@ struct DetOp {
     template <bool GS, class V>
     static void order3Wide(V v, T* pDst, int count) {
         using K = Det3Avx2<T>;
-        constexpr int L = K::kLanes, kRun = 16 * L;
+        constexpr int L = K::kLanes, kRun = 64 * L;
         const T* base = nullptr;
         const T* const* list = nullptr;
         std::ptrdiff_t objStride = 0, shift = 0;
