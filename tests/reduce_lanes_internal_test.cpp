@@ -367,11 +367,13 @@ void fillTwo(int kind, std::uint64_t& s, T (&a)[4]) {
 
 // Det_ma of order 2 in every array form against the elimination loop over
 // the same matrices: every determinant and the buffer bit for bit, counts
-// across several runs of the lanes, kinds mixed within a run.
+// across several runs of the lanes and past one range test, kinds mixed
+// within a run; rows and matrices with gaps after them or packed.
 template <class T>
-void detTwo(Form form, int count, int kind, std::uint64_t seed, const std::string& what) {
+void detTwo(Form form, int count, int kind, std::uint64_t seed, const std::string& what, bool packed = false) {
     const bool gaps = form == Form::Gaps || form == Form::ObjectGaps;
-    const int n = 2, elem = gaps ? 2 : 1, row = n * elem + 1, obj = n * row + 3, e = int(sizeof(T));
+    const int n = 2, elem = gaps ? 2 : 1, row = n * elem + (packed ? 0 : 1), obj = n * row + (packed ? 0 : 3),
+              e = int(sizeof(T));
     std::vector<T> mem(std::size_t(obj * count + 8), T(0));
     std::uint64_t s = seed;
     std::vector<const T*> objects, inOrder;
@@ -414,13 +416,15 @@ TEST(DetTwoLanes, EqualTheEliminationLoopAtBothWidths) {
         qt::atWidth(w, [&] {
             for (int form = 0; form < 5; ++form)
                 for (int kind = 0; kind <= 8; ++kind)
-                    for (int count : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 33, 64, 67}) {
-                        const std::string what = std::string(w.name) + " " + kFormNames[form] + " kind " +
-                                                 std::to_string(kind) + " count " + std::to_string(count);
-                        const std::uint64_t seed = 0x2a + std::uint64_t(count * 977 + kind * 31 + form);
-                        detTwo<float>(Form(form), count, kind, seed, "32f " + what);
-                        detTwo<double>(Form(form), count, kind, seed, "64f " + what);
-                    }
+                    for (int count : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 33, 64, 67, 291})
+                        for (bool packed : {false, true}) {
+                            const std::string what = std::string(w.name) + " " + kFormNames[form] +
+                                                     (packed ? " packed" : "") + " kind " + std::to_string(kind) +
+                                                     " count " + std::to_string(count);
+                            const std::uint64_t seed = 0x2a + std::uint64_t(count * 977 + kind * 31 + form);
+                            detTwo<float>(Form(form), count, kind, seed, "32f " + what, packed);
+                            detTwo<double>(Form(form), count, kind, seed, "64f " + what, packed);
+                        }
         });
 }
 
