@@ -188,6 +188,8 @@ void checkOrder(int n, const char* width) {
         counts.clear();
         for (int count = 1; count <= 3 * widest + 3; ++count) counts.push_back(count);
     }
+    // order 2 also in blocks of four groups: one block and a short tail, two blocks
+    if (n == 2) counts.insert(counts.end(), {4 * widest + 3, 8 * widest + 1});
     for (int count : counts)
         for (const Layout& L : layouts<T>(n, count)) {
             // -1: every object of one kind; p >= 0: a special object at p; count: a mix

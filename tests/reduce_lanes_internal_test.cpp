@@ -69,13 +69,20 @@ enum class Form { Contig, Gaps, Objects, ObjectGaps, Elements };
 const char* const kFormNames[] = {"strided", "strided with element gaps", "object pointers",
                                   "object pointers with element gaps", "element pointers"};
 
+// How the matrices of a block lie: gaps after each row and each matrix, rows
+// packed with gaps after each matrix, or matrices packed one after another.
+enum class Packing { Gaps, Rows, Dense };
+const char* const kPackingNames[] = {"", " packed rows", " packed"};
+
 // count matrices of order n in one block: element (i, j) of matrix k at
 // k * obj + i * row + j * elem elements (object-pointer forms through a
 // shuffled pointer array); det_ma of the form against det_m of each matrix.
 template <class T>
-void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const std::string& what) {
+void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const std::string& what,
+             Packing packing = Packing::Gaps) {
     const bool gaps = form == Form::Gaps || form == Form::ObjectGaps;
-    const int elem = gaps ? 2 : 1, row = n * elem + 1, obj = n * row + 3;
+    const int elem = gaps ? 2 : 1, row = n * elem + (packing == Packing::Gaps ? 1 : 0),
+              obj = n * row + (packing == Packing::Dense ? 0 : 3);
     std::vector<T> mem(std::size_t(obj * count + 8));
     std::uint64_t s = seed;
     for (auto& v : mem) v = valueOf<T>(kind, s);
@@ -118,17 +125,25 @@ void detCase(Form form, int n, int count, int kind, std::uint64_t seed, const st
     }
 }
 
+// Order 3 also with packed rows and packed matrices (their own loads), and
+// at counts past a range-test run of either width.
 template <class T>
 void detWidth(bool avx2) {
     const int lanes = (avx2 ? 32 : 16) / int(sizeof(T));
     for (int form = 0; form < 5; ++form)
         for (int n = 3; n <= 6; ++n)
-            for (int kind = 0; kind < 4; ++kind)
-                for (int count = 1; count <= 3 * lanes + lanes - 1; ++count)
-                    detCase<T>(Form(form), n, count, kind, 0x77 + std::uint64_t(count * 131 + n * 7 + kind),
-                               std::string(avx2 ? "avx2 " : "sse ") + (sizeof(T) == 4 ? "32f " : "64f ") +
-                                   kFormNames[form] + " order " + std::to_string(n) + " kind " +
-                                   std::to_string(kind) + " count " + std::to_string(count));
+            for (int p = 0; p < (n == 3 ? 3 : 1); ++p)
+                for (int kind = 0; kind < 4; ++kind) {
+                    auto one = [&](int count) {
+                        detCase<T>(Form(form), n, count, kind, 0x77 + std::uint64_t(count * 131 + n * 7 + kind),
+                                   std::string(avx2 ? "avx2 " : "sse ") + (sizeof(T) == 4 ? "32f " : "64f ") +
+                                       kFormNames[form] + kPackingNames[p] + " order " + std::to_string(n) +
+                                       " kind " + std::to_string(kind) + " count " + std::to_string(count),
+                                   Packing(p));
+                    };
+                    for (int count = 1; count <= 3 * lanes + lanes - 1; ++count) one(count);
+                    if (n == 3) one(1029);
+                }
 }
 
 TEST(DetLanes, ArrayEqualsOneMatrixAtBothWidths) {
@@ -352,11 +367,13 @@ void fillTwo(int kind, std::uint64_t& s, T (&a)[4]) {
 
 // Det_ma of order 2 in every array form against the elimination loop over
 // the same matrices: every determinant and the buffer bit for bit, counts
-// across several runs of the lanes, kinds mixed within a run.
+// across several runs of the lanes and past one range test, kinds mixed
+// within a run; rows and matrices with gaps after them or packed.
 template <class T>
-void detTwo(Form form, int count, int kind, std::uint64_t seed, const std::string& what) {
+void detTwo(Form form, int count, int kind, std::uint64_t seed, const std::string& what, bool packed = false) {
     const bool gaps = form == Form::Gaps || form == Form::ObjectGaps;
-    const int n = 2, elem = gaps ? 2 : 1, row = n * elem + 1, obj = n * row + 3, e = int(sizeof(T));
+    const int n = 2, elem = gaps ? 2 : 1, row = n * elem + (packed ? 0 : 1), obj = n * row + (packed ? 0 : 3),
+              e = int(sizeof(T));
     std::vector<T> mem(std::size_t(obj * count + 8), T(0));
     std::uint64_t s = seed;
     std::vector<const T*> objects, inOrder;
@@ -399,13 +416,15 @@ TEST(DetTwoLanes, EqualTheEliminationLoopAtBothWidths) {
         qt::atWidth(w, [&] {
             for (int form = 0; form < 5; ++form)
                 for (int kind = 0; kind <= 8; ++kind)
-                    for (int count : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 33, 64, 67}) {
-                        const std::string what = std::string(w.name) + " " + kFormNames[form] + " kind " +
-                                                 std::to_string(kind) + " count " + std::to_string(count);
-                        const std::uint64_t seed = 0x2a + std::uint64_t(count * 977 + kind * 31 + form);
-                        detTwo<float>(Form(form), count, kind, seed, "32f " + what);
-                        detTwo<double>(Form(form), count, kind, seed, "64f " + what);
-                    }
+                    for (int count : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 33, 64, 67, 291})
+                        for (bool packed : {false, true}) {
+                            const std::string what = std::string(w.name) + " " + kFormNames[form] +
+                                                     (packed ? " packed" : "") + " kind " + std::to_string(kind) +
+                                                     " count " + std::to_string(count);
+                            const std::uint64_t seed = 0x2a + std::uint64_t(count * 977 + kind * 31 + form);
+                            detTwo<float>(Form(form), count, kind, seed, "32f " + what, packed);
+                            detTwo<double>(Form(form), count, kind, seed, "64f " + what, packed);
+                        }
         });
 }
 

@@ -91,56 +91,94 @@ template <int B, class V>
     }
 }
 
+// 64f at the AVX2 width, rows of two adjacent elements (any row stride):
+// rows r of matrices l and l + 2 in one register by 128-bit loads, one
+// unpack per element, and back the same way; no move across the register
+// halves.
+#if defined(__AVX2__)
+inline void loadTwo(const double* const* at, std::ptrdiff_t rowStride, simd::Vec<double, simd::Avx2> (&m)[2][2]) {
+    for (int r = 0; r < 2; ++r) {
+        const std::ptrdiff_t o = r * rowStride;
+        const __m256d x = _mm256_loadu2_m128d(byteOffset(at[2], o), byteOffset(at[0], o));
+        const __m256d y = _mm256_loadu2_m128d(byteOffset(at[3], o), byteOffset(at[1], o));
+        m[r][0].v = _mm256_unpacklo_pd(x, y);
+        m[r][1].v = _mm256_unpackhi_pd(x, y);
+    }
+}
+inline void storeTwo(const simd::Vec<double, simd::Avx2> (&m)[2][2], double* const* at, std::ptrdiff_t rowStride) {
+    for (int r = 0; r < 2; ++r) {
+        const std::ptrdiff_t o = r * rowStride;
+        _mm256_storeu2_m128d(byteOffset(at[2], o), byteOffset(at[0], o), _mm256_unpacklo_pd(m[r][0].v, m[r][1].v));
+        _mm256_storeu2_m128d(byteOffset(at[3], o), byteOffset(at[1], o), _mm256_unpackhi_pd(m[r][0].v, m[r][1].v));
+    }
+}
+#endif
+
+// One group's matrices in lanes and back, rows from at[l] every rowStride
+// bytes (Packed: rows adjacent).
+template <bool Packed, class V>
+void loadGroup2(const typename V::Elem* const* at, std::ptrdiff_t rowStride, V (&m)[2][2]) {
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<V, simd::Vec<double, simd::Avx2>>) return loadTwo(at, rowStride, m);
+#endif
+    if constexpr (Packed) simd::loadPacked2(at, m);
+    else simd::loadRows<2, 2>(at, rowStride, m);
+}
+template <bool Packed, class V>
+void storeGroup2(const V (&m)[2][2], typename V::Elem* const* at, std::ptrdiff_t rowStride) {
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<V, simd::Vec<double, simd::Avx2>>) return storeTwo(m, at, rowStride);
+#endif
+    if constexpr (Packed) simd::storePacked2(m, at);
+    else simd::storeRows<2, 2>(m, at, rowStride);
+}
+
 // As invertGroups (invert_lanes.h) for order 2, B groups of V::kCount objects
 // at a time from k while B whole groups remain; returns the first object not
 // done. The groups that end the array leave the buffer as the general path
 // would. Listed (object-pointer arrays, B = 1 only) tests each group for
-// overlapping operands; Packed: both sides' rows adjacent.
+// overlapping operands; Packed: both sides' rows adjacent. Strided objects
+// take each group's addresses from its first object's where they are used,
+// so that none is held across the arithmetic.
 template <int B, bool Listed, bool Packed, class V>
 int invert2Groups(const Objects<const typename V::Elem>& src, const Objects<typename V::Elem>& dst, int k, int count,
                   typename V::Elem* buffer) {
     using T = typename V::Elem;
     constexpr int L = V::kCount, all = (1 << L) - 1;
+    // the operands' description in registers: the stores may not change it
+    const Objects<const T> so = src;
+    const Objects<T> dso = dst;
     auto at = [](const auto& o, int m) {
-        using P = decltype(o.base);
-        using Byte = std::conditional_t<std::is_const_v<std::remove_pointer_t<P>>, const char, char>;
-        if constexpr (Listed) return reinterpret_cast<P>(reinterpret_cast<Byte*>(o.list[m]) + o.shift);
-        else return reinterpret_cast<P>(reinterpret_cast<Byte*>(o.base) + m * o.objStride);
+        if constexpr (Listed) return byteOffset(o.list[m], o.shift);
+        else return byteOffset(o.base, m * o.objStride);
     };
     QEL_EACH_GROUP
     for (; count - k >= B * L; k += B * L) {
         const T* s[B][L];
         T* d[B][L];
         if constexpr (Listed) {
-            for (int g = 0; g < B; ++g)
-                for (int l = 0; l < L; ++l) {
-                    s[g][l] = at(src, k + g * L + l);
-                    d[g][l] = at(dst, k + g * L + l);
-                }
-        } else {
-            // strided objects: each address one object stride past the last
-            const T* sp = at(src, k);
-            T* dp = at(dst, k);
-            for (int g = 0; g < B; ++g)
-                for (int l = 0; l < L; ++l) {
-                    s[g][l] = sp, d[g][l] = dp;
-                    sp = byteOffset(sp, src.objStride), dp = byteOffset(dp, dst.objStride);
-                }
+            for (int l = 0; l < L; ++l) {
+                s[0][l] = at(so, k + l);
+                d[0][l] = at(dso, k + l);
+            }
+            if (!separate<T, 2, L>(s[0], so.rowStride, d[0], dso.rowStride)) return k;
         }
-        if constexpr (Listed)
-            if (!separate<T, 2, L>(s[0], src.rowStride, d[0], dst.rowStride)) return k;
         V a[B][2][2], x[B][2][2], last[B];
         MaskOf<V> sw[B];
         int ok[B];
-        for (int g = 0; g < B; ++g)
-            if constexpr (Packed) simd::loadPacked2(s[g], a[g]);
-            else simd::loadRows<2, 2>(s[g], src.rowStride, a[g]);
+        for (int g = 0; g < B; ++g) {
+            if constexpr (!Listed)
+                for (int l = 0; l < L; ++l) s[g][l] = at(so, k + g * L + l);
+            loadGroup2<Packed>(s[g], so.rowStride, a[g]);
+        }
         invert2Lanes<B>(a, x, last, sw, ok);
         int whole = 0;
         while (whole < B && ok[whole] == all) ++whole;
-        for (int g = 0; g < whole; ++g)
-            if constexpr (Packed) simd::storePacked2(x[g], d[g]);
-            else simd::storeRows<2, 2>(x[g], d[g], dst.rowStride);
+        for (int g = 0; g < whole; ++g) {
+            if constexpr (!Listed)
+                for (int l = 0; l < L; ++l) d[g][l] = at(dso, k + g * L + l);
+            storeGroup2<Packed>(x[g], d[g], dso.rowStride);
+        }
         if (whole == B) [[likely]] {
             if (k + B * L == count) {
                 const V(&e)[2][2] = a[B - 1];
@@ -155,7 +193,7 @@ int invert2Groups(const Objects<const typename V::Elem>& src, const Objects<type
             for (int j = 0; j < 2; ++j) x[whole][i][j].store(t[i][j]);
         for (int l = 0; l < f; ++l)
             for (int i = 0; i < 2; ++i) {
-                T* row = reinterpret_cast<T*>(reinterpret_cast<char*>(d[whole][l]) + i * dst.rowStride);
+                T* row = byteOffset(at(dso, k + whole * L + l), i * dso.rowStride);
                 for (int j = 0; j < 2; ++j) row[j] = t[i][j][l];
             }
         return k + whole * L + f;

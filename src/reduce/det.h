@@ -155,22 +155,32 @@ template <class T, bool Array, class M>
     detGeneralRescaled<T, Array>(s.data(), n, thr, left ? buf : s.data() + nn, pDst, plain, left);
 }
 
-// Matrices k = 0 .. count-1 in runs of `run` (at most 32) on one
-// RangeWatch: plain(k, cnt) computes a run and returns the mask of its
-// matrices that want a second look whatever the flags say. Where the run
-// left the range, redo(i, watch, true) computes each of its matrices again
-// alone and rescues those that left it; otherwise redo(i, watch, false)
-// takes the masked ones, whose plain results are in place.
+// Matrices k = 0 .. count-1 in runs of `run` (at most 32), `span` runs
+// (at most kSpan) on one range test: plain(k, cnt) computes a run and
+// returns the mask of its matrices that want a second look whatever the
+// flags say. Where the span left the range, redo(i, watch, true) computes
+// each of its matrices again alone and rescues those that left it;
+// otherwise redo(i, watch, false) takes the masked ones, whose plain results
+// are in place.
+inline constexpr int kSpan = 8;
 template <class Plain, class Redo>
-void watchedRuns(int count, int run, Plain plain, Redo redo) {
+void watchedRuns(int count, int run, Plain plain, Redo redo, int span = 1) {
     RangeWatch watch;
-    for (int k = 0; k < count; k += run) {
-        const int cnt = count - k < run ? count - k : run;
-        const unsigned again = plain(k, cnt);
+    for (int k = 0; k < count; k += run * span) {
+        unsigned again[kSpan];
+        int runs = 0;
+        unsigned any = 0;
+        for (int r = k; runs < span && r < count; r += run) {
+            again[runs] = plain(r, count - r < run ? count - r : run);
+            any |= again[runs++];
+        }
         const bool left = watch.left();
-        if (!left && again == 0) continue;
-        for (int i = k; i < k + cnt; ++i)
-            if (left || (again >> (i - k) & 1u)) redo(i, watch, left);
+        if (!left && any == 0) continue;
+        for (int j = 0; j < runs; ++j) {
+            const int r = k + j * run, cnt = count - r < run ? count - r : run;
+            for (int i = r; i < r + cnt; ++i)
+                if (left || (again[j] >> (i - r) & 1u)) redo(i, watch, left);
+        }
     }
 }
 
@@ -287,7 +297,7 @@ struct DetOp {
     template <bool GS, class V>
     static void order3Wide(V v, T* pDst, int count) {
         using K = Det3Avx2<T>;
-        constexpr int L = K::kLanes, kRun = 16 * L;
+        constexpr int L = K::kLanes, kRun = 64 * L;
         const T* base = nullptr;
         const T* const* list = nullptr;
         std::ptrdiff_t objStride = 0, shift = 0;
@@ -347,23 +357,22 @@ struct DetOp {
         T* out = cnt == kTwoRun ? pDst + k : part;
         unsigned irregular;
         if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>) {
-            const T* bases[kTwoRun];
-            if constexpr (std::is_same_v<V, MatArrDense<const T>>) {
-                // each matrix one object stride past the last
-                const T* p = v.object(k).base;
-                if (cnt == kTwoRun) {
-                    for (int i = 0; i < kTwoRun; ++i, p = byteOffset(p, v.objStride)) bases[i] = p;
-                } else {
-                    for (int i = 0; i < kTwoRun; ++i) {
-                        bases[i] = p;
-                        if (i + 1 < cnt) p = byteOffset(p, v.objStride);
-                    }
-                }
-            } else {
+            auto listed = [&] {
+                const T* bases[kTwoRun];
                 for (int i = 0; i < kTwoRun; ++i) bases[i] = v.object(at(i)).base;
+                return simd::useAvx2() ? DetTwoAvx2<T>::rows(bases, v.rowStride, thr, out)
+                                       : det2Rows<simd::Vec<T, simd::Sse>>(bases, v.rowStride, thr, out);
+            };
+            if constexpr (std::is_same_v<V, MatArrDense<const T>>) {
+                // a whole run of strided objects takes its addresses from the first
+                const T* p = v.object(k).base;
+                irregular = cnt < kTwoRun ? listed()
+                            : simd::useAvx2()
+                                ? DetTwoAvx2<T>::strided(p, v.objStride, v.rowStride, thr, out)
+                                : det2Strided<simd::Vec<T, simd::Sse>>(p, v.objStride, v.rowStride, thr, out);
+            } else {
+                irregular = listed();
             }
-            irregular = simd::useAvx2() ? DetTwoAvx2<T>::rows(bases, v.rowStride, thr, out)
-                                        : det2Rows<simd::Vec<T, simd::Sse>>(bases, v.rowStride, thr, out);
         } else {
             T st[4 * kTwoRun];
             for (int i = 0; i < kTwoRun; ++i) {
@@ -444,7 +453,8 @@ struct DetOp {
         if constexpr (!Single && Lanes) {
             if (n == 2)
                 return watchedRuns(
-                    count, kTwoRun, [&](int k, int cnt) { return twoRun(v, thr, buffer, pDst, k, cnt, count); }, redo);
+                    count, kTwoRun, [&](int k, int cnt) { return twoRun(v, thr, buffer, pDst, k, cnt, count); }, redo,
+                    kSpan);
             if (n >= 7 && n <= kElimMax && count > 1) {
                 const bool avx2 = simd::useAvx2();
                 return watchedRuns(

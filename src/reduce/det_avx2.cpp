@@ -15,6 +15,7 @@ bool Det3Avx2<T>::run(const T* base, std::ptrdiff_t objStride, const T* const* l
     std::ptrdiff_t step[L];
     for (int l = 0; l < L; ++l) step[l] = l * objStride;
     const bool packed = rowStride == 3 * std::ptrdiff_t(sizeof(T));
+    const bool block = packed && !list && objStride == 9 * std::ptrdiff_t(sizeof(T));
     V nan = simd::zero<T, simd::Avx2>();
     QEL_EACH_GROUP
     for (int g = 0; g < groups; ++g) {
@@ -22,7 +23,10 @@ bool Det3Avx2<T>::run(const T* base, std::ptrdiff_t objStride, const T* const* l
         for (int l = 0; l < L; ++l)
             at[l] = list ? byteOffset(list[g * L + l], shift) : byteOffset(base, g * L * objStride + step[l]);
         V m[3][3];
-        if (packed) loadPacked3(at, m);
+        if constexpr (sizeof(T) == 8) {
+            if (block) loadBlock3(at[0], m);
+            else loadRows3(at, rowStride, m);
+        } else if (packed) loadPacked3(at, m);
         else simd::loadRows<3, 3>(at, rowStride, m);
         const V d = detClosed<V, 3, false>([&m](int i, int j) { return m[i][j]; });
         d.store(out + g * L);

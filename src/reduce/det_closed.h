@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "forms.h"
 #include "simd.h"
 
 namespace qel::reduce {
@@ -128,19 +129,30 @@ inline void loadPacked3(const float* const* at, simd::Vec<float, simd::Avx2> (&m
     for (int e = 0; e < 8; ++e) m[e / 3][e % 3].v = col(p[e / 4], e % 4);
     m[2][2].v = col(p[2], 3);
 }
-// 64f: four matrices, one register each per piece.
-inline void loadPacked3(const double* const* at, simd::Vec<double, simd::Avx2> (&m)[3][3]) {
-    auto col = [](const __m256d (&r)[4], int c) {
-        const __m256d a = c & 1 ? _mm256_unpackhi_pd(r[0], r[1]) : _mm256_unpacklo_pd(r[0], r[1]);
-        const __m256d b = c & 1 ? _mm256_unpackhi_pd(r[2], r[3]) : _mm256_unpacklo_pd(r[2], r[3]);
-        return c < 2 ? _mm256_permute2f128_pd(a, b, 0x20) : _mm256_permute2f128_pd(a, b, 0x31);
-    };
-    __m256d p[3][4];
-    static constexpr int kOffset[3] = {0, 4, 5};
-    for (int q = 0; q < 3; ++q)
-        for (int l = 0; l < 4; ++l) p[q][l] = _mm256_loadu_pd(at[l] + kOffset[q]);
-    for (int e = 0; e < 8; ++e) m[e / 3][e % 3].v = col(p[e / 4], e % 4);
-    m[2][2].v = col(p[2], 3);
+// 64f, four matrices of any row stride: elements 0 and 1 of each row by
+// 128-bit loads into register pairs and an unpack, element 2 gathered.
+inline void loadRows3(const double* const* at, std::ptrdiff_t rowStride, simd::Vec<double, simd::Avx2> (&m)[3][3]) {
+    for (int r = 0; r < 3; ++r) {
+        const double* p[4];
+        for (int l = 0; l < 4; ++l) p[l] = byteOffset(at[l], r * rowStride);
+        const __m256d x = _mm256_loadu2_m128d(p[2], p[0]), y = _mm256_loadu2_m128d(p[3], p[1]);
+        m[r][0].v = _mm256_unpacklo_pd(x, y);
+        m[r][1].v = _mm256_unpackhi_pd(x, y);
+        m[r][2].v = _mm256_setr_pd(p[0][2], p[1][2], p[2][2], p[3][2]);
+    }
+}
+// 64f, four packed matrices one after another (36 elements from p). With
+// h the block's 128-bit halves, c[j] holds h[j] and h[j + 9]: the low half
+// of the load at element 2j and the high half of the one at 2j + 16, a blend
+// (cheaper here than exchanging halves). Element e of the four matrices is
+// then in c[e/2] and c[e/2 + 4] for e even (a blend), in c[e/2] and
+// c[e/2 + 5] for e odd (an in-half shuffle).
+inline void loadBlock3(const double* p, simd::Vec<double, simd::Avx2> (&m)[3][3]) {
+    __m256d h[17], c[9];
+    for (int i = 0; i < 17; ++i) h[i] = _mm256_loadu_pd(p + 2 * i);
+    for (int j = 0; j < 9; ++j) c[j] = _mm256_blend_pd(h[j], h[j + 8], 0b1100);
+    for (int e = 0; e < 9; e += 2) m[e / 3][e % 3].v = _mm256_blend_pd(c[e / 2], c[e / 2 + 4], 0b1010);
+    for (int e = 1; e < 9; e += 2) m[e / 3][e % 3].v = _mm256_shuffle_pd(c[e / 2], c[e / 2 + 5], 0b0101);
 }
 #endif
 

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 
+#include "forms.h"
 #include "lanes2x2.h"
 #include "simd.h"
 
@@ -28,6 +29,7 @@ static_assert(kTwoRun <= 32, "a run's mask is 32 bits");
 template <class T>
 struct DetTwoAvx2 {
     static unsigned rows(const T* const* bases, std::ptrdiff_t rowStride, T thr, T* out);
+    static unsigned strided(const T* base, std::ptrdiff_t objStride, std::ptrdiff_t rowStride, T thr, T* out);
     static unsigned staged(const T* staged, T thr, T* out);
 };
 
@@ -53,20 +55,34 @@ simd::Mask<typename V::Elem, typename V::Width> det2Lanes(const V (&a)[2][2], ty
 // kTwoRun matrices of unit element stride, matrix k's rows from bases[k]
 // every rowStride bytes: out[k] for the regular ones, whose bit is clear in
 // the result.
-template <class V>
-unsigned det2Rows(const typename V::Elem* const* bases, std::ptrdiff_t rowStride, typename V::Elem thr,
-                  typename V::Elem* out) {
+// Matrix l of group g at base(g, l).
+template <class V, class Base>
+unsigned det2Groups(Base base, std::ptrdiff_t rowStride, typename V::Elem thr, typename V::Elem* out) {
     constexpr int L = V::kCount;
     unsigned irregular = 0;
     QEL_EACH_GROUP
     for (int g = 0; g < kTwoRun / L; ++g) {
         V m[2][2], det;
-        if (rowStride == 2 * std::ptrdiff_t(sizeof(typename V::Elem))) simd::loadPacked2(bases + g * L, m);
-        else simd::loadRows<2, 2>(bases + g * L, rowStride, m);
+        const typename V::Elem* at[L];
+        for (int l = 0; l < L; ++l) at[l] = base(g, l);
+        if (rowStride == 2 * std::ptrdiff_t(sizeof(typename V::Elem))) simd::loadPacked2(at, m);
+        else simd::loadRows<2, 2>(at, rowStride, m);
         irregular |= unsigned(~simd::bits(det2Lanes(m, thr, det)) & ((1 << L) - 1)) << (g * L);
         det.store(out + g * L);
     }
     return irregular;
+}
+template <class V>
+unsigned det2Rows(const typename V::Elem* const* bases, std::ptrdiff_t rowStride, typename V::Elem thr,
+                  typename V::Elem* out) {
+    return det2Groups<V>([bases](int g, int l) { return bases[g * V::kCount + l]; }, rowStride, thr, out);
+}
+// kTwoRun matrices one object stride apart from base.
+template <class V>
+unsigned det2Strided(const typename V::Elem* base, std::ptrdiff_t objStride, std::ptrdiff_t rowStride,
+                     typename V::Elem thr, typename V::Elem* out) {
+    return det2Groups<V>([=](int g, int l) { return byteOffset(base, (g * V::kCount + l) * objStride); }, rowStride,
+                         thr, out);
 }
 
 // The same from elements staged lane by lane: element (i, j) of matrix k at
