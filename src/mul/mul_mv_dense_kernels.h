@@ -1152,6 +1152,44 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
 }
 #endif
 
+// One 32f matrix of inner size 8 for all vectors (mva), O outputs side by
+// side: where vector k starts on 16 bytes, the loop's blocked sums (each
+// product from +0 in one of eight partial sums, folded as ((A0 + B0) +
+// (A1 + B1)) + ((A2 + B2) + (A3 + B3))), otherwise its plain sums from +0,
+// each product first.
+template <class W, int O>
+void heldBlocks(const float* tab, Objects<const float, false> x, Objects<float, false> d, int, int count) {
+    using C = ColumnRegs<float, W, columnClass<float>(O)>;
+    using V = typename C::V;
+    constexpr int R = C::R, L = V::kCount, I = 8;
+    V col[I][R];
+    QEL_UNROLL for (int j = 0; j < I; ++j)
+        QEL_UNROLL for (int r = 0; r < R; ++r) col[j][r] = V::load(tab + kShapedMax * j + r * L);
+    QEL_EACH_GROUP for (int k = 0; k < count; ++k) {
+        const float* xk = x.at(k);
+        V xs[I];
+        QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(xk[j]);
+        V acc[R];
+        if (reinterpret_cast<std::uintptr_t>(xk) % 16 == 0) {
+            QEL_UNROLL for (int r = 0; r < R; ++r) {
+                V c[4];
+                QEL_UNROLL for (int u = 0; u < 4; ++u) {
+                    const V a = simd::addFirst(V(0.0f), simd::mulFirst(col[u][r], xs[u]));
+                    const V b = simd::addFirst(V(0.0f), simd::mulFirst(col[u + 4][r], xs[u + 4]));
+                    c[u] = simd::addFirst(a, b);
+                }
+                acc[r] = simd::addFirst(simd::addFirst(c[0], c[1]), simd::addFirst(c[2], c[3]));
+            }
+        } else {
+            QEL_UNROLL for (int r = 0; r < R; ++r) {
+                acc[r] = V(0.0f);
+                QEL_UNROLL for (int j = 0; j < I; ++j) acc[r] = simd::addFirst(simd::mulFirst(col[j][r], xs[j]), acc[r]);
+            }
+        }
+        storeRun<O>(d.at(k), acc);
+    }
+}
+
 // A job's operand as the kernels' objects: an array, or (One) the one
 // object of every product, through a pointer the job holds.
 template <bool Listed, class U>
@@ -1306,6 +1344,10 @@ constexpr void fillInner(DenseTable<T>& t) {
                 t.columnLanes[I - 1][O] = kColumnLanes<T, W, I, O + 1, Listed, true>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
+    if constexpr (std::is_same_v<T, float> && I == 8 && !Listed)
+        [&]<int... O>(std::integer_sequence<int, O...>) {
+            ((t.heldBlocks[O] = &heldJob<T, Listed, &heldBlocks<W, O + 1>>), ...);
+        }(std::make_integer_sequence<int, kShapedMax>{});
     if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldJob<T, Listed, &heldPairs<I, Listed>>;

@@ -14,7 +14,10 @@
 //            rows: one object per lane, a kernel per shape and transposes
 //   held     a matrix-vector product with the matrix repeated: held in
 //            registers, outputs side by side, or for the fewest outputs
-//            and products (heldInLanes) one vector per lane
+//            and products (heldInLanes) one vector per lane; the 32f loop
+//            that blocks its sums by a vector's alignment (heldBlocks)
+//            outputs side by side, each vector's sums as that loop forms
+//            them
 //   columns  a matrix-vector product with op1 transposed: each stored row
 //            along the outputs, or one object per lane (kColumnLaneShapes)
 //   shaped   rows, inner size and columns up to kShapedMax: a kernel per
@@ -166,6 +169,7 @@ enum class Row {
     MvHeld,     // one matrix held in registers, outputs side by side (mva, tva)
     MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
     MvHeldPairs, // one 64f matrix of two outputs held, two vectors a register (AVX2)
+    MvHeldBlocks, // one 32f matrix of inner size 8 held, each vector's sums by its alignment (mva)
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvColumnLanes, // the same, one object per lane (tava, AVX2)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
@@ -197,6 +201,14 @@ constexpr bool heldInLanes(const Product& p) {
 constexpr bool heldPairs(const Product& p) {
     return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
            p.k == 2 && p.width == Width::Avx2;
+}
+
+// A held 32f matrix of inner size 8 times strided vectors whose loop blocks
+// the sums of some of them by their alignment: the outputs side by side,
+// each vector's sums blocked or plain as the loop forms them.
+constexpr bool heldBlocks(const Product& p) {
+    return p.alignBlocks && p.vector && p.repeats == Repeats::Src1 && p.unit && p.form == Layout::S &&
+           p.elemBytes == 4 && p.k == 8;
 }
 
 // Arrays of 32f with packed rows at a lanes shape: there a 16-byte row holds
@@ -321,7 +333,7 @@ constexpr Row select(const Product& p) {
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
     }
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
-    if (p.alignBlocks) return Row::General;
+    if (p.alignBlocks) return heldBlocks(p) ? Row::MvHeldBlocks : Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
     if (p.repeats == Repeats::Src1) {
         if (heldInLanes(p)) return Row::MvHeldLanes;
@@ -337,6 +349,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvHeld: return "mv.held";
         case Row::MvHeldLanes: return "mv.heldlanes";
         case Row::MvHeldPairs: return "mv.heldpairs";
+        case Row::MvHeldBlocks: return "mv.heldblocks";
         case Row::MvColumns: return "mv.columns";
         case Row::MvColumnLanes: return "mv.columnlanes";
         case Row::MvLanes: return "mv.lanes";
