@@ -1244,10 +1244,13 @@ void streamedJob(const mul::shapes::Job<T>& j) {
     storeUnits(reinterpret_cast<std::uintptr_t>(d.base), vec, j.count, sizeof(T), {mb, xb}, run);
 }
 
-template <class T, class W, int I, int R16, bool Listed, bool XArr>
+template <class T, class W, int I, int R16, bool Listed, bool XArr, int O = (R16 - 1) * 16 / int(sizeof(T)) + 1>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
-    columns<T, typename C::V, I, C::R, 0, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
+    if constexpr (O < R16 * 16 / int(sizeof(T)) && O < kShapedMax) {
+        if (outs != O) return rows<T, W, I, R16, Listed, XArr, O + 1>(m, rs, x, d, outs, count);
+    }
+    columns<T, typename C::V, I, C::R, O, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
 }
 // The lanes kernel of matrices whose stored rows run along the outputs
 // (tav, tava): one object per lane, stored row j of the objects of a group

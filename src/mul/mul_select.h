@@ -256,16 +256,18 @@ constexpr bool byProducts(const Product& p) {
 // rows run along the outputs times a vector array (tava, strided, dense
 // rows) takes one object per lane at AVX2 rather than one object at a time,
 // its outputs side by side: where a short stored row leaves most of a
-// register idle, on the processors of the row (32f 2 x 2: those reporting
-// the 512-bit instructions; the others keep the columns kernel there).
+// register idle, on the processors of the row (the rows of kWithAvx512:
+// the others keep the columns kernel there).
 // Other shapes, forms and pairings keep the columns kernel.
 struct ColumnLaneShape {
     int elemBytes, m, k;
     Processors on = kAnyProcessor;
 };
 inline constexpr ColumnLaneShape kColumnLaneShapes[] = {
-    {4, 2, 2, kWithAvx512}, {4, 2, 3}, {4, 2, 4}, {4, 2, 6}, {4, 3, 3}, {4, 3, 4}, {4, 3, 6}, {8, 2, 4}, {8, 2, 6},
-    {8, 3, 2}, {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2}, {8, 6, 3}, {8, 6, 4}, {8, 6, 6}};
+    {4, 2, 2, kWithAvx512}, {4, 2, 3, kWithAvx512}, {4, 2, 4, kWithAvx512}, {4, 2, 6, kWithAvx512}, {4, 3, 3},
+    {4, 3, 4, kWithAvx512}, {4, 3, 6, kWithAvx512}, {8, 2, 4, kWithAvx512}, {8, 2, 6, kWithAvx512}, {8, 3, 2},
+    {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2, kWithAvx512}, {8, 6, 3, kWithAvx512}, {8, 6, 4, kWithAvx512},
+    {8, 6, 6}};
 // The row of a shape, or null: its kernel is built on every processor.
 constexpr const ColumnLaneShape* columnLaneRow(int elemBytes, int m, int k) {
     for (const ColumnLaneShape& s : kColumnLaneShapes)
