@@ -1132,6 +1132,18 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
     V col[I];
     QEL_UNROLL for (int j = 0; j < I; ++j) col[j] = V{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(tab + kShapedMax * j))};
     int k = 0;
+    if constexpr (!Listed && I == 2) {
+        // vectors and outputs that each follow the one before: two objects
+        // a whole load and a whole store
+        if (x.step == Off(2 * sizeof(double)) && d.step == Off(2 * sizeof(double))) {
+            QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+                const __m256d t = _mm256_loadu_pd(x.at(k));
+                V acc = sumStep<I>(0, V(0.0), simd::mulFirst(col[0], V{_mm256_unpacklo_pd(t, t)}));
+                acc = sumStep<I>(1, acc, simd::mulFirst(col[1], V{_mm256_unpackhi_pd(t, t)}));
+                _mm256_storeu_pd(d.at(k), acc.v);
+            }
+        }
+    }
     QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
         const double* x0 = x.at(k);
         const double* x1 = x.at(k + 1);
