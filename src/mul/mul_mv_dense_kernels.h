@@ -1256,6 +1256,10 @@ void streamedJob(const mul::shapes::Job<T>& j) {
     storeUnits(reinterpret_cast<std::uintptr_t>(d.base), vec, j.count, sizeof(T), {mb, xb}, run);
 }
 
+// The columns kernel of a matrix array for the outputs of class R16: a
+// kernel for each output count of the class, chosen once a call (with the
+// count known, a stored row's load and the outputs' store take no branches
+// on the last register's elements).
 template <class T, class W, int I, int R16, bool Listed, bool XArr, int O = (R16 - 1) * 16 / int(sizeof(T)) + 1>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
