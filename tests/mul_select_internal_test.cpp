@@ -156,10 +156,20 @@ const Described kDescribed[] = {
     {"tava 32f stored 2x2, AVX2, without them: the columns",
      on512({4, true, false, 2, 1, 2, true, Layout::S, true, Repeats::None, false, false, Width::Avx2}, false),
      "mv.columns/i2/r1"},
-    {"tava 32f stored 3x2, AVX2, without them", on512({4, true, false, 2, 1, 3, true, Layout::S, true, Repeats::None,
-                                                       false, false, Width::Avx2},
-                                                      false),
+    {"tava 32f stored 3x2, AVX2, with them", on512({4, true, false, 2, 1, 3, true, Layout::S, true, Repeats::None,
+                                                    false, false, Width::Avx2},
+                                                   true),
      "mv.columnlanes/i3/o2"},
+    {"tava 32f stored 3x2, AVX2, without them: the columns",
+     on512({4, true, false, 2, 1, 3, true, Layout::S, true, Repeats::None, false, false, Width::Avx2}, false),
+     "mv.columns/i3/r1"},
+    {"tava 64f stored 2x6, AVX2, with them", on512({8, true, false, 6, 1, 2, true, Layout::S, true, Repeats::None,
+                                                    false, false, Width::Avx2},
+                                                   true),
+     "mv.columnlanes/i2/o6"},
+    {"tava 64f stored 2x6, AVX2, without them: the columns",
+     on512({8, true, false, 6, 1, 2, true, Layout::S, true, Repeats::None, false, false, Width::Avx2}, false),
+     "mv.columns/i2/r3"},
     {"tava 32f stored 4x4, AVX2 (not measured faster)", {4, true, false, 4, 1, 4, true, Layout::S, true,
                                                          Repeats::None, false, false, Width::Avx2},
      "mv.columns/i4/r1"},
@@ -183,6 +193,9 @@ const Described kDescribed[] = {
      "mv.scalar/i7"},
     {"mva 32f inner 8 on a 16-byte vector", {4, false, false, 3, 1, 8, true, Layout::S, true, Repeats::Src1, false,
                                              true, kW},
+     "mv.heldblocks/i8/o3"},
+    {"mva_L 32f inner 8 on a 16-byte vector", {4, false, false, 3, 1, 8, true, Layout::L, true, Repeats::Src1, false,
+                                               true, kW},
      "general"},
     {"mava 32f 9 outputs", {4, false, false, 9, 1, 2, true, Layout::S, true, Repeats::None, false, false, kW},
      "general"},
@@ -403,7 +416,7 @@ TEST(ProductSelector, MatrixVectorViewsGetTheirKernels) {
     EXPECT_EQ((routed<false, Tree::None, Loop::FromZero>(maL, vaL, daL, 4, 4, 5)), "mv.lanes/i4/o*");
     // 32f strided mva of inner size 8: blocked where some vector starts on
     // 16 bytes (object stride 64 from an aligned base), plain otherwise
-    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 8, 3, 2)), "general");
+    EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 8, 3, 2)), "mv.heldblocks/i8/o3");
     const qel::VecArrDense<F> vaOdd{buf + 1, 64};
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, vaOdd, da, 8, 3, 2)), "mv.held/i8/o3");
     EXPECT_EQ((routed<false, Tree::Odd32, Loop::AlignedBlocks32>(one, va, da, 9, 3, 2)), "general");
@@ -669,6 +682,13 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
          [] {
              Arrays<float> x(kCount, 3, 1, 3);
              return qelmMul_mva_32f(x.a.data(), 12, 4, 3, 3, x.b.data(), 12, 4, 3, x.d.data(), 12, 4, kCount);
+         }},
+        {"mva 32f 3x8, 16-byte vectors", {F, false, false, 3, 1, 8, true, Layout::S, true, Repeats::Src1, false, true,
+                                           kW},
+         "mv.heldblocks/i8/o3", "mv.heldblocks/i8/o3",
+         [] {
+             Arrays<float> x(kCount, 3, 1, 8);
+             return qelmMul_mva_32f(x.a.data(), 32, 4, 8, 3, x.b.data(), 32, 4, 8, x.d.data(), 12, 4, kCount);
          }},
         {"mva_L 64f 2x2", {D, false, false, 2, 1, 2, true, Layout::L, true, Repeats::Src1, false, false, kW},
          "mv.held/i2/o2", "mv.heldpairs/i2/o2",

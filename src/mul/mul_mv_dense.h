@@ -104,7 +104,8 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
 // and output class; each runs a job of the plan (mul_plan_mv.cpp), its
 // matrix op1(A), its vectors B and its outputs D, the output count m.
 //   held:  one matrix for every vector (mva, tva), by output count;
-//          heldLanes the same with one vector per lane
+//          heldLanes the same with one vector per lane; heldBlocks the
+//          32f mva loop's sums blocked by each vector's alignment
 //   rows:  a matrix array whose stored rows run along the outputs (tav,
 //          tava), [0] with one vector, [1] with a vector array;
 //          columnLanes the same with a vector array one object per lane,
@@ -121,6 +122,7 @@ struct DenseTable {
     Kernel heldLanes[kShapedMax][kShapedMax];  // where heldInLanes
     Kernel heldTree3 = nullptr;  // 32f 3 x 3 the same way, summed by the trees of order 3
     Kernel heldPairs[kShapedMax] = {};  // 64f two outputs by inner size, two vectors a register (AVX2, where heldPairs)
+    Kernel heldBlocks[kShapedMax] = {};  // 32f inner size 8 by output count, strided (where heldBlocks)
     Kernel rows[2][kShapedMax][kColumnClasses];
     Kernel columnLanes[kShapedMax][kShapedMax] = {};  // with a vector array, where columnLaneShape (AVX2)
     Kernel lanes[2][kShapedMax][kShapedMax + 1];
@@ -154,7 +156,7 @@ void takeSet(K& t, const K& p) {
 template <class T>
 void takeSet(DenseTable<T>& t, const DenseTable<T>& p) {
     takeSet(t.held, p.held), takeSet(t.heldLanes, p.heldLanes), takeSet(t.heldTree3, p.heldTree3);
-    takeSet(t.heldPairs, p.heldPairs), takeSet(t.rows, p.rows), takeSet(t.columnLanes, p.columnLanes);
+    takeSet(t.heldPairs, p.heldPairs), takeSet(t.heldBlocks, p.heldBlocks), takeSet(t.rows, p.rows), takeSet(t.columnLanes, p.columnLanes);
     takeSet(t.lanes, p.lanes), takeSet(t.products, p.products), takeSet(t.fixedProducts, p.fixedProducts);
 }
 

@@ -1132,6 +1132,18 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
     V col[I];
     QEL_UNROLL for (int j = 0; j < I; ++j) col[j] = V{_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(tab + kShapedMax * j))};
     int k = 0;
+    if constexpr (!Listed && I == 2) {
+        // vectors and outputs that each follow the one before: two objects
+        // a whole load and a whole store
+        if (x.step == Off(2 * sizeof(double)) && d.step == Off(2 * sizeof(double))) {
+            QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
+                const __m256d t = _mm256_loadu_pd(x.at(k));
+                V acc = sumStep<I>(0, V(0.0), simd::mulFirst(col[0], V{_mm256_unpacklo_pd(t, t)}));
+                acc = sumStep<I>(1, acc, simd::mulFirst(col[1], V{_mm256_unpackhi_pd(t, t)}));
+                _mm256_storeu_pd(d.at(k), acc.v);
+            }
+        }
+    }
     QEL_EACH_GROUP for (; k + 2 <= count; k += 2) {
         const double* x0 = x.at(k);
         const double* x1 = x.at(k + 1);
@@ -1151,6 +1163,44 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
     if (k < count) held<double, simd::Avx2, I, 2, 1, Listed>(tab, x.from(k), d.from(k), outs, count - k);
 }
 #endif
+
+// One 32f matrix of inner size 8 for all vectors (mva), O outputs side by
+// side: where vector k starts on 16 bytes, the loop's blocked sums (each
+// product from +0 in one of eight partial sums, folded as ((A0 + B0) +
+// (A1 + B1)) + ((A2 + B2) + (A3 + B3))), otherwise its plain sums from +0,
+// each product first.
+template <class W, int O>
+void heldBlocks(const float* tab, Objects<const float, false> x, Objects<float, false> d, int, int count) {
+    using C = ColumnRegs<float, W, columnClass<float>(O)>;
+    using V = typename C::V;
+    constexpr int R = C::R, L = V::kCount, I = 8;
+    V col[I][R];
+    QEL_UNROLL for (int j = 0; j < I; ++j)
+        QEL_UNROLL for (int r = 0; r < R; ++r) col[j][r] = V::load(tab + kShapedMax * j + r * L);
+    QEL_EACH_GROUP for (int k = 0; k < count; ++k) {
+        const float* xk = x.at(k);
+        V xs[I];
+        QEL_UNROLL for (int j = 0; j < I; ++j) xs[j] = V(xk[j]);
+        V acc[R];
+        if (reinterpret_cast<std::uintptr_t>(xk) % 16 == 0) {
+            QEL_UNROLL for (int r = 0; r < R; ++r) {
+                V c[4];
+                QEL_UNROLL for (int u = 0; u < 4; ++u) {
+                    const V a = simd::addFirst(V(0.0f), simd::mulFirst(col[u][r], xs[u]));
+                    const V b = simd::addFirst(V(0.0f), simd::mulFirst(col[u + 4][r], xs[u + 4]));
+                    c[u] = simd::addFirst(a, b);
+                }
+                acc[r] = simd::addFirst(simd::addFirst(c[0], c[1]), simd::addFirst(c[2], c[3]));
+            }
+        } else {
+            QEL_UNROLL for (int r = 0; r < R; ++r) {
+                acc[r] = V(0.0f);
+                QEL_UNROLL for (int j = 0; j < I; ++j) acc[r] = simd::addFirst(simd::mulFirst(col[j][r], xs[j]), acc[r]);
+            }
+        }
+        storeRun<O>(d.at(k), acc);
+    }
+}
 
 // A job's operand as the kernels' objects: an array, or (One) the one
 // object of every product, through a pointer the job holds.
@@ -1206,10 +1256,17 @@ void streamedJob(const mul::shapes::Job<T>& j) {
     storeUnits(reinterpret_cast<std::uintptr_t>(d.base), vec, j.count, sizeof(T), {mb, xb}, run);
 }
 
-template <class T, class W, int I, int R16, bool Listed, bool XArr>
+// The columns kernel of a matrix array for the outputs of class R16: a
+// kernel for each output count of the class, chosen once a call (with the
+// count known, a stored row's load and the outputs' store take no branches
+// on the last register's elements).
+template <class T, class W, int I, int R16, bool Listed, bool XArr, int O = (R16 - 1) * 16 / int(sizeof(T)) + 1>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
-    columns<T, typename C::V, I, C::R, 0, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
+    if constexpr (O < R16 * 16 / int(sizeof(T)) && O < kShapedMax) {
+        if (outs != O) return rows<T, W, I, R16, Listed, XArr, O + 1>(m, rs, x, d, outs, count);
+    }
+    columns<T, typename C::V, I, C::R, O, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
 }
 // The lanes kernel of matrices whose stored rows run along the outputs
 // (tav, tava): one object per lane, stored row j of the objects of a group
@@ -1306,6 +1363,10 @@ constexpr void fillInner(DenseTable<T>& t) {
                 t.columnLanes[I - 1][O] = kColumnLanes<T, W, I, O + 1, Listed, true>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
+    if constexpr (std::is_same_v<T, float> && I == 8 && !Listed)
+        [&]<int... O>(std::integer_sequence<int, O...>) {
+            ((t.heldBlocks[O] = &heldJob<T, Listed, &heldBlocks<W, O + 1>>), ...);
+        }(std::make_integer_sequence<int, kShapedMax>{});
     if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldJob<T, Listed, &heldPairs<I, Listed>>;

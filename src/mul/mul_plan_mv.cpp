@@ -61,7 +61,7 @@ struct Names {
     Label fixed[kFixedMax + 1], fixedProducts[kFixedMax + 1], fixedHeldLanes;
     Label held[kShapedMax + 1][kShapedMax + 1], heldColumns[kShapedMax + 1][kColumnClasses + 1],
         heldLanes[kShapedMax + 1][kShapedMax + 1],
-        heldPairs[kShapedMax + 1][kShapedMax + 1], products[kShapedMax + 1][kShapedMax + 1],
+        heldPairs[kShapedMax + 1][kShapedMax + 1], heldBlocks[kShapedMax + 1], products[kShapedMax + 1][kShapedMax + 1],
         columnLanes[kShapedMax + 1][kShapedMax + 1];
     Label columns[kShapedMax + 1][kColumnClasses + 1];
     Label lanes[2][kShapedMax + 1][kShapedMax + 1];  // [16-byte lanes at AVX2]
@@ -80,6 +80,7 @@ struct Names {
                 products[i][o] = label(Row::MvProducts).put('i', i).put('o', o);
                 columnLanes[i][o] = label(Row::MvColumnLanes).put('i', i).put('o', o);
             }
+            heldBlocks[i] = label(Row::MvHeldBlocks).put('i', 8).put('o', i);
             for (int c = 1; c <= kColumnClasses; ++c) {
                 columns[i][c] = label(Row::MvColumns).put('i', i).put('r', c);
                 heldColumns[i][c] = label(Row::MvHeld).put('i', i).put('r', c);
@@ -157,6 +158,7 @@ Plan<T> planVector(const Product& p) {
         }
         case Row::MvHeldLanes: return {row, t.heldLanes[i - 1][o - 1], n.heldLanes[i][o].s};
         case Row::MvHeldPairs: return {row, t.heldPairs[i - 1], n.heldPairs[i][o].s};
+        case Row::MvHeldBlocks: return {row, t.heldBlocks[o - 1], n.heldBlocks[o].s};
         case Row::MvColumns: {
             const int c = columnClass<T>(o);
             return {row, t.rows[xa][i - 1][c - 1], n.columns[i][c].s};

@@ -14,7 +14,10 @@
 //            rows: one object per lane, a kernel per shape and transposes
 //   held     a matrix-vector product with the matrix repeated: held in
 //            registers, outputs side by side, or for the fewest outputs
-//            and products (heldInLanes) one vector per lane
+//            and products (heldInLanes) one vector per lane; the 32f loop
+//            that blocks its sums by a vector's alignment (heldBlocks)
+//            outputs side by side, each vector's sums as that loop forms
+//            them
 //   columns  a matrix-vector product with op1 transposed: each stored row
 //            along the outputs, or one object per lane (kColumnLaneShapes)
 //   shaped   rows, inner size and columns up to kShapedMax: a kernel per
@@ -166,6 +169,7 @@ enum class Row {
     MvHeld,     // one matrix held in registers, outputs side by side (mva, tva)
     MvHeldLanes, // one matrix held, one vector per lane (mva, tva of few outputs)
     MvHeldPairs, // one 64f matrix of two outputs held, two vectors a register (AVX2)
+    MvHeldBlocks, // one 32f matrix of inner size 8 held, each vector's sums by its alignment (mva)
     MvColumns,  // each stored row along the outputs (tav, tava)
     MvColumnLanes, // the same, one object per lane (tava, AVX2)
     MvLanes,    // one object per lane, rows by register transpose (mav, mava)
@@ -197,6 +201,14 @@ constexpr bool heldInLanes(const Product& p) {
 constexpr bool heldPairs(const Product& p) {
     return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
            p.k == 2 && p.width == Width::Avx2;
+}
+
+// A held 32f matrix of inner size 8 times strided vectors whose loop blocks
+// the sums of some of them by their alignment: the outputs side by side,
+// each vector's sums blocked or plain as the loop forms them.
+constexpr bool heldBlocks(const Product& p) {
+    return p.alignBlocks && p.vector && p.repeats == Repeats::Src1 && p.unit && p.form == Layout::S &&
+           p.elemBytes == 4 && p.k == 8;
 }
 
 // Arrays of 32f with packed rows at a lanes shape: there a 16-byte row holds
@@ -244,16 +256,18 @@ constexpr bool byProducts(const Product& p) {
 // rows run along the outputs times a vector array (tava, strided, dense
 // rows) takes one object per lane at AVX2 rather than one object at a time,
 // its outputs side by side: where a short stored row leaves most of a
-// register idle, on the processors of the row (32f 2 x 2: those reporting
-// the 512-bit instructions; the others keep the columns kernel there).
+// register idle, on the processors of the row (the rows of kWithAvx512:
+// the others keep the columns kernel there).
 // Other shapes, forms and pairings keep the columns kernel.
 struct ColumnLaneShape {
     int elemBytes, m, k;
     Processors on = kAnyProcessor;
 };
 inline constexpr ColumnLaneShape kColumnLaneShapes[] = {
-    {4, 2, 2, kWithAvx512}, {4, 2, 3}, {4, 2, 4}, {4, 2, 6}, {4, 3, 3}, {4, 3, 4}, {4, 3, 6}, {8, 2, 4}, {8, 2, 6},
-    {8, 3, 2}, {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2}, {8, 6, 3}, {8, 6, 4}, {8, 6, 6}};
+    {4, 2, 2, kWithAvx512}, {4, 2, 3, kWithAvx512}, {4, 2, 4, kWithAvx512}, {4, 2, 6, kWithAvx512}, {4, 3, 3},
+    {4, 3, 4, kWithAvx512}, {4, 3, 6, kWithAvx512}, {8, 2, 4, kWithAvx512}, {8, 2, 6, kWithAvx512}, {8, 3, 2},
+    {8, 3, 3}, {8, 3, 4}, {8, 3, 6}, {8, 6, 2, kWithAvx512}, {8, 6, 3, kWithAvx512}, {8, 6, 4, kWithAvx512},
+    {8, 6, 6}};
 // The row of a shape, or null: its kernel is built on every processor.
 constexpr const ColumnLaneShape* columnLaneRow(int elemBytes, int m, int k) {
     for (const ColumnLaneShape& s : kColumnLaneShapes)
@@ -321,7 +335,7 @@ constexpr Row select(const Product& p) {
         return lanesShape(p) ? Row::MmLanes : Row::MmShape;
     }
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
-    if (p.alignBlocks) return Row::General;
+    if (p.alignBlocks) return heldBlocks(p) ? Row::MvHeldBlocks : Row::General;
     if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
     if (p.repeats == Repeats::Src1) {
         if (heldInLanes(p)) return Row::MvHeldLanes;
@@ -337,6 +351,7 @@ constexpr const char* rowName(Row r) {
         case Row::MvHeld: return "mv.held";
         case Row::MvHeldLanes: return "mv.heldlanes";
         case Row::MvHeldPairs: return "mv.heldpairs";
+        case Row::MvHeldBlocks: return "mv.heldblocks";
         case Row::MvColumns: return "mv.columns";
         case Row::MvColumnLanes: return "mv.columnlanes";
         case Row::MvLanes: return "mv.lanes";
