@@ -180,6 +180,82 @@ inline LineElems wholeLinesOf(std::uintptr_t at, std::size_t elem, Off n) {
     return {static_cast<Off>(head / elem), static_cast<Off>((head + lines) / elem)};
 }
 
+// ---- a dense run written in pieces ------------------------------------------
+
+// A dense destination written piece by piece (an object or a group of
+// objects at a time) from a kernel's registers, past the cache: a piece
+// goes into a buffer in the first-level cache laid out as the
+// destination's lines, and each line the pieces complete goes out as
+// aligned 16-byte non-temporal stores; a line the pieces only begin or end
+// (the first, the last, one cut by drain()) goes out by parts
+// (storePartAs), so that no line is filled partly by ordinary stores. A
+// piece holds at most Max elements. The caller fences (storeUnits).
+template <class T, int Max>
+class LineWriter {
+    static constexpr int kLine = int(kLineBytes / sizeof(T));
+    T* base_;      // where buf_[0] goes, on a line boundary
+    int lo_, hi_;  // buf_[lo_, hi_) not yet stored
+    alignas(64) T buf_[kLine + Max];
+
+    void wholeLine(int at) {
+        auto* p = reinterpret_cast<__m128i*>(base_ + at);
+        const auto* s = reinterpret_cast<const __m128i*>(buf_ + at);
+        for (int c = 0; c < int(kLineBytes / 16); ++c) _mm_stream_si128(p + c, _mm_load_si128(s + c));
+    }
+    void parts(int from, int to) {
+        T* p = base_ + from;
+        const T* s = buf_ + from;
+        for (int n = to - from; n > 0;) {
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            if (at % 16 == 0 && n * sizeof(T) >= 16) {
+                copyAs<Store::Streaming, int(16 / sizeof(T))>(p, s);
+                p += 16 / sizeof(T), s += 16 / sizeof(T), n -= int(16 / sizeof(T));
+            } else if (at % 8 == 0 && n * sizeof(T) >= 8) {
+                copyAs<Store::Streaming, int(8 / sizeof(T))>(p, s);
+                p += 8 / sizeof(T), s += 8 / sizeof(T), n -= int(8 / sizeof(T));
+            } else {
+                copyAs<Store::Streaming, 1>(p, s);
+                ++p, ++s, --n;
+            }
+        }
+    }
+
+public:
+    // The destination's first element, on an element boundary.
+    explicit LineWriter(T* at) {
+        lo_ = hi_ = int(reinterpret_cast<std::uintptr_t>(at) % kLineBytes / sizeof(T));
+        base_ = at - lo_;
+    }
+    // Where the next piece is written, densely.
+    T* next() { return buf_ + hi_; }
+    // The next n elements are written: the lines they complete go out.
+    [[gnu::always_inline]] void put(int n) {
+        hi_ += n;
+        if (hi_ < kLine) return;
+        int at = 0;
+        if (lo_ > 0) parts(lo_, kLine), at = kLine;
+        for (; at + kLine <= hi_; at += kLine) wholeLine(at);
+        hi_ -= at, lo_ = 0, base_ += at;
+        std::memcpy(buf_, buf_ + at, std::size_t(hi_) * sizeof(T));
+    }
+    // Everything written goes out, a last partly written line by parts.
+    void drain() {
+        put(0);
+        parts(lo_, hi_);
+        lo_ = hi_;
+    }
+};
+
+// A LineWriter where S streams; nothing for ordinary stores.
+template <Store S, class T, int Max>
+struct WriterFor {
+    explicit WriterFor(T*) {}
+};
+template <class T, int Max>
+struct WriterFor<Store::Streaming, T, Max> : LineWriter<T, Max> {
+    using LineWriter<T, Max>::LineWriter;
+};
+
 // ---- a dense run of one operand with a repeated pattern ----------------------
 
 // The longest pattern (elements of the single matrix) a streamed

@@ -127,7 +127,9 @@ template <class T, int S, class Mask, class At, int... I>
 // op1(A) as stored, op2(B) as stored or (T2) transposed, every element
 // stride the element size: the steps along k (and along a row of op2(B))
 // are constants, so that each object's addresses are a few row pointers.
-template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, bool T2>
+// S: the store policy; streaming, the destination's objects are dense and
+// back to back (streamedJob), each one piece of a LineWriter.
+template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, bool T2, Store S>
 [[gnu::noinline]] void packedLoop(const Job<T>& job) {
     using P = PackedOps<T>;
     using R = typename P::R;
@@ -154,6 +156,7 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
             }
     }
     R seen = P::zero();
+    [[maybe_unused]] WriterFor<S, T, M * N> out(d.base);
     QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
         const T* pa = AOnce ? nullptr : a.at(o);
         const T* pb = BOnce ? nullptr : b.at(o);
@@ -185,7 +188,9 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
             (one(std::integral_constant<int, Q>{}), ...);
         }(std::make_integer_sequence<int, K * NR>{});
         QEL_UNROLL for (int r = 0; r < NR; ++r) seen = P::unordered(acc[r], seen);
-        T* pd = d.at(o);
+        T* pd;
+        if constexpr (S == Store::Streaming) pd = out.next();
+        else pd = d.at(o);
         QEL_UNROLL for (int r = 0; r < NR; ++r) {
             const int u0 = 2 * r, u1 = 2 * r + 1;
             const int s0 = Lay::start(u0), s1 = Lay::start(u1);
@@ -196,25 +201,33 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
                 if (u1 < Lay::kParts && s1 != s0) P::storeHi(pd + s1, acc[r]);
             }
         }
+        if constexpr (S == Store::Streaming) out.put(M * N);
     }
+    if constexpr (S == Store::Streaming) out.drain();
     if (P::any(seen)) [[unlikely]]
         redoNaNs(job, N);
 }
 
 // The kernel for one repeated operand (either, or none: both per object);
 // the selector gives it packed result rows, no element gaps, op1 as stored.
-template <class T, int M, int N, int K>
-void packed(const Job<T>& job) {
+// S: the store policy.
+template <class T, int M, int N, int K, Store S>
+void packedBy(const Job<T>& job) {
     if (job.a.repeated()) {
-        if (job.t2) return packedLoop<T, M, N, K, true, false, false, true>(job);
-        return packedLoop<T, M, N, K, true, false, true, false>(job);
+        if (job.t2) return packedLoop<T, M, N, K, true, false, false, true, S>(job);
+        return packedLoop<T, M, N, K, true, false, true, false, S>(job);
     }
     if (job.b.repeated()) {
-        if (job.t2) return packedLoop<T, M, N, K, false, true, false, true>(job);
-        return packedLoop<T, M, N, K, false, true, false, false>(job);
+        if (job.t2) return packedLoop<T, M, N, K, false, true, false, true, S>(job);
+        return packedLoop<T, M, N, K, false, true, false, false, S>(job);
     }
-    if (job.t2) return packedLoop<T, M, N, K, false, false, false, true>(job);
-    return packedLoop<T, M, N, K, false, false, true, false>(job);
+    if (job.t2) return packedLoop<T, M, N, K, false, false, false, true, S>(job);
+    return packedLoop<T, M, N, K, false, false, true, false, S>(job);
+}
+// With the store policy of a large dense destination.
+template <class T, int M, int N, int K>
+void packed(const Job<T>& job) {
+    streamedJob(job, [](auto s, const Job<T>& j) { packedBy<T, M, N, K, decltype(s)::value>(j); });
 }
 
 }  // namespace isa_avx2
