@@ -205,7 +205,12 @@ const std::vector<Call>& calls() {
         product<double>("Mul_mama_64f 7x7", 7, 7, 7, 'a'),
         product<float>("Mul_mama_32f 2x3 by 3x2", 2, 3, 2, 'a'),
         product<float>("Mul_mama_32f 6x6 by 6x2", 6, 6, 2, 'a'),
-        product<float>("Mul_mam_32f 2x3 by 3x3", 2, 3, 3, 'm'),
+        [] {  // a packed result of 24 bytes keeps ordinary stores at both widths
+            Call call = product<float>("Mul_mam_32f 2x3 by 3x3", 2, 3, 3, 'm');
+            call.ordinaryAtAvx2 = true;
+            return call;
+        }(),
+        product<float>("Mul_mata_32f 4x4 by 4x3", 4, 4, 3, 't'),
         product<double>("Mul_mata_64f 6x3 by 3x3", 6, 3, 3, 't'),
         // A matrix array with one matrix: the matrix repeated over a dense run.
         {"Add_mam_32f 3x3", 4, 9,

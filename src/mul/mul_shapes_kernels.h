@@ -80,11 +80,17 @@ template <int N, class V, int R>
     QEL_UNROLL for (int v = 0; v < N / L; ++v) out[v] = V::load(p + v * L);
     if constexpr (N % L != 0) out[N / L] = loadTail<N % L, V>(p + (N / L) * L);
 }
-template <int N, class V, int R>
+// S: the store policy (storeRegAs where streaming).
+template <int N, Store S = Store::Cached, class V, int R>
 [[gnu::always_inline]] inline void storeRow(typename V::Elem* p, const V (&in)[R]) {
     constexpr int L = V::kCount;
-    QEL_UNROLL for (int v = 0; v < N / L; ++v) in[v].store(p + v * L);
-    if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
+    if constexpr (S == Store::Streaming) {
+        QEL_UNROLL for (int v = 0; v < N / L; ++v) storeRegAs<S, L>(p + v * L, in[v]);
+        if constexpr (N % L != 0) storeRegAs<S, N % L>(p + (N / L) * L, in[N / L]);
+    } else {
+        QEL_UNROLL for (int v = 0; v < N / L; ++v) in[v].store(p + v * L);
+        if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
+    }
 }
 
 // one(i) for i < n, laid out whole where the count C is the kernel's (a
@@ -160,26 +166,26 @@ void rowPairs(const Job<double>& job) {
         nan = nan | (acc != acc);
         return acc;
     };
-    [[maybe_unused]] WriterFor<S, double, 2 * kShapedMax> out(d.base);
     auto each = [&]<int P>() __attribute__((always_inline)) {
         QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
             if (!bOnce) loadB(b.at(o), b2);
             const double* pa = a.at(o);
-            double* pd;
-            if constexpr (S == Store::Streaming) pd = out.next();
-            else pd = d.at(o);
+            double* pd = d.at(o);
             auto one = [&](int r) __attribute__((always_inline)) {
                 const V acc = sums(pa, r);
                 double* row = byteOffset(pd, 2 * r * rsd);
-                _mm_storeu_pd(row, _mm256_castpd256_pd128(acc.v));
-                if (2 * r + 1 < m) _mm_storeu_pd(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+                if constexpr (S == Store::Streaming) {
+                    storePartAs<S, 2>(row, _mm256_castpd256_pd128(acc.v));
+                    if (2 * r + 1 < m) storePartAs<S, 2>(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+                } else {
+                    _mm_storeu_pd(row, _mm256_castpd256_pd128(acc.v));
+                    if (2 * r + 1 < m) _mm_storeu_pd(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+                }
             };
             eachRow<P>(pairs, one);
-            if constexpr (S == Store::Streaming) out.put(2 * m);
         }
     };
     byRowCount<1>(pairs, each);
-    if constexpr (S == Store::Streaming) out.drain();
     if (simd::any(nan)) [[unlikely]]
         redoNaNs(job, 2);
 }
@@ -218,8 +224,7 @@ struct Plain {
 // then the element size, a constant that leaves the loop a register; M = 0:
 // a loop over the rows, any steps. The lanes that are NaN, for the
 // caller's redo.
-// S: the store policy; streaming, the rows are dense and the objects back
-// to back (a LineWriter takes them).
+// S: the store policy of the destination's rows.
 template <class T, class W, int N, int K, int M, Store S = Store::Cached, class V = simd::Vec<T, W>,
           int R = (N + V::kCount - 1) / V::kCount>
 [[gnu::noinline]] simd::Mask<T, W> plainRows(const Plain<T> p, V (&bk)[K][R]) {
@@ -241,9 +246,7 @@ template <class T, class W, int N, int K, int M, Store S = Store::Cached, class 
     const T* pa = p.a;
     const T* pb = p.b;
     T* pd = p.d;
-    [[maybe_unused]] WriterFor<S, T, kShapedMax * N> out(pd);
     QEL_EACH_GROUP for (int o = 0; o < p.count; ++o) {
-        if constexpr (S == Store::Streaming) pd = out.next();
         if constexpr (kHold)
             if (!p.bOnce)
                 QEL_UNROLL for (int k = 0; k < K; ++k) loadRow<N>(byteOffset(pb, k * rs2), b[k]);
@@ -269,15 +272,13 @@ template <class T, class W, int N, int K, int M, Store S = Store::Cached, class 
                 QEL_UNROLL for (int v = 0; v < R; ++v) seen[i] = unordered(acc[v], seen[i]);
             else
                 QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
-            storeRow<N>(byteOffset(pd, i * rsd), acc);
+            storeRow<N, S>(byteOffset(pd, i * rsd), acc);
         };
         eachRow<M>(p.m, one);
         pa = byteOffset(pa, p.stepA);
         pb = byteOffset(pb, p.stepB);
-        if constexpr (S == Store::Streaming) out.put(p.m * N);
-        else pd = byteOffset(pd, p.stepD);
+        pd = byteOffset(pd, p.stepD);
     }
-    if constexpr (S == Store::Streaming) out.drain();
     QEL_UNROLL for (int i = 0; i < M; ++i) nan = nan | (seen[i] != seen[i]);
     return nan;
 }
@@ -337,7 +338,7 @@ void rows(const Job<T>& job) {
         V acc[R];
         sums(pa, i, acc, nan);
         if (dRows) {
-            storeRow<N>(byteOffset(pd, i * rsd), acc);
+            storeRow<N, S>(byteOffset(pd, i * rsd), acc);
         } else {
             alignas(32) T out[R * L];
             QEL_UNROLL for (int v = 0; v < R; ++v) acc[v].store(&out[v * L]);
@@ -360,17 +361,12 @@ void rows(const Job<T>& job) {
             redoNaNs(job, N);
         return;
     }
-    [[maybe_unused]] WriterFor<S, T, kShapedMax * N> out(d.base);
     QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
         if (!bOnce) loadB(b.at(o));
         const T* pa = a.at(o);
-        T* pd;
-        if constexpr (S == Store::Streaming) pd = out.next();
-        else pd = d.at(o);
+        T* pd = d.at(o);
         for (int i = 0; i < m; ++i) row(pa, pd, i, nan);
-        if constexpr (S == Store::Streaming) out.put(m * N);
     }
-    if constexpr (S == Store::Streaming) out.drain();
     if (simd::any(nan)) [[unlikely]]
         redoNaNs(job, N);
 }

@@ -49,9 +49,22 @@ struct PackedOps<float> {
     static R mul(R a, R b) { return _mm256_mul_ps(a, b); }
     static R unordered(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
     static bool any(R m) { return _mm256_movemask_ps(m) != 0; }
-    static void store(float* p, R v) { _mm256_storeu_ps(p, v); }
-    static void storeLo(float* p, R v) { _mm_storeu_ps(p, _mm256_castps256_ps128(v)); }
-    static void storeHi(float* p, R v) { _mm_storeu_ps(p, _mm256_extractf128_ps(v, 1)); }
+    // by store policy S (storeRegAs, storePartAs where streaming)
+    template <Store S>
+    static void store(float* p, R v) {
+        if constexpr (S == Store::Streaming) storeRegAs<S, kLanes>(p, simd::Vec<float, simd::Avx2>{v});
+        else _mm256_storeu_ps(p, v);
+    }
+    template <Store S>
+    static void storeLo(float* p, R v) {
+        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_castps256_ps128(v));
+        else _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+    }
+    template <Store S>
+    static void storeHi(float* p, R v) {
+        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_extractf128_ps(v, 1));
+        else _mm_storeu_ps(p, _mm256_extractf128_ps(v, 1));
+    }
 };
 template <>
 struct PackedOps<double> {
@@ -71,9 +84,22 @@ struct PackedOps<double> {
     static R mul(R a, R b) { return _mm256_mul_pd(a, b); }
     static R unordered(R a, R b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
     static bool any(R m) { return _mm256_movemask_pd(m) != 0; }
-    static void store(double* p, R v) { _mm256_storeu_pd(p, v); }
-    static void storeLo(double* p, R v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
-    static void storeHi(double* p, R v) { _mm_storeu_pd(p, _mm256_extractf128_pd(v, 1)); }
+    // by store policy S (storeRegAs, storePartAs where streaming)
+    template <Store S>
+    static void store(double* p, R v) {
+        if constexpr (S == Store::Streaming) storeRegAs<S, kLanes>(p, simd::Vec<double, simd::Avx2>{v});
+        else _mm256_storeu_pd(p, v);
+    }
+    template <Store S>
+    static void storeLo(double* p, R v) {
+        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_castpd256_pd128(v));
+        else _mm_storeu_pd(p, _mm256_castpd256_pd128(v));
+    }
+    template <Store S>
+    static void storeHi(double* p, R v) {
+        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_extractf128_pd(v, 1));
+        else _mm_storeu_pd(p, _mm256_extractf128_pd(v, 1));
+    }
 };
 
 // The lanes of an M x N result: 16-byte parts of U elements, part u the
@@ -127,8 +153,7 @@ template <class T, int S, class Mask, class At, int... I>
 // op1(A) as stored, op2(B) as stored or (T2) transposed, every element
 // stride the element size: the steps along k (and along a row of op2(B))
 // are constants, so that each object's addresses are a few row pointers.
-// S: the store policy; streaming, the destination's objects are dense and
-// back to back (streamedJob), each one piece of a LineWriter.
+// S: the store policy of the result's registers.
 template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, bool T2, Store S>
 [[gnu::noinline]] void packedLoop(const Job<T>& job) {
     using P = PackedOps<T>;
@@ -156,7 +181,6 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
             }
     }
     R seen = P::zero();
-    [[maybe_unused]] WriterFor<S, T, M * N> out(d.base);
     QEL_EACH_GROUP for (int o = 0; o < count; ++o) {
         const T* pa = AOnce ? nullptr : a.at(o);
         const T* pb = BOnce ? nullptr : b.at(o);
@@ -188,22 +212,18 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
             (one(std::integral_constant<int, Q>{}), ...);
         }(std::make_integer_sequence<int, K * NR>{});
         QEL_UNROLL for (int r = 0; r < NR; ++r) seen = P::unordered(acc[r], seen);
-        T* pd;
-        if constexpr (S == Store::Streaming) pd = out.next();
-        else pd = d.at(o);
+        T* pd = d.at(o);
         QEL_UNROLL for (int r = 0; r < NR; ++r) {
             const int u0 = 2 * r, u1 = 2 * r + 1;
             const int s0 = Lay::start(u0), s1 = Lay::start(u1);
             if (u1 < Lay::kParts && s1 == s0 + U) {
-                P::store(pd + s0, acc[r]);
+                P::template store<S>(pd + s0, acc[r]);
             } else {
-                P::storeLo(pd + s0, acc[r]);
-                if (u1 < Lay::kParts && s1 != s0) P::storeHi(pd + s1, acc[r]);
+                P::template storeLo<S>(pd + s0, acc[r]);
+                if (u1 < Lay::kParts && s1 != s0) P::template storeHi<S>(pd + s1, acc[r]);
             }
         }
-        if constexpr (S == Store::Streaming) out.put(M * N);
     }
-    if constexpr (S == Store::Streaming) out.drain();
     if (P::any(seen)) [[unlikely]]
         redoNaNs(job, N);
 }
@@ -224,10 +244,16 @@ void packedBy(const Job<T>& job) {
     if (job.t2) return packedLoop<T, M, N, K, false, false, false, true, S>(job);
     return packedLoop<T, M, N, K, false, false, true, false, S>(job);
 }
-// With the store policy of a large dense destination.
+// With the store policy of a large dense destination where a result is
+// whole 16-byte registers; a result of other sizes (32f 2 x 3, 3 x 2)
+// keeps ordinary stores: its parts streamed cost more than the line reads
+// they save.
 template <class T, int M, int N, int K>
 void packed(const Job<T>& job) {
-    streamedJob(job, [](auto s, const Job<T>& j) { packedBy<T, M, N, K, decltype(s)::value>(j); });
+    if constexpr (M * N * sizeof(T) % 16 == 0)
+        streamedJob(job, [](auto s, const Job<T>& j) { packedBy<T, M, N, K, decltype(s)::value>(j); });
+    else
+        packedBy<T, M, N, K, Store::Cached>(job);
 }
 
 }  // namespace isa_avx2
