@@ -205,6 +205,11 @@ const std::vector<Call>& calls() {
         product<double>("Mul_mama_64f 7x7", 7, 7, 7, 'a'),
         product<float>("Mul_mama_32f 2x3 by 3x2", 2, 3, 2, 'a'),
         product<float>("Mul_mama_32f 6x6 by 6x2", 6, 6, 2, 'a'),
+        [] {  // a lanes result of 36 bytes keeps ordinary stores at both widths
+            Call call = product<float>("Mul_mama_32f 3x2 by 2x3", 3, 2, 3, 'a');
+            call.ordinaryAtAvx2 = true;
+            return call;
+        }(),
         [] {  // a packed result of 24 bytes keeps ordinary stores at both widths
             Call call = product<float>("Mul_mam_32f 2x3 by 3x3", 2, 3, 3, 'm');
             call.ordinaryAtAvx2 = true;

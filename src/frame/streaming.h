@@ -67,12 +67,15 @@ template <Store S, int n, class T, class R>
 }
 
 // The first n elements of register v (16 or 32 bytes) at p by policy S:
-// streaming, a whole 32-byte register on a 32-byte boundary as one store,
-// else its halves by storePartAs.
+// ordinary, a whole register as one store; streaming, a whole 32-byte
+// register on a 32-byte boundary as one store, else its halves by
+// storePartAs.
 template <Store S, int n, class V>
 [[gnu::always_inline]] inline void storeRegAs(typename V::Elem* p, V v) {
     using T = typename V::Elem;
-    if constexpr (V::kCount * sizeof(T) == 16) {
+    if constexpr (S == Store::Cached && n == V::kCount) {
+        v.store(p);
+    } else if constexpr (V::kCount * sizeof(T) == 16) {
         storePartAs<S, n>(p, v.v);
     } else {
 #if defined(__AVX2__)

@@ -118,10 +118,13 @@ void lanes(const Job<T>& job) {
 }
 
 // The lanes kernel of a table entry: at AVX2 the store policy of a large
-// dense destination, at SSE ordinary stores.
+// dense destination where a result is whole 16-byte registers; results of
+// other sizes (2 x 3, 3 x 2, 3 x 3) and the SSE width keep ordinary stores:
+// on one thread the line buffer of their groups costs more than the line
+// reads it saves.
 template <class T, class W, int M, int N, int K>
 void lanesJob(const Job<T>& job) {
-    if constexpr (std::is_same_v<W, simd::Avx2>)
+    if constexpr (std::is_same_v<W, simd::Avx2> && M * N * sizeof(T) % 16 == 0)
         streamedJob(job, [](auto s, const Job<T>& j) { lanes<T, W, M, N, K, decltype(s)::value>(j); });
     else
         lanes<T, W, M, N, K>(job);

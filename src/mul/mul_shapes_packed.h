@@ -25,10 +25,31 @@
 namespace qel::mul::shapes {
 inline namespace isa_avx2 {
 
+// The stores of a register of results by store policy S (storeRegAs,
+// storePartAs): whole, its low half or its high half.
+template <class T, class R>
+struct PackedStores {
+    using V = simd::Vec<T, simd::Avx2>;
+    static __m128 high(__m256 v) { return _mm256_extractf128_ps(v, 1); }
+    static __m128d high(__m256d v) { return _mm256_extractf128_pd(v, 1); }
+    template <Store S>
+    static void store(T* p, R v) {
+        storeRegAs<S, V::kCount>(p, V{v});
+    }
+    template <Store S>
+    static void storeLo(T* p, R v) {
+        storeRegAs<S, V::kCount / 2>(p, V{v});
+    }
+    template <Store S>
+    static void storeHi(T* p, R v) {
+        storePartAs<S, V::kCount / 2>(p, high(v));
+    }
+};
+
 template <class T>
 struct PackedOps;
 template <>
-struct PackedOps<float> {
+struct PackedOps<float> : PackedStores<float, __m256> {
     using R = __m256;
     static constexpr int kLanes = 8;
     [[gnu::always_inline]] static R bcast(const float* p) { return _mm256_broadcast_ss(p); }
@@ -49,25 +70,9 @@ struct PackedOps<float> {
     static R mul(R a, R b) { return _mm256_mul_ps(a, b); }
     static R unordered(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
     static bool any(R m) { return _mm256_movemask_ps(m) != 0; }
-    // by store policy S (storeRegAs, storePartAs where streaming)
-    template <Store S>
-    static void store(float* p, R v) {
-        if constexpr (S == Store::Streaming) storeRegAs<S, kLanes>(p, simd::Vec<float, simd::Avx2>{v});
-        else _mm256_storeu_ps(p, v);
-    }
-    template <Store S>
-    static void storeLo(float* p, R v) {
-        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_castps256_ps128(v));
-        else _mm_storeu_ps(p, _mm256_castps256_ps128(v));
-    }
-    template <Store S>
-    static void storeHi(float* p, R v) {
-        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_extractf128_ps(v, 1));
-        else _mm_storeu_ps(p, _mm256_extractf128_ps(v, 1));
-    }
 };
 template <>
-struct PackedOps<double> {
+struct PackedOps<double> : PackedStores<double, __m256d> {
     using R = __m256d;
     static constexpr int kLanes = 4;
     [[gnu::always_inline]] static R bcast(const double* p) { return _mm256_broadcast_sd(p); }
@@ -84,22 +89,6 @@ struct PackedOps<double> {
     static R mul(R a, R b) { return _mm256_mul_pd(a, b); }
     static R unordered(R a, R b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
     static bool any(R m) { return _mm256_movemask_pd(m) != 0; }
-    // by store policy S (storeRegAs, storePartAs where streaming)
-    template <Store S>
-    static void store(double* p, R v) {
-        if constexpr (S == Store::Streaming) storeRegAs<S, kLanes>(p, simd::Vec<double, simd::Avx2>{v});
-        else _mm256_storeu_pd(p, v);
-    }
-    template <Store S>
-    static void storeLo(double* p, R v) {
-        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_castpd256_pd128(v));
-        else _mm_storeu_pd(p, _mm256_castpd256_pd128(v));
-    }
-    template <Store S>
-    static void storeHi(double* p, R v) {
-        if constexpr (S == Store::Streaming) storePartAs<S, kLanes / 2>(p, _mm256_extractf128_pd(v, 1));
-        else _mm_storeu_pd(p, _mm256_extractf128_pd(v, 1));
-    }
 };
 
 // The lanes of an M x N result: 16-byte parts of U elements, part u the
