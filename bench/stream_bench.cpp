@@ -87,6 +87,11 @@ struct Api {
     // destinations (moveCase).
     decltype(&qelmAdd_mam_32f) addMam = &qelmAdd_mam_32f;
     decltype(&qelmAdd_vav_32f) addVav = &qelmAdd_vav_32f, subVav = &qelmSub_vav_32f;
+    // The matrix products past the fixed orders (shapeCase).
+    decltype(&qelmMul_mam_32f) mulMam = &qelmMul_mam_32f;
+    decltype(&qelmMul_mata_32f) mulMata = &qelmMul_mata_32f;
+    decltype(&qelmMul_mam_64f) mulMam64 = &qelmMul_mam_64f;
+    decltype(&qelmMul_mata_64f) mulMata64 = &qelmMul_mata_64f;
 };
 const Api kLinked{};
 const Api* otherApi() {
@@ -103,6 +108,8 @@ const Api* otherApi() {
         get(a->transpose, "qelmTranspose_ma_32f"), get(a->mulMava64, "qelmMul_mava_64f");
         get(a->mulMama, "qelmMul_mama_32f"), get(a->mulMama64, "qelmMul_mama_64f");
         get(a->addMam, "qelmAdd_mam_32f"), get(a->addVav, "qelmAdd_vav_32f"), get(a->subVav, "qelmSub_vav_32f");
+        get(a->mulMam, "qelmMul_mam_32f"), get(a->mulMata, "qelmMul_mata_32f");
+        get(a->mulMam64, "qelmMul_mam_64f"), get(a->mulMata64, "qelmMul_mata_64f");
         return a;
     }();
     return other;
@@ -116,9 +123,10 @@ struct Case {
     std::function<void(bool)> eigen;
     float* a(int i) const { return ops[i]->p; }
     double* a64(int i) const { return reinterpret_cast<double*>(ops[i]->p); }
-    // One more operand of its own, of `floats` random values.
-    void add(std::size_t floats) {
-        ops.push_back(std::make_unique<Buffer>(floats, unsigned(ops.size() + 1)));
+    // One more operand of its own, of `floats` random values (or half as
+    // many doubles).
+    void add(std::size_t floats, bool doubles = false) {
+        ops.push_back(std::make_unique<Buffer>(floats, unsigned(ops.size() + 1), doubles));
         moved += floats * sizeof(float);
     }
 };
@@ -388,6 +396,87 @@ Case moveCase(int which, int count) {
     return c;
 }
 
+// The matrix products past the fixed orders, every operand dense: A_k m x k
+// times op2(B_k) k x n; form 'a' B an array, 'm' one matrix B, 't' B_k
+// stored n x k and transposed.
+struct ShapeProduct {
+    const char* name;
+    bool doubles;
+    int m, k, n;
+    char form;
+};
+const ShapeProduct kShapeProducts[] = {
+    {"Mul_mama 3x4 by 4x4", false, 3, 4, 4, 'a'},         // shape kernel
+    {"Mul_mama_64f 3x4 by 4x4", true, 3, 4, 4, 'a'},      // shape kernel
+    {"Mul_mama 3x2 by 2x3", false, 3, 2, 3, 'a'},         // lanes
+    {"Mul_mama 6x6 by 6x2", false, 6, 6, 2, 'a'},         // lanes
+    {"Mul_mam 2x3 by 3x3", false, 2, 3, 3, 'm'},          // packed result
+    {"Mul_mata_64f 6x3 by 3x3", true, 6, 3, 3, 't'},      // packed result
+    {"Mul_mata_64f 4x3 by 3x2", true, 4, 3, 2, 't'},      // rows of two in pairs
+};
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int M, int K, int N, char F>
+void eigenProducts(bool all, int count, const T* a, const T* b, T* d) {
+    using A = Eigen::Matrix<T, M, K, Eigen::RowMajor>;
+    using B = Eigen::Matrix<T, F == 't' ? N : K, F == 't' ? K : N, Eigen::RowMajor>;
+    using D = Eigen::Matrix<T, M, N, Eigen::RowMajor>;
+    loop(all, count, [&](int lo, int hi) {
+        for (int i = lo; i < hi; ++i) {
+            const std::size_t o = std::size_t(i);
+            Eigen::Map<const B> y(b + (F == 'm' ? 0 : o * K * N));
+            Eigen::Map<D> z(d + o * M * N);
+            if constexpr (F == 't') z.noalias() = Eigen::Map<const A>(a + o * M * K) * y.transpose();
+            else z.noalias() = Eigen::Map<const A>(a + o * M * K) * y;
+        }
+    });
+}
+#endif
+
+Case shapeCase(int which, int count) {
+    Case c;
+    const ShapeProduct sp = kShapeProducts[which];
+    const std::size_t n = std::size_t(count), per = sp.doubles ? 2 : 1;
+    c.add(per * std::size_t(sp.m * sp.k) * n, sp.doubles);
+    c.add(per * std::size_t(sp.k * sp.n) * (sp.form == 'm' ? 1 : n), sp.doubles);
+    c.add(per * std::size_t(sp.m * sp.n) * n, sp.doubles);
+    c.call = [&c, count, sp](const Api& api) {
+        const int e = sp.doubles ? 8 : 4, bw = sp.form == 't' ? sp.k : sp.n, bh = sp.form == 't' ? sp.n : sp.k;
+        const int ao = sp.m * sp.k * e, ar = sp.k * e, bo = sp.k * sp.n * e, br = bw * e, dobj = sp.m * sp.n * e,
+                  dr = sp.n * e;
+        if (!sp.doubles) {
+            if (sp.form == 'm')
+                api.mulMam(c.a(0), ao, ar, e, sp.k, sp.m, c.a(1), br, e, bw, bh, c.a(2), dobj, dr, e, count);
+            else
+                (sp.form == 't' ? api.mulMata : api.mulMama)(c.a(0), ao, ar, e, sp.k, sp.m, c.a(1), bo, br, e, bw, bh,
+                                                             c.a(2), dobj, dr, e, count);
+        } else {
+            if (sp.form == 'm')
+                api.mulMam64(c.a64(0), ao, ar, e, sp.k, sp.m, c.a64(1), br, e, bw, bh, c.a64(2), dobj, dr, e, count);
+            else
+                (sp.form == 't' ? api.mulMata64 : api.mulMama64)(c.a64(0), ao, ar, e, sp.k, sp.m, c.a64(1), bo, br, e,
+                                                                 bw, bh, c.a64(2), dobj, dr, e, count);
+        }
+    };
+#ifdef QELM_HAVE_EIGEN
+    c.eigen = [&c, count, which](bool all) {
+        switch (which) {
+            case 0: return eigenProducts<float, 3, 4, 4, 'a'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 1: return eigenProducts<double, 3, 4, 4, 'a'>(all, count, c.a64(0), c.a64(1), c.a64(2));
+            case 2: return eigenProducts<float, 3, 2, 3, 'a'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 3: return eigenProducts<float, 6, 6, 2, 'a'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 4: return eigenProducts<float, 2, 3, 3, 'm'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 5: return eigenProducts<double, 6, 3, 3, 't'>(all, count, c.a64(0), c.a64(1), c.a64(2));
+            case 6: return eigenProducts<double, 4, 3, 2, 't'>(all, count, c.a64(0), c.a64(1), c.a64(2));
+        }
+    };
+#endif
+    return c;
+}
+const char* const kShapeNames[] = {kShapeProducts[0].name, kShapeProducts[1].name, kShapeProducts[2].name,
+                                   kShapeProducts[3].name, kShapeProducts[4].name, kShapeProducts[5].name,
+                                   kShapeProducts[6].name};
+
 const char* const kMoveNames[] = {"Add_mam 3x3", "Add_mam 4x4", "Add_vav len 4", "Sub_vav len 3",
                                   "Transpose_ma 3x3", "Transpose_ma 3x4", "Copy_ma_SS 3x3 rows 16B"};
 
@@ -406,6 +495,7 @@ void runCase(benchmark::State& st, Case (*make)(int, int), const char* const* na
 }
 void BM_stream(benchmark::State& st) { runCase(st, makeCase, kNames); }
 void BM_stream_moves(benchmark::State& st) { runCase(st, moveCase, kMoveNames); }
+void BM_stream_shapes(benchmark::State& st) { runCase(st, shapeCase, kShapeNames); }
 
 // Rounds of our call, memcpy of the same bytes moved, the Eigen loop and the
 // other library's call, in a shuffled order per round.
@@ -479,6 +569,7 @@ void argsOver(benchmark::internal::Benchmark* b, int64_t calls) {
 }
 BENCHMARK(BM_stream)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kNames))); });
 BENCHMARK(BM_stream_moves)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kMoveNames))); });
+BENCHMARK(BM_stream_shapes)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kShapeNames))); });
 
 const int kProcessor = (qb::printProcessor(), 0);
 

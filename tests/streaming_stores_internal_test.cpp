@@ -82,6 +82,33 @@ Call matMat(const char* name, int n, bool arrays) {
     return call;
 }
 
+// dst_k = A_k op2(B_k): A_k m x k, op2(B_k) k x n, every operand dense;
+// form 'a' B an array, 'm' one matrix B, 't' B_k stored n x k and
+// transposed. Past the fixed orders: the shape, lanes and packed kernels,
+// streamed at AVX2 only.
+template <class T>
+Call product(const char* name, int mRows, int k, int n, char form) {
+    const int e = int(sizeof(T));
+    const int bw = form == 't' ? k : n, bh = form == 't' ? n : k;
+    Call call{name, e, mRows * n, nullptr, mRows * k, k * n};
+    call.ordinaryAtSse = true;
+    call.run = [=](const void* a, const void* b, void* d, int count) {
+        const int ao = mRows * k * e, ar = k * e, bo = k * n * e, br = bw * e, dobj = mRows * n * e, dr = n * e;
+        if constexpr (sizeof(T) == 4) {
+            if (form == 'm')
+                return qelmMul_mam_32f(c<T>(a), ao, ar, e, k, mRows, c<T>(b), br, e, bw, bh, m<T>(d), dobj, dr, e, count);
+            return (form == 't' ? qelmMul_mata_32f : qelmMul_mama_32f)(c<T>(a), ao, ar, e, k, mRows, c<T>(b), bo, br, e,
+                                                                       bw, bh, m<T>(d), dobj, dr, e, count);
+        } else {
+            if (form == 'm')
+                return qelmMul_mam_64f(c<T>(a), ao, ar, e, k, mRows, c<T>(b), br, e, bw, bh, m<T>(d), dobj, dr, e, count);
+            return (form == 't' ? qelmMul_mata_64f : qelmMul_mama_64f)(c<T>(a), ao, ar, e, k, mRows, c<T>(b), bo, br, e,
+                                                                       bw, bh, m<T>(d), dobj, dr, e, count);
+        }
+    };
+    return call;
+}
+
 const std::vector<Call>& calls() {
     static const std::vector<Call> all = {
         {"Add_mama_32f 4x4", 4, 16,
@@ -169,6 +196,27 @@ const std::vector<Call>& calls() {
         matMat<double>("Mul_mama_64f 6x6", 6, true),
         matMat<float>("Mul_mam_32f 4x4", 4, false),
         matMat<double>("Mul_mam_64f 5x5", 5, false),
+        // the shape kernels (rows of the product laid out whole, a loop over the rows, rows of
+        // op2(B) gathered, 64f rows of two in pairs), the lanes kernels, the packed results
+        product<float>("Mul_mama_32f 3x4 by 4x5", 3, 4, 5, 'a'),
+        product<double>("Mul_mama_64f 5x3 by 3x2", 5, 3, 2, 'a'),
+        product<float>("Mul_mata_32f 3x4 by 4x5", 3, 4, 5, 't'),
+        product<double>("Mul_mata_64f 4x3 by 3x2", 4, 3, 2, 't'),
+        product<double>("Mul_mama_64f 7x7", 7, 7, 7, 'a'),
+        product<float>("Mul_mama_32f 2x3 by 3x2", 2, 3, 2, 'a'),
+        product<float>("Mul_mama_32f 6x6 by 6x2", 6, 6, 2, 'a'),
+        [] {  // a lanes result of 36 bytes keeps ordinary stores at both widths
+            Call call = product<float>("Mul_mama_32f 3x2 by 2x3", 3, 2, 3, 'a');
+            call.ordinaryAtAvx2 = true;
+            return call;
+        }(),
+        [] {  // a packed result of 24 bytes keeps ordinary stores at both widths
+            Call call = product<float>("Mul_mam_32f 2x3 by 3x3", 2, 3, 3, 'm');
+            call.ordinaryAtAvx2 = true;
+            return call;
+        }(),
+        product<float>("Mul_mata_32f 4x4 by 4x3", 4, 4, 3, 't'),
+        product<double>("Mul_mata_64f 6x3 by 3x3", 6, 3, 3, 't'),
         // A matrix array with one matrix: the matrix repeated over a dense run.
         {"Add_mam_32f 3x3", 4, 9,
          [](const void* a, const void* b, void* d, int n) {

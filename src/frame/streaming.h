@@ -6,7 +6,7 @@
 // code for both; a run is cut into whole lines, stored by the policy, and an
 // unaligned head and tail, stored as usual.
 #pragma once
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -63,6 +63,37 @@ template <Store S, int n, class T, class R>
         }
     } else {
         simd::detail::storePart<n>(p, r);
+    }
+}
+
+// The first n elements of register v (16 or 32 bytes) at p by policy S:
+// ordinary, a whole register as one store; streaming, a whole 32-byte
+// register on a 32-byte boundary as one store, else its halves by
+// storePartAs.
+template <Store S, int n, class V>
+[[gnu::always_inline]] inline void storeRegAs(typename V::Elem* p, V v) {
+    using T = typename V::Elem;
+    if constexpr (S == Store::Cached && n == V::kCount) {
+        v.store(p);
+    } else if constexpr (V::kCount * sizeof(T) == 16) {
+        storePartAs<S, n>(p, v.v);
+    } else {
+#if defined(__AVX2__)
+        constexpr int H = V::kCount / 2;
+        if constexpr (S == Store::Streaming && n == V::kCount)
+            if (reinterpret_cast<std::uintptr_t>(p) % 32 == 0) {
+                if constexpr (sizeof(T) == 4) _mm256_stream_ps(p, v.v);
+                else _mm256_stream_pd(p, v.v);
+                return;
+            }
+        if constexpr (sizeof(T) == 4) {
+            storePartAs<S, (n < H ? n : H)>(p, _mm256_castps256_ps128(v.v));
+            if constexpr (n > H) storePartAs<S, n - H>(p + H, _mm256_extractf128_ps(v.v, 1));
+        } else {
+            storePartAs<S, (n < H ? n : H)>(p, _mm256_castpd256_pd128(v.v));
+            if constexpr (n > H) storePartAs<S, n - H>(p + H, _mm256_extractf128_pd(v.v, 1));
+        }
+#endif
     }
 }
 
@@ -179,6 +210,102 @@ inline LineElems wholeLinesOf(std::uintptr_t at, std::size_t elem, Off n) {
     const std::size_t lines = (bytes - head) / kLineBytes * kLineBytes;
     return {static_cast<Off>(head / elem), static_cast<Off>((head + lines) / elem)};
 }
+
+// ---- a dense run written in pieces ------------------------------------------
+
+// A dense destination written piece by piece (an object or a group of
+// objects at a time) from a kernel's registers, past the cache: a piece
+// goes into a buffer in the first-level cache laid out as the
+// destination's lines, and each whole line goes out as aligned
+// non-temporal stores once kLag bytes more were written after it (a line
+// read back at once waits on the stores that wrote it, where they were
+// of other sizes); a line the pieces only begin or end (the first, the
+// last, one cut by drain()) goes out by parts (storePartAs), so that no
+// line is filled partly by ordinary stores. A piece holds at most Max
+// elements. The caller fences (storeUnits).
+template <class T, int Max>
+class LineWriter {
+    static constexpr int kLine = int(kLineBytes / sizeof(T));
+    static constexpr int kLag = int(512 / sizeof(T)), kSize = 4 * kLag + Max + kLine;
+    T* base_;      // where buf_[0] goes, on a line boundary
+    int lo_, hi_;  // buf_[lo_, hi_) not yet stored
+    alignas(64) T buf_[kSize];
+
+    void wholeLine(int at) {
+#if defined(__AVX2__)
+        auto* p = reinterpret_cast<__m256i*>(base_ + at);
+        const auto* s = reinterpret_cast<const __m256i*>(buf_ + at);
+        _mm256_stream_si256(p, _mm256_load_si256(s)), _mm256_stream_si256(p + 1, _mm256_load_si256(s + 1));
+#else
+        auto* p = reinterpret_cast<__m128i*>(base_ + at);
+        const auto* s = reinterpret_cast<const __m128i*>(buf_ + at);
+        for (int c = 0; c < int(kLineBytes / 16); ++c) _mm_stream_si128(p + c, _mm_load_si128(s + c));
+#endif
+    }
+    void parts(int from, int to) {
+        T* p = base_ + from;
+        const T* s = buf_ + from;
+        for (int n = to - from; n > 0;) {
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            if (at % 16 == 0 && n * sizeof(T) >= 16) {
+                copyAs<Store::Streaming, int(16 / sizeof(T))>(p, s);
+                p += 16 / sizeof(T), s += 16 / sizeof(T), n -= int(16 / sizeof(T));
+            } else if (at % 8 == 0 && n * sizeof(T) >= 8) {
+                copyAs<Store::Streaming, int(8 / sizeof(T))>(p, s);
+                p += 8 / sizeof(T), s += 8 / sizeof(T), n -= int(8 / sizeof(T));
+            } else {
+                copyAs<Store::Streaming, 1>(p, s);
+                ++p, ++s, --n;
+            }
+        }
+    }
+    // The lines that end at or before `upTo` go out.
+    [[gnu::always_inline]] void linesTo(int upTo) {
+        if (lo_ % kLine != 0) {
+            const int end = lo_ - lo_ % kLine + kLine;
+            if (end > upTo) return;
+            parts(lo_, end), lo_ = end;
+        }
+        for (; lo_ + kLine <= upTo; lo_ += kLine) wholeLine(lo_);
+    }
+
+public:
+    // The destination's first element, on an element boundary.
+    explicit LineWriter(T* at) {
+        lo_ = hi_ = int(reinterpret_cast<std::uintptr_t>(at) % kLineBytes / sizeof(T));
+        base_ = at - lo_;
+    }
+    // Where the next piece is written, densely.
+    T* next() { return buf_ + hi_; }
+    // The next n elements are written.
+    [[gnu::always_inline]] void put(int n) {
+        hi_ += n;
+        linesTo(hi_ - kLag);
+        if (hi_ + Max > kSize) [[unlikely]] {
+            // the lines not yet out (up to kLag past the last, written long
+            // ago) to the front
+            const int at = lo_ - lo_ % kLine;
+            std::memcpy(buf_, buf_ + at, std::size_t(hi_ - at) * sizeof(T));
+            lo_ -= at, hi_ -= at, base_ += at;
+        }
+    }
+    // Everything written goes out, a last partly written line by parts.
+    void drain() {
+        linesTo(hi_);
+        parts(lo_, hi_);
+        lo_ = hi_;
+    }
+};
+
+// A LineWriter where S streams; nothing for ordinary stores.
+template <Store S, class T, int Max>
+struct WriterFor {
+    explicit WriterFor(T*) {}
+};
+template <class T, int Max>
+struct WriterFor<Store::Streaming, T, Max> : LineWriter<T, Max> {
+    using LineWriter<T, Max>::LineWriter;
+};
 
 // ---- a dense run of one operand with a repeated pattern ----------------------
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "simd.h"
+#include "streaming.h"
 
 namespace qel::mul::shapes {
 
@@ -79,11 +80,17 @@ template <int N, class V, int R>
     QEL_UNROLL for (int v = 0; v < N / L; ++v) out[v] = V::load(p + v * L);
     if constexpr (N % L != 0) out[N / L] = loadTail<N % L, V>(p + (N / L) * L);
 }
-template <int N, class V, int R>
+// S: the store policy (storeRegAs where streaming).
+template <int N, Store S = Store::Cached, class V, int R>
 [[gnu::always_inline]] inline void storeRow(typename V::Elem* p, const V (&in)[R]) {
     constexpr int L = V::kCount;
-    QEL_UNROLL for (int v = 0; v < N / L; ++v) in[v].store(p + v * L);
-    if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
+    if constexpr (S == Store::Streaming) {
+        QEL_UNROLL for (int v = 0; v < N / L; ++v) storeRegAs<S, L>(p + v * L, in[v]);
+        if constexpr (N % L != 0) storeRegAs<S, N % L>(p + (N / L) * L, in[N / L]);
+    } else {
+        QEL_UNROLL for (int v = 0; v < N / L; ++v) in[v].store(p + v * L);
+        if constexpr (N % L != 0) storeTail<N % L, V>(p + (N / L) * L, in[N / L]);
+    }
 }
 
 // one(i) for i < n, laid out whole where the count C is the kernel's (a
@@ -114,7 +121,7 @@ template <int Lo, class F>
 // for the call) or op2(B_k) enters transposed (its rows are then two
 // elements apart, which rows() gathers through memory); a pair of A_k's
 // rows costs a blend per product, more than the half register it saves.
-template <int K, bool AOnce>
+template <int K, bool AOnce, Store S>
 void rowPairs(const Job<double>& job) {
     using V = simd::Vec<double, simd::Avx2>;
     constexpr std::ptrdiff_t e = sizeof(double);
@@ -167,8 +174,13 @@ void rowPairs(const Job<double>& job) {
             auto one = [&](int r) __attribute__((always_inline)) {
                 const V acc = sums(pa, r);
                 double* row = byteOffset(pd, 2 * r * rsd);
-                _mm_storeu_pd(row, _mm256_castpd256_pd128(acc.v));
-                if (2 * r + 1 < m) _mm_storeu_pd(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+                if constexpr (S == Store::Streaming) {
+                    storePartAs<S, 2>(row, _mm256_castpd256_pd128(acc.v));
+                    if (2 * r + 1 < m) storePartAs<S, 2>(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+                } else {
+                    _mm_storeu_pd(row, _mm256_castpd256_pd128(acc.v));
+                    if (2 * r + 1 < m) _mm_storeu_pd(byteOffset(row, rsd), _mm256_extractf128_pd(acc.v, 1));
+                }
             };
             eachRow<P>(pairs, one);
         }
@@ -212,7 +224,9 @@ struct Plain {
 // then the element size, a constant that leaves the loop a register; M = 0:
 // a loop over the rows, any steps. The lanes that are NaN, for the
 // caller's redo.
-template <class T, class W, int N, int K, int M, class V = simd::Vec<T, W>, int R = (N + V::kCount - 1) / V::kCount>
+// S: the store policy of the destination's rows.
+template <class T, class W, int N, int K, int M, Store S = Store::Cached, class V = simd::Vec<T, W>,
+          int R = (N + V::kCount - 1) / V::kCount>
 [[gnu::noinline]] simd::Mask<T, W> plainRows(const Plain<T> p, V (&bk)[K][R]) {
     const std::ptrdiff_t ak = M > 0 ? std::ptrdiff_t(sizeof(T)) : p.ak, ai = p.ai, rs2 = p.rs2, rsd = p.rsd;
     // Per row the lanes that were NaN, as NaNs: one unordered compare per
@@ -258,7 +272,7 @@ template <class T, class W, int N, int K, int M, class V = simd::Vec<T, W>, int 
                 QEL_UNROLL for (int v = 0; v < R; ++v) seen[i] = unordered(acc[v], seen[i]);
             else
                 QEL_UNROLL for (int v = 0; v < R; ++v) nan = nan | (acc[v] != acc[v]);
-            storeRow<N>(byteOffset(pd, i * rsd), acc);
+            storeRow<N, S>(byteOffset(pd, i * rsd), acc);
         };
         eachRow<M>(p.m, one);
         pa = byteOffset(pa, p.stepA);
@@ -269,14 +283,16 @@ template <class T, class W, int N, int K, int M, class V = simd::Vec<T, W>, int 
     return nan;
 }
 
-template <class T, class W, int N, int K>
+// S: the store policy; streaming, the destination's rows are dense and its
+// objects back to back, with no list (shapeRows).
+template <class T, class W, int N, int K, Store S = Store::Cached>
 void rows(const Job<T>& job) {
 #if defined(__AVX2__)
     if constexpr (sizeof(T) == 8 && N == 2 && std::is_same_v<W, simd::Avx2>)
         if (job.d.elemStride == sizeof(T)) {
             // the pairs of a repeated op1 are held for the call: up to kShapedMax rows
-            if (job.a.repeated() && job.m <= kShapedMax) return rowPairs<K, true>(job);
-            if (job.t2) return rowPairs<K, false>(job);
+            if (job.a.repeated() && job.m <= kShapedMax) return rowPairs<K, true, S>(job);
+            if (job.t2) return rowPairs<K, false, S>(job);
         }
 #endif
     using V = simd::Vec<T, W>;
@@ -322,7 +338,7 @@ void rows(const Job<T>& job) {
         V acc[R];
         sums(pa, i, acc, nan);
         if (dRows) {
-            storeRow<N>(byteOffset(pd, i * rsd), acc);
+            storeRow<N, S>(byteOffset(pd, i * rsd), acc);
         } else {
             alignas(32) T out[R * L];
             QEL_UNROLL for (int v = 0; v < R; ++v) acc[v].store(&out[v * L]);
@@ -338,9 +354,9 @@ void rows(const Job<T>& job) {
     // plainRows().
     if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
         const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
-        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2>(p, bk);
-        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3>(p, bk);
-        else nan = plainRows<T, W, N, K, 0>(p, bk);
+        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2, S>(p, bk);
+        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3, S>(p, bk);
+        else nan = plainRows<T, W, N, K, 0, S>(p, bk);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
@@ -355,6 +371,71 @@ void rows(const Job<T>& job) {
         redoNaNs(job, N);
 }
 
+// The residue of a job, objects first.. on: their general loop is the job's own.
+template <class T>
+struct Rest {
+    const Job<T>* job;
+    int first;
+    static void general(const void* ctx, int from, int n) {
+        const Rest& r = *static_cast<const Rest*>(ctx);
+        r.job->general(r.job->ctx, r.first + from, n);
+    }
+};
+template <class T>
+Objects<T> from(Objects<T> o, int first) {
+    if (o.ptrs) o.ptrs += first;
+    else if (!o.repeated()) o.base = byteOffset(o.base, first * o.step);
+    return o;
+}
+
+// The objects of job first .. first + n - 1 as a job of their own.
+template <class T>
+Job<T> partOf(const Job<T>& job, const Rest<T>& rest, int n) {
+    const int f = rest.first;
+    return {from(job.a, f), from(job.b, f), from(job.d, f), job.m, job.n, job.k, n, job.t1, job.t2,
+            &Rest<T>::general, nullptr, &rest};
+}
+
+// The bytes of an operand's objects: rows x cols elements each.
+template <class T>
+Bytes extentOf(const Objects<const T>& o, int rows, int cols, int count) {
+    const std::ptrdiff_t r = (rows - 1) * o.rowStride, c = (cols - 1) * o.elemStride;
+    const std::ptrdiff_t lo = std::min<std::ptrdiff_t>(r, 0) + std::min<std::ptrdiff_t>(c, 0);
+    const std::ptrdiff_t hi = std::max<std::ptrdiff_t>(r, 0) + std::max<std::ptrdiff_t>(c, 0) + std::ptrdiff_t(sizeof(T));
+    return objectsBytes(byteOffset(o.base, lo), o.step, o.repeated() ? 1 : count, std::size_t(hi - lo));
+}
+
+// kernel(StoreTag<S>{}, job) over the job's objects, streaming (storeUnits)
+// the objects that lie in whole lines of a destination past the cache share
+// whose rows (at most kShapedMax) and objects are dense, without lists,
+// apart from both sources; the rest with ordinary stores.
+template <class T, class Kern>
+[[gnu::always_inline]] inline void streamedJob(const Job<T>& job, Kern&& kernel) {
+    const Objects<T> d = job.d;
+    const std::size_t row = std::size_t(job.n) * sizeof(T), object = std::size_t(job.m) * row;
+    if (job.m > kShapedMax || d.ptrs || job.a.ptrs || job.b.ptrs || d.elemStride != std::ptrdiff_t(sizeof(T)) ||
+        d.rowStride != std::ptrdiff_t(row) || d.step != std::ptrdiff_t(object))
+        return kernel(StoreTag<Store::Cached>{}, job);
+    const Bytes a = extentOf(job.a, job.t1 ? job.k : job.m, job.t1 ? job.m : job.k, job.count);
+    const Bytes b = extentOf(job.b, job.t2 ? job.n : job.k, job.t2 ? job.k : job.n, job.count);
+    storeUnits(reinterpret_cast<std::uintptr_t>(d.base), object, job.count, sizeof(T), {a, b},
+               [&](auto s, Off first, Off n) {
+                   if (first == 0 && n == job.count) return kernel(s, job);
+                   const Rest<T> rest{&job, int(first)};
+                   kernel(s, partOf(job, rest, int(n)));
+               });
+}
+
+// The shape kernel of a table entry: at AVX2 the store policy of a large
+// dense destination, at SSE ordinary stores.
+template <class T, class W, int N, int K>
+void shapeRows(const Job<T>& job) {
+    if constexpr (std::is_same_v<W, simd::Avx2>)
+        streamedJob(job, [](auto s, const Job<T>& j) { rows<T, W, N, K, decltype(s)::value>(j); });
+    else
+        rows<T, W, N, K>(job);
+}
+
 // The kernels of one width for the columns N0 .. N0 + C - 1: entry
 // [n - N0][k - 1].
 template <class T, class W, int N0 = 1, int C = kShapedMax>
@@ -362,7 +443,7 @@ struct Table {
     Kernel<T> at[C][kShapedMax];
     constexpr Table() : at{} {
         [&]<int... I>(std::integer_sequence<int, I...>) {
-            ((at[I / kShapedMax][I % kShapedMax] = &rows<T, W, N0 + I / kShapedMax, I % kShapedMax + 1>), ...);
+            ((at[I / kShapedMax][I % kShapedMax] = &shapeRows<T, W, N0 + I / kShapedMax, I % kShapedMax + 1>), ...);
         }(std::make_integer_sequence<int, C * kShapedMax>{});
     }
 };

@@ -63,27 +63,12 @@ struct LaneOperand {
     }
 };
 
-// The residue of a job, objects first.. on: their general loop is the job's own.
-template <class T>
-struct Rest {
-    const Job<T>* job;
-    int first;
-    static void general(const void* ctx, int from, int n) {
-        const Rest& r = *static_cast<const Rest*>(ctx);
-        r.job->general(r.job->ctx, r.first + from, n);
-    }
-};
-template <class T>
-Objects<T> from(Objects<T> o, int first) {
-    if (o.ptrs) o.ptrs += first;
-    else if (!o.repeated()) o.base = byteOffset(o.base, first * o.step);
-    return o;
-}
-
 // dst_k = op1(A_k) * op2(B_k), M x N of inner size K. The transposes only
 // choose which loaded value enters a product: a choice per element and
 // group, where a kernel per transpose pair cost four times the build.
-template <class T, class W, int M, int N, int K>
+// S: the store policy; streaming, the destination's objects are dense and
+// back to back (streamedJob), a group's results one piece of a LineWriter.
+template <class T, class W, int M, int N, int K, Store S = Store::Cached>
 void lanes(const Job<T>& job) {
     const bool t1 = job.t1, t2 = job.t2;
     using V = simd::Vec<T, W>;
@@ -92,6 +77,7 @@ void lanes(const Job<T>& job) {
     LaneOperand<V, M * K> a(job.a, t1 ? M : K);
     LaneOperand<V, K * N> b(job.b, t2 ? K : N);
     const Objects<T> d = job.d;
+    [[maybe_unused]] WriterFor<S, T, L * M * N> out(d.base);
     QEL_EACH_GROUP for (int g = 0; g < groups; ++g) {
         const int first = g * L;
         a.load(first);
@@ -108,18 +94,40 @@ void lanes(const Job<T>& job) {
                 acc[i][j] = s;
                 nan = nan | (s != s);
             }
-        const Group<T, L> out(d, first);
-        simd::detail::storeRunBy<M * N>(&acc[0][0], [&](int l) { return out.at[l]; });
-        if (const int bits = simd::bits(nan)) [[unlikely]]
+        if constexpr (S == Store::Streaming) {
+            T* const to = out.next();
+            simd::detail::storeRunBy<M * N>(&acc[0][0], [&](int l) { return to + l * M * N; });
+            out.put(L * M * N);
+        } else {
+            const Group<T, L> at(d, first);
+            simd::detail::storeRunBy<M * N>(&acc[0][0], [&](int l) { return at.at[l]; });
+        }
+        if (const int bits = simd::bits(nan)) [[unlikely]] {
+            if constexpr (S == Store::Streaming) out.drain();
             for (int l = 0; l < L; ++l)
                 if (bits >> l & 1) job.redo(first + l);
+        }
     }
+    if constexpr (S == Store::Streaming) out.drain();
     if (const int done = groups * L; done < job.count) {
         const Rest<T> rest{&job, done};
         const Job<T> tail{from(job.a, done), from(job.b, done), from(job.d, done), job.m, job.n, job.k,
                           job.count - done, t1, t2, &Rest<T>::general, nullptr, &rest};
-        rows<T, W, N, K>(tail);
+        rows<T, W, N, K, S>(tail);
     }
+}
+
+// The lanes kernel of a table entry: at AVX2 the store policy of a large
+// dense destination where a result is whole 16-byte registers; results of
+// other sizes (2 x 3, 3 x 2, 3 x 3) and the SSE width keep ordinary stores:
+// on one thread the line buffer of their groups costs more than the line
+// reads it saves.
+template <class T, class W, int M, int N, int K>
+void lanesJob(const Job<T>& job) {
+    if constexpr (std::is_same_v<W, simd::Avx2> && M * N * sizeof(T) % 16 == 0)
+        streamedJob(job, [](auto s, const Job<T>& j) { lanes<T, W, M, N, K, decltype(s)::value>(j); });
+    else
+        lanes<T, W, M, N, K>(job);
 }
 
 // The lanes kernels of one width, by the shapes of kLaneShapes; the
@@ -129,7 +137,7 @@ struct LanesTable {
     Kernel<T> at[kLaneShapeCount];
     constexpr LanesTable() : at{} {
         [&]<int... I>(std::integer_sequence<int, I...>) {
-            ((at[I] = &lanes<T, W, kLaneShapes[I].m, kLaneShapes[I].n, kLaneShapes[I].k>), ...);
+            ((at[I] = &lanesJob<T, W, kLaneShapes[I].m, kLaneShapes[I].n, kLaneShapes[I].k>), ...);
         }(std::make_integer_sequence<int, kLaneShapeCount>{});
     }
     Kernel<T> of(const Product& p) const { return at[laneShapeIndex(p.m, p.n, p.k)]; }

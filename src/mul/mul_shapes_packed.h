@@ -25,10 +25,31 @@
 namespace qel::mul::shapes {
 inline namespace isa_avx2 {
 
+// The stores of a register of results by store policy S (storeRegAs,
+// storePartAs): whole, its low half or its high half.
+template <class T, class R>
+struct PackedStores {
+    using V = simd::Vec<T, simd::Avx2>;
+    static __m128 high(__m256 v) { return _mm256_extractf128_ps(v, 1); }
+    static __m128d high(__m256d v) { return _mm256_extractf128_pd(v, 1); }
+    template <Store S>
+    static void store(T* p, R v) {
+        storeRegAs<S, V::kCount>(p, V{v});
+    }
+    template <Store S>
+    static void storeLo(T* p, R v) {
+        storeRegAs<S, V::kCount / 2>(p, V{v});
+    }
+    template <Store S>
+    static void storeHi(T* p, R v) {
+        storePartAs<S, V::kCount / 2>(p, high(v));
+    }
+};
+
 template <class T>
 struct PackedOps;
 template <>
-struct PackedOps<float> {
+struct PackedOps<float> : PackedStores<float, __m256> {
     using R = __m256;
     static constexpr int kLanes = 8;
     [[gnu::always_inline]] static R bcast(const float* p) { return _mm256_broadcast_ss(p); }
@@ -49,12 +70,9 @@ struct PackedOps<float> {
     static R mul(R a, R b) { return _mm256_mul_ps(a, b); }
     static R unordered(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
     static bool any(R m) { return _mm256_movemask_ps(m) != 0; }
-    static void store(float* p, R v) { _mm256_storeu_ps(p, v); }
-    static void storeLo(float* p, R v) { _mm_storeu_ps(p, _mm256_castps256_ps128(v)); }
-    static void storeHi(float* p, R v) { _mm_storeu_ps(p, _mm256_extractf128_ps(v, 1)); }
 };
 template <>
-struct PackedOps<double> {
+struct PackedOps<double> : PackedStores<double, __m256d> {
     using R = __m256d;
     static constexpr int kLanes = 4;
     [[gnu::always_inline]] static R bcast(const double* p) { return _mm256_broadcast_sd(p); }
@@ -71,9 +89,6 @@ struct PackedOps<double> {
     static R mul(R a, R b) { return _mm256_mul_pd(a, b); }
     static R unordered(R a, R b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
     static bool any(R m) { return _mm256_movemask_pd(m) != 0; }
-    static void store(double* p, R v) { _mm256_storeu_pd(p, v); }
-    static void storeLo(double* p, R v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
-    static void storeHi(double* p, R v) { _mm_storeu_pd(p, _mm256_extractf128_pd(v, 1)); }
 };
 
 // The lanes of an M x N result: 16-byte parts of U elements, part u the
@@ -127,7 +142,8 @@ template <class T, int S, class Mask, class At, int... I>
 // op1(A) as stored, op2(B) as stored or (T2) transposed, every element
 // stride the element size: the steps along k (and along a row of op2(B))
 // are constants, so that each object's addresses are a few row pointers.
-template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, bool T2>
+// S: the store policy of the result's registers.
+template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, bool T2, Store S>
 [[gnu::noinline]] void packedLoop(const Job<T>& job) {
     using P = PackedOps<T>;
     using R = typename P::R;
@@ -190,10 +206,10 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
             const int u0 = 2 * r, u1 = 2 * r + 1;
             const int s0 = Lay::start(u0), s1 = Lay::start(u1);
             if (u1 < Lay::kParts && s1 == s0 + U) {
-                P::store(pd + s0, acc[r]);
+                P::template store<S>(pd + s0, acc[r]);
             } else {
-                P::storeLo(pd + s0, acc[r]);
-                if (u1 < Lay::kParts && s1 != s0) P::storeHi(pd + s1, acc[r]);
+                P::template storeLo<S>(pd + s0, acc[r]);
+                if (u1 < Lay::kParts && s1 != s0) P::template storeHi<S>(pd + s1, acc[r]);
             }
         }
     }
@@ -203,18 +219,30 @@ template <class T, int M, int N, int K, bool AOnce, bool BOnce, bool BPairs, boo
 
 // The kernel for one repeated operand (either, or none: both per object);
 // the selector gives it packed result rows, no element gaps, op1 as stored.
-template <class T, int M, int N, int K>
-void packed(const Job<T>& job) {
+// S: the store policy.
+template <class T, int M, int N, int K, Store S>
+void packedBy(const Job<T>& job) {
     if (job.a.repeated()) {
-        if (job.t2) return packedLoop<T, M, N, K, true, false, false, true>(job);
-        return packedLoop<T, M, N, K, true, false, true, false>(job);
+        if (job.t2) return packedLoop<T, M, N, K, true, false, false, true, S>(job);
+        return packedLoop<T, M, N, K, true, false, true, false, S>(job);
     }
     if (job.b.repeated()) {
-        if (job.t2) return packedLoop<T, M, N, K, false, true, false, true>(job);
-        return packedLoop<T, M, N, K, false, true, false, false>(job);
+        if (job.t2) return packedLoop<T, M, N, K, false, true, false, true, S>(job);
+        return packedLoop<T, M, N, K, false, true, false, false, S>(job);
     }
-    if (job.t2) return packedLoop<T, M, N, K, false, false, false, true>(job);
-    return packedLoop<T, M, N, K, false, false, true, false>(job);
+    if (job.t2) return packedLoop<T, M, N, K, false, false, false, true, S>(job);
+    return packedLoop<T, M, N, K, false, false, true, false, S>(job);
+}
+// With the store policy of a large dense destination where a result is
+// whole 16-byte registers; a result of other sizes (32f 2 x 3, 3 x 2)
+// keeps ordinary stores: its parts streamed cost more than the line reads
+// they save.
+template <class T, int M, int N, int K>
+void packed(const Job<T>& job) {
+    if constexpr (M * N * sizeof(T) % 16 == 0)
+        streamedJob(job, [](auto s, const Job<T>& j) { packedBy<T, M, N, K, decltype(s)::value>(j); });
+    else
+        packedBy<T, M, N, K, Store::Cached>(job);
 }
 
 }  // namespace isa_avx2
