@@ -12,6 +12,7 @@
 //                             P: pp, shift, objStride
 //   Ptr<P>     a plain pointer (a buffer, pivot entries), every form
 //   Value<V>   a value (a scale), every form
+//   Size       a size among the operands, every form
 // After the operands come the sizes; a call with an array operand ends with
 // its count. In an array call a single matrix or vector serves every object
 // (Repeated); element-pointer matrix views carry the first size as their
@@ -21,7 +22,7 @@
 //   using Operands = Args<kinds...>;
 //   static auto make(bool unit, views..., sizes...)   the call (or
 //   static auto make(FormTag<F>, bool unit, views..., sizes...))
-// and may declare
+// where a Size among the operands is passed in its place, and may declare
 //   static constexpr CheckOrder order(Form)  the order of its checks
 //                                            (kUsualOrder otherwise)
 //   static QelResult extra(const Call&)      its own check, at Check::Extra
@@ -31,10 +32,14 @@
 // are made in the group's order and stop at the first failure; `unit` is
 // whether every element stride is the element size (never, element-pointer
 // form).
+//
+// The arguments are read as words, so that a kind's reading and its checks
+// are compiled once per kind, element type and form, whatever the group;
+// the checks but Extra are plain values, and the group's order picks the
+// first that fails.
 #pragma once
-#include <array>
 #include <cstddef>
-#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "array_views.h"
@@ -60,6 +65,7 @@ template <class P>
 struct Ptr {};
 template <class V>
 struct Value {};
+struct Size {};
 }  // namespace arg
 
 enum class Check { Null, Count, Size, Stride, Shift, Extra };
@@ -71,142 +77,200 @@ struct CheckOrder {
 };
 inline constexpr CheckOrder kUsualOrder{Check::Null, Check::Count, Check::Size, Check::Stride, Check::Shift};
 
-// One operand as taken: its view and its part of each check.
-template <class V>
-struct Taking {
-    V view;
-    bool present, strides, shifts, unit;
+// One argument of an export: a pointer, an int or a value; a kind reads the
+// member its own argument set.
+union ArgWord {
+    const void* p;
+    int i;
+    float f;
+    double d;
 };
+inline ArgWord word(const void* p) { return {.p = p}; }
+inline ArgWord word(int i) { return {.i = i}; }
+inline ArgWord word(float f) { return {.f = f}; }
+inline ArgWord word(double d) { return {.d = d}; }
+
+template <class P>
+P pointer(const ArgWord& w) {
+    return static_cast<P>(const_cast<void*>(w.p));
+}
+template <class V>
+V value(const ArgWord& w) {
+    if constexpr (std::is_same_v<V, float>)
+        return w.f;
+    else
+        return w.d;
+}
+
+// An operand's part of each check: whether its pointer is there, its
+// strides, its shifts and its sizes are valid, and whether its element
+// stride is the element size.
+struct Facts {
+    bool present, strides, shifts, sizes, unit;
+};
+constexpr Facts operator&(Facts a, Facts b) {
+    return {a.present && b.present, a.strides && b.strides, a.shifts && b.shifts, a.sizes && b.sizes,
+            a.unit && b.unit};
+}
+inline constexpr Facts kNeutral{true, true, true, true, true};
+
+template <class E>
+constexpr bool strideOk(int s) {
+    return checkStride<E>(s) == qelOk;
+}
+template <class E>
+constexpr bool shiftOk(int s) {
+    return checkShift<E>(s) == qelOk;
+}
+// A strided or object-pointer operand whose last argument is its element stride.
+template <class E>
+constexpr Facts stridedFacts(const void* p, bool strides, bool shifts, int elemStride) {
+    return {p != nullptr, strides && strideOk<E>(elemStride), shifts, true, elemStride == kE<E>};
+}
+// An element-pointer operand: pointer array and shift (and object stride).
+template <class E>
+constexpr Facts elementFacts(const void* pp, int shift, bool strides) {
+    return {pp != nullptr, strides, shiftOk<E>(shift), true, false};
+}
+
 // A single operand of an array call serves every object.
 template <bool Counted, class V>
-auto single(V v, bool present, bool strides, bool shifts, bool unit) {
+auto single(V v) {
     if constexpr (Counted)
-        return Taking<Repeated<V>>{{v}, present, strides, shifts, unit};
+        return Repeated<V>{v};
     else
-        return Taking<V>{v, present, strides, shifts, unit};
+        return v;
 }
 
-template <class E, class... I>
-constexpr bool stridesOk(I... s) {
-    return checkStride<E>(s...) == qelOk;
-}
-template <class E, class... I>
-constexpr bool shiftsOk(I... s) {
-    return checkShift<E>(s...) == qelOk;
-}
-
-// KindOf<K>: arity and take(width, args...) -> Taking. E is the group's
-// element type, Counted whether the call is an array call.
+// KindOf<K>: arity(form), facts<E>(form, words) and view<Counted>(form,
+// width, words), each reading the operand's own run of words.
 template <class K>
 struct KindOf;
 
 template <class T>
 struct KindOf<arg::Mat<T>> {
     static constexpr bool kArray = false;
-    template <Form F>
-    static constexpr int kArity = F == Form::P ? 2 : 3;
-    template <class E, bool Counted>
-    static auto take(FormTag<Form::S>, int, T* p, int rowStride, int elemStride) {
-        return single<Counted>(MatS<T>{p, rowStride, elemStride}, p != nullptr, stridesOk<E>(rowStride, elemStride),
-                               true, elemStride == kE<E>);
+    static constexpr int arity(Form f) { return f == Form::P ? 2 : 3; }
+    template <class E, Form F>
+    static Facts facts(FormTag<F>, const ArgWord* w) {
+        if constexpr (F == Form::P) return elementFacts<E>(w[0].p, w[1].i, true);
+        return stridedFacts<E>(w[0].p, strideOk<E>(w[1].i), true, w[2].i);
     }
-    template <class E, bool Counted>
-    static auto take(FormTag<Form::L>, int width, T* p, int rowStride, int elemStride) {
-        return take<E, Counted>(kForm<Form::S>, width, p, rowStride, elemStride);
-    }
-    template <class E, bool Counted>
-    static auto take(FormTag<Form::P>, int width, PtrArr<T> pp, int shift) {
-        return single<Counted>(MatP<T>{pp, shift, width}, pp != nullptr, true, shiftsOk<E>(shift), false);
+    template <bool Counted, Form F>
+    static auto view(FormTag<F>, int width, const ArgWord* w) {
+        if constexpr (F == Form::P)
+            return single<Counted>(MatP<T>{pointer<PtrArr<T>>(w[0]), w[1].i, width});
+        else
+            return single<Counted>(MatS<T>{pointer<T*>(w[0]), w[1].i, w[2].i});
     }
 };
 
 template <class T>
 struct KindOf<arg::Vec<T>> {
     static constexpr bool kArray = false;
-    template <Form F>
-    static constexpr int kArity = 2;
-    template <class E, bool Counted>
-    static auto take(FormTag<Form::S>, int, T* p, int elemStride) {
-        return single<Counted>(VecS<T>{p, elemStride}, p != nullptr, stridesOk<E>(elemStride), true,
-                               elemStride == kE<E>);
+    static constexpr int arity(Form) { return 2; }
+    template <class E, Form F>
+    static Facts facts(FormTag<F>, const ArgWord* w) {
+        if constexpr (F == Form::P) return elementFacts<E>(w[0].p, w[1].i, true);
+        return stridedFacts<E>(w[0].p, true, true, w[1].i);
     }
-    template <class E, bool Counted>
-    static auto take(FormTag<Form::L>, int width, T* p, int elemStride) {
-        return take<E, Counted>(kForm<Form::S>, width, p, elemStride);
-    }
-    template <class E, bool Counted>
-    static auto take(FormTag<Form::P>, int, PtrArr<T> pp, int shift) {
-        return single<Counted>(VecP<T>{pp, shift}, pp != nullptr, true, shiftsOk<E>(shift), false);
+    template <bool Counted, Form F>
+    static auto view(FormTag<F>, int, const ArgWord* w) {
+        if constexpr (F == Form::P)
+            return single<Counted>(VecP<T>{pointer<PtrArr<T>>(w[0]), w[1].i});
+        else
+            return single<Counted>(VecS<T>{pointer<T*>(w[0]), w[1].i});
     }
 };
 
 template <class T>
 struct KindOf<arg::MatArr<T>> {
     static constexpr bool kArray = true;
-    template <Form F>
-    static constexpr int kArity = F == Form::P ? 3 : 4;
-    template <class E, bool>
-    static auto take(FormTag<Form::S>, int, T* p, int objStride, int rowStride, int elemStride) {
-        return Taking<MatArrS<T>>{{p, objStride, rowStride, elemStride},
-                                  p != nullptr,
-                                  stridesOk<E>(objStride, rowStride, elemStride),
-                                  true,
-                                  elemStride == kE<E>};
+    static constexpr int arity(Form f) { return f == Form::P ? 3 : 4; }
+    template <class E, Form F>
+    static Facts facts(FormTag<F>, const ArgWord* w) {
+        if constexpr (F == Form::S)
+            return stridedFacts<E>(w[0].p, strideOk<E>(w[1].i) && strideOk<E>(w[2].i), true, w[3].i);
+        else if constexpr (F == Form::L)
+            return stridedFacts<E>(w[0].p, strideOk<E>(w[2].i), shiftOk<E>(w[1].i), w[3].i);
+        else
+            return elementFacts<E>(w[0].p, w[1].i, strideOk<E>(w[2].i));
     }
-    template <class E, bool>
-    static auto take(FormTag<Form::L>, int, PtrArr<T> pp, int shift, int rowStride, int elemStride) {
-        return Taking<MatArrL<T>>{{pp, shift, rowStride, elemStride},
-                                  pp != nullptr,
-                                  stridesOk<E>(rowStride, elemStride),
-                                  shiftsOk<E>(shift),
-                                  elemStride == kE<E>};
-    }
-    template <class E, bool>
-    static auto take(FormTag<Form::P>, int width, PtrArr<T> pp, int shift, int objStride) {
-        return Taking<MatArrP<T>>{
-            {pp, shift, objStride, width}, pp != nullptr, stridesOk<E>(objStride), shiftsOk<E>(shift), false};
+    template <bool, Form F>
+    static auto view(FormTag<F>, int width, const ArgWord* w) {
+        if constexpr (F == Form::S)
+            return MatArrS<T>{pointer<T*>(w[0]), w[1].i, w[2].i, w[3].i};
+        else if constexpr (F == Form::L)
+            return MatArrL<T>{pointer<PtrArr<T>>(w[0]), w[1].i, w[2].i, w[3].i};
+        else
+            return MatArrP<T>{pointer<PtrArr<T>>(w[0]), w[1].i, w[2].i, width};
     }
 };
 
 template <class T>
 struct KindOf<arg::VecArr<T>> {
     static constexpr bool kArray = true;
-    template <Form F>
-    static constexpr int kArity = 3;
-    template <class E, bool>
-    static auto take(FormTag<Form::S>, int, T* p, int objStride, int elemStride) {
-        return Taking<VecArrS<T>>{
-            {p, objStride, elemStride}, p != nullptr, stridesOk<E>(objStride, elemStride), true, elemStride == kE<E>};
+    static constexpr int arity(Form) { return 3; }
+    template <class E, Form F>
+    static Facts facts(FormTag<F>, const ArgWord* w) {
+        if constexpr (F == Form::S)
+            return stridedFacts<E>(w[0].p, strideOk<E>(w[1].i), true, w[2].i);
+        else if constexpr (F == Form::L)
+            return stridedFacts<E>(w[0].p, true, shiftOk<E>(w[1].i), w[2].i);
+        else
+            return elementFacts<E>(w[0].p, w[1].i, strideOk<E>(w[2].i));
     }
-    template <class E, bool>
-    static auto take(FormTag<Form::L>, int, PtrArr<T> pp, int shift, int elemStride) {
-        return Taking<VecArrL<T>>{
-            {pp, shift, elemStride}, pp != nullptr, stridesOk<E>(elemStride), shiftsOk<E>(shift), elemStride == kE<E>};
-    }
-    template <class E, bool>
-    static auto take(FormTag<Form::P>, int, PtrArr<T> pp, int shift, int objStride) {
-        return Taking<VecArrP<T>>{
-            {pp, shift, objStride}, pp != nullptr, stridesOk<E>(objStride), shiftsOk<E>(shift), false};
+    template <bool, Form F>
+    static auto view(FormTag<F>, int, const ArgWord* w) {
+        if constexpr (F == Form::S)
+            return VecArrS<T>{pointer<T*>(w[0]), w[1].i, w[2].i};
+        else if constexpr (F == Form::L)
+            return VecArrL<T>{pointer<PtrArr<T>>(w[0]), w[1].i, w[2].i};
+        else
+            return VecArrP<T>{pointer<PtrArr<T>>(w[0]), w[1].i, w[2].i};
     }
 };
 
-// Plain arguments: a pointer, checked for null, or a value.
-template <class V, bool Pointer>
-struct PlainKind {
+// Plain arguments: a pointer, checked for null, a value, or a size.
+template <class P>
+struct KindOf<arg::Ptr<P>> {
     static constexpr bool kArray = false;
-    template <Form F>
-    static constexpr int kArity = 1;
-    template <class E, bool, Form F>
-    static auto take(FormTag<F>, int, V v) {
-        bool present = true;
-        if constexpr (Pointer) present = v != nullptr;
-        return Taking<V>{v, present, true, true, true};
+    static constexpr int arity(Form) { return 1; }
+    template <class, Form F>
+    static Facts facts(FormTag<F>, const ArgWord* w) {
+        return {w[0].p != nullptr, true, true, true, true};
+    }
+    template <bool, Form F>
+    static P* view(FormTag<F>, int, const ArgWord* w) {
+        return pointer<P*>(w[0]);
     }
 };
-template <class P>
-struct KindOf<arg::Ptr<P>> : PlainKind<P*, true> {};
 template <class V>
-struct KindOf<arg::Value<V>> : PlainKind<V, false> {};
+struct KindOf<arg::Value<V>> {
+    static constexpr bool kArray = false;
+    static constexpr int arity(Form) { return 1; }
+    template <class, Form F>
+    static Facts facts(FormTag<F>, const ArgWord*) {
+        return kNeutral;
+    }
+    template <bool, Form F>
+    static V view(FormTag<F>, int, const ArgWord* w) {
+        return value<V>(w[0]);
+    }
+};
+template <>
+struct KindOf<arg::Size> {
+    static constexpr bool kArray = false;
+    static constexpr int arity(Form) { return 1; }
+    template <class, Form F>
+    static Facts facts(FormTag<F>, const ArgWord* w) {
+        return {true, true, true, w[0].i > 0, true};
+    }
+    template <bool, Form F>
+    static int view(FormTag<F>, int, const ArgWord* w) {
+        return w[0].i;
+    }
+};
 
 // ---- the generic take ------------------------------------------------------
 
@@ -218,74 +282,100 @@ constexpr CheckOrder orderOf(Form f) {
         return kUsualOrder;
 }
 
-// Where each operand's arguments start in form F; the last entry is where
-// the sizes start.
+// The place of each operand's words in form F, of the first trailing size
+// (sizes) and of the first size of all (width, -1 without sizes).
+template <std::size_t N>
+struct Places {
+    std::size_t at[N + 1];
+    std::size_t sizes;
+    int width;
+};
 template <Form F, class... K>
-inline constexpr auto kRuns = [] {
-    constexpr std::size_t arity[] = {std::size_t(KindOf<K>::template kArity<F>)...};
-    std::array<std::size_t, sizeof...(K) + 1> at{};
-    for (std::size_t i = 0; i < sizeof...(K); ++i) at[i + 1] = at[i] + arity[i];
-    return at;
+inline constexpr auto kPlaces = [] {
+    constexpr int arity[] = {KindOf<K>::arity(F)..., 0};
+    constexpr bool size[] = {std::is_same_v<K, arg::Size>..., false};
+    Places<sizeof...(K)> p{};
+    p.width = -1;
+    for (std::size_t i = 0; i < sizeof...(K); ++i) {
+        if (size[i] && p.width < 0) p.width = int(p.at[i]);
+        p.at[i + 1] = p.at[i] + std::size_t(arity[i]);
+    }
+    p.sizes = p.at[sizeof...(K)];
+    return p;
 }();
 
-// Operand I of the list from its run of the arguments.
-template <class E, bool Counted, Form F, std::size_t I, class... K, class Tup, std::size_t... J>
-auto takeOne(const Tup& t, int width, std::index_sequence<J...>) {
-    using Ki = KindOf<std::tuple_element_t<I, std::tuple<K...>>>;
-    return Ki::template take<E, Counted>(kForm<F>, width, std::get<kRuns<F, K...>[I] + J>(t)...);
+// Each check's status but Extra's.
+struct Statuses {
+    QelResult null, count, size, stride, shift;
+};
+constexpr QelResult statusOf(Check k, const Statuses& st) {
+    switch (k) {
+    case Check::Null: return st.null;
+    case Check::Count: return st.count;
+    case Check::Size: return st.size;
+    case Check::Stride: return st.stride;
+    case Check::Shift: return st.shift;
+    case Check::Extra: break;
+    }
+    return qelOk;
+}
+// The first failing status of the checks from .. to of `order`.
+constexpr QelResult firstFailing(const CheckOrder& order, int from, int to, const Statuses& st) {
+    for (int i = from; i < to; ++i)
+        if (const QelResult s = statusOf(order.at[i], st); s != qelOk) return s;
+    return qelOk;
+}
+constexpr int extraAt(const CheckOrder& order) {
+    for (int i = 0; i < order.n; ++i)
+        if (order.at[i] == Check::Extra) return i;
+    return order.n;
+}
+
+// The group's call from the views and sizes.
+template <class Op, Form F, class... X>
+auto makeOf(bool unit, X... x) {
+    if constexpr (requires { Op::make(kForm<F>, unit, x...); })
+        return Op::make(kForm<F>, unit, x...);
+    else
+        return Op::make(unit, x...);
+}
+
+template <class Op, Form F, class... K, std::size_t... I, std::size_t... S>
+auto takeWords(const ArgWord* w, std::index_sequence<I...>, std::index_sequence<S...>) {
+    using E = typename Op::Elem;
+    constexpr bool counted = (KindOf<K>::kArray || ...);
+    constexpr auto p = kPlaces<F, K...>;
+    constexpr std::size_t nSizes = sizeof...(S), nChecked = nSizes - (counted ? 1 : 0);
+    const Facts all = (kNeutral & ... & KindOf<K>::template facts<E>(kForm<F>, w + p.at[I]));
+    const int width = p.width >= 0 ? w[p.width].i : nSizes > 0 ? w[p.sizes].i : 0;
+    const bool unit = F != Form::P && all.unit;
+    const bool sizes = all.sizes && ((S >= nChecked || w[p.sizes + S].i > 0) && ...);
+    const Statuses st{all.present ? qelOk : qelErrNullPointer,
+                             counted ? checkCount(w[p.sizes + nSizes - 1].i) : qelOk,
+                             sizes ? qelOk : qelErrBadSize,
+                             all.strides ? qelOk : qelErrBadStride,
+                             all.shifts ? qelOk : qelErrBadShift};
+    const auto c = makeOf<Op, F>(unit, KindOf<K>::template view<counted>(kForm<F>, width, w + p.at[I])...,
+                                 w[p.sizes + S].i...);
+    constexpr CheckOrder order = orderOf<Op>(F);
+    constexpr int extra = extraAt(order);
+    QelResult s = firstFailing(order, 0, extra, st);
+    if constexpr (extra < order.n) {
+        if constexpr (requires(const decltype(c)& x) { Op::extra(x); })
+            if (s == qelOk) s = Op::extra(c);
+        if (s == qelOk) s = firstFailing(order, extra + 1, order.n, st);
+    }
+    return checked(s, c);
 }
 
 template <class Op, Form F, class... K, class... A>
 auto takeArgs(Args<K...>, A... a) {
-    using E = typename Op::Elem;
-    constexpr bool counted = (KindOf<K>::kArray || ...);
-    constexpr std::size_t nOps = sizeof...(K), nArgs = sizeof...(A), first = kRuns<F, K...>[nOps];
-    constexpr std::size_t nSizes = nArgs - first;
-    static_assert(first <= nArgs && nSizes >= (counted ? 1u : 0u), "operands that do not match the parameters");
-    const std::tuple<A...> t{a...};
-    const int width = [&] {
-        if constexpr (nSizes > 0) return int(std::get<first>(t));
-        return 0;
-    }();
-    // Each operand from its own run of arguments.
-    const auto ops = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::tuple{takeOne<E, counted, F, I, K...>(
-            t, width, std::make_index_sequence<kRuns<F, K...>[I + 1] - kRuns<F, K...>[I]>{})...};
-    }(std::make_index_sequence<nOps>{});
-    const auto all = [&](auto field) { return std::apply([&](const auto&... o) { return (field(o) && ...); }, ops); };
-    const bool unit = F != Form::P && all([](const auto& o) { return o.unit; });
-    const auto c = [&]<std::size_t... I, std::size_t... S>(std::index_sequence<I...>, std::index_sequence<S...>) {
-        if constexpr (requires { Op::make(kForm<F>, unit, std::get<I>(ops).view..., std::get<first + S>(t)...); })
-            return Op::make(kForm<F>, unit, std::get<I>(ops).view..., std::get<first + S>(t)...);
-        else
-            return Op::make(unit, std::get<I>(ops).view..., std::get<first + S>(t)...);
-    }(std::make_index_sequence<nOps>{}, std::make_index_sequence<nSizes>{});
-    using C = std::decay_t<decltype(c)>;
-    const auto status = [&](Check k) -> QelResult {
-        switch (k) {
-        case Check::Null:
-            return all([](const auto& o) { return o.present; }) ? qelOk : qelErrNullPointer;
-        case Check::Count:
-            if constexpr (counted) return checkCount(std::get<nArgs - 1>(t));
-            return qelOk;
-        case Check::Size:
-            return [&]<std::size_t... S>(std::index_sequence<S...>) {
-                return checkSize(std::get<first + S>(t)...);
-            }(std::make_index_sequence<nSizes - (counted ? 1 : 0)>{});
-        case Check::Stride:
-            return all([](const auto& o) { return o.strides; }) ? qelOk : qelErrBadStride;
-        case Check::Shift:
-            return all([](const auto& o) { return o.shifts; }) ? qelOk : qelErrBadShift;
-        case Check::Extra:
-            if constexpr (requires(const C& x) { Op::extra(x); }) return Op::extra(c);
-            return qelOk;
-        }
-        return qelOk;
-    };
-    constexpr CheckOrder order = orderOf<Op>(F);
-    QelResult s = qelOk;
-    for (int i = 0; i < order.n && s == qelOk; ++i) s = status(order.at[i]);
-    return checked(s, c);
+    constexpr std::size_t first = kPlaces<F, K...>.sizes;
+    static_assert(first <= sizeof...(A), "operands that do not match the parameters");
+    static_assert(!(KindOf<K>::kArray || ...) || first < sizeof...(A), "an array call without its count");
+    const ArgWord w[] = {word(a)...};
+    return takeWords<Op, F, K...>(w, std::make_index_sequence<sizeof...(K)>{},
+                                  std::make_index_sequence<sizeof...(A) - first>{});
 }
 
 }  // namespace qel

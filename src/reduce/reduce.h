@@ -1,14 +1,12 @@
 // Matrix reductions (trace, Frobenius norm, determinant) on the call layer:
 // one scalar per matrix through a plain destination pointer. The shared
-// pieces: the kernel varieties, the calls and their checks per form, the
-// limits, and the description of a single-matrix and of an array group
-// around an operation's kernels.
+// pieces: the kernel varieties, the calls, the limits, and the description
+// of a single-matrix and of an array group around an operation's kernels.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "array_views.h"
-#include "checks.h"
 #include "dense_views.h"
 #include "forms.h"
 #include "layer.h"
@@ -54,56 +52,6 @@ inline constexpr RouteRow kRoutes[] = {
     {kFormL, Unit::Yes, 4, 40000, Cmp::Inclusive},
     {kAnyForm, Unit::Any, 0, 20000, Cmp::Inclusive},
 };
-
-// The checks of the five forms, each in its own order. kBuffer: the
-// operation's buffer takes part in the null test (in place of a second
-// test of pDst).
-
-// Single matrix, strided: null, size, strides.
-template <class Op, class T>
-auto takeM(const T* src, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst) {
-    return checked(firstError(checkNotNull(src, pDst, Op::kBuffer ? buffer : pDst), checkSize(sh.width, sh.height),
-                              checkStride<T>(rowStride, elemStride)),
-                   makeCall<Form::S>(Repeated<MatS<const T>>{{src, rowStride, elemStride}}, sh, buffer, pDst, 1,
-                                     unitStrides<T>(elemStride)));
-}
-
-// Single matrix, element pointers: null, size, shift.
-template <class Op, class T>
-auto takeMP(const T* const* pp, int shift, Shape sh, T* buffer, T* pDst) {
-    return checked(firstError(checkNotNull(pp, pDst, Op::kBuffer ? buffer : pDst), checkSize(sh.width, sh.height),
-                              checkShift<T>(shift)),
-                   makeCall<Form::P>(Repeated<MatP<const T>>{{pp, shift, sh.width}}, sh, buffer, pDst, 1, false));
-}
-
-// Array, strided: null, count, size, strides (the object stride also for one
-// matrix).
-template <class Op, class T>
-auto takeMa(const T* src, int objStride, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst, int count) {
-    return checked(firstError(checkNotNull(src, pDst, Op::kBuffer ? buffer : pDst), checkCount(count),
-                              checkSize(sh.width, sh.height), checkStride<T>(objStride, rowStride, elemStride)),
-                   makeCall<Form::S>(MatArrS<const T>{src, objStride, rowStride, elemStride}, sh, buffer, pDst, count,
-                                     unitStrides<T>(elemStride)));
-}
-
-// Array, object pointers: null, count, size, strides, shift.
-template <class Op, class T>
-auto takeMaL(const T* const* pp, int shift, int rowStride, int elemStride, Shape sh, T* buffer, T* pDst, int count) {
-    return checked(firstError(checkNotNull(pp, pDst, Op::kBuffer ? buffer : pDst), checkCount(count),
-                              checkSize(sh.width, sh.height), checkStride<T>(rowStride, elemStride),
-                              checkShift<T>(shift)),
-                   makeCall<Form::L>(MatArrL<const T>{pp, shift, rowStride, elemStride}, sh, buffer, pDst, count,
-                                     unitStrides<T>(elemStride)));
-}
-
-// Array, element pointers: null, count, size, object stride, shift.
-template <class Op, class T>
-auto takeMaP(const T* const* pp, int shift, int objStride, Shape sh, T* buffer, T* pDst, int count) {
-    return checked(firstError(checkNotNull(pp, pDst, Op::kBuffer ? buffer : pDst), checkCount(count),
-                              checkSize(sh.width, sh.height), checkStride<T>(objStride), checkShift<T>(shift)),
-                   makeCall<Form::P>(MatArrP<const T>{pp, shift, objStride, sh.width}, sh, buffer, pDst, count,
-                                     false));
-}
 
 // The kernel choice of an operation `Op` (run<Kind, Single>(view, shape,
 // buffer, pDst, n)): by form and contiguity, on `buffer` (the caller's, or a

@@ -1,8 +1,8 @@
 // The reductions on the call layer: trace, Frobenius norm and determinant,
-// one group per form family and type. Each group's checks and views are the
-// shared ones of reduce.h; the operation's kernels are in trace.h,
-// frobnorm.h and det.h. The entry functions are stamped from the public
-// header and the layer's drive() splits the arrays.
+// one group per form family and type. Each group names its operands
+// (operands.h) and makes the call of reduce.h; the operation's kernels are in
+// trace.h, frobnorm.h and det.h. The entry functions are stamped from the
+// public header and the layer's drive() splits the arrays.
 #pragma once
 #include "entries.h"
 #include "reduce/det.h"
@@ -13,34 +13,32 @@
 namespace qel::reduce {
 namespace {
 
+// Every group's operands: the matrix or matrix array, its sizes (the order,
+// or width and height), the operation's buffer where it has one, and the
+// results; an array call ends with its count. One matrix is an array of one
+// whose every object is that matrix.
+template <class T, Form F, class V>
+auto oneCall(bool unit, V src, Shape sh, T* buffer, T* pDst) {
+    return makeCall<F>(Repeated<V>{src}, sh, buffer, pDst, 1, unit);
+}
+
 // ---- traces ------------------------------------------------------------
 
 template <class T>
 struct TraceM : One<TraceOp<T>> {
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int order, T* pDst) {
-        return takeM<TraceOp<T>>(src, srcRowStride, srcElemStride, {order, order}, static_cast<T*>(nullptr), pDst);
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int order, T* pDst) {
-        return takeMP<TraceOp<T>>(ppSrc, srcShift, {order, order}, static_cast<T*>(nullptr), pDst);
+    using Operands = Args<arg::Mat<const T>, arg::Size, arg::Ptr<T>>;  // src, order, pDst
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto src, int order, T* pDst) {
+        return oneCall<T, F>(unit, src, {order, order}, nullptr, pDst);
     }
 };
 
 template <class T>
 struct TraceMa : Array<TraceOp<T>> {
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, int order,
-                     T* pDst, int count) {
-        return takeMa<TraceOp<T>>(src, srcObjStride, srcRowStride, srcElemStride, {order, order},
-                                  static_cast<T*>(nullptr), pDst, count);
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     int order, T* pDst, int count) {
-        return takeMaL<TraceOp<T>>(ppSrc, srcShift, srcRowStride, srcElemStride, {order, order},
-                                   static_cast<T*>(nullptr), pDst, count);
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, int order, T* pDst,
-                     int count) {
-        return takeMaP<TraceOp<T>>(ppSrc, srcShift, srcObjStride, {order, order}, static_cast<T*>(nullptr), pDst,
-                                   count);
+    using Operands = Args<arg::MatArr<const T>, arg::Size, arg::Ptr<T>>;  // src, order, pDst; count
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto src, int order, T* pDst, int count) {
+        return makeCall<F>(src, {order, order}, static_cast<T*>(nullptr), pDst, count, unit);
     }
 };
 
@@ -48,31 +46,20 @@ struct TraceMa : Array<TraceOp<T>> {
 
 template <class T>
 struct FrobNormM : One<FrobOp<T>> {
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int width, int height,
-                     T* pDst) {
-        return takeM<FrobOp<T>>(src, srcRowStride, srcElemStride, {width, height}, static_cast<T*>(nullptr), pDst);
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int width, int height, T* pDst) {
-        return takeMP<FrobOp<T>>(ppSrc, srcShift, {width, height}, static_cast<T*>(nullptr), pDst);
+    using Operands = Args<arg::Mat<const T>, arg::Size, arg::Size, arg::Ptr<T>>;  // src, width, height, pDst
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto src, int width, int height, T* pDst) {
+        return oneCall<T, F>(unit, src, {width, height}, nullptr, pDst);
     }
 };
 
 template <class T>
 struct FrobNormMa : Array<FrobOp<T>> {
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, int width,
-                     int height, T* pDst, int count) {
-        return takeMa<FrobOp<T>>(src, srcObjStride, srcRowStride, srcElemStride, {width, height},
-                                 static_cast<T*>(nullptr), pDst, count);
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     int width, int height, T* pDst, int count) {
-        return takeMaL<FrobOp<T>>(ppSrc, srcShift, srcRowStride, srcElemStride, {width, height},
-                                  static_cast<T*>(nullptr), pDst, count);
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, int width, int height,
-                     T* pDst, int count) {
-        return takeMaP<FrobOp<T>>(ppSrc, srcShift, srcObjStride, {width, height}, static_cast<T*>(nullptr), pDst,
-                                  count);
+    // src, width, height, pDst; count
+    using Operands = Args<arg::MatArr<const T>, arg::Size, arg::Size, arg::Ptr<T>>;
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto src, int width, int height, T* pDst, int count) {
+        return makeCall<F>(src, {width, height}, static_cast<T*>(nullptr), pDst, count, unit);
     }
 };
 
@@ -80,28 +67,20 @@ struct FrobNormMa : Array<FrobOp<T>> {
 
 template <class T>
 struct DetM : One<DetOp<T>> {
-    static auto take(FormTag<Form::S>, const T* src, int srcRowStride, int srcElemStride, int order, T* buffer,
-                     T* pDst) {
-        return takeM<DetOp<T>>(src, srcRowStride, srcElemStride, {order, order}, buffer, pDst);
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int order, T* buffer, T* pDst) {
-        return takeMP<DetOp<T>>(ppSrc, srcShift, {order, order}, buffer, pDst);
+    using Operands = Args<arg::Mat<const T>, arg::Size, arg::Ptr<T>, arg::Ptr<T>>;  // src, order, buffer, pDst
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto src, int order, T* buffer, T* pDst) {
+        return oneCall<T, F>(unit, src, {order, order}, buffer, pDst);
     }
 };
 
 template <class T>
 struct DetMa : Array<DetOp<T>> {
-    static auto take(FormTag<Form::S>, const T* src, int srcObjStride, int srcRowStride, int srcElemStride, int order,
-                     T* buffer, T* pDst, int count) {
-        return takeMa<DetOp<T>>(src, srcObjStride, srcRowStride, srcElemStride, {order, order}, buffer, pDst, count);
-    }
-    static auto take(FormTag<Form::L>, const T* const* ppSrc, int srcShift, int srcRowStride, int srcElemStride,
-                     int order, T* buffer, T* pDst, int count) {
-        return takeMaL<DetOp<T>>(ppSrc, srcShift, srcRowStride, srcElemStride, {order, order}, buffer, pDst, count);
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc, int srcShift, int srcObjStride, int order, T* buffer,
-                     T* pDst, int count) {
-        return takeMaP<DetOp<T>>(ppSrc, srcShift, srcObjStride, {order, order}, buffer, pDst, count);
+    // src, order, buffer, pDst; count
+    using Operands = Args<arg::MatArr<const T>, arg::Size, arg::Ptr<T>, arg::Ptr<T>>;
+    template <Form F>
+    static auto make(FormTag<F>, bool unit, auto src, int order, T* buffer, T* pDst, int count) {
+        return makeCall<F>(src, {order, order}, buffer, pDst, count, unit);
     }
 };
 
