@@ -222,7 +222,9 @@ inline LineElems wholeLinesOf(std::uintptr_t at, std::size_t elem, Off n) {
 // of other sizes); a line the pieces only begin or end (the first, the
 // last, one cut by drain()) goes out by parts (storePartAs), so that no
 // line is filled partly by ordinary stores. A piece holds at most Max
-// elements. The caller fences (storeUnits).
+// elements. The caller fences (storeUnits). Its stores differ by register
+// width, so it lives in the width's namespace.
+inline namespace QEL_ISA_NAMESPACE {
 template <class T, int Max>
 class LineWriter {
     static constexpr int kLine = int(kLineBytes / sizeof(T));
@@ -306,6 +308,7 @@ template <class T, int Max>
 struct WriterFor<Store::Streaming, T, Max> : LineWriter<T, Max> {
     using LineWriter<T, Max>::LineWriter;
 };
+}  // namespace QEL_ISA_NAMESPACE
 
 // ---- a dense run of one operand with a repeated pattern ----------------------
 
