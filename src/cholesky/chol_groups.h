@@ -109,39 +109,41 @@ inline void solveUnit(const FA& fa, const B& b, const X& x, int order, int n) {
     const LaneObjs<const T>* fs = shared ? nullptr : &fobjs;
     const LaneObjs<const T> lb = laneObjs(b);
     const LaneObjs<T> lx = laneObjs(x);
-    withSolvePath<P, T>(order, [&](auto path) {
+    // The general loop comes only with orders outside 3 to 6: no lanes.
+    static_assert(P.maxFixed == 6);
+    withSolvePathAt<P, T>(order, [&](auto path, auto fixed) {
         const auto one = [&](int k) {
             path(fa.object(k), b.object(k), x.object(k));
             return true;
         };
-        if (order < 3 || order > 6) {
+        if constexpr (decltype(fixed)::value == 0) {
             for (int k = 0; k < n; ++k) one(k);
-            return;
+        } else {
+            const simd::Span sharedSpan = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
+            const Off vext = Off(order) * kE<T>, fext = (order - 1) * frs + vext;
+            const bool apart = stridedApart(lx, vext, lb, vext, n) &&
+                               (fs ? stridedApart(lx, vext, *fs, fext, n)
+                                   : !simd::meet(spanAt(laneObject(lx, 0), lx.step, n, order), sharedSpan));
+            const auto safe = [&](int k, int s) {
+                if (apart) return true;
+                simd::Span w[kAvx2Lanes<T>], r[kAvx2Lanes<T>], q[kAvx2Lanes<T>];
+                for (int l = 0; l < s; ++l) {
+                    w[l] = spanAt(laneObject(lx, k + l), 0, 1, order);
+                    r[l] = spanAt(laneObject(lb, k + l), 0, 1, order);
+                    if (fs) q[l] = spanAt(laneObject(*fs, k + l), frs, order, order);
+                }
+                return simd::sideBySide(s, w, r, fs ? q : nullptr, sharedSpan);
+            };
+            const auto avx = [&](int k, int c) {
+                return fs ? solveMavaLanesAvx2(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
+                          : solveMvaLanesAvx2(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
+            };
+            const auto sse = [&](int k, int c) {
+                return fs ? solveMavaLanesSse(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
+                          : solveMvaLanesSse(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
+            };
+            laneArray(n, kAvx2Lanes<T>, kSseLanes<T>, safe, avx, sse, one);
         }
-        const simd::Span sharedSpan = fs ? simd::Span{0, 0} : spanAt(f0, frs, order, order);
-        const Off vext = Off(order) * kE<T>, fext = (order - 1) * frs + vext;
-        const bool apart = stridedApart(lx, vext, lb, vext, n) &&
-                           (fs ? stridedApart(lx, vext, *fs, fext, n)
-                               : !simd::meet(spanAt(laneObject(lx, 0), lx.step, n, order), sharedSpan));
-        const auto safe = [&](int k, int s) {
-            if (apart) return true;
-            simd::Span w[kAvx2Lanes<T>], r[kAvx2Lanes<T>], q[kAvx2Lanes<T>];
-            for (int l = 0; l < s; ++l) {
-                w[l] = spanAt(laneObject(lx, k + l), 0, 1, order);
-                r[l] = spanAt(laneObject(lb, k + l), 0, 1, order);
-                if (fs) q[l] = spanAt(laneObject(*fs, k + l), frs, order, order);
-            }
-            return simd::sideBySide(s, w, r, fs ? q : nullptr, sharedSpan);
-        };
-        const auto avx = [&](int k, int c) {
-            return fs ? solveMavaLanesAvx2(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
-                      : solveMvaLanesAvx2(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
-        };
-        const auto sse = [&](int k, int c) {
-            return fs ? solveMavaLanesSse(laneFrom(*fs, k), frs, laneFrom(lb, k), laneFrom(lx, k), order, c)
-                      : solveMvaLanesSse(f0, frs, laneFrom(lb, k), laneFrom(lx, k), order, c);
-        };
-        laneArray(n, kAvx2Lanes<T>, kSseLanes<T>, safe, avx, sse, one);
     });
 }
 

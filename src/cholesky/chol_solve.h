@@ -4,6 +4,7 @@
 // and decides the last bits, so it is a parameter.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "array_views.h"
 #include "fixed_orders.h"
@@ -116,21 +117,30 @@ struct SolvePolicy {
     int maxFixed;  // highest fixed order (6, or 5 for the 64f element-pointer arrays)
 };
 
-// The path for `n` is chosen once; `each(path)` runs it over the objects.
+// The path for `n` is chosen once; `each(path, order)` runs it over the
+// objects, order being std::integral_constant<int, N> for the fixed order N
+// and <int, 0> for the general loop.
 template <SolvePolicy P, class T, class Each>
-inline void withSolvePath(int n, Each&& each) {
+inline void withSolvePathAt(int n, Each&& each) {
     const auto general = [&] {
-        each([n](const auto& f, const auto& b, const auto& x) { solveGeneral<P.general, P.lanes, T>(f, b, x, n); });
+        each([n](const auto& f, const auto& b, const auto& x) { solveGeneral<P.general, P.lanes, T>(f, b, x, n); },
+             std::integral_constant<int, 0>{});
     };
     byFixedOrder(
         n,
         [&]<int N>() {
             if constexpr (N <= P.maxFixed)
-                each([](const auto& f, const auto& b, const auto& x) { solveFixed<N, P.fixed, T>(f, b, x); });
+                each([](const auto& f, const auto& b, const auto& x) { solveFixed<N, P.fixed, T>(f, b, x); },
+                     std::integral_constant<int, N>{});
             else
                 general();
         },
         general);
+}
+// The same, `each(path)`.
+template <SolvePolicy P, class T, class Each>
+inline void withSolvePath(int n, Each&& each) {
+    withSolvePathAt<P, T>(n, [&](const auto& path, auto) { each(path); });
 }
 
 // Vectors v = 0 .. count-1 in order, each solved completely; factorOf(v)
