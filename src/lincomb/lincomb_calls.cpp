@@ -47,14 +47,15 @@ struct GaxpyCall {
     D d;
     int width, height, n;
     bool unit;
+    int xLen, yLen;  // as given, checked against width and height
     int count() const { return n; }
     bool contiguous() const { return unit; }
     GaxpyCall slice(int first, int cnt) const {
-        return {a, x.slice(first), y.slice(first), d.slice(first), width, height, cnt, unit};
+        return {a, x.slice(first), y.slice(first), d.slice(first), width, height, cnt, unit, xLen, yLen};
     }
 };
 template <class M, class X, class Y, class D>
-GaxpyCall(M, X, Y, D, int, int, int, bool) -> GaxpyCall<M, X, Y, D>;
+GaxpyCall(M, X, Y, D, int, int, int, bool, int, int) -> GaxpyCall<M, X, Y, D>;
 
 // Saxpy splits above 40000; LComb above 20000, except its 32f object-pointer
 // contiguous path, above 40000; Gaxpy above 5000.
@@ -285,140 +286,69 @@ struct LCombVava : CombVava<T>, Combine<kLCombRoutes> {
                                        src2ObjStride, ppDst, dstShift, dstObjStride, len, count);
     }
 };
+
+// ---- Gaxpy: one matrix, vectors or vector arrays -------------------------------
+
+// The Gaxpy groups' operands: A, its width and height, x and its length, y
+// and its length, dst; an array call ends with its count. The lengths must
+// match the matrix (checked after the sizes, before the strides).
+template <class T, class X, class Yv, class D>
+using GaxpyOperands = Args<arg::Mat<const T>, arg::Size, arg::Size, X, arg::Size, Yv, arg::Size, D>;
+inline constexpr CheckOrder kMatchAfterSizes{Check::Null,  Check::Count,  Check::Size,
+                                             Check::Extra, Check::Stride, Check::Shift};
+
+// The matrix serves every object; a one-object call is an array of one.
+template <class V>
+V unrepeated(Repeated<V> v) {
+    return v.m;
+}
 template <class T>
-struct GaxpyMv : GaxpyKernel<GaxpyMv<T>> {
+struct GaxpyTake {
     using Elem = T;
-    static constexpr OrderKind kGeneral = OrderKind::General;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
-                     const T* pSrc2, int src2ElemStride, int src2Len, const T* pSrc3, int src3ElemStride, int src3Len,
-                     T* pDst, int dstElemStride) {
-        return checked(
-            firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkSize(width, height, src2Len, src3Len),
-                       checkMatch(src2Len, width), checkMatch(src3Len, height),
-                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)),
-            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
-                      Repeated<VecS<const T>>{{pSrc2, src2ElemStride}},
-                      Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, Repeated<VecS<T>>{{pDst, dstElemStride}}, width,
-                      height, 1, unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
+    static constexpr CheckOrder order(Form) { return kMatchAfterSizes; }
+    template <class C>
+    static QelResult extra(const C& c) {
+        return firstError(checkMatch(c.xLen, c.width), checkMatch(c.yLen, c.height));
     }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
-                     const T* const* ppSrc2, int src2Shift, int src2Len, const T* const* ppSrc3, int src3Shift,
-                     int src3Len, T* const* ppDst, int dstShift) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkSize(width, height, src2Len, src3Len),
-                       checkMatch(src2Len, width), checkMatch(src3Len, height),
-                       checkShift<T>(src1Shift, src2Shift, src3Shift, dstShift)),
-            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, Repeated<VecP<const T>>{{ppSrc2, src2Shift}},
-                      Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, Repeated<VecP<T>>{{ppDst, dstShift}}, width, height,
-                      1, false});
+    template <class X, class Yv, class D>
+    static auto make(bool unit, auto a, int width, int height, X x, int xLen, Yv y, int yLen, D d) {
+        return GaxpyCall{a, Repeated<X>{x}, Repeated<Yv>{y}, Repeated<D>{d}, width, height, 1, unit, xLen, yLen};
+    }
+    static auto make(bool unit, auto a, int width, int height, auto x, int xLen, auto y, int yLen, auto d,
+                     int count) {
+        return GaxpyCall{unrepeated(a), x, y, d, width, height, count, unit, xLen, yLen};
     }
 };
 
 template <class T>
-struct GaxpyMvav : Gaxpy<GaxpyMvav<T>> {
-    using Elem = T;
+struct GaxpyMv : GaxpyTake<T>, GaxpyKernel<GaxpyMv<T>> {
+    // src1, width, height, src2, src2Len, src3, src3Len, dst
+    using Operands = GaxpyOperands<T, arg::Vec<const T>, arg::Vec<const T>, arg::Vec<T>>;
+    static constexpr OrderKind kGeneral = OrderKind::General;
+};
+
+template <class T>
+struct GaxpyMvav : GaxpyTake<T>, Gaxpy<GaxpyMvav<T>> {
+    // src1, width, height, src2, src2Len, src3, src3Len, dst; count
+    using Operands = GaxpyOperands<T, arg::VecArr<const T>, arg::Vec<const T>, arg::VecArr<T>>;
     // width*count + height*(count + 1)
     template <class C>
     static std::int64_t measure(const C& c) {
         return measureOf(c.width, c.n) + measureOf(c.height, std::int64_t{c.n} + 1);
     }
     static constexpr OrderKind kGeneral = OrderKind::GeneralY2;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
-                     const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3,
-                     int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride, int count) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count),
-                                  checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
-                                  checkMatch(src3Len, height),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
-                                                 src3ElemStride, dstObjStride, dstElemStride)),
-                       GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
-                                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride},
-                                 Repeated<VecS<const T>>{{pSrc3, src3ElemStride}},
-                                 VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count,
-                                 unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* pSrc3,
-                     int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride, int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, ppSrc2, pSrc3, ppDst), checkCount(count),
-                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
-                       checkMatch(src3Len, height),
-                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride),
-                       checkShift<T>(src2Shift, dstShift)),
-            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
-                      VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
-                      Repeated<VecS<const T>>{{pSrc3, src3ElemStride}}, VecArrL<T>{ppDst, dstShift, dstElemStride},
-                      width, height, count,
-                      unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3,
-                     int src3Shift, int src3Len, T* const* ppDst, int dstShift, int dstObjStride, int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
-                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
-                       checkMatch(src3Len, height), checkStride<T>(src2ObjStride, dstObjStride),
-                       checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)),
-            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                      Repeated<VecP<const T>>{{ppSrc3, src3Shift}}, VecArrP<T>{ppDst, dstShift, dstObjStride}, width,
-                      height, count, false});
-    }
 };
 
 template <class T>
-struct GaxpyMva : Gaxpy<GaxpyMva<T>> {
-    using Elem = T;
+struct GaxpyMva : GaxpyTake<T>, Gaxpy<GaxpyMva<T>> {
+    // src1, width, height, src2, src2Len, src3, src3Len, dst; count
+    using Operands = GaxpyOperands<T, arg::VecArr<const T>, arg::VecArr<const T>, arg::VecArr<T>>;
     // count*(width + 2*height)
     template <class C>
     static std::int64_t measure(const C& c) {
         return measureOf(c.n, std::int64_t{c.width} + 2 * std::int64_t{c.height});
     }
     static constexpr OrderKind kGeneral = OrderKind::General;
-    static auto take(FormTag<Form::S>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
-                     const T* pSrc2, int src2ObjStride, int src2ElemStride, int src2Len, const T* pSrc3,
-                     int src3ObjStride, int src3ElemStride, int src3Len, T* pDst, int dstObjStride, int dstElemStride,
-                     int count) {
-        return checked(firstError(checkNotNull(pSrc1, pSrc2, pSrc3, pDst), checkCount(count),
-                                  checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
-                                  checkMatch(src3Len, height),
-                                  checkStride<T>(src1RowStride, src1ElemStride, src2ObjStride, src2ElemStride,
-                                                 src3ObjStride, src3ElemStride, dstObjStride, dstElemStride)),
-                       GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
-                                 VecArrS<const T>{pSrc2, src2ObjStride, src2ElemStride},
-                                 VecArrS<const T>{pSrc3, src3ObjStride, src3ElemStride},
-                                 VecArrS<T>{pDst, dstObjStride, dstElemStride}, width, height, count,
-                                 unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::L>, const T* pSrc1, int src1RowStride, int src1ElemStride, int width, int height,
-                     const T* const* ppSrc2, int src2Shift, int src2ElemStride, int src2Len, const T* const* ppSrc3,
-                     int src3Shift, int src3ElemStride, int src3Len, T* const* ppDst, int dstShift, int dstElemStride,
-                     int count) {
-        return checked(
-            firstError(checkNotNull(pSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
-                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
-                       checkMatch(src3Len, height),
-                       checkStride<T>(src1RowStride, src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride),
-                       checkShift<T>(src2Shift, src3Shift, dstShift)),
-            GaxpyCall{MatS<const T>{pSrc1, src1RowStride, src1ElemStride},
-                      VecArrL<const T>{ppSrc2, src2Shift, src2ElemStride},
-                      VecArrL<const T>{ppSrc3, src3Shift, src3ElemStride}, VecArrL<T>{ppDst, dstShift, dstElemStride},
-                      width, height, count,
-                      unitStrides<T>(src1ElemStride, src2ElemStride, src3ElemStride, dstElemStride)});
-    }
-    static auto take(FormTag<Form::P>, const T* const* ppSrc1, int src1Shift, int width, int height,
-                     const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Len, const T* const* ppSrc3,
-                     int src3Shift, int src3ObjStride, int src3Len, T* const* ppDst, int dstShift, int dstObjStride,
-                     int count) {
-        return checked(
-            firstError(checkNotNull(ppSrc1, ppSrc2, ppSrc3, ppDst), checkCount(count),
-                       checkSize(width, height, src2Len, src3Len), checkMatch(src2Len, width),
-                       checkMatch(src3Len, height), checkStride<T>(src2ObjStride, src3ObjStride, dstObjStride),
-                       checkShift<T>(src1Shift, src2Shift, dstShift, src3Shift)),
-            GaxpyCall{MatP<const T>{ppSrc1, src1Shift, width}, VecArrP<const T>{ppSrc2, src2Shift, src2ObjStride},
-                      VecArrP<const T>{ppSrc3, src3Shift, src3ObjStride}, VecArrP<T>{ppDst, dstShift, dstObjStride},
-                      width, height, count, false});
-    }
 };
 
 }  // namespace
