@@ -33,18 +33,11 @@ struct Call3DH {
 struct Affine3DH {
     using Elem = float;
     static constexpr RouteRow routes[] = {{kFormS, Unit::Any, 0, 1984, Cmp::Inclusive}};
-    static Taken<Call3DH> take(FormTag<Form::S>, const float* src1, int src1RowStride, int src1ElemStride,
-                               const float* src2, int src2ObjStride, int src2ElemStride, float* dst, int dstObjStride,
-                               int dstElemStride, int count) {
-        return checked(firstError(checkNotNull(src1, src2, dst), checkCount(count),
-                                  checkStride<float>(src1RowStride, src1ElemStride),
-                                  checkStride<float>(src2ObjStride, src2ElemStride),
-                                  checkStride<float>(dstObjStride, dstElemStride)),
-                       Call3DH{{{src1, src1RowStride, src1ElemStride}},
-                               {src2, src2ObjStride, src2ElemStride},
-                               {dst, dstObjStride, dstElemStride},
-                               count,
-                               unitStrides<float>(src1ElemStride, src2ElemStride, dstElemStride)});
+    // src1, src2, dst; count
+    using Operands = Args<arg::Mat<const float>, arg::VecArr<const float>, arg::VecArr<float>>;
+    static Call3DH make(bool unit, Repeated<MatS<const float>> m, VecArrS<const float> src, VecArrS<float> dst,
+                        int count) {
+        return {m, src, dst, count, unit};
     }
     static std::int32_t measure(const Call3DH& c) { return wrapMul(6, c.n); }
     // The kernel for the whole array or one slice of it.
