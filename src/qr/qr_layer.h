@@ -120,8 +120,12 @@ struct SolveKernel {
     static QelResult kernel(const C& c, T* w) {
         withViews(c, [&](auto layout, const auto& f, const auto& b, const auto& x) {
             constexpr QrSolvePolicy P = Policies::of(layout);
+            // contiguous square orders 3 to 6 go to the lanes below
+            constexpr bool kFixed = layout != Layout::Contiguous;
             const int width = c.size.width, height = c.size.height;
-            auto general = [&] { solveArray<P, T>([&](int v) { return f.object(v); }, b, x, w, width, height, c.n); };
+            auto general = [&] {
+                solveArray<P, T, kFixed>([&](int v) { return f.object(v); }, b, x, w, width, height, c.n);
+            };
             if constexpr (layout == Layout::Contiguous) {
                 if (width == height) {
                     byFixedOrder(

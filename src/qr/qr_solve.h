@@ -312,10 +312,13 @@ struct GeneralPath {
 // objects. With handoff true_type a vector whose reflections leave the range
 // is left unsolved (nothing of x written) and false returned; with
 // false_type every vector is solved, through the scaled steps where needed.
-template <QrSolvePolicy P, class T, class Each>
+// Without Fixed the caller has taken the square orders 3 to 6 elsewhere:
+// every size it passes takes the general path.
+template <QrSolvePolicy P, class T, bool Fixed = true, class Each>
 inline void withSolvePath(int width, int height, Each&& each) {
     auto general = [&] { each(GeneralPath<P, T>{width, height}); };
-    if (width == height) return byFixedOrder(width, [&]<int N>() { each(FixedPath<N, P, T>{}); }, general);
+    if constexpr (Fixed)
+        if (width == height) return byFixedOrder(width, [&]<int N>() { each(FixedPath<N, P, T>{}); }, general);
     general();
 }
 
@@ -326,12 +329,12 @@ template <class T, class Path, class F, class Vb, class Vx>
 }
 
 // Vectors v = 0 .. count-1 in order; factorOf(v) gives the factor of vector v.
-template <QrSolvePolicy P, class T, class FactorOf, class BArr, class XArr>
+template <QrSolvePolicy P, class T, bool Fixed = true, class FactorOf, class BArr, class XArr>
 inline void solveArray(const FactorOf& factorOf, const BArr& b, const XArr& x, T* w, int width, int height,
                        int count) {
     // the plain loop stops at a vector it cannot finish; that one is solved
     // outside it, so that the loop itself calls nothing
-    withSolvePath<P, T>(width, height, [&](auto path) {
+    withSolvePath<P, T, Fixed>(width, height, [&](auto path) {
         for (int v = 0; v < count; ++v) {
             for (; v < count; ++v)
                 if (!path(factorOf(v), b.object(v), x.object(v), w, std::true_type{})) break;
