@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lane_widths.h"
@@ -78,24 +79,26 @@ Call matVecOf(const char* name, int w, int h, char form) {
     const int outs = form == 'm' ? h : w, inner = form == 'm' ? w : h;
     Call call{name, e, outs, nullptr, w * h, inner};
     call.ordinaryAtSse = call.ordinaryAtAvx2 = (outs * e) % 16 != 0 || (w == h && w >= 3 && w <= 6);
+    struct Exports {
+        decltype(&qelmMul_mva_32f) mva, tva;
+        decltype(&qelmMul_tav_32f) tav;
+        decltype(&qelmMul_tava_32f) tava;
+    };
+    struct Exports64 {
+        decltype(&qelmMul_mva_64f) mva, tva;
+        decltype(&qelmMul_tav_64f) tav;
+        decltype(&qelmMul_tava_64f) tava;
+    };
+    using X = std::conditional_t<sizeof(T) == 4, Exports, Exports64>;
+    X f;
+    if constexpr (sizeof(T) == 4) f = {qelmMul_mva_32f, qelmMul_tva_32f, qelmMul_tav_32f, qelmMul_tava_32f};
+    else f = {qelmMul_mva_64f, qelmMul_tva_64f, qelmMul_tav_64f, qelmMul_tava_64f};
     call.run = [=](const void* a, const void* b, void* d, int n) {
-        if constexpr (sizeof(T) == 4) {
-            if (held)
-                return (form == 'm' ? qelmMul_mva_32f : qelmMul_tva_32f)(c<T>(a), w * e, e, w, h, c<T>(b), inner * e, e,
-                                                                         inner, m<T>(d), outs * e, e, n);
-            if (form == 't')
-                return qelmMul_tav_32f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, inner, m<T>(d), outs * e, e, n);
-            return qelmMul_tava_32f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), inner * e, e, inner, m<T>(d), outs * e,
-                                    e, n);
-        } else {
-            if (held)
-                return (form == 'm' ? qelmMul_mva_64f : qelmMul_tva_64f)(c<T>(a), w * e, e, w, h, c<T>(b), inner * e, e,
-                                                                         inner, m<T>(d), outs * e, e, n);
-            if (form == 't')
-                return qelmMul_tav_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, inner, m<T>(d), outs * e, e, n);
-            return qelmMul_tava_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), inner * e, e, inner, m<T>(d), outs * e,
-                                    e, n);
-        }
+        if (held)
+            return (form == 'm' ? f.mva : f.tva)(c<T>(a), w * e, e, w, h, c<T>(b), inner * e, e, inner, m<T>(d),
+                                                 outs * e, e, n);
+        if (form == 't') return f.tav(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, inner, m<T>(d), outs * e, e, n);
+        return f.tava(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), inner * e, e, inner, m<T>(d), outs * e, e, n);
     };
     return call;
 }
