@@ -92,6 +92,12 @@ struct Api {
     decltype(&qelmMul_mata_32f) mulMata = &qelmMul_mata_32f;
     decltype(&qelmMul_mam_64f) mulMam64 = &qelmMul_mam_64f;
     decltype(&qelmMul_mata_64f) mulMata64 = &qelmMul_mata_64f;
+    // One matrix for every vector and the transposed matrix arrays (mvCase).
+    decltype(&qelmMul_mva_32f) mulMva = &qelmMul_mva_32f, mulTva = &qelmMul_tva_32f;
+    decltype(&qelmMul_mva_64f) mulMva64 = &qelmMul_mva_64f;
+    decltype(&qelmMul_tav_32f) mulTav = &qelmMul_tav_32f;
+    decltype(&qelmMul_tava_32f) mulTava = &qelmMul_tava_32f;
+    decltype(&qelmMul_tava_64f) mulTava64 = &qelmMul_tava_64f;
 };
 const Api kLinked{};
 const Api* otherApi() {
@@ -110,6 +116,8 @@ const Api* otherApi() {
         get(a->addMam, "qelmAdd_mam_32f"), get(a->addVav, "qelmAdd_vav_32f"), get(a->subVav, "qelmSub_vav_32f");
         get(a->mulMam, "qelmMul_mam_32f"), get(a->mulMata, "qelmMul_mata_32f");
         get(a->mulMam64, "qelmMul_mam_64f"), get(a->mulMata64, "qelmMul_mata_64f");
+        get(a->mulMva, "qelmMul_mva_32f"), get(a->mulTva, "qelmMul_tva_32f"), get(a->mulMva64, "qelmMul_mva_64f");
+        get(a->mulTav, "qelmMul_tav_32f"), get(a->mulTava, "qelmMul_tava_32f"), get(a->mulTava64, "qelmMul_tava_64f");
         return a;
     }();
     return other;
@@ -477,6 +485,94 @@ const char* const kShapeNames[] = {kShapeProducts[0].name, kShapeProducts[1].nam
                                    kShapeProducts[3].name, kShapeProducts[4].name, kShapeProducts[5].name,
                                    kShapeProducts[6].name};
 
+// One matrix for every vector (mva, tva) and the transposed matrix arrays
+// (tav with one vector, tava), the stored matrix h rows of w, every operand
+// dense.
+struct MvProduct {
+    const char* name;
+    bool doubles;
+    int w, h;
+    char form;  // 'm' mva, 'v' tva, 't' tav, 'a' tava
+};
+const MvProduct kMvProducts[] = {
+    {"Mul_mva 4 rows of 3", false, 3, 4, 'm'},     // held matrix, outputs side by side
+    {"Mul_mva 8x8", false, 8, 8, 'm'},             // inner size 8, sums by each vector's alignment
+    {"Mul_mva_64f 2x2", true, 2, 2, 'm'},          // two vectors a register
+    {"Mul_tva 5 rows of 4", false, 4, 5, 'v'},     // held, transposed
+    {"Mul_tav 3 rows of 8", false, 8, 3, 't'},     // stored rows along the outputs, one vector
+    {"Mul_tava 6 rows of 4", false, 4, 6, 'a'},    // the same, a vector each
+    {"Mul_tava_64f 3 rows of 4", true, 4, 3, 'a'},
+    {"Mul_mva 3 rows of 5", false, 5, 3, 'm'},     // 12-byte outputs: ordinary stores
+};
+
+#ifdef QELM_HAVE_EIGEN
+template <class T, int W, int H, char F>
+void eigenMv(bool all, int count, const T* a, const T* x, T* d) {
+    using A = Eigen::Matrix<T, H, W, Eigen::RowMajor>;
+    constexpr int outs = F == 'm' ? H : W, inner = F == 'm' ? W : H;
+    using X = Eigen::Matrix<T, inner, 1>;
+    using D = Eigen::Matrix<T, outs, 1>;
+    const bool held = F == 'm' || F == 'v';
+    loop(all, count, [&](int lo, int hi) {
+        for (int i = lo; i < hi; ++i) {
+            const std::size_t o = std::size_t(i);
+            Eigen::Map<const A> m(a + (held ? 0 : o * W * H));
+            Eigen::Map<const X> v(x + (F == 't' ? 0 : o * inner));
+            Eigen::Map<D> z(d + o * outs);
+            if constexpr (F == 'm') z.noalias() = m * v;
+            else z.noalias() = m.transpose() * v;
+        }
+    });
+}
+#endif
+
+Case mvCase(int which, int count) {
+    Case c;
+    const MvProduct mp = kMvProducts[which];
+    const std::size_t n = std::size_t(count), per = mp.doubles ? 2 : 1;
+    const bool held = mp.form == 'm' || mp.form == 'v';
+    const int outs = mp.form == 'm' ? mp.h : mp.w, inner = mp.form == 'm' ? mp.w : mp.h;
+    c.add(per * std::size_t(mp.w * mp.h) * (held ? 1 : n), mp.doubles);
+    c.add(per * std::size_t(inner) * (mp.form == 't' ? 1 : n), mp.doubles);
+    c.add(per * std::size_t(outs) * n, mp.doubles);
+    c.call = [&c, count, mp, outs, inner](const Api& api) {
+        const int e = mp.doubles ? 8 : 4, ao = mp.w * mp.h * e, ar = mp.w * e;
+        switch (mp.form) {
+            case 'm':
+                if (mp.doubles)
+                    api.mulMva64(c.a64(0), ar, e, mp.w, mp.h, c.a64(1), inner * e, e, inner, c.a64(2), outs * e, e, count);
+                else
+                    api.mulMva(c.a(0), ar, e, mp.w, mp.h, c.a(1), inner * e, e, inner, c.a(2), outs * e, e, count);
+                break;
+            case 'v': api.mulTva(c.a(0), ar, e, mp.w, mp.h, c.a(1), inner * e, e, inner, c.a(2), outs * e, e, count); break;
+            case 't': api.mulTav(c.a(0), ao, ar, e, mp.w, mp.h, c.a(1), e, inner, c.a(2), outs * e, e, count); break;
+            default:
+                if (mp.doubles)
+                    api.mulTava64(c.a64(0), ao, ar, e, mp.w, mp.h, c.a64(1), inner * e, e, inner, c.a64(2), outs * e, e,
+                                  count);
+                else
+                    api.mulTava(c.a(0), ao, ar, e, mp.w, mp.h, c.a(1), inner * e, e, inner, c.a(2), outs * e, e, count);
+        }
+    };
+#ifdef QELM_HAVE_EIGEN
+    c.eigen = [&c, count, which](bool all) {
+        switch (which) {
+            case 0: return eigenMv<float, 3, 4, 'm'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 1: return eigenMv<float, 8, 8, 'm'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 2: return eigenMv<double, 2, 2, 'm'>(all, count, c.a64(0), c.a64(1), c.a64(2));
+            case 3: return eigenMv<float, 4, 5, 'v'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 4: return eigenMv<float, 8, 3, 't'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 5: return eigenMv<float, 4, 6, 'a'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 6: return eigenMv<double, 4, 3, 'a'>(all, count, c.a64(0), c.a64(1), c.a64(2));
+            case 7: return eigenMv<float, 5, 3, 'm'>(all, count, c.a(0), c.a(1), c.a(2));
+        }
+    };
+#endif
+    return c;
+}
+const char* const kMvNames[] = {kMvProducts[0].name, kMvProducts[1].name, kMvProducts[2].name, kMvProducts[3].name,
+                                kMvProducts[4].name, kMvProducts[5].name, kMvProducts[6].name, kMvProducts[7].name};
+
 const char* const kMoveNames[] = {"Add_mam 3x3", "Add_mam 4x4", "Add_vav len 4", "Sub_vav len 3",
                                   "Transpose_ma 3x3", "Transpose_ma 3x4", "Copy_ma_SS 3x3 rows 16B"};
 
@@ -496,6 +592,7 @@ void runCase(benchmark::State& st, Case (*make)(int, int), const char* const* na
 void BM_stream(benchmark::State& st) { runCase(st, makeCase, kNames); }
 void BM_stream_moves(benchmark::State& st) { runCase(st, moveCase, kMoveNames); }
 void BM_stream_shapes(benchmark::State& st) { runCase(st, shapeCase, kShapeNames); }
+void BM_stream_mv(benchmark::State& st) { runCase(st, mvCase, kMvNames); }
 
 // Rounds of our call, memcpy of the same bytes moved, the Eigen loop and the
 // other library's call, in a shuffled order per round.
@@ -570,6 +667,7 @@ void argsOver(benchmark::internal::Benchmark* b, int64_t calls) {
 BENCHMARK(BM_stream)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kNames))); });
 BENCHMARK(BM_stream_moves)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kMoveNames))); });
 BENCHMARK(BM_stream_shapes)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kShapeNames))); });
+BENCHMARK(BM_stream_mv)->Apply([](benchmark::internal::Benchmark* b) { argsOver(b, int64_t(std::size(kMvNames))); });
 
 const int kProcessor = (qb::printProcessor(), 0);
 

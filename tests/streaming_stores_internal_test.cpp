@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lane_widths.h"
@@ -29,8 +30,9 @@ struct Call {
     int aElems = 0;  // elements per object of a, where not elems (a product's matrices)
     int bElems = 0;  // elements per object of b, where not elems (a product's vectors)
     // The widths whose kernel keeps ordinary stores (never asks the share):
-    // the group's own fixed-order loops, whose sums leave the order of two
-    // NaNs' operands to the compiler in each place they are compiled.
+    // the matrix-vector groups' own fixed-order loops, whose sums leave the
+    // order of two NaNs' operands to the compiler in each place they are
+    // compiled, and kernels whose outputs are parts of registers.
     bool ordinaryAtSse = false, ordinaryAtAvx2 = false;
 };
 
@@ -60,6 +62,43 @@ Call matVec(const char* name, int w, int h, bool vectorArray) {
                 return qelmMul_mava_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), w * e, e, w, m<T>(d), h * e, e, n);
             return qelmMul_mav_64f(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, w, m<T>(d), h * e, e, n);
         }
+    };
+    return call;
+}
+
+// The stored matrix h rows of w, every operand dense: 'm' one matrix A for
+// every vector (mva, A x_k), 'v' the same transposed (tva), 't' a matrix
+// array with one vector (tav, transpose(A_k) x), 'a' with a vector each
+// (tava). Outputs of whole 16-byte registers stream at both widths; the
+// fixed orders run the group's own loop and other outputs keep ordinary
+// stores.
+template <class T>
+Call matVecOf(const char* name, int w, int h, char form) {
+    const int e = int(sizeof(T));
+    const bool held = form == 'm' || form == 'v';
+    const int outs = form == 'm' ? h : w, inner = form == 'm' ? w : h;
+    Call call{name, e, outs, nullptr, w * h, inner};
+    call.ordinaryAtSse = call.ordinaryAtAvx2 = (outs * e) % 16 != 0 || (w == h && w >= 3 && w <= 6);
+    struct Exports {
+        decltype(&qelmMul_mva_32f) mva, tva;
+        decltype(&qelmMul_tav_32f) tav;
+        decltype(&qelmMul_tava_32f) tava;
+    };
+    struct Exports64 {
+        decltype(&qelmMul_mva_64f) mva, tva;
+        decltype(&qelmMul_tav_64f) tav;
+        decltype(&qelmMul_tava_64f) tava;
+    };
+    using X = std::conditional_t<sizeof(T) == 4, Exports, Exports64>;
+    X f;
+    if constexpr (sizeof(T) == 4) f = {qelmMul_mva_32f, qelmMul_tva_32f, qelmMul_tav_32f, qelmMul_tava_32f};
+    else f = {qelmMul_mva_64f, qelmMul_tva_64f, qelmMul_tav_64f, qelmMul_tava_64f};
+    call.run = [=](const void* a, const void* b, void* d, int n) {
+        if (held)
+            return (form == 'm' ? f.mva : f.tva)(c<T>(a), w * e, e, w, h, c<T>(b), inner * e, e, inner, m<T>(d),
+                                                 outs * e, e, n);
+        if (form == 't') return f.tav(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), e, inner, m<T>(d), outs * e, e, n);
+        return f.tava(c<T>(a), w * h * e, w * e, e, w, h, c<T>(b), inner * e, e, inner, m<T>(d), outs * e, e, n);
     };
     return call;
 }
@@ -186,6 +225,23 @@ const std::vector<Call>& calls() {
         matVec<float>("Mul_mav_32f 4x4", 4, 4, false),
         matVec<float>("Mul_mav_32f 3 rows of 2", 2, 3, false),
         matVec<double>("Mul_mav_64f 3 rows of 4", 4, 3, false),
+        // one matrix held for every vector (its columns side by side, 32f inner size 8 by each
+        // vector's alignment, 64f two outputs two vectors a register), transposed matrix arrays
+        // (each stored row along the outputs)
+        matVecOf<float>("Mul_mva_32f 4 rows of 3", 3, 4, 'm'),
+        matVecOf<float>("Mul_mva_32f 8x8", 8, 8, 'm'),
+        matVecOf<float>("Mul_mva_32f 3 rows of 5", 5, 3, 'm'),
+        matVecOf<double>("Mul_mva_64f 2x2", 2, 2, 'm'),
+        matVecOf<double>("Mul_mva_64f 6 rows of 4", 4, 6, 'm'),
+        matVecOf<double>("Mul_mva_64f 4x4", 4, 4, 'm'),
+        matVecOf<float>("Mul_tva_32f 5 rows of 4", 4, 5, 'v'),
+        matVecOf<double>("Mul_tva_64f 2 rows of 3", 3, 2, 'v'),
+        matVecOf<float>("Mul_tav_32f 3 rows of 8", 8, 3, 't'),
+        matVecOf<double>("Mul_tav_64f 5 rows of 2", 2, 5, 't'),
+        matVecOf<float>("Mul_tava_32f 6 rows of 4", 4, 6, 'a'),
+        matVecOf<float>("Mul_tava_32f 4 rows of 3", 3, 4, 'a'),
+        matVecOf<double>("Mul_tava_64f 3 rows of 4", 4, 3, 'a'),
+        matVecOf<double>("Mul_tava_64f 2 rows of 6", 6, 2, 'a'),
         // the fixed orders of the matrix products
         matMat<float>("Mul_mama_32f 3x3", 3, true),
         matMat<float>("Mul_mama_32f 4x4", 4, true),

@@ -187,10 +187,10 @@ inline void loadRun(const typename V::Elem* p, V (&out)[R]) {
     constexpr int L = V::kCount;
     sd::eachChunk<n, L>([&]<int c0, int m>() { out[c0 / L] = loadN<m, V>(p + c0); });
 }
-template <int n, class V, int R>
+template <int n, Store S = Store::Cached, class V, int R>
 inline void storeRun(typename V::Elem* p, const V (&in)[R]) {
     constexpr int L = V::kCount;
-    sd::eachChunk<n, L>([&]<int c0, int m>() { storeN<m>(p + c0, in[c0 / L]); });
+    sd::eachChunk<n, L>([&]<int c0, int m>() { storeN<m, S>(p + c0, in[c0 / L]); });
 }
 
 // s after product j of I in the loop's operand order.
@@ -244,11 +244,11 @@ inline V loadUpTo(const typename V::Elem* p, int c) {
     if constexpr (n + 1 >= V::kCount) return loadN<n, V>(p);
     else return c == n ? loadN<n, V>(p) : loadUpTo<V, n + 1>(p, c);
 }
-template <class V, int n = 1>
+template <class V, Store S = Store::Cached, int n = 1>
 inline void storeUpTo(typename V::Elem* p, V v, int c) {
-    if constexpr (n + 1 >= V::kCount) storeN<n>(p, v);
-    else if (c == n) storeN<n>(p, v);
-    else storeUpTo<V, n + 1>(p, v, c);
+    if constexpr (n + 1 >= V::kCount) storeN<n, S>(p, v);
+    else if (c == n) storeN<n, S>(p, v);
+    else storeUpTo<V, S, n + 1>(p, v, c);
 }
 
 // R registers of the outputs, the first outs of them written.
@@ -259,20 +259,24 @@ inline void loadOuts(const typename V::Elem* p, int outs, V (&out)[R]) {
     const int n = outs - (R - 1) * L;
     out[R - 1] = n == L ? V::load(p + (R - 1) * L) : loadUpTo<V>(p + (R - 1) * L, n);
 }
-template <class V, int R>
+template <Store S = Store::Cached, class V, int R>
 inline void storeOuts(typename V::Elem* p, int outs, const V (&in)[R]) {
     constexpr int L = V::kCount;
-    QEL_UNROLL for (int r = 0; r < R - 1; ++r) in[r].store(p + r * L);
+    auto whole = [&](int r) {
+        if constexpr (S == Store::Cached) in[r].store(p + r * L);
+        else storeN<L, S>(p + r * L, in[r]);
+    };
+    QEL_UNROLL for (int r = 0; r < R - 1; ++r) whole(r);
     const int n = outs - (R - 1) * L;
-    if (n == L) in[R - 1].store(p + (R - 1) * L);
-    else storeUpTo<V>(p + (R - 1) * L, in[R - 1], n);
+    if (n == L) whole(R - 1);
+    else storeUpTo<V, S>(p + (R - 1) * L, in[R - 1], n);
 }
 
 // The columns kernel, outputs in R registers of V: O of them, or with O = 0
 // the outs given. MatOne: the columns are those of tab, loaded once;
 // otherwise column j of object k is the stored row j of its matrix. XOne:
-// one vector for all objects.
-template <class T, class V, int I, int R, int O, bool Listed, bool MatOne, bool XOne>
+// one vector for all objects. S: the outputs' store policy.
+template <class T, class V, int I, int R, int O, bool Listed, bool MatOne, bool XOne, Store S = Store::Cached>
 void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d,
              int outs, int count) {
     constexpr int L = V::kCount;
@@ -300,8 +304,8 @@ void columns(const T* tab, Objects<const T, Listed> m, Off rs, Objects<const T, 
             const V xj = XOne ? xs[j] : V(xk[j]);
             QEL_UNROLL for (int r = 0; r < R; ++r) acc[r] = sumStep<I>(j, acc[r], simd::mulFirst(c[r], xj));
         });
-        if constexpr (O > 0) storeRun<O>(d.at(k), acc);
-        else storeOuts(d.at(k), outs, acc);
+        if constexpr (O > 0) storeRun<O, S>(d.at(k), acc);
+        else storeOuts<S>(d.at(k), outs, acc);
     }
 }
 
@@ -1113,10 +1117,10 @@ struct ColumnRegs {
 // Aligned to a cache line: its loop's speed hung on where the library's
 // layout put it (4 x 6: 1.75 or 2.1 ns at 32f, 2.05 or 2.45 at 64f, the
 // same instructions).
-template <class T, class W, int I, int O, int R16, bool Listed>
+template <class T, class W, int I, int O, int R16, bool Listed, Store S = Store::Cached>
 [[gnu::aligned(64)]] void held(const T* tab, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
-    columns<T, typename C::V, I, C::R, O, Listed, true, false>(tab, {}, 0, x, d, outs, count);
+    columns<T, typename C::V, I, C::R, O, Listed, true, false, S>(tab, {}, 0, x, d, outs, count);
 }
 #if defined(__AVX2__)
 // Two outputs of a held 64f matrix at AVX2 (mva, tva): two objects a
@@ -1126,7 +1130,7 @@ template <class T, class W, int I, int O, int R16, bool Listed>
 // parted by in-lane unpacks), so that a product and an addition serve two
 // objects; every lane the columns kernel's sum. A last odd object by 16
 // bytes.
-template <int I, bool Listed>
+template <int I, bool Listed, Store S = Store::Cached>
 void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<double, Listed> d, int outs, int count) {
     using V = simd::Vec<double, simd::Avx2>;
     V col[I];
@@ -1140,7 +1144,8 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
                 const __m256d t = _mm256_loadu_pd(x.at(k));
                 V acc = sumStep<I>(0, V(0.0), simd::mulFirst(col[0], V{_mm256_unpacklo_pd(t, t)}));
                 acc = sumStep<I>(1, acc, simd::mulFirst(col[1], V{_mm256_unpackhi_pd(t, t)}));
-                _mm256_storeu_pd(d.at(k), acc.v);
+                if constexpr (S == Store::Cached) _mm256_storeu_pd(d.at(k), acc.v);
+                else storeRegAs<S, 4>(d.at(k), acc);
             }
         }
     }
@@ -1157,10 +1162,15 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
             const V t{sd::halves(_mm_loaddup_pd(x0 + I - 1), _mm_loaddup_pd(x1 + I - 1))};
             acc = sumStep<I>(I - 1, acc, simd::mulFirst(col[I - 1], t));
         }
-        _mm_storeu_pd(d.at(k), _mm256_castpd256_pd128(acc.v));
-        _mm_storeu_pd(d.at(k + 1), _mm256_extractf128_pd(acc.v, 1));
+        if constexpr (S == Store::Cached) {
+            _mm_storeu_pd(d.at(k), _mm256_castpd256_pd128(acc.v));
+            _mm_storeu_pd(d.at(k + 1), _mm256_extractf128_pd(acc.v, 1));
+        } else {
+            storePartAs<2, S>(d.at(k), _mm256_castpd256_pd128(acc.v));
+            storePartAs<2, S>(d.at(k + 1), _mm256_extractf128_pd(acc.v, 1));
+        }
     }
-    if (k < count) held<double, simd::Avx2, I, 2, 1, Listed>(tab, x.from(k), d.from(k), outs, count - k);
+    if (k < count) held<double, simd::Avx2, I, 2, 1, Listed, S>(tab, x.from(k), d.from(k), outs, count - k);
 }
 #endif
 
@@ -1169,7 +1179,7 @@ void heldPairs(const double* tab, Objects<const double, Listed> x, Objects<doubl
 // product from +0 in one of eight partial sums, folded as ((A0 + B0) +
 // (A1 + B1)) + ((A2 + B2) + (A3 + B3))), otherwise its plain sums from +0,
 // each product first.
-template <class W, int O>
+template <class W, int O, Store S = Store::Cached>
 void heldBlocks(const float* tab, Objects<const float, false> x, Objects<float, false> d, int, int count) {
     using C = ColumnRegs<float, W, columnClass<float>(O)>;
     using V = typename C::V;
@@ -1198,7 +1208,7 @@ void heldBlocks(const float* tab, Objects<const float, false> x, Objects<float, 
                 QEL_UNROLL for (int j = 0; j < I; ++j) acc[r] = simd::addFirst(simd::mulFirst(col[j][r], xs[j]), acc[r]);
             }
         }
-        storeRun<O>(d.at(k), acc);
+        storeRun<O, S>(d.at(k), acc);
     }
 }
 
@@ -1224,21 +1234,46 @@ void arrayJob(const mul::shapes::Job<T>& j) {
     const auto x = XArr ? arrayOf<Listed>(j.b) : oneOf<Listed>(j.b);
     K(arrayOf<Listed>(j.a), j.a.rowStride, x, arrayOf<Listed>(j.d), j.m, j.count);
 }
-template <class T, bool Listed, auto K>
-void heldJob(const mul::shapes::Job<T>& j) {
-    alignas(32) T tab[kShapedMax][kShapedMax] = {};
+// The one matrix of a held job: logical column c at tab[c], zeros past
+// the last output.
+template <class T>
+void holdMatrix(const mul::shapes::Job<T>& j, T (&tab)[kShapedMax][kShapedMax]) {
     for (int c = 0; c < j.k; ++c)
         for (int r = 0; r < j.m; ++r) {
             const int row = j.t1 ? c : r, col = j.t1 ? r : c;
             tab[c][r] = byteOffset(j.a.base, row * j.a.rowStride)[col];
         }
+}
+template <class T, bool Listed, auto K>
+void heldJob(const mul::shapes::Job<T>& j) {
+    alignas(32) T tab[kShapedMax][kShapedMax] = {};
+    holdMatrix(j, tab);
     K(&tab[0][0], arrayOf<Listed>(j.b), arrayOf<Listed>(j.d), j.m, j.count);
+}
+
+// The bytes of a job's matrices (A as stored: m rows of k, or k rows of m
+// where it enters transposed) over n objects.
+template <class T>
+Bytes matrixBytes(const mul::shapes::Job<T>& j, int n) {
+    const int rows = j.t1 ? j.k : j.m, width = j.t1 ? j.m : j.k;
+    const Off reach = Off(rows - 1) * j.a.rowStride, lo = std::min(reach, Off{0});
+    return objectsBytes(byteOffset(j.a.base, lo), j.a.step, n,
+                        std::size_t((reach > 0 ? reach : 0) - lo) + std::size_t(width) * sizeof(T));
+}
+
+// Whether a job's outputs lie back to back; Whole: and each object's
+// outputs fill whole 16-byte registers (where a part register's
+// non-temporal stores would cost more than the line read they save).
+template <class T, bool Whole>
+bool streamable(const mul::shapes::Job<T>& j) {
+    const std::size_t vec = std::size_t(j.m) * sizeof(T);
+    return j.d.step == Off(vec) && (!Whole || vec % 16 == 0);
 }
 
 // A strided matrix array job (XArr: a vector per matrix, else one for all)
 // whose outputs lie back to back: KC with ordinary stores, KS streaming the
 // whole lines of a destination past the cache share (storeUnits).
-template <class T, bool XArr, auto KC, auto KS>
+template <class T, bool XArr, auto KC, auto KS, bool Whole = false>
 void streamedJob(const mul::shapes::Job<T>& j) {
     const auto m = arrayOf<false>(j.a), x = XArr ? arrayOf<false>(j.b) : oneOf<false>(j.b);
     const auto d = arrayOf<false>(j.d);
@@ -1247,26 +1282,48 @@ void streamedJob(const mul::shapes::Job<T>& j) {
         (decltype(s)::value == Store::Streaming ? KS : KC)(m.from(f), j.a.rowStride, XArr ? x.from(f) : x,
                                                           d.from(f), j.m, static_cast<int>(n));
     };
-    const std::size_t vec = std::size_t(j.m) * sizeof(T);
-    if (d.step != Off(vec)) return run(StoreTag<Store::Cached>{}, Off{0}, Off{j.count});
-    const Off reach = Off(j.m - 1) * j.a.rowStride, lo = std::min(reach, Off{0});
-    const Bytes mb = objectsBytes(byteOffset(m.base, lo), m.step, j.count,
-                                  std::size_t((reach > 0 ? reach : 0) - lo) + std::size_t(j.k) * sizeof(T));
+    if (!streamable<T, Whole>(j)) return run(StoreTag<Store::Cached>{}, Off{0}, Off{j.count});
     const Bytes xb = objectsBytes(x.base, x.step, XArr ? j.count : 1, std::size_t(j.k) * sizeof(T));
-    storeUnits(reinterpret_cast<std::uintptr_t>(d.base), vec, j.count, sizeof(T), {mb, xb}, run);
+    storeUnits(reinterpret_cast<std::uintptr_t>(d.base), std::size_t(j.m) * sizeof(T), j.count, sizeof(T),
+               {matrixBytes(j, j.count), xb}, run);
 }
+// The same for one matrix held for every vector (mva, tva), its outputs in
+// whole 16-byte registers: the matrix is read before the first store.
+template <class T, auto KC, auto KS>
+void streamedHeldJob(const mul::shapes::Job<T>& j) {
+    alignas(32) T tab[kShapedMax][kShapedMax] = {};
+    holdMatrix(j, tab);
+    const auto x = arrayOf<false>(j.b);
+    const auto d = arrayOf<false>(j.d);
+    const auto run = [&](auto s, Off first, Off n) {
+        const int f = static_cast<int>(first);
+        (decltype(s)::value == Store::Streaming ? KS : KC)(&tab[0][0], x.from(f), d.from(f), j.m,
+                                                          static_cast<int>(n));
+    };
+    if (!streamable<T, true>(j)) return run(StoreTag<Store::Cached>{}, Off{0}, Off{j.count});
+    const Bytes xb = objectsBytes(x.base, x.step, j.count, std::size_t(j.k) * sizeof(T));
+    storeUnits(reinterpret_cast<std::uintptr_t>(d.base), std::size_t(j.m) * sizeof(T), j.count, sizeof(T),
+               {matrixBytes(j, 1), xb}, run);
+}
+// Held kernels K<S> on a held job: strided ones by the store policy.
+template <class T, bool Listed, auto KC, auto KS>
+inline constexpr auto kHeldJob = [] {
+    if constexpr (Listed) return &heldJob<T, Listed, KC>;
+    else return &streamedHeldJob<T, KC, KS>;
+}();
 
 // The columns kernel of a matrix array for the outputs of class R16: a
 // kernel for each output count of the class, chosen once a call (with the
 // count known, a stored row's load and the outputs' store take no branches
 // on the last register's elements).
-template <class T, class W, int I, int R16, bool Listed, bool XArr, int O = (R16 - 1) * 16 / int(sizeof(T)) + 1>
+template <class T, class W, int I, int R16, bool Listed, bool XArr, Store S = Store::Cached,
+          int O = (R16 - 1) * 16 / int(sizeof(T)) + 1>
 void rows(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x, Objects<T, Listed> d, int outs, int count) {
     using C = ColumnRegs<T, W, R16>;
     if constexpr (O < R16 * 16 / int(sizeof(T)) && O < kShapedMax) {
-        if (outs != O) return rows<T, W, I, R16, Listed, XArr, O + 1>(m, rs, x, d, outs, count);
+        if (outs != O) return rows<T, W, I, R16, Listed, XArr, S, O + 1>(m, rs, x, d, outs, count);
     }
-    columns<T, typename C::V, I, C::R, O, Listed, false, !XArr>(nullptr, m, rs, x, d, outs, count);
+    columns<T, typename C::V, I, C::R, O, Listed, false, !XArr, S>(nullptr, m, rs, x, d, outs, count);
 }
 // The lanes kernel of matrices whose stored rows run along the outputs
 // (tav, tava): one object per lane, stored row j of the objects of a group
@@ -1304,7 +1361,12 @@ void columnLanes(Objects<const T, Listed> m, Off rs, Objects<const T, Listed> x,
 }
 
 template <class T, class W, int I, int R16, bool Listed, bool XArr>
-inline constexpr auto kRows = &arrayJob<T, Listed, XArr, &rows<T, W, I, R16, Listed, XArr>>;
+inline constexpr auto kRows = [] {
+    if constexpr (Listed) return &arrayJob<T, Listed, XArr, &rows<T, W, I, R16, Listed, XArr>>;
+    else
+        return &streamedJob<T, XArr, &rows<T, W, I, R16, false, XArr>,
+                            &rows<T, W, I, R16, false, XArr, Store::Streaming>, true>;
+}();
 template <class T, class W, int I, int O, bool Listed, bool XArr>
 inline constexpr auto kColumnLanes = &arrayJob<T, Listed, XArr, &columnLanes<T, W, I, O, Listed, XArr>>;
 template <class T, class W, int I, int O, bool Listed, bool XArr>
@@ -1335,8 +1397,9 @@ constexpr void fillInner(DenseTable<T>& t) {
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             constexpr int o = O + 1, c = columnClass<T>(o);
-            if constexpr (mul::heldClass(o, I) == o) t.held[I - 1][O] = &heldJob<T, Listed, &held<T, W, I, o, c, Listed>>;
-            else t.held[I - 1][O] = &heldJob<T, Listed, &held<T, W, I, 0, c, Listed>>;
+            constexpr int h = mul::heldClass(o, I) == o ? o : 0;
+            t.held[I - 1][O] = kHeldJob<T, Listed, &held<T, W, I, h, c, Listed>,
+                                        &held<T, W, I, h, c, Listed, Store::Streaming>>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
     [&]<int... O>(std::integer_sequence<int, O...>) {
@@ -1365,11 +1428,13 @@ constexpr void fillInner(DenseTable<T>& t) {
     }(std::make_integer_sequence<int, kShapedMax>{});
     if constexpr (std::is_same_v<T, float> && I == 8 && !Listed)
         [&]<int... O>(std::integer_sequence<int, O...>) {
-            ((t.heldBlocks[O] = &heldJob<T, Listed, &heldBlocks<W, O + 1>>), ...);
+            ((t.heldBlocks[O] = kHeldJob<T, Listed, &heldBlocks<W, O + 1>, &heldBlocks<W, O + 1, Store::Streaming>>),
+             ...);
         }(std::make_integer_sequence<int, kShapedMax>{});
     if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;
 #if defined(__AVX2__)
-    if constexpr (std::is_same_v<T, double> && I == 2) t.heldPairs[I - 1] = &heldJob<T, Listed, &heldPairs<I, Listed>>;
+    if constexpr (std::is_same_v<T, double> && I == 2)
+        t.heldPairs[I - 1] = kHeldJob<T, Listed, &heldPairs<I, Listed>, &heldPairs<I, Listed, Store::Streaming>>;
 #endif
     if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
         t.fixedProducts[0][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, false>;
