@@ -400,7 +400,8 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline void storePacked(typename V::Elem* const* rows, int q, int off, typename V::Reg x) {
 #if defined(__AVX2__)
-    if constexpr (std::is_same_v<typename V::Reg, __m256>) return _mm256_storeu2_m128(rows[q + 4] + off, rows[q] + off, x);
+    if constexpr (std::is_same_v<typename V::Reg, __m256>)
+        return _mm256_storeu2_m128(rows[q + 4] + off, rows[q] + off, x);
     else if constexpr (std::is_same_v<typename V::Reg, __m256d>) return _mm256_storeu_pd(rows[q] + off, x);
     else
 #endif
