@@ -656,6 +656,84 @@ struct Bad {
     int count = 3, w = 3, h = 3, obj = 0, row = 0, elem = 0, shift = 0;  // 0: valid value
 };
 
+// Runs in range leave the caller's overflow and underflow flags as they
+// were: none where it had none, its own where it had them, at every order
+// a kernel family serves (elimination lanes, closed forms, single matrices).
+template <class T>
+void callersRangeFlags() {
+    constexpr unsigned kRange = _MM_EXCEPT_OVERFLOW | _MM_EXCEPT_UNDERFLOW;
+    for (int n : {2, 3, 4, 5, 7})
+        for (int count : {1, 3, 40})
+            for (unsigned had : {0u, unsigned(_MM_EXCEPT_OVERFLOW), unsigned(_MM_EXCEPT_UNDERFLOW), kRange}) {
+                std::vector<T> m(std::size_t(n * n * count)), buf(std::size_t(n * n + n));
+                std::vector<T> out(static_cast<std::size_t>(count));
+                for (int k = 0; k < count; ++k)
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j)
+                            m[std::size_t((k * n + i) * n + j)] = T(i == j ? n + 1 + k % 5 : (i + 2 * j + k) % 3);
+                const int e = int(sizeof(T));
+                const unsigned saved = _mm_getcsr();
+                _mm_setcsr((saved & ~kRange) | had);
+                QelResult r;
+                if constexpr (sizeof(T) == 4)
+                    r = qelmDet_ma_32f(m.data(), e * n * n, e * n, e, n, buf.data(), out.data(), count);
+                else
+                    r = qelmDet_ma_64f(m.data(), e * n * n, e * n, e, n, buf.data(), out.data(), count);
+                const unsigned after = _mm_getcsr();
+                _mm_setcsr(saved);
+                ASSERT_EQ(r, qelOk);
+                EXPECT_EQ(after & kRange, had) << "order " << n << ", " << count << " objects, " << sizeof(T);
+                EXPECT_NE(out[0], T(0));
+            }
+}
+
+// Long arrays share range tests over many lane groups: matrices that leave
+// the range at the ends of such spans and inside them take their scaled
+// values, the others keep their plain bits, each as the one-matrix call.
+template <class T>
+void spansWithScaledMatrices() {
+    const int count = 1100, e = int(sizeof(T));
+    const std::vector<int> scaled = {0, 255, 256, 511, 512, 700, 1099};
+    for (int n : {3, 4, 5, 6}) {
+        std::vector<T> m(std::size_t(n * n * count)), buf(std::size_t(n * n + n));
+        std::vector<T> out(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    m[std::size_t((k * n + i) * n + j)] = T(i == j ? 2 + (k + i) % 3 : ((i * 5 + j + k) % 7) * 0.125);
+        // diagonal: minors far out of the range, an even order's determinant 2^40
+        const int hi = sizeof(T) == 4 ? 90 : 600, lo = sizeof(T) == 4 ? -70 : -580;
+        for (int k : scaled)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    m[std::size_t((k * n + i) * n + j)] = i == j ? std::ldexp(T(1), i % 2 ? lo : hi) : T(0);
+        if constexpr (sizeof(T) == 4)
+            ASSERT_EQ(qelmDet_ma_32f(m.data(), e * n * n, e * n, e, n, buf.data(), out.data(), count), qelOk);
+        else
+            ASSERT_EQ(qelmDet_ma_64f(m.data(), e * n * n, e * n, e, n, buf.data(), out.data(), count), qelOk);
+        for (int k = 0; k < count; ++k) {
+            T one = 0;
+            if constexpr (sizeof(T) == 4)
+                ASSERT_EQ(qelmDet_m_32f(m.data() + k * n * n, e * n, e, n, buf.data(), &one), qelOk);
+            else
+                ASSERT_EQ(qelmDet_m_64f(m.data() + k * n * n, e * n, e, n, buf.data(), &one), qelOk);
+            ASSERT_EQ(qt::bits(out[std::size_t(k)]), qt::bits(one)) << "order " << n << ", matrix " << k;
+        }
+        if (n == 4)
+            for (int k : scaled) EXPECT_EQ(out[std::size_t(k)], std::ldexp(T(1), 2 * (hi + lo))) << k;
+    }
+}
+
+TEST(Det, LongArraysRescueTheMatricesThatLeaveTheRange) {
+    spansWithScaledMatrices<float>();
+    spansWithScaledMatrices<double>();
+}
+
+TEST(Det, RunsInRangeKeepTheCallersRangeFlags) {
+    callersRangeFlags<float>();
+    callersRangeFlags<double>();
+}
+
 TEST(Reductions, CheckPrecedence) {
     const std::vector<Bad> table = {
         {"null source before count", qelErrNullPointer, true, false, false, 0},

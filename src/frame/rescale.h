@@ -69,22 +69,25 @@ inline T checkedNorm(T plain, X x, int n) {
 // with a loss of bits (a tiny inexact result, zero included), read from the
 // processor's sticky overflow and underflow flags. One watch serves a kernel
 // call: left() tells whether anything since the watch started or since the
-// last left() left the range. Reading the flags is cheap, writing them is
-// not, so they are written only where they are set: the caller's flags are
-// cleared at the start and, with those the arithmetic raised, put back at the
-// end, so a caller sees the flags it would see without the watch. Results
-// must be in memory before left() (settle() puts one there); the barriers
-// keep the arithmetic between them.
+// last left() left the range. A read of the flags waits for the arithmetic
+// in flight and a write costs more, so they are written only where they are
+// set: the caller's flags are cleared at the start and, with those the
+// arithmetic raised, put back at the end, so a caller sees the flags it
+// would see without the watch. Results must be in memory before left()
+// (settle() puts one there); the barriers keep the arithmetic between them.
 class RangeWatch {
 public:
     RangeWatch() : saved_(_mm_getcsr()) {
         if (saved_ & kRange) _mm_setcsr(saved_ & ~kRange);
         asm volatile("" ::: "memory");
     }
+    // Where the caller had none of the flags and every left() found none,
+    // the register already holds what the caller would see.
     ~RangeWatch() {
+        const unsigned back = (saved_ | raised_) & kRange;
+        if (back == 0) return;
         asm volatile("" ::: "memory");
         const unsigned now = _mm_getcsr();
-        const unsigned back = (saved_ | raised_) & kRange;
         if (back & ~now) _mm_setcsr(now | back);
     }
     RangeWatch(const RangeWatch&) = delete;

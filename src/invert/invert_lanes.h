@@ -348,6 +348,98 @@ template <class T>
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(m) + rowOffset) + c0;
 }
 
+// 3x3 matrices whose rows are packed (nine elements in a row) move by three
+// pieces of four elements a matrix, elements 0-3, 4-7 and 5-8, and 4x4
+// transposes: 32f in 16-byte pieces (two such blocks per AVX2 register),
+// 64f in 32-byte ones at the AVX2 width; a third to a half of the moves of
+// three-element rows.
+inline __m128 lastOf4(const __m128 (&r)[4]) {
+    return _mm_castpd_ps(_mm_unpackhi_pd(_mm_castps_pd(_mm_unpackhi_ps(r[0], r[1])),
+                                         _mm_castps_pd(_mm_unpackhi_ps(r[2], r[3]))));
+}
+#if defined(__AVX2__)
+inline void transposePieces(__m256 (&r)[4]) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    r[0] = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+    r[1] = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+    r[2] = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+    r[3] = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+}
+inline __m256 lastOf4(const __m256 (&r)[4]) {
+    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(_mm256_unpackhi_ps(r[0], r[1])),
+                                               _mm256_castps_pd(_mm256_unpackhi_ps(r[2], r[3]))));
+}
+inline void transposePieces(__m256d (&r)[4]) {
+    const __m256d t0 = _mm256_unpacklo_pd(r[0], r[1]), t1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const __m256d t2 = _mm256_unpacklo_pd(r[2], r[3]), t3 = _mm256_unpackhi_pd(r[2], r[3]);
+    r[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+inline __m256d lastOf4(const __m256d (&r)[4]) {
+    return _mm256_permute2f128_pd(_mm256_unpackhi_pd(r[0], r[1]), _mm256_unpackhi_pd(r[2], r[3]), 0x31);
+}
+#endif
+
+// Whether packed 3x3 rows take the pieces at this width.
+template <class V>
+inline constexpr bool kPackedPieces = std::is_same_v<typename V::Elem, float> || V::kCount == 4;
+
+// Lanes q (and q + 4 in the upper half of a 32f AVX2 register).
+template <class V>
+[[gnu::always_inline]] inline typename V::Reg packedPiece(const typename V::Elem* const* rows, int q, int off) {
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<typename V::Reg, __m256>) return _mm256_loadu2_m128(rows[q + 4] + off, rows[q] + off);
+    else if constexpr (std::is_same_v<typename V::Reg, __m256d>) return _mm256_loadu_pd(rows[q] + off);
+    else
+#endif
+        return _mm_loadu_ps(rows[q] + off);
+}
+template <class V>
+[[gnu::always_inline]] inline void storePacked(typename V::Elem* const* rows, int q, int off, typename V::Reg x) {
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<typename V::Reg, __m256>)
+        return _mm256_storeu2_m128(rows[q + 4] + off, rows[q] + off, x);
+    else if constexpr (std::is_same_v<typename V::Reg, __m256d>) return _mm256_storeu_pd(rows[q] + off, x);
+    else
+#endif
+        return _mm_storeu_ps(rows[q] + off, x);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void loadPacked3(const typename V::Elem* const* rows, V (&m)[3][3]) {
+    using R = typename V::Reg;
+    R a[4], b[4], c[4];
+    for (int q = 0; q < 4; ++q) {
+        a[q] = packedPiece<V>(rows, q, 0);
+        b[q] = packedPiece<V>(rows, q, 4);
+        c[q] = packedPiece<V>(rows, q, 5);
+    }
+    transposePieces(a);
+    transposePieces(b);
+    m[0][0] = V{a[0]}, m[0][1] = V{a[1]}, m[0][2] = V{a[2]}, m[1][0] = V{a[3]};
+    m[1][1] = V{b[0]}, m[1][2] = V{b[1]}, m[2][0] = V{b[2]}, m[2][1] = V{b[3]};
+    m[2][2] = V{lastOf4(c)};
+}
+// Elements 5-7 are written twice, with the same values, after 4-7.
+template <class V>
+[[gnu::always_inline]] inline void storePacked3(const V (&m)[3][3], typename V::Elem* const* rows) {
+    using R = typename V::Reg;
+    R a[4] = {m[0][0].v, m[0][1].v, m[0][2].v, m[1][0].v};
+    R b[4] = {m[1][1].v, m[1][2].v, m[2][0].v, m[2][1].v};
+    R c[4] = {m[1][2].v, m[2][0].v, m[2][1].v, m[2][2].v};
+    transposePieces(a);
+    transposePieces(b);
+    transposePieces(c);
+    for (int q = 0; q < 4; ++q) {
+        storePacked<V>(rows, q, 0, a[q]);
+        storePacked<V>(rows, q, 4, b[q]);
+        storePacked<V>(rows, q, 5, c[q]);
+    }
+}
+
 // m[i][j] lane l = element (i, j) of the matrix at rows[l] (row stride rs
 // bytes); reads exactly those elements.
 template <int N, class V>
@@ -382,6 +474,20 @@ void storeLanes(const V (&m)[N][N], typename V::Elem* const* rows, std::ptrdiff_
     });
 }
 
+// The moves of a group: packed 3x3 rows inline in the group loop.
+template <int N, class V>
+[[gnu::always_inline]] inline void lanesIn(const typename V::Elem* const* rows, std::ptrdiff_t rs, V (&m)[N][N]) {
+    if constexpr (N == 3 && kPackedPieces<V>)
+        if (rs == 3 * std::ptrdiff_t(sizeof(typename V::Elem))) return loadPacked3(rows, m);
+    loadLanes<N>(rows, rs, m);
+}
+template <int N, class V>
+[[gnu::always_inline]] inline void lanesOut(const V (&m)[N][N], typename V::Elem* const* rows, std::ptrdiff_t rs) {
+    if constexpr (N == 3 && kPackedPieces<V>)
+        if (rs == 3 * std::ptrdiff_t(sizeof(typename V::Elem))) return storePacked3(m, rows);
+    storeLanes<N>(m, rows, rs);
+}
+
 // ---- groups -------------------------------------------------------------------
 
 template <class T>
@@ -389,6 +495,18 @@ T* objectAt(const Objects<T>& o, int m) {
     using B = std::conditional_t<std::is_const_v<T>, const char, char>;
     B* p = o.list ? reinterpret_cast<B*>(o.list[m]) + o.shift : reinterpret_cast<B*>(o.base) + m * o.objStride;
     return reinterpret_cast<T*>(p);
+}
+
+// Objects k .. k+L-1: a strided side steps from the first by the stride.
+template <int L, class T>
+[[gnu::always_inline]] inline void objectsAt(const Objects<T>& o, int k, T* (&p)[L]) {
+    using B = std::conditional_t<std::is_const_v<T>, const char, char>;
+    if (o.list) {
+        for (int l = 0; l < L; ++l) p[l] = reinterpret_cast<T*>(reinterpret_cast<B*>(o.list[k + l]) + o.shift);
+        return;
+    }
+    B* b = reinterpret_cast<B*>(o.base) + k * o.objStride;
+    for (int l = 0; l < L; ++l, b += o.objStride) p[l] = reinterpret_cast<T*>(b);
 }
 
 // Bytes an n x n matrix spans from its first element.
@@ -438,19 +556,21 @@ int invertGroups(const Objects<const typename V::Elem>& src, const Objects<typen
                  int count, int align, bool checkEach) {
     using T = typename V::Elem;
     constexpr int L = V::kCount;
+    // local copies: the stores may alias the descriptions, which the
+    // compiler would then read again after each group
+    const Objects<const T> so = src;
+    const Objects<T> dO = dst;
     for (; count - k >= L; k += L) {
         const T* s[L];
         T* d[L];
-        for (int l = 0; l < L; ++l) {
-            s[l] = objectAt(src, k + l);
-            d[l] = objectAt(dst, k + l);
-        }
-        if (checkEach && !separate<T, N, L>(s, src.rowStride, d, dst.rowStride)) return k;
+        objectsAt(so, k, s);
+        objectsAt(dO, k, d);
+        if (checkEach && !separate<T, N, L>(s, so.rowStride, d, dO.rowStride)) return k;
         V a[N][N], x[N][N];
-        loadLanes<N>(s, src.rowStride, a);
+        lanesIn<N>(s, so.rowStride, a);
         const int ok = simd::bits(invertLanes<N, S>(a, x));
         if (ok == (1 << L) - 1) {
-            storeLanes<N>(x, d, dst.rowStride);
+            lanesOut<N>(x, d, dO.rowStride);
             continue;
         }
         int f = std::countr_zero(unsigned(~ok));

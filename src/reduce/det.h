@@ -198,12 +198,14 @@ struct DetOp {
     // a last, partial group repeat its last matrix, and only the results of
     // the matrices there are kept. Every matrix of an array thus takes the
     // lanes, wherever it lies in the array or in a thread's slice.
-    // A run whose lanes left the range has its matrices watched one at a time
-    // (det_rescale.h).
+    // kCalls calls share a range test (reading the flags waits for the
+    // arithmetic in flight); where the span left the range, its matrices are
+    // watched one at a time (det_rescale.h).
     template <int L, int N, bool GS, class V, class Rows, class Staged>
     static void groups(V v, T* pDst, int count, Rows rows, Staged staged) {
-        constexpr int kChunk = 4;
+        constexpr int kChunk = 4, kCalls = 16;
         RangeWatch watch;
+        int spanFrom = 0, calls = 0;
         for (int k = 0; k < count;) {
             const int left = count - k;
             const int g = left >= kChunk * L ? kChunk : (left + L - 1) / L;
@@ -213,7 +215,17 @@ struct DetOp {
             T* out = valid == g * L ? pDst + k : part;
             if constexpr (std::is_same_v<decltype(v.object(0)), MatDense<const T>>) {
                 const T* bases[kChunk * L];
-                for (int i = 0; i < g * L; ++i) bases[i] = v.object(at(i)).base;
+                if constexpr (std::is_same_v<V, MatArrDense<const T>>) {
+                    if (out != part) {
+                        // a whole call of strided objects steps from the first
+                        const T* b = v.object(k).base;
+                        for (int i = 0; i < g * L; ++i, b = byteOffset(b, v.objStride)) bases[i] = b;
+                    } else {
+                        for (int i = 0; i < g * L; ++i) bases[i] = v.object(at(i)).base;
+                    }
+                } else {
+                    for (int i = 0; i < g * L; ++i) bases[i] = v.object(at(i)).base;
+                }
                 rows(bases, v.rowStride, out, g);
             } else {
                 T st[kChunk * N * N * L];
@@ -225,11 +237,14 @@ struct DetOp {
                 }
                 staged(st, out, g);
             }
-            if (watch.left())
-                for (int i = 0; i < valid; ++i) detClosedRescue<T, N, GS>(v.object(k + i), watch, out + i);
             if (out == part)
                 for (int i = 0; i < valid; ++i) pDst[k + i] = part[i];
             k += valid;
+            if (++calls < kCalls && k < count) continue;
+            if (watch.left())
+                for (int i = spanFrom; i < k; ++i) detClosedRescue<T, N, GS>(v.object(i), watch, pDst + i);
+            spanFrom = k;
+            calls = 0;
         }
     }
 
