@@ -129,23 +129,25 @@ bool blockedRows(const shapes::Job<T>& job, int n, int kn) {
     T* heldA = held + size;
     const std::ptrdiff_t bs = direct ? bk : std::ptrdiff_t(pitch) * std::ptrdiff_t(sizeof(T));
     const std::ptrdiff_t as = aDirect ? ak : std::ptrdiff_t(m) * std::ptrdiff_t(sizeof(T));
+    // lines of len elements (step bytes apart, elements estep apart) into
+    // dense lines of `pitch` elements, zeros past len
+    auto copyLines = [](T* to, const T* from, int lines, int len, int pitch, std::ptrdiff_t step,
+                        std::ptrdiff_t estep) {
+        for (int k = 0; k < lines; ++k) {
+            T* line = to + (long long)k * pitch;
+            const T* src = byteOffset(from, k * step);
+            for (int j = 0; j < len; ++j) line[j] = *byteOffset(src, j * estep);
+            for (int j = len; j < pitch; ++j) line[j] = T(0);
+        }
+    };
     auto pack = [&](const T* pb) -> const T* {
         if (direct) return pb;
-        for (int k = 0; k < kn; ++k) {
-            T* row = held + (long long)k * pitch;
-            const T* src = byteOffset(pb, k * bk);
-            for (int j = 0; j < n; ++j) row[j] = *byteOffset(src, j * bj);
-            for (int j = n; j < pitch; ++j) row[j] = T(0);
-        }
+        copyLines(held, pb, kn, n, pitch, bk, bj);
         return held;
     };
     auto packA = [&](const T* pa) -> const T* {
         if (aDirect) return pa;
-        for (int k = 0; k < kn; ++k) {
-            T* col = heldA + (long long)k * m;
-            const T* src = byteOffset(pa, k * ak);
-            for (int i = 0; i < m; ++i) col[i] = *byteOffset(src, i * ai);
-        }
+        copyLines(heldA, pa, kn, m, m, ak, ai);
         return heldA;
     };
     // Every column tile of rows i0 .. i0 + R - 1, two registers each: whole
