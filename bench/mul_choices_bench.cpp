@@ -8,7 +8,7 @@
 // bytes are compared with the first's (every row keeps the bits).
 //
 // Operands as a user holds them: each array its own allocation, random
-// data, the object-pointer lists shuffled; 1000 objects, one thread,
+// data, the object-pointer lists shuffled; 1000 objects (--count), one thread,
 // timed by the thread's CPU time. The processor is printed first.
 //   taskset -c 3 build/bench/bench/mul_choices_bench [--reps N] [--filter S] \
 //       base=build/bench/libraradiro9.so other=/path/to/libraradiro9.so
@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int kCount = 1000;
+// objects per call (--count)
+int kCount = 1000;
 
 double threadSeconds() {
     timespec t;
@@ -160,9 +161,9 @@ Case mvCase(MvGroup g, int h, int w, std::mt19937& rng) {
 }
 
 // Matrix products m x n of inner size k: mam, mma, mama, mata (op2 stored
-// n x k), dense rows.
-enum MmGroup { kMam, kMma, kMama, kMata };
-const char* kMmNames[] = {"mam", "mma", "mama", "mata"};
+// n x k), tama (op1 stored k x m), dense rows.
+enum MmGroup { kMam, kMma, kMama, kMata, kTama };
+const char* kMmNames[] = {"mam", "mma", "mama", "mata", "tama"};
 
 template <class T>
 Case mmCase(MmGroup g, int m, int n, int k, std::mt19937& rng) {
@@ -171,7 +172,7 @@ Case mmCase(MmGroup g, int m, int n, int k, std::mt19937& rng) {
         std::vector<T> a, b, d;
     };
     auto s = std::make_shared<Data>();
-    const bool t2 = g == kMata;
+    const bool t1 = g == kTama, t2 = g == kMata;
     s->a = randomArray<T>(std::size_t(m) * k * (g == kMma ? 1 : kCount), rng);
     s->b = randomArray<T>(std::size_t(k) * n * (g == kMam ? 1 : kCount), rng);
     s->d.assign(std::size_t(m) * n * kCount, T(0));
@@ -184,7 +185,8 @@ Case mmCase(MmGroup g, int m, int n, int k, std::mt19937& rng) {
         return std::vector<unsigned char>(p, p + s->d.size() * sizeof(T));
     };
     const std::string nm = sym<T>(kMmNames[g]);
-    const int aos = m * k * e, ars = k * e, bos = k * n * e, brs = bw * e, dos = m * n * e, drs = n * e;
+    const int aw = t1 ? m : k, ah = t1 ? k : m;
+    const int aos = m * k * e, ars = aw * e, bos = k * n * e, brs = bw * e, dos = m * n * e, drs = n * e;
     switch (g) {
         case kMam: {
             using Fn = QelResult (*)(const T*, int, int, int, int, int, const T*, int, int, int, int, T*, int, int,
@@ -208,7 +210,7 @@ Case mmCase(MmGroup g, int m, int n, int k, std::mt19937& rng) {
             using Fn = QelResult (*)(const T*, int, int, int, int, int, const T*, int, int, int, int, int, T*, int,
                                      int, int, int);
             c.call = [=](const Build& b) {
-                reinterpret_cast<Fn>(b.sym(nm.c_str()))(s->a.data(), aos, ars, e, k, m, s->b.data(), bos, brs, e, bw,
+                reinterpret_cast<Fn>(b.sym(nm.c_str()))(s->a.data(), aos, ars, e, aw, ah, s->b.data(), bos, brs, e, bw,
                                                          bh, s->d.data(), dos, drs, e, kCount);
             };
         }
@@ -227,12 +229,20 @@ std::vector<Case> allCases() {
                 cases.push_back(mvCase<double>(MvGroup(g), h, w, rng));
             }
     // the packed shapes (m x n x k) and the 4 x 4 products of the pipelines
-    const int mm[][3] = {{2, 3, 3}, {3, 2, 3}, {6, 2, 6}, {4, 3, 4}, {6, 2, 3}, {6, 3, 3}, {4, 4, 4}};
+    const int mm[][3] = {{2, 3, 3}, {3, 2, 3}, {6, 2, 6}, {4, 3, 4}, {6, 2, 3}, {6, 3, 3}, {4, 4, 4}, {4, 2, 4}};
     for (int g = 0; g < 4; ++g)
         for (const auto& s : mm) {
             cases.push_back(mmCase<float>(MmGroup(g), s[0], s[1], s[2], rng));
             cases.push_back(mmCase<double>(MmGroup(g), s[0], s[1], s[2], rng));
         }
+    // the stiffness products past the shapes: D B_k (mma 6 x 6 by 6 x 3N) and
+    // B_k^T (D B_k) (tama, inner size 6), tetrahedra and hexahedra
+    for (int w : {12, 24}) {
+        cases.push_back(mmCase<float>(kMma, 6, w, 6, rng));
+        cases.push_back(mmCase<double>(kMma, 6, w, 6, rng));
+        cases.push_back(mmCase<float>(kTama, w, w, 6, rng));
+        cases.push_back(mmCase<double>(kTama, w, w, 6, rng));
+    }
     return cases;
 }
 
@@ -245,6 +255,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
+        else if (a == "--count" && i + 1 < argc) kCount = std::atoi(argv[++i]);
         else if (a == "--filter" && i + 1 < argc) filters.push_back(argv[++i]);
         else if (const auto eq = a.find('='); eq != std::string::npos) {
             const std::string path = a.substr(eq + 1);
@@ -257,7 +268,7 @@ int main(int argc, char** argv) {
             if (auto set = reinterpret_cast<void (*)(int)>(dlsym(h, "omp_set_num_threads"))) set(1);
             builds.push_back({a.substr(0, eq), h});
         } else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--filter S]... NAME=LIB NAME=LIB...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--reps N] [--count N] [--filter S]... NAME=LIB NAME=LIB...\n", argv[0]);
             return 2;
         }
     }

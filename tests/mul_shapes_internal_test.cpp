@@ -494,8 +494,9 @@ TYPED_TEST(MulShapes, FewRowsKeepTheBitsOfTheGeneralLoop) {
 // Past 8 columns or inner size (the blocked kernel where the shape kernels
 // ran below it): every export, layout and width over a table of shapes up
 // to 32 and beyond, with every kind of data, stiffness-like shapes among
-// them (12 x 6 by 6 x 12, 24 x 6 by 6 x 24), and column counts that leave
-// every part of a register (1 to 3 columns past the whole ones) at each width.
+// them (12 x 6 by 6 x 12, 24 x 6 by 6 x 24), column counts that leave
+// every part of a register (1 to 3 columns past the whole ones) at each width,
+// and row counts that end the tiles of six rows in fours and shorter tiles.
 TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
     using T = TypeParam;
     struct Dims {
@@ -503,7 +504,8 @@ TYPED_TEST(MulShapes, PastEightKeepsTheBitsOfTheGeneralLoop) {
     };
     const Dims dims[] = {{12, 12, 6}, {24, 24, 6}, {9, 9, 9}, {5, 17, 3}, {3, 4, 33}, {32, 32, 32}, {1, 9, 1},
                          {7, 40, 12}, {13, 1, 20}, {6, 12, 6}, {4, 16, 8}, {3, 9, 10}, {10, 10, 9},
-                         {9, 11, 10}, {4, 14, 12}, {3, 15, 9}, {2, 3, 11}, {6, 19, 7}};
+                         {9, 11, 10}, {4, 14, 12}, {3, 15, 9}, {2, 3, 11}, {6, 19, 7}, {14, 22, 9},
+                         {8, 7, 10}, {11, 13, 9}};
     unsigned seed = 7;
     checkEachRun<T>([&](const Export& x, const Layout* l, const auto& check) {
         for (Dims z : dims)

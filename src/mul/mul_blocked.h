@@ -1,8 +1,10 @@
 // Products past the shape kernels (inner size or columns above 8): one
 // register-blocked kernel with every size at run time. op2(B_k) is read
 // where it stands when its rows are adjacent elements, else packed row by
-// row (lanes past N zero), and dst_k is computed in tiles of four rows
-// by one or two registers of columns, each lane one element running the
+// row (lanes past N zero); op1(A_k) where its columns are, else packed
+// column by column (once for a repeated operand); dst_k is computed in
+// tiles of six rows (four for the last seven or eight, then the rest) by
+// two registers of columns, each lane one element running the
 // sequence of the general loops: +0 first, then acc + a(i,k) * b(k,j) in
 // increasing k, every product and sum rounded. An object with a NaN in its
 // result is computed again by the job's redo, as in the shape kernels.

@@ -120,8 +120,11 @@ template <int Lo, class F>
 // every element. Taken where op1(A) repeats (AOnce: its pairs are made once
 // for the call) or op2(B_k) enters transposed (its rows are then two
 // elements apart, which rows() gathers through memory); a pair of A_k's
-// rows costs a blend per product, more than the half register it saves.
-template <int K, bool AOnce, Store S>
+// rows costs a blend per product, more than the half register it saves,
+// except where their elements are adjacent and K even (Halves: the pair's
+// values of k and k + 1 from one 16-byte half of each row at offsets fixed
+// by k, then a shuffle within the halves for each k).
+template <int K, bool AOnce, Store S, bool Halves = false>
 void rowPairs(const Job<double>& job) {
     using V = simd::Vec<double, simd::Avx2>;
     constexpr std::ptrdiff_t e = sizeof(double);
@@ -158,6 +161,14 @@ void rowPairs(const Job<double>& job) {
         V acc = simd::zero<double, simd::Avx2>();
         if constexpr (AOnce) {
             QEL_UNROLL for (int k = 0; k < K; ++k) acc = acc + ap[r][k] * b2[k];
+        } else if constexpr (Halves) {
+            const double* p = byteOffset(pa, 2 * r * ai);
+            const double* q = 2 * r + 1 < m ? byteOffset(p, ai) : p;
+            QEL_UNROLL for (int k = 0; k < K; k += 2) {
+                const __m256d h = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + k)), _mm_loadu_pd(q + k), 1);
+                acc = acc + V{_mm256_permute_pd(h, 0b0000)} * b2[k];
+                acc = acc + V{_mm256_permute_pd(h, 0b1111)} * b2[k + 1];
+            }
         } else {
             const double* p = byteOffset(pa, 2 * r * ai);
             const double* q = 2 * r + 1 < m ? byteOffset(p, ai) : p;
@@ -293,6 +304,9 @@ void rows(const Job<T>& job) {
             // the pairs of a repeated op1 are held for the call: up to kShapedMax rows
             if (job.a.repeated() && job.m <= kShapedMax) return rowPairs<K, true, S>(job);
             if (job.t2) return rowPairs<K, false, S>(job);
+            // op1's rows dense: a pair's values two at a time
+            if constexpr (K % 2 == 0)
+                if (!job.t1 && job.a.elemStride == sizeof(T)) return rowPairs<K, false, S, true>(job);
         }
 #endif
     using V = simd::Vec<T, W>;
