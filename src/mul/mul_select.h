@@ -35,6 +35,8 @@
 // plan names for it. rowName() and kernelName() name the row and kernel a
 // descriptor gets.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <type_traits>
@@ -370,6 +372,54 @@ constexpr const char* rowName(Row r) {
 // The name of the kernel the registry plans for a product (mul_plan.cpp).
 std::string planName(const Product& p);
 inline std::string kernelName(const Product& p) { return planName(p); }
+
+// The kernels planned for the descriptors a call site ran last, shared by
+// every thread: a pipeline runs a few shapes again and again, and planning
+// (select() and the registry's lookup) costs a small call more than its
+// kernel. A key is two words that tell the site's descriptors apart, never
+// both zero. A slot's sequence number is odd while a thread writes it; a
+// reader that sees it change plans afresh, and a writer that finds it odd
+// leaves it.
+template <class K, int Slots>
+class KernelMemo {
+   public:
+    struct Key {
+        std::uint64_t a, b;
+    };
+    [[gnu::always_inline]] bool find(Key key, K& k) const {
+        const Slot& s = slotOf(key);
+        const unsigned q = s.seq.load(std::memory_order_acquire);
+        if (s.a.load(std::memory_order_relaxed) != key.a || s.b.load(std::memory_order_relaxed) != key.b) return false;
+        k = s.kernel.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return (q & 1u) == 0 && s.seq.load(std::memory_order_relaxed) == q;
+    }
+    void keep(Key key, K k) {
+        Slot& s = slotOf(key);
+        unsigned q = s.seq.load(std::memory_order_relaxed);
+        if ((q & 1u) != 0 || !s.seq.compare_exchange_strong(q, q + 1, std::memory_order_acquire)) return;
+        std::atomic_thread_fence(std::memory_order_release);
+        s.a.store(key.a, std::memory_order_relaxed);
+        s.b.store(key.b, std::memory_order_relaxed);
+        s.kernel.store(k, std::memory_order_relaxed);
+        s.seq.store(q + 2, std::memory_order_release);
+    }
+
+   private:
+    static_assert((Slots & (Slots - 1)) == 0);
+    struct Slot {
+        std::atomic<unsigned> seq{0};
+        std::atomic<std::uint64_t> a{0}, b{0};
+        std::atomic<K> kernel{};
+    };
+    const Slot& slotOf(Key k) const { return slot[index(k)]; }
+    Slot& slotOf(Key k) { return slot[index(k)]; }
+    static int index(Key k) {
+        if constexpr (Slots == 1) return 0;
+        else return int(((k.a ^ k.b) * 0x9E3779B97F4A7C15ull) >> 58) & (Slots - 1);
+    }
+    Slot slot[Slots];
+};
 
 // ---- the fixed row of the matrix kernels ------------------------------------
 
