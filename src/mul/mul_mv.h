@@ -342,10 +342,10 @@ template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
                                                    int count);
 template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
 struct SiteMemo {
-    static constinit inline mul::KernelMemo<mul::shapes::Kernel<T>, 4> memo{};
+    static constinit inline mul::KernelMemo<mul::shapes::Kernel<T>, 8> memo{};
 };
 template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
-typename mul::KernelMemo<mul::shapes::Kernel<T>, 4>::Key siteKey(const X& x, int width, int height, int count) {
+typename mul::KernelMemo<mul::shapes::Kernel<T>, 8>::Key siteKey(const X& x, int width, int height, int count) {
     std::uint64_t blocks = 0;
     if constexpr (Lp == Loop::AlignedBlocks32 && kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
         blocks = (Transp ? height : width) == 8 && blocksSomeVector(x, count);

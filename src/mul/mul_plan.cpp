@@ -125,7 +125,7 @@ namespace {
 
 // Every field of a descriptor as a memo's key; false where a size does not
 // fit it.
-using Key = KernelMemo<void*, 1>::Key;
+using Key = KernelMemo<void*, 2>::Key;
 inline constexpr int kSizeBits = 21;
 inline bool keyOf(const Product& p, Key& key) {
     auto fits = [](int v) { return unsigned(v) < (1u << kSizeBits); };
