@@ -3,7 +3,9 @@
 // of each group and form. The values the kernels give are the shape tests'.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lane_widths.h"
@@ -761,6 +763,64 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
             }
     }
     mul::assumeAvx512(-1);
+}
+
+// The kernel kept for a descriptor is its plan's: descriptors that differ in
+// one field each (more than the memo has slots, so that they evict each
+// other), sizes past what a key holds, and threads looking up the same
+// slots at once.
+TEST(ProductPlan, KeptKernelsAreThePlans) {
+    const Product base{4, false, false, 2, 1, 3, true, Layout::S, true, Repeats::None, false, false, Width::Avx2};
+    std::vector<Product> ps;
+    for (const int bytes : {4, 8})
+        for (const bool avx512 : {false, true})
+            for (const Width w : {Width::Sse, Width::Avx2}) {
+                Product p = base;
+                p.elemBytes = bytes, p.avx512 = avx512, p.width = w;
+                ps.push_back(p);
+                Product q = p;
+                q.t1 = true;  // tava
+                ps.push_back(q);
+                q = p;
+                q.repeats = Repeats::Src1, q.k = 8, q.alignBlocks = true;
+                ps.push_back(q);
+                q = p;
+                q.form = Layout::L, q.m = 6;
+                ps.push_back(q);
+                q = p;
+                q.vector = false, q.n = 3, q.k = 3;  // mama 2x3x3
+                ps.push_back(q);
+                q.packedResult = false;
+                ps.push_back(q);
+                q.k = 1 << 21;  // past the key
+                ps.push_back(q);
+                q = p;
+                q.m = q.k = 3, q.fixed = true;
+                ps.push_back(q);
+            }
+    auto expected = [](const Product& p) {
+        return p.elemBytes == 4 ? reinterpret_cast<const void*>(mul::shapes::plan<float>(p).kernel)
+                                : reinterpret_cast<const void*>(mul::shapes::plan<double>(p).kernel);
+    };
+    auto kept = [](const Product& p) {
+        return p.elemBytes == 4 ? reinterpret_cast<const void*>(mul::shapes::plannedKernel<float>(p))
+                                : reinterpret_cast<const void*>(mul::shapes::plannedKernel<double>(p));
+    };
+    std::vector<const void*> want;
+    for (const Product& p : ps) want.push_back(expected(p));
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < ps.size(); ++i) EXPECT_EQ(kept(ps[i]), want[i]) << "descriptor " << i;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < 2000; ++r) {
+                const std::size_t i = (std::size_t(r) * 7 + std::size_t(t) * 13) % ps.size();
+                if (kept(ps[i]) != want[i]) wrong.fetch_add(1);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

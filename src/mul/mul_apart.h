@@ -579,11 +579,31 @@ std::int32_t measured(const C& c, std::int32_t m) {
     return m;
 }
 
+// Whether the whole span of a strided destination array meets neither
+// source's: the common case, where meetingOf() answers no for both without
+// more. False for the other forms (their spans take loops: meetsArray()).
+template <class C>
+[[gnu::always_inline]] inline bool wholeApart(const C& c, Dims za, Dims zb, Dims zd) {
+    if constexpr (kFormOf<std::decay_t<decltype(std::get<2>(c.v))>> != Form::S) return false;
+    Span sd;
+    if (!Extent{std::get<2>(c.v), zd}.whole(c.n, sd)) return false;
+    auto apart = [&]<class V>(const V& v, Dims z) {
+        if constexpr (!kInMemory<V>) return true;
+        else {
+            Span s;
+            return Extent{v, z}.whole(c.n, s) && !meet(s, sd);
+        }
+    };
+    return apart(std::get<0>(c.v), za) && apart(std::get<1>(c.v), zb);
+}
+
 // run is one out-of-line function, so that both paths share the kernel.
 template <class T, class Z, class C>
 [[gnu::always_inline]] inline QelResult array(const C& c, QelResult (*run)(const C&)) {
     if (c.n <= 0) return run(c);
     const auto [za, zb, zd] = Z::of(c.size);
+    if (wholeApart(c, za, zb, zd)) [[likely]]
+        return run(c);
     Meeting ma, mb;
     if (!meetsArray(c, za, zb, zd, ma, mb)) [[likely]]
         return run(c);

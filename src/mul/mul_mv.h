@@ -13,7 +13,8 @@
 // The table in mul_mv_ops.h gives each group and type its pair.
 //
 // A call is one job of the product plan (mulMatVec): select() gives its row
-// and the registry (mul_plan_mv.cpp) the kernel. Widths and heights up to
+// and the registry (mul_plan_mv.cpp) the kernel, which each call site keeps
+// for the descriptors it ran last (planned()). Widths and heights up to
 // kShapedMax outside the fixed orders have rows of their own that form
 // exactly the general loop's sums: the dense kernels of mul_mv_dense.h
 // where every element stride is the element size, unrolled scalar sums
@@ -333,6 +334,42 @@ Product productOf(const M&, const X& x, const D&, int width, int height, int cou
             mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height), blocks, registerWidth()};
 }
 
+// The kernel the plan names for a call: the group, type and views are the
+// call site's, so the sizes, register width, processor kind and the loop's
+// blocking tell its descriptors apart (a key of one word).
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+[[gnu::noinline]] mul::shapes::Kernel<T> planAfresh(const M& m, const X& x, const D& d, int width, int height,
+                                                   int count);
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+struct SiteMemo {
+    static constinit inline mul::KernelMemo<mul::shapes::Kernel<T>, 8> memo{};
+};
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+typename mul::KernelMemo<mul::shapes::Kernel<T>, 8>::Key siteKey(const X& x, int width, int height, int count) {
+    std::uint64_t blocks = 0;
+    if constexpr (Lp == Loop::AlignedBlocks32 && kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
+        blocks = (Transp ? height : width) == 8 && blocksSomeVector(x, count);
+    const std::uint64_t avx2 = registerWidth() == Width::Avx2, avx512 = mul::reportsAvx512();
+    return {std::uint64_t(std::uint32_t(width)) | std::uint64_t(std::uint32_t(height)) << 32,
+            1 | blocks << 1 | avx2 << 2 | avx512 << 3};
+}
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+[[gnu::always_inline]] inline mul::shapes::Kernel<T> planned(const M& m, const X& x, const D& d, int width, int height,
+                                                              int count) {
+    const auto key = siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count);
+    mul::shapes::Kernel<T> k;
+    if (SiteMemo<T, Tr, Lp, Transp, M, X, D>::memo.find(key, k)) [[likely]]
+        return k;
+    return planAfresh<T, Tr, Lp, Transp>(m, x, d, width, height, count);
+}
+template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
+mul::shapes::Kernel<T> planAfresh(const M& m, const X& x, const D& d, int width, int height, int count) {
+    const Product p = productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count);
+    const mul::shapes::Kernel<T> k = mul::shapes::plan<T>(p).kernel;
+    SiteMemo<T, Tr, Lp, Transp, M, X, D>::memo.keep(siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count), k);
+    return k;
+}
+
 // The group's own loops over the objects of a call, for the rows the
 // registry gives them: its general loop Lp (element pointers: the unrolled
 // sums where the shape has them), and its tree at each fixed order.
@@ -378,12 +415,15 @@ template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
 void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int count) {
     // the products kernels of the fixed orders sum by the type's tree
     static_assert(!(kDenseArr<M> && !kRepeated<M> && !Transp && Tr != Tree::None) || Tr == kProductsTree<T>);
-    const Product p = productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count);
+    const int outs = Transp ? width : height, inner = Transp ? height : width;
+    const bool fixed = mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height);
     using Own = OwnLoops<T, Tr, Lp, Transp, M, X, D>;
-    const Own own{m, x, d, p.m, p.k};
-    const mul::shapes::Job<T> job{jobObjects<const T>(m), jobObjects<const T>(x), jobObjects<T>(d), p.m, 1, p.k, count,
-                                  Transp, false, &Own::general, Own::kFixed[p.fixed ? p.k : 0], &own};
-    mul::shapes::run<T>(p, job);
+    const Own own{m, x, d, outs, inner};
+    const mul::shapes::Job<T> job{jobObjects<const T>(m), jobObjects<const T>(x), jobObjects<T>(d), outs, 1, inner,
+                                  count, Transp, false, &Own::general, Own::kFixed[fixed ? inner : 0], &own};
+    const mul::shapes::Kernel<T> k = planned<T, Tr, Lp, Transp>(m, x, d, width, height, count);
+    mul::shapes::ran(k);
+    if (count > 0) k(job);
 }
 
 }  // namespace qel::mulv

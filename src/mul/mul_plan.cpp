@@ -5,6 +5,7 @@
 #include <cpuid.h>
 
 #include <array>
+#include <cstdint>
 
 #include "mul_blocked.h"
 #include "mul_marr_fixed.h"
@@ -120,11 +121,56 @@ Plan<T> plan(const Product& p) {
     return {row, nullptr, rowName(row)};
 }
 
+namespace {
+
+// Every field of a descriptor as a memo's key; false where a size does not
+// fit it.
+using Key = KernelMemo<void*, 2>::Key;
+inline constexpr int kSizeBits = 21;
+inline bool keyOf(const Product& p, Key& key) {
+    auto fits = [](int v) { return unsigned(v) < (1u << kSizeBits); };
+    if (!fits(p.m) || !fits(p.n) || !fits(p.k)) return false;
+    key.a = std::uint64_t(p.m) | std::uint64_t(p.n) << kSizeBits | std::uint64_t(p.k) << (2 * kSizeBits);
+    std::uint64_t r = 1;  // never zero
+    int at = 1;
+    auto put = [&](unsigned v, int bits) { r |= std::uint64_t(v) << at, at += bits; };
+    put(unsigned(p.elemBytes) & 0xffu, 8), put(p.t1, 1), put(p.t2, 1), put(p.vector, 1), put(unsigned(p.form), 2);
+    put(p.unit, 1), put(unsigned(p.repeats), 2), put(p.fixed, 1), put(p.alignBlocks, 1), put(unsigned(p.width), 1);
+    put(p.packedSources, 1), put(p.packedResult, 1), put(p.shapedSums, 1), put(p.single, 1), put(p.avx512, 1);
+    key.b = r;
+    return true;
+}
+// A field added to the descriptor goes into the key too.
+static_assert(sizeof(Product) == 52);
+
+template <class T>
+constinit KernelMemo<Kernel<T>, 16> gMemo{};
+
+template <class T>
+[[gnu::noinline]] Kernel<T> remember(const Product& p, Key key) {
+    const Kernel<T> k = plan<T>(p).kernel;
+    gMemo<T>.keep({key.a, key.b}, k);
+    return k;
+}
+
+}  // namespace
+
+template <class T>
+Kernel<T> plannedKernel(const Product& p) {
+    Key key;
+    if (!keyOf(p, key)) [[unlikely]]
+        return plan<T>(p).kernel;
+    Kernel<T> k;
+    if (gMemo<T>.find({key.a, key.b}, k)) [[likely]]
+        return k;
+    return remember<T>(p, key);
+}
+
 template <class T>
 void run(const Product& p, const Job<T>& job) {
-    const Plan<T> planned = plan<T>(p);
-    tLastKernel = reinterpret_cast<const void*>(planned.kernel);
-    if (job.count > 0) planned.kernel(job);
+    const Kernel<T> kernel = plannedKernel<T>(p);
+    tLastKernel = reinterpret_cast<const void*>(kernel);
+    if (job.count > 0) kernel(job);
 }
 
 __thread const void* tLastKernel = nullptr;
@@ -132,6 +178,8 @@ const void* lastKernel() { return tLastKernel; }
 
 template Plan<float> plan<float>(const Product&);
 template Plan<double> plan<double>(const Product&);
+template Kernel<float> plannedKernel<float>(const Product&);
+template Kernel<double> plannedKernel<double>(const Product&);
 template void run<float>(const Product&, const Job<float>&);
 template void run<double>(const Product&, const Job<double>&);
 

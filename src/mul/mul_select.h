@@ -35,6 +35,8 @@
 // plan names for it. rowName() and kernelName() name the row and kernel a
 // descriptor gets.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <type_traits>
@@ -370,6 +372,58 @@ constexpr const char* rowName(Row r) {
 // The name of the kernel the registry plans for a product (mul_plan.cpp).
 std::string planName(const Product& p);
 inline std::string kernelName(const Product& p) { return planName(p); }
+
+// The kernels planned for the descriptors a call site ran last, shared by
+// every thread: a pipeline runs a few shapes again and again, and planning
+// (select() and the registry's lookup) costs a small call more than its
+// kernel. A key is two words that tell the site's descriptors apart, never
+// both zero; it has two slots to be in (a pair), so that a few shapes seldom
+// evict each other. A slot's sequence number is odd while a thread writes
+// it; a reader that sees it change plans afresh, and a writer that finds it
+// odd leaves it.
+template <class K, int Slots>
+class KernelMemo {
+   public:
+    struct Key {
+        std::uint64_t a, b;
+    };
+    [[gnu::always_inline]] bool find(Key key, K& k) const {
+        const int i = index(key);
+        return slot[i].find(key, k) || slot[i ^ 1].find(key, k);
+    }
+    // Into the pair's empty slot, else its first.
+    void keep(Key key, K k) {
+        const int i = index(key);
+        Slot& s = slot[i].b.load(std::memory_order_relaxed) != 0 && slot[i ^ 1].b.load(std::memory_order_relaxed) == 0
+                      ? slot[i ^ 1]
+                      : slot[i];
+        unsigned q = s.seq.load(std::memory_order_relaxed);
+        if ((q & 1u) != 0 || !s.seq.compare_exchange_strong(q, q + 1, std::memory_order_acquire)) return;
+        std::atomic_thread_fence(std::memory_order_release);
+        s.a.store(key.a, std::memory_order_relaxed);
+        s.b.store(key.b, std::memory_order_relaxed);
+        s.kernel.store(k, std::memory_order_relaxed);
+        s.seq.store(q + 2, std::memory_order_release);
+    }
+
+   private:
+    static_assert(Slots >= 2 && (Slots & (Slots - 1)) == 0);
+    struct Slot {
+        std::atomic<unsigned> seq{0};
+        std::atomic<std::uint64_t> a{0}, b{0};
+        std::atomic<K> kernel{};
+        [[gnu::always_inline]] bool find(Key key, K& k) const {
+            const unsigned q = seq.load(std::memory_order_acquire);
+            if (a.load(std::memory_order_relaxed) != key.a || b.load(std::memory_order_relaxed) != key.b) return false;
+            k = kernel.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return (q & 1u) == 0 && seq.load(std::memory_order_relaxed) == q;
+        }
+    };
+    // The first slot of the key's pair.
+    static int index(Key k) { return int(((k.a ^ k.b) * 0x9E3779B97F4A7C15ull) >> 58) & (Slots - 2); }
+    alignas(64) Slot slot[Slots];
+};
 
 // ---- the fixed row of the matrix kernels ------------------------------------
 

@@ -122,6 +122,9 @@ struct Plan {
 };
 template <class T>
 Plan<T> plan(const Product& p);
+// The kernel plan(p) names, kept from the last calls of p's descriptor.
+template <class T>
+Kernel<T> plannedKernel(const Product& p);
 
 // Runs the job by the kernel its plan names.
 template <class T>
