@@ -3,6 +3,9 @@
 // The source's and the destination's forms are in the export's name
 // (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
 // export is a group of its own, its operands read off its argument list.
+#include <emmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -144,6 +147,39 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
     }
 }
 
+// A block of bytes between two places that do not overlap. A destination
+// that lies less than 64 bytes past the source's place in a 4 KiB page, in
+// a block below kRegisterMovesBelow, moves through 16-byte registers: a
+// memcpy of such a pair can be many times slower on some processors
+// (bench/view_calls.md). Every other block goes to memcpy.
+inline constexpr std::size_t kRegisterMovesBelow = std::size_t{1} << 20;
+
+inline void moveBlock(char* dp, const char* sp, std::size_t bytes) {
+    const auto ahead = (reinterpret_cast<std::uintptr_t>(dp) - reinterpret_cast<std::uintptr_t>(sp)) % 4096;
+    if (bytes >= kRegisterMovesBelow || ahead == 0 || ahead >= 64) {
+        std::memcpy(dp, sp, bytes);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i + 48), d);
+    }
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i)));
+    if (i + 8 <= bytes) {
+        std::memcpy(dp + i, sp + i, 8);
+        i += 8;
+    }
+    if (i + 4 <= bytes) std::memcpy(dp + i, sp + i, 4);
+}
+
 // Whole dense strided arrays that do not overlap move as one block; the bytes
 // are the same as the element-by-element order gives.
 template <class T, Kind K, class S, class D>
@@ -162,7 +198,7 @@ bool copyDenseBlock(const S& s, const D& d, int width, int height, int count) {
         const char* sp = reinterpret_cast<const char*>(s.p);
         char* dp = reinterpret_cast<char*>(d.p);
         if (sp < dp + bytes && dp < sp + bytes) return false;
-        std::memcpy(dp, sp, bytes);
+        moveBlock(dp, sp, bytes);
         return true;
     }
 }
