@@ -156,9 +156,9 @@ TEST(Copy, MatricesWithSpreadElementsEveryShape) {
 }
 
 TEST(Copy, OverlappingSpreadMatricesFollowElementOrder) {
-    // Source and destination in one buffer, overlapping, elements not
-    // adjacent: objects in order, rows in order, each element read and then
-    // written before the next, as a plain loop does it.
+    // Source and destination in one buffer, overlapping, row elements
+    // adjacent or not: objects in order, rows in order, each element read and
+    // then written before the next, as a plain loop does it.
     struct Layout {
         int srcAt, srcObj, srcRow, srcElem, dstAt, dstObj, dstRow, dstElem, w, h, count;
     };
@@ -167,6 +167,8 @@ TEST(Copy, OverlappingSpreadMatricesFollowElementOrder) {
         {3, 10, 5, 1, 0, 11, 3, 2, 3, 3, 5},    // behind, different strides
         {0, 20, 7, 3, 4, 20, 7, 3, 4, 3, 3},    // spread rows, interleaved
         {0, 6, 1, 3, 2, 7, 4, 1, 2, 3, 6},      // row stride below the element stride
+        {0, 12, 4, 1, 1, 12, 4, 1, 3, 3, 4},    // adjacent row elements, one element ahead
+        {2, 10, 4, 1, 0, 10, 4, 1, 3, 2, 5},    // adjacent row elements, behind
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(std::to_string(l.srcAt) + "->" + std::to_string(l.dstAt));

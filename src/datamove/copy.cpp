@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "checks.h"
@@ -16,6 +17,7 @@
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
+#include "streaming.h"
 
 namespace qel {
 namespace {
@@ -85,11 +87,16 @@ void copyObject(const S& s, const D& d, int width, int height) {
 }
 
 // Strided objects walk their rows by pointer; rows of adjacent elements move
-// as a forward run of words, which keeps the element order.
-template <int W, class T>
+// as a forward run of words, which keeps the element order. Whole: source
+// and destination share no byte, so each row moves as one block of bytes
+// (the widest moves the row's length allows).
+template <int W, bool Whole = false, class T>
 void copyRows(const T* sr, Off srs, T* dr, Off drs, int height) {
-    for (int r = 0; r < height; ++r, sr = byteOffset(sr, srs), dr = byteOffset(dr, drs))
-        for (int c = 0; c < W; ++c) moveWord(dr[c], sr[c]);
+    for (int r = 0; r < height; ++r, sr = byteOffset(sr, srs), dr = byteOffset(dr, drs)) {
+        if constexpr (Whole) std::memcpy(dr, sr, W * sizeof(T));
+        else
+            for (int c = 0; c < W; ++c) moveWord(dr[c], sr[c]);
+    }
 }
 
 template <class T>
@@ -121,14 +128,25 @@ void copyObject(const MatS<const T>& s, const MatS<T>& d, int width, int height)
 // Arrays of strided objects whose row elements are adjacent: the row width
 // (1 to 6) and the height (1 to 4, else run-time) are settled once per call,
 // not once per object.
-template <int W, int H, class SV, class DV>
+template <int W, int H, bool Whole, class SV, class DV>
 void copyArrayRows(const SV& sv, const DV& dv, int height, int count) {
     const int h = H > 0 ? H : height;
     for (int k = 0; k < count; ++k) {
         const auto so = sv.object(k);
         const auto dob = dv.object(k);
-        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, h);
+        copyRows<W, Whole>(so.base, so.rowStride, dob.base, dob.rowStride, h);
     }
+}
+
+// Whether two strided arrays of count objects of `height` rows of `width`
+// elements share no byte (rows at positive strides).
+template <class T>
+bool arraysApart(const MatArrS<const T>& s, const MatArrS<T>& d, int width, int height, int count) {
+    if (s.rowStride <= 0 || d.rowStride <= 0) return false;
+    const Off row = Off{width} * Off{sizeof(T)};
+    const auto span = [&](Off rowStride) { return static_cast<std::size_t>((height - 1) * rowStride + row); };
+    return apart(objectsBytes(s.base, s.objStride, count, span(s.rowStride)),
+                 objectsBytes(d.base, d.objStride, count, span(d.rowStride)));
 }
 
 template <class T, class SV, class DV>
@@ -138,11 +156,18 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
         return false;
     } else {
         if (sv.elemStride != Off{sizeof(T)} || dv.elemStride != Off{sizeof(T)}) return false;
+        bool whole = false;
+        if constexpr (std::is_same_v<SV, MatArrS<const T>> && std::is_same_v<DV, MatArrS<T>>)
+            whole = arraysApart(sv, dv, width, height, count);
         return steps::withConstant<6>(width, [&](auto w) {
             constexpr int W = decltype(w)::value;
-            const bool fixed = steps::withConstant<4>(
-                height, [&](auto h) { copyArrayRows<W, decltype(h)::value>(sv, dv, height, count); });
-            if (!fixed) copyArrayRows<W, 0>(sv, dv, height, count);
+            auto rows = [&]<bool Whole>(std::bool_constant<Whole>) {
+                const bool fixed = steps::withConstant<4>(
+                    height, [&](auto h) { copyArrayRows<W, decltype(h)::value, Whole>(sv, dv, height, count); });
+                if (!fixed) copyArrayRows<W, 0, Whole>(sv, dv, height, count);
+            };
+            if (whole) rows(std::true_type{});
+            else rows(std::false_type{});
         });
     }
 }
