@@ -156,9 +156,9 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
         return false;
     } else {
         if (sv.elemStride != Off{sizeof(T)} || dv.elemStride != Off{sizeof(T)}) return false;
+        constexpr bool strided = std::is_same_v<SV, MatArrS<const T>> && std::is_same_v<DV, MatArrS<T>>;
         bool whole = false;
-        if constexpr (std::is_same_v<SV, MatArrS<const T>> && std::is_same_v<DV, MatArrS<T>>)
-            whole = arraysApart(sv, dv, width, height, count);
+        if constexpr (strided) whole = arraysApart(sv, dv, width, height, count);
         return steps::withConstant<6>(width, [&](auto w) {
             constexpr int W = decltype(w)::value;
             auto rows = [&]<bool Whole>(std::bool_constant<Whole>) {
@@ -166,8 +166,10 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
                     height, [&](auto h) { copyArrayRows<W, decltype(h)::value, Whole>(sv, dv, height, count); });
                 if (!fixed) copyArrayRows<W, 0, Whole>(sv, dv, height, count);
             };
-            if (whole) rows(std::true_type{});
-            else rows(std::false_type{});
+            if constexpr (strided) {
+                if (whole) return rows(std::true_type{});
+            }
+            rows(std::false_type{});
         });
     }
 }
@@ -179,7 +181,7 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
 // (bench/view_calls.md). Every other block goes to memcpy.
 inline constexpr std::size_t kRegisterMovesBelow = std::size_t{1} << 20;
 
-inline void moveBlock(char* dp, const char* sp, std::size_t bytes) {
+[[gnu::noinline]] void moveBlock(char* dp, const char* sp, std::size_t bytes) {
     const auto ahead = (reinterpret_cast<std::uintptr_t>(dp) - reinterpret_cast<std::uintptr_t>(sp)) % 4096;
     if (bytes >= kRegisterMovesBelow || ahead == 0 || ahead >= 64) {
         std::memcpy(dp, sp, bytes);
