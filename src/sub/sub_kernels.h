@@ -35,7 +35,8 @@ using tt_32f = Mm<float, true, true>;
 using tt_64f = Mm<double, true, true>;
 
 // A matrix array minus one matrix: the strided kernels with fixed orders 3
-// to 6, the object-pointer and element-pointer ones as listed (l, ls2, p).
+// to 6 (the contiguous one C, as listed), the object-pointer and element-
+// pointer ones as listed (l, ls2, p).
 template <class T, bool Tr1, bool Tr2, class L, class LS2, class P, class C = Fixed3to6>
 using Mam = ew::MamKernels<OpSub, T, Tr1, Tr2, C, L, Fixed3to6, LS2, P>;
 using mam_32f = Mam<float, false, false, Fixed2to6, EachOf<mm_32f>, Fixed3to6, Fixed2to6>;
@@ -47,8 +48,9 @@ using tam_64f = Mam<double, true, false, Fixed3to6, EachOf<tm_64f>, Fixed3to6>;
 using tat_32f = Mam<float, true, true, Fixed3to6, EachOf<tt_32f>, Fixed3to6>;
 using tat_64f = Mam<double, true, true, Fixed3to6, EachOf<tt_64f>, Fixed3to6>;
 
-// One matrix minus a matrix array: fixed orders 3 to 6 except where the
-// object-pointer kernels (l, ls2) go object by object.
+// One matrix minus a matrix array: fixed orders 3 to 6 (the contiguous
+// kernel C as listed) except where the object-pointer kernels (l, ls2) go
+// object by object.
 template <class T, bool Tr1, bool Tr2, class L, class LS2, class C = Fixed3to6>
 using Mma = ew::MmaKernels<OpSub, T, Tr1, Tr2, C, L, Fixed3to6, LS2, Fixed3to6>;
 using mma_32f = Mma<float, false, false, Fixed2to6, EachOf<mm_32f>, Fixed2to6>;
