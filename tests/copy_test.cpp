@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "operand.h"
 #include "qelm.h"
@@ -154,9 +156,9 @@ TEST(Copy, MatricesWithSpreadElementsEveryShape) {
 }
 
 TEST(Copy, OverlappingSpreadMatricesFollowElementOrder) {
-    // Source and destination in one buffer, overlapping, elements not
-    // adjacent: objects in order, rows in order, each element read and then
-    // written before the next, as a plain loop does it.
+    // Source and destination in one buffer, overlapping, row elements
+    // adjacent or not: objects in order, rows in order, each element read and
+    // then written before the next, as a plain loop does it.
     struct Layout {
         int srcAt, srcObj, srcRow, srcElem, dstAt, dstObj, dstRow, dstElem, w, h, count;
     };
@@ -165,6 +167,8 @@ TEST(Copy, OverlappingSpreadMatricesFollowElementOrder) {
         {3, 10, 5, 1, 0, 11, 3, 2, 3, 3, 5},    // behind, different strides
         {0, 20, 7, 3, 4, 20, 7, 3, 4, 3, 3},    // spread rows, interleaved
         {0, 6, 1, 3, 2, 7, 4, 1, 2, 3, 6},      // row stride below the element stride
+        {0, 12, 4, 1, 1, 12, 4, 1, 3, 3, 4},    // adjacent row elements, one element ahead
+        {2, 10, 4, 1, 0, 10, 4, 1, 3, 2, 5},    // adjacent row elements, behind
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(std::to_string(l.srcAt) + "->" + std::to_string(l.dstAt));
@@ -207,6 +211,34 @@ TEST(Copy, DenseArraysCopyWhole) {
               qelOk);
     EXPECT_EQ(qt::firstBitMismatch(a.values(), b.values()), -1);
     EXPECT_TRUE(b.guardsIntact());
+}
+
+// Dense blocks whose destination lies a few bytes past the source's place in
+// a page, or exactly on it, of lengths that end in every kind of tail: every
+// element arrives, and nothing just before or after the destination changes.
+TEST(Copy, DenseBlocksAtEveryPlacementWithinAPage) {
+    constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
+    for (int ahead : {0, 4, 8, 16, 36, 60, 64, 100}) {
+        for (int words : {1, 3, 16, 19, 1025, 2049, 4096 + 7}) {
+            SCOPED_TRACE("ahead " + std::to_string(ahead) + " words " + std::to_string(words));
+            // source at word 16 of a page-aligned buffer, destination whole
+            // pages past its end, then `ahead` bytes on
+            const std::size_t srcAt = 16, pageWords = 4096 / 4;
+            const std::size_t dstAt = srcAt + (std::size_t(words) / pageWords + 2) * pageWords + std::size_t(ahead) / 4;
+            std::vector<std::uint32_t> store(dstAt + words + 16 + 4096 / 4, kGuard);
+            auto* base = reinterpret_cast<std::uint32_t*>(
+                (reinterpret_cast<std::uintptr_t>(store.data()) + 4095) / 4096 * 4096);
+            for (int i = 0; i < words; ++i) base[srcAt + i] = 0x1000u + std::uint32_t(i);
+            const auto* src = reinterpret_cast<const float*>(base + srcAt);
+            auto* dst = reinterpret_cast<float*>(base + dstAt);
+            ASSERT_EQ(qelmCopy_va_32f_SS(src, words * 4, 4, dst, words * 4, 4, words, 1), qelOk);
+            for (int i = 0; i < words; ++i) ASSERT_EQ(base[dstAt + i], 0x1000u + std::uint32_t(i)) << i;
+            for (int i = 1; i <= 8; ++i) {
+                EXPECT_EQ(base[dstAt - i], kGuard);
+                EXPECT_EQ(base[dstAt + words - 1 + i], kGuard);
+            }
+        }
+    }
 }
 
 TEST(Copy, OverlappingDenseArraysFollowElementOrder) {

@@ -13,6 +13,9 @@ namespace qel::addk {
 using ew::EachOf;
 using ew::Own;
 using Fixed3to6 = Own<3, 4, 5, 6>;
+// Order 2 as well where the array is used as stored: its objects are one
+// register's run each, which the general kept loop steps through by length.
+using Fixed2to6 = Own<2, 3, 4, 5, 6>;
 using arrsum::Fixed;
 using arrsum::Tiles;
 
@@ -27,11 +30,11 @@ using tt_64f = ew::MmKernels<OpAdd, double, true, true, 3, 4, 5>;
 // A matrix array plus one matrix, forms c, l, s2, ls2, p.
 template <class T, bool Tr1, bool Tr2, class C, class L, class S2, class LS2, class P>
 using Mam = ew::MamKernels<OpAdd, T, Tr1, Tr2, C, L, S2, LS2, P>;
-using mam_32f = Mam<float, false, false, Fixed3to6, Fixed3to6, Fixed3to6, EachOf<mm_32f>, Fixed3to6>;
+using mam_32f = Mam<float, false, false, Fixed2to6, Fixed2to6, Fixed3to6, EachOf<mm_32f>, Fixed3to6>;
 using mat_32f = Mam<float, false, true, Own<4, 5, 6>, Fixed3to6, Fixed3to6, Own<>, Own<>>;
 using tam_32f = Mam<float, true, false, Fixed3to6, Fixed3to6, Fixed3to6, EachOf<tm_32f>, Fixed3to6>;
 using tat_32f = Mam<float, true, true, Fixed3to6, Fixed3to6, Fixed3to6, EachOf<tt_32f>, Fixed3to6>;
-using mam_64f = Mam<double, false, false, Fixed3to6, EachOf<mm_64f>, Fixed3to6, EachOf<mm_64f>, Fixed3to6>;
+using mam_64f = Mam<double, false, false, Fixed2to6, EachOf<mm_64f>, Fixed3to6, EachOf<mm_64f>, Fixed3to6>;
 using mat_64f = Mam<double, false, true, Fixed3to6, Own<>, Own<>, Own<>, Own<>>;
 using tam_64f = Mam<double, true, false, Fixed3to6, Fixed3to6, Fixed3to6, EachOf<tm_64f>, Fixed3to6>;
 using tat_64f = Mam<double, true, true, Fixed3to6, Fixed3to6, Fixed3to6, EachOf<tt_64f>, Fixed3to6>;

@@ -3,9 +3,13 @@
 // The source's and the destination's forms are in the export's name
 // (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
 // export is a group of its own, its operands read off its argument list.
+#include <emmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "checks.h"
@@ -13,6 +17,7 @@
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
+#include "streaming.h"
 
 namespace qel {
 namespace {
@@ -82,11 +87,16 @@ void copyObject(const S& s, const D& d, int width, int height) {
 }
 
 // Strided objects walk their rows by pointer; rows of adjacent elements move
-// as a forward run of words, which keeps the element order.
-template <int W, class T>
+// as a forward run of words, which keeps the element order. Whole: source
+// and destination share no byte, so each row moves as one block of bytes
+// (the widest moves the row's length allows).
+template <int W, bool Whole = false, class T>
 void copyRows(const T* sr, Off srs, T* dr, Off drs, int height) {
-    for (int r = 0; r < height; ++r, sr = byteOffset(sr, srs), dr = byteOffset(dr, drs))
-        for (int c = 0; c < W; ++c) moveWord(dr[c], sr[c]);
+    for (int r = 0; r < height; ++r, sr = byteOffset(sr, srs), dr = byteOffset(dr, drs)) {
+        if constexpr (Whole) std::memcpy(dr, sr, W * sizeof(T));
+        else
+            for (int c = 0; c < W; ++c) moveWord(dr[c], sr[c]);
+    }
 }
 
 template <class T>
@@ -118,14 +128,25 @@ void copyObject(const MatS<const T>& s, const MatS<T>& d, int width, int height)
 // Arrays of strided objects whose row elements are adjacent: the row width
 // (1 to 6) and the height (1 to 4, else run-time) are settled once per call,
 // not once per object.
-template <int W, int H, class SV, class DV>
+template <int W, int H, bool Whole, class SV, class DV>
 void copyArrayRows(const SV& sv, const DV& dv, int height, int count) {
     const int h = H > 0 ? H : height;
     for (int k = 0; k < count; ++k) {
         const auto so = sv.object(k);
         const auto dob = dv.object(k);
-        copyRows<W>(so.base, so.rowStride, dob.base, dob.rowStride, h);
+        copyRows<W, Whole>(so.base, so.rowStride, dob.base, dob.rowStride, h);
     }
+}
+
+// Whether two strided arrays of count objects of `height` rows of `width`
+// elements share no byte (rows at positive strides).
+template <class T>
+bool arraysApart(const MatArrS<const T>& s, const MatArrS<T>& d, int width, int height, int count) {
+    if (s.rowStride <= 0 || d.rowStride <= 0) return false;
+    const Off row = Off{width} * Off{sizeof(T)};
+    const auto span = [&](Off rowStride) { return static_cast<std::size_t>((height - 1) * rowStride + row); };
+    return apart(objectsBytes(s.base, s.objStride, count, span(s.rowStride)),
+                 objectsBytes(d.base, d.objStride, count, span(d.rowStride)));
 }
 
 template <class T, class SV, class DV>
@@ -135,13 +156,55 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
         return false;
     } else {
         if (sv.elemStride != Off{sizeof(T)} || dv.elemStride != Off{sizeof(T)}) return false;
+        constexpr bool strided = std::is_same_v<SV, MatArrS<const T>> && std::is_same_v<DV, MatArrS<T>>;
+        bool whole = false;
+        if constexpr (strided) whole = arraysApart(sv, dv, width, height, count);
         return steps::withConstant<6>(width, [&](auto w) {
             constexpr int W = decltype(w)::value;
-            const bool fixed = steps::withConstant<4>(
-                height, [&](auto h) { copyArrayRows<W, decltype(h)::value>(sv, dv, height, count); });
-            if (!fixed) copyArrayRows<W, 0>(sv, dv, height, count);
+            auto rows = [&]<bool Whole>(std::bool_constant<Whole>) {
+                const bool fixed = steps::withConstant<4>(
+                    height, [&](auto h) { copyArrayRows<W, decltype(h)::value, Whole>(sv, dv, height, count); });
+                if (!fixed) copyArrayRows<W, 0, Whole>(sv, dv, height, count);
+            };
+            if constexpr (strided) {
+                if (whole) return rows(std::true_type{});
+            }
+            rows(std::false_type{});
         });
     }
+}
+
+// A block of bytes between two places that do not overlap. A destination
+// that lies less than 64 bytes past the source's place in a 4 KiB page, in
+// a block below kRegisterMovesBelow, moves through 16-byte registers: a
+// memcpy of such a pair can be many times slower on some processors
+// (bench/view_calls.md). Every other block goes to memcpy.
+inline constexpr std::size_t kRegisterMovesBelow = std::size_t{1} << 20;
+
+[[gnu::noinline]] void moveBlock(char* dp, const char* sp, std::size_t bytes) {
+    const auto ahead = (reinterpret_cast<std::uintptr_t>(dp) - reinterpret_cast<std::uintptr_t>(sp)) % 4096;
+    if (bytes >= kRegisterMovesBelow || ahead == 0 || ahead >= 64) {
+        std::memcpy(dp, sp, bytes);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i + 48), d);
+    }
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i)));
+    if (i + 8 <= bytes) {
+        std::memcpy(dp + i, sp + i, 8);
+        i += 8;
+    }
+    if (i + 4 <= bytes) std::memcpy(dp + i, sp + i, 4);
 }
 
 // Whole dense strided arrays that do not overlap move as one block; the bytes
@@ -162,7 +225,7 @@ bool copyDenseBlock(const S& s, const D& d, int width, int height, int count) {
         const char* sp = reinterpret_cast<const char*>(s.p);
         char* dp = reinterpret_cast<char*>(d.p);
         if (sp < dp + bytes && dp < sp + bytes) return false;
-        std::memcpy(dp, sp, bytes);
+        moveBlock(dp, sp, bytes);
         return true;
     }
 }

@@ -14,6 +14,9 @@ namespace qel::subk {
 using ew::EachOf;
 using ew::Own;
 using Fixed3to6 = Own<3, 4, 5, 6>;
+// Order 2 as well where the array is used as stored: its objects are one
+// register's run each, which the general kept loop steps through by length.
+using Fixed2to6 = Own<2, 3, 4, 5, 6>;
 using arrsum::Fixed;
 using arrsum::Loops;
 using arrsum::Tiles;
@@ -32,11 +35,12 @@ using tt_32f = Mm<float, true, true>;
 using tt_64f = Mm<double, true, true>;
 
 // A matrix array minus one matrix: the strided kernels with fixed orders 3
-// to 6, the object-pointer and element-pointer ones as listed (l, ls2, p).
-template <class T, bool Tr1, bool Tr2, class L, class LS2, class P>
-using Mam = ew::MamKernels<OpSub, T, Tr1, Tr2, Fixed3to6, L, Fixed3to6, LS2, P>;
-using mam_32f = Mam<float, false, false, Fixed3to6, EachOf<mm_32f>, Fixed3to6>;
-using mam_64f = Mam<double, false, false, EachOf<mm_64f>, EachOf<mm_64f>, Fixed3to6>;
+// to 6 (the contiguous one C, as listed), the object-pointer and element-
+// pointer ones as listed (l, ls2, p).
+template <class T, bool Tr1, bool Tr2, class L, class LS2, class P, class C = Fixed3to6>
+using Mam = ew::MamKernels<OpSub, T, Tr1, Tr2, C, L, Fixed3to6, LS2, P>;
+using mam_32f = Mam<float, false, false, Fixed2to6, EachOf<mm_32f>, Fixed3to6, Fixed2to6>;
+using mam_64f = Mam<double, false, false, EachOf<mm_64f>, EachOf<mm_64f>, Fixed3to6, Fixed2to6>;
 using mat_32f = Mam<float, false, true, EachOf<mt_32f>, EachOf<mt_32f>, Own<>>;
 using mat_64f = Mam<double, false, true, EachOf<mt_64f>, EachOf<mt_64f>, Own<>>;
 using tam_32f = Mam<float, true, false, Fixed3to6, EachOf<tm_32f>, Fixed3to6>;
@@ -44,12 +48,13 @@ using tam_64f = Mam<double, true, false, Fixed3to6, EachOf<tm_64f>, Fixed3to6>;
 using tat_32f = Mam<float, true, true, Fixed3to6, EachOf<tt_32f>, Fixed3to6>;
 using tat_64f = Mam<double, true, true, Fixed3to6, EachOf<tt_64f>, Fixed3to6>;
 
-// One matrix minus a matrix array: fixed orders 3 to 6 except where the
-// object-pointer kernels (l, ls2) go object by object.
-template <class T, bool Tr1, bool Tr2, class L, class LS2>
-using Mma = ew::MmaKernels<OpSub, T, Tr1, Tr2, Fixed3to6, L, Fixed3to6, LS2, Fixed3to6>;
-using mma_32f = Mma<float, false, false, Fixed3to6, EachOf<mm_32f>>;
-using mma_64f = Mma<double, false, false, EachOf<mm_64f>, EachOf<mm_64f>>;
+// One matrix minus a matrix array: fixed orders 3 to 6 (the contiguous
+// kernel C as listed) except where the object-pointer kernels (l, ls2) go
+// object by object.
+template <class T, bool Tr1, bool Tr2, class L, class LS2, class C = Fixed3to6>
+using Mma = ew::MmaKernels<OpSub, T, Tr1, Tr2, C, L, Fixed3to6, LS2, Fixed3to6>;
+using mma_32f = Mma<float, false, false, Fixed2to6, EachOf<mm_32f>, Fixed2to6>;
+using mma_64f = Mma<double, false, false, EachOf<mm_64f>, EachOf<mm_64f>, Fixed2to6>;
 using mta_32f = Mma<float, false, true, Fixed3to6, EachOf<mt_32f>>;
 using mta_64f = Mma<double, false, true, Fixed3to6, EachOf<mt_64f>>;
 using tma_32f = Mma<float, true, false, Fixed3to6, EachOf<tm_32f>>;
