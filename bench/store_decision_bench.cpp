@@ -6,23 +6,23 @@
 // min, median and max of the rounds in ns per call and other_ratio = the
 // other's minimum / ours. Every operand is its own allocation of random
 // values.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "peers.h"
 #include "qelm.h"
+#include "turns.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using qb::Spread;
+using qb::spread;
 
 struct Api {
     decltype(&qelmAdd_mama_32f) add = &qelmAdd_mama_32f;
@@ -33,17 +33,12 @@ struct Api {
 const Api kLinked{};
 const Api* otherApi() {
     static const Api* other = []() -> const Api* {
-        const char* path = std::getenv("QB_OTHER_LIBRARY");
-        if (path == nullptr) return nullptr;
-        void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-        if (h == nullptr) return nullptr;
+        if (qb::otherLibrary() == nullptr) return nullptr;
         auto* a = new Api;
-        auto get = [h](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name));
-        };
-        get(a->add, "qelmAdd_mama_32f"), get(a->mulVac, "qelmMul_vac_32f");
-        get(a->mulMava, "qelmMul_mava_32f"), get(a->mulMav, "qelmMul_mav_32f");
-        return a->add && a->mulVac && a->mulMava && a->mulMav ? a : nullptr;
+        using qb::otherFunction;
+        const bool all = otherFunction(a->add, "qelmAdd_mama_32f") && otherFunction(a->mulVac, "qelmMul_vac_32f") &&
+                         otherFunction(a->mulMava, "qelmMul_mava_32f") && otherFunction(a->mulMav, "qelmMul_mav_32f");
+        return all ? a : nullptr;
     }();
     return other;
 }
@@ -74,14 +69,6 @@ const Case kCases[] = {
     {"Mul_mava 4x4", 1000},     {"Mul_mava 4x4", 2048},     {"Mul_mava 4x4", 4096},
     {"Mul_mav 4x4", 2048},      {"Mul_mav 4x4", 4096},
 };
-
-struct Spread {
-    double min, med, max;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
 
 void BM_decision(benchmark::State& st) {
     const Case& k = kCases[st.range(0)];
