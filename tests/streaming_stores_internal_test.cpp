@@ -5,6 +5,7 @@
 // written, and a destination equal to a source keeps ordinary stores.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +16,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "core_api.h"
 #include "lane_widths.h"
+#include "parallel.h"
 #include "qelm.h"
 #include "scripted_core.h"
+#include "streaming.h"
 
 namespace {
 
@@ -353,9 +357,11 @@ Outcome runOnce(const Call& call, int count, const Layout& l, std::int32_t cache
     Buffer a(nA * std::size_t(call.e), l.src), b(nB * std::size_t(call.e), l.src == 0 ? 8 : 0), d(bytes, l.dst);
     fill(a, call.e, nA, 1), fill(b, call.e, nB, 2);
     qt::core::ScopedLastCacheSize scripted(cache);
+    qel::forgetLastCacheSize();  // the library keeps the size it was told
     qt::core::resetCounts();
     void* dst = inPlace ? a.data() : d.data();
     EXPECT_EQ(call.run(a.data(), b.data(), dst, count), qelOk);
+    qel::forgetLastCacheSize();
     const Buffer& out = inPlace ? a : d;
     const auto from = out.raw.begin() + std::ptrdiff_t(out.begin - kLead);
     return {std::vector<unsigned char>(from, from + std::ptrdiff_t(bytes + 2 * kLead)), qt::core::lastCacheQueries()};
@@ -462,6 +468,55 @@ TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
             EXPECT_TRUE(once(0) == once(1024));
         }
     }
+}
+
+// The share question at its edges: nothing asked up to the smallest size,
+// the size asked once and kept, past the whole cache streams at any team
+// size, and within it the destination must pass its thread's share of the
+// team actually running.
+TEST(StreamingStores, CacheShareAtItsEdges) {
+    const std::size_t never = qel::kStreamAbove;
+    const struct {
+        std::int32_t cache;
+        std::size_t bytes;
+        bool streams;
+        int queries;
+    } cases[] = {
+        {1 << 20, never, false, 0},
+        {1 << 20, never + 1, false, 1},
+        {1 << 20, 1 << 20, false, 1},
+        {1 << 20, (1 << 20) + 1, true, 1},
+        {1024, never + 1, true, 1},  // a cache below the smallest size
+        {0, std::size_t(1) << 40, false, 1},
+        {-8, std::size_t(1) << 40, false, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE("cache " + std::to_string(k.cache) + ", " + std::to_string(k.bytes) + " bytes");
+        qt::core::ScopedLastCacheSize scripted(k.cache);
+        qel::forgetLastCacheSize();
+        qt::core::resetCounts();
+        EXPECT_EQ(qel::pastCacheShare(k.bytes), k.streams);
+        EXPECT_EQ(qel::pastCacheShare(k.bytes), k.streams);
+        EXPECT_EQ(qt::core::lastCacheQueries(), k.queries);
+    }
+    // Each thread of a team against the cache over the team's size.
+    {
+        const std::int32_t cache = 1 << 22;
+        qt::core::ScopedLastCacheSize scripted(cache);
+        qt::core::ScopedThreads team(4);
+        qel::forgetLastCacheSize();
+        std::atomic<int> wrong{0}, teams{0};
+        auto slice = [&](int, int) {
+            const int n = qel::regionThreads();
+            const std::size_t share = std::size_t(cache) / std::size_t(n);
+            teams += n > 1;
+            if (qel::pastCacheShare(share) || !qel::pastCacheShare(share + 1)) ++wrong;
+        };
+        EXPECT_EQ(qel::parallelSplit(4, slice), qelOk);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(teams, 0);
+    }
+    qel::forgetLastCacheSize();
 }
 
 }  // namespace

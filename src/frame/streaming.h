@@ -144,12 +144,15 @@ inline constexpr std::size_t kStreamAbove = 16384;
 
 // Whether `bytes` written by the calling thread exceed its share of the
 // last-level cache (the size the core library reports over the threads of
-// the running team); no size reported: never.
+// the running team); no size reported: never. Past the whole cache is past
+// every share, so only a destination within it asks the team.
 inline bool pastCacheShare(std::size_t bytes) {
     if (bytes <= kStreamAbove) return false;
     const std::int32_t size = lastCacheSize();
     if (size <= 0) return false;
-    return bytes > static_cast<std::size_t>(size) / static_cast<std::size_t>(std::max(1, regionThreads()));
+    const auto cache = static_cast<std::size_t>(size);
+    if (bytes > cache) return true;
+    return bytes > cache / static_cast<std::size_t>(std::max(1, regionThreads()));
 }
 
 inline bool apart(Bytes x, Bytes y) {
