@@ -10,7 +10,6 @@
 // eigen_ratio = Eigen's / ours, reads_ratio = the read's / ours,
 // other_ratio = the other library's / ours where QB_OTHER_LIBRARY names one.
 // Every operand is its own allocation of random values.
-#include <dlfcn.h>
 #include <omp.h>
 #include <xmmintrin.h>
 
@@ -26,6 +25,7 @@
 
 #include "peers.h"
 #include "qelm.h"
+#include "turns.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -102,12 +102,9 @@ struct Api {
 const Api kLinked{};
 const Api* otherApi() {
     static const Api* other = []() -> const Api* {
-        const char* path = std::getenv("QB_OTHER_LIBRARY");
-        if (path == nullptr) return nullptr;
-        void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-        if (h == nullptr) return nullptr;
+        if (qb::otherLibrary() == nullptr) return nullptr;
         auto* a = new Api;
-        auto get = [h](auto& f, const char* name) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name)); };
+        auto get = [](auto& f, const char* name) { qb::otherFunction(f, name); };
         get(a->add, "qelmAdd_mama_32f"), get(a->sub, "qelmSub_mama_32f"), get(a->mulVac, "qelmMul_vac_32f");
         get(a->saxpy, "qelmSaxpy_vava_32f"), get(a->mulMava, "qelmMul_mava_32f");
         get(a->dot, "qelmDotProduct_vava_32f"), get(a->copy, "qelmCopy_ma_32f_SS");
