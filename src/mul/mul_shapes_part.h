@@ -1,0 +1,26 @@
+// The definition of one part of the shape kernels' table (mul_shapes_kernels.h):
+// the build generates a unit per type, width, column count and part of the
+// inner sizes that includes this and instantiates its part.
+#pragma once
+#include <array>
+#include <utility>
+
+#include "mul_shapes_kernels.h"
+
+namespace qel::mul::shapes {
+#if defined(__AVX2__)
+inline namespace isa_avx2 {
+#else
+inline namespace isa_sse {
+#endif
+
+template <class T, class W, int N, int K0, int C>
+Kernel<T> partKernel(int k) {
+    static constexpr auto t = []<int... I>(std::integer_sequence<int, I...>) {
+        return std::array<Kernel<T>, C>{&shapeRows<T, W, N, K0 + I>...};
+    }(std::make_integer_sequence<int, C>{});
+    return t[k - K0];
+}
+
+}  // namespace isa_*
+}  // namespace qel::mul::shapes
