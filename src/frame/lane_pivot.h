@@ -38,5 +38,18 @@ V pivotRows(V* w, int j, int m) {
     return at;
 }
 
+// Column j's pivot exchanged in (pivotRows), the parity sign negated in the
+// lanes whose row moved and the lanes whose pivot is below thr taken out of
+// live; returns the pivots.
+template <int kPitch, class V, class M>
+V pivotStep(V* w, int j, int m, V thr, V& sign, M& live) {
+    using T = typename V::Elem;
+    const V at = pivotRows<kPitch>(w, j, m);
+    sign = select(at != V(T(j)), -sign, sign);
+    const V pivot = w[j * kPitch + j];
+    live = andNot(live, thr > abs(pivot));
+    return pivot;
+}
+
 }  // inline namespace
 }  // namespace qel::simd

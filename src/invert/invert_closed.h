@@ -66,22 +66,19 @@ template <class T>
 template <int I, int J, class T>
 [[gnu::always_inline]] inline T cofactor4(const T (&a)[4][4]) {
     constexpr int r0 = J == 0 ? 1 : 0, r1 = J <= 1 ? 2 : 1, r2 = J <= 2 ? 3 : 2;
+    // Rows 0-1 expand along column 1 - I over the pairs of columns 2-3,
+    // rows 2-3 along column 5 - I over columns 0-1; each keeps its own order.
+    constexpr int m = I < 2 ? 1 - I : 5 - I, c = I < 2 ? 2 : 0;
+    auto P = [&](int p, int q) { return a[p][c] * a[q][c + 1]; };
+    auto Pp = [&](int p, int q) { return a[q][c] * a[p][c + 1]; };
+    const T e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
     T M;
-    if constexpr (I < 2) {
-        constexpr int m = 1 - I;
-        auto P = [&](int p, int q) { return a[p][2] * a[q][3]; };
-        auto Pp = [&](int p, int q) { return a[q][2] * a[p][3]; };
-        const T e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
+    if constexpr (I < 2)
         M = ((((e0 * P(r1, r2) - e0 * Pp(r1, r2)) - e1 * P(r0, r2)) + e1 * Pp(r0, r2)) + e2 * P(r0, r1)) -
             e2 * Pp(r0, r1);
-    } else {
-        constexpr int m = 5 - I;
-        auto P = [&](int p, int q) { return a[p][0] * a[q][1]; };
-        auto Pp = [&](int p, int q) { return a[q][0] * a[p][1]; };
-        const T e0 = a[r0][m], e1 = a[r1][m], e2 = a[r2][m];
+    else
         M = ((((e2 * P(r0, r1) - e1 * P(r0, r2)) - e2 * Pp(r0, r1)) + e0 * P(r1, r2)) + e1 * Pp(r0, r2)) -
             e0 * Pp(r1, r2);
-    }
     return ((I + J) & 1) ? -M : M;
 }
 

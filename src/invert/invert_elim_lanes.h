@@ -10,9 +10,9 @@
 //
 // The matrices come staged lane by lane (element (i, j) of lane l at
 // a[(i * n + j) * kLanes + l]), so the kernel is one function per type and
-// width whatever the views: it is instantiated in invert_elim_sse.cpp and
-// invert_elim_avx2.cpp (the AVX2 width called only where simd::useAvx2()
-// holds).
+// width whatever the views: invert_elim_sse.cpp and invert_elim_avx2.cpp
+// define QEL_ELIM_KERNELS and instantiate it (the AVX2 width called only
+// where simd::useAvx2() holds).
 #pragma once
 #include <limits>
 
@@ -54,10 +54,7 @@ struct Elim {
         M live = one == one;
         for (int j = 0; j + 1 < m; ++j) {
             V* row = w + j * kElimMax;
-            const V best = simd::pivotRows<kElimMax>(w, j, m);
-            sign = select(best != V(T(j)), -sign, sign);
-            const V pivot = row[j];
-            live = andNot(live, vthr > abs(pivot));
+            const V pivot = simd::pivotStep<kElimMax>(w, j, m, vthr, sign, live);
             const V r = one / pivot;
             const V ar = abs(r);
             outside = outside | andNot(live, (ar >= tiny) & (ar <= big));
@@ -118,6 +115,11 @@ struct Elim {
 };
 
 }  // namespace
+
+template <class T, class W>
+int ElimGroups<T, W>::run(const T* a, int n, T* x) {
+    return Elim<simd::Vec<T, W>>::run(a, n, x);
+}
 #endif
 
 }  // namespace qel::inv::lane

@@ -4,11 +4,6 @@
 
 namespace qel::inv::lane {
 
-template <class T, class W>
-int ElimGroups<T, W>::run(const T* a, int n, T* x) {
-    return Elim<simd::Vec<T, W>>::run(a, n, x);
-}
-
 template struct ElimGroups<float, simd::Sse>;
 template struct ElimGroups<double, simd::Sse>;
 

@@ -4,7 +4,8 @@
 // stops there and the caller hands that matrix to invert2.
 //
 // Included by invert_lanes_array.h for the declarations, and by
-// invert_two_sse.cpp and invert_two_avx2.cpp, which instantiate the groups.
+// invert_two_sse.cpp and invert_two_avx2.cpp, which define QEL_TWO_KERNELS
+// and instantiate the groups.
 #pragma once
 #include <bit>
 #include <limits>
@@ -221,5 +222,13 @@ int invert2Blocks(const Objects<const typename V::Elem>& src, const Objects<type
 }
 
 }  // namespace
+
+#ifdef QEL_TWO_KERNELS
+template <class T, class W>
+int TwoGroups<T, W>::run(const Objects<const T>& src, const Objects<T>& dst, int k, int count, bool listed,
+                         T* buffer) {
+    return invert2Blocks<simd::Vec<T, W>>(src, dst, k, count, listed, buffer);
+}
+#endif
 }  // namespace lane
 }  // namespace qel::inv

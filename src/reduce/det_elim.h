@@ -12,9 +12,9 @@
 // not.
 //
 // The matrices come staged lane by lane (element (i, j) of lane l at
-// a[(i * n + j) * kLanes + l]): one kernel per type and width, instantiated
-// in det_elim_sse.cpp and det_elim_avx2.cpp (the AVX2 width called only
-// where simd::useAvx2() holds).
+// a[(i * n + j) * kLanes + l]): one kernel per type and width, which
+// det_elim_sse.cpp and det_elim_avx2.cpp define QEL_ELIM_KERNELS to
+// instantiate (the AVX2 width called only where simd::useAvx2() holds).
 #pragma once
 #include <limits>
 
@@ -49,10 +49,7 @@ unsigned detElimLanes(const typename V::Elem* a, int n, typename V::Elem t, type
     V prod = one, sign = one;
     for (int j = 0; j + 1 < n; ++j) {
         V* row = w + j * kElimMax;
-        const V at = simd::pivotRows<kElimMax>(w, j, n);
-        sign = select(at != V(T(j)), -sign, sign);
-        const V p = row[j];
-        live = andNot(live, thr > abs(p));
+        const V p = simd::pivotStep<kElimMax>(w, j, n, thr, sign, live);
         const V ps = select(live, p, one);
         for (int s = j + 1; s < n; ++s) {
             V* o = w + s * kElimMax;
@@ -70,6 +67,11 @@ unsigned detElimLanes(const typename V::Elem* a, int n, typename V::Elem t, type
 }
 
 }  // namespace
+
+template <class T, class W>
+unsigned DetElim<T, W>::run(const T* a, int n, T thr, T* out) {
+    return detElimLanes<simd::Vec<T, W>>(a, n, thr, out);
+}
 #endif
 
 }  // namespace qel::reduce

@@ -4,11 +4,6 @@
 
 namespace qel::reduce {
 
-template <class T, class W>
-unsigned DetElim<T, W>::run(const T* a, int n, T thr, T* out) {
-    return detElimLanes<simd::Vec<T, W>>(a, n, thr, out);
-}
-
 template struct DetElim<float, simd::Avx2>;
 template struct DetElim<double, simd::Avx2>;
 
