@@ -188,7 +188,7 @@ void checkOrder(int n, const char* width) {
         counts.clear();
         for (int count = 1; count <= 3 * widest + 3; ++count) counts.push_back(count);
     }
-    // order 2 also in blocks of four groups: one block and a short tail, two blocks
+    // order 2 also over longer runs of groups, each with a short tail
     if (n == 2) counts.insert(counts.end(), {4 * widest + 3, 8 * widest + 1});
     for (int count : counts)
         for (const Layout& L : layouts<T>(n, count)) {

@@ -48,48 +48,52 @@ inline simd::Vec<double, simd::Avx2> largerOf(simd::Vec<double, simd::Avx2> a, s
 }
 #endif
 
-// Lanes: B groups side by side, each step taken for every group before the
-// next step, so that the groups' divisions overlap. a[g] the matrices of
-// group g; x their inverses, last and sw what the buffer keeps of them; ok[g]
-// the mask of group g's lanes that pass every test in range. A lane that
-// passes the pivot test with a normal r and whose |det| is above t with
-// |rdet| normal has finite entries (an infinite or NaN entry leaves r or
-// rdet below the smallest normal number), so its inverse is finite exactly
-// where the largest entry's magnitude times |rdet| is (the products round
-// monotonically, and a zeroed cofactor times |rdet| stays below 1).
-template <int B, class V>
-[[gnu::always_inline]] inline void invert2Lanes(const V (&a)[B][2][2], V (&x)[B][2][2], V (&last)[B],
-                                                MaskOf<V> (&sw)[B], int (&ok)[B]) {
+// The steps of one group's lanes, a its matrices: the pivot choice and its
+// reciprocal; the determinant and its reciprocal; the inverse x and the mask
+// of the lanes that pass every test in range. A lane that passes the pivot
+// test with a normal r and whose |det| is above t with |rdet| normal has
+// finite entries (an infinite or NaN entry leaves r or rdet below the
+// smallest normal number), so its inverse is finite exactly where the
+// largest entry's magnitude times |rdet| is (the products round
+// monotonically, and a zeroed cofactor times |rdet| stays below 1). last
+// and sw are what the buffer keeps of a matrix.
+template <class V>
+struct Lanes2 {
+    MaskOf<V> sw;
+    V p, r, last, det, rdet;
+};
+template <class V>
+[[gnu::always_inline]] inline void pivot2(const V (&a)[2][2], Lanes2<V>& w) {
+    using T = typename V::Elem;
+    w.sw = abs(a[1][0]) > abs(a[0][0]);
+    w.p = select(w.sw, a[1][0], a[0][0]);
+    w.r = V(T(1)) / w.p;
+}
+template <class V>
+[[gnu::always_inline]] inline void det2(const V (&a)[2][2], Lanes2<V>& w) {
+    using T = typename V::Elem;
+    const V q = select(w.sw, a[1][1], a[0][1]);
+    const V o = select(w.sw, a[0][0], a[1][0]), o1 = select(w.sw, a[0][1], a[1][1]);
+    w.last = o1 - q * (o * w.r);
+    const V pl = w.p * w.last;
+    w.det = select(w.sw, -pl, pl);
+    w.rdet = V(T(1)) / w.det;
+}
+template <class V>
+[[gnu::always_inline]] inline int inverse2(const V (&a)[2][2], const Lanes2<V>& w, V (&x)[2][2]) {
     using T = typename V::Elem;
     using L = std::numeric_limits<T>;
-    const V thr(threshold<T>(2)), one(T(1)), zero = simd::zero<T, typename V::Width>(), tiny(L::min()),
-        big(L::max());
-    V p[B], r[B], det[B], rdet[B];
-    for (int g = 0; g < B; ++g) {
-        sw[g] = abs(a[g][1][0]) > abs(a[g][0][0]);
-        p[g] = select(sw[g], a[g][1][0], a[g][0][0]);
-        r[g] = one / p[g];
-    }
-    for (int g = 0; g < B; ++g) {
-        const V q = select(sw[g], a[g][1][1], a[g][0][1]);
-        const V o = select(sw[g], a[g][0][0], a[g][1][0]), o1 = select(sw[g], a[g][0][1], a[g][1][1]);
-        last[g] = o1 - q * (o * r[g]);
-        const V pl = p[g] * last[g];
-        det[g] = select(sw[g], -pl, pl);
-        rdet[g] = one / det[g];
-    }
-    for (int g = 0; g < B; ++g) {
-        const V m00 = abs(a[g][0][0]), m01 = abs(a[g][0][1]), m10 = abs(a[g][1][0]), m11 = abs(a[g][1][1]);
-        const V ar = abs(rdet[g]);
-        const V nr = -rdet[g];
-        x[g][0][0] = select(m11 > thr, a[g][1][1], zero) * rdet[g];
-        x[g][1][0] = select(m10 > thr, a[g][1][0], zero) * nr;
-        x[g][0][1] = select(m01 > thr, a[g][0][1], zero) * nr;
-        x[g][1][1] = select(m00 > thr, a[g][0][0], zero) * rdet[g];
-        const V largest = largerOf(largerOf(m00, m01), largerOf(m10, m11));
-        ok[g] = simd::bits((abs(p[g]) >= thr) & (abs(r[g]) >= tiny) & (abs(det[g]) > thr) & (ar >= tiny) &
-                           (largest * ar <= big));
-    }
+    const V thr(threshold<T>(2)), zero = simd::zero<T, typename V::Width>(), tiny(L::min()), big(L::max());
+    const V m00 = abs(a[0][0]), m01 = abs(a[0][1]), m10 = abs(a[1][0]), m11 = abs(a[1][1]);
+    const V ar = abs(w.rdet);
+    const V nr = -w.rdet;
+    x[0][0] = select(m11 > thr, a[1][1], zero) * w.rdet;
+    x[1][0] = select(m10 > thr, a[1][0], zero) * nr;
+    x[0][1] = select(m01 > thr, a[0][1], zero) * nr;
+    x[1][1] = select(m00 > thr, a[0][0], zero) * w.rdet;
+    const V largest = largerOf(largerOf(m00, m01), largerOf(m10, m11));
+    return simd::bits((abs(w.p) >= thr) & (abs(w.r) >= tiny) & (abs(w.det) > thr) & (ar >= tiny) &
+                      (largest * ar <= big));
 }
 
 // 64f at the AVX2 width, rows of two adjacent elements (any row stride):
@@ -134,88 +138,133 @@ void storeGroup2(const V (&m)[2][2], typename V::Elem* const* at, std::ptrdiff_t
     else simd::storeRows<2, 2>(m, at, rowStride);
 }
 
-// As invertGroups (invert_lanes.h) for order 2, B groups of V::kCount objects
-// at a time from k while B whole groups remain; returns the first object not
-// done. The groups that end the array leave the buffer as the general path
-// would. Listed (object-pointer arrays, B = 1 only) tests each group for
-// overlapping operands; Packed: both sides' rows adjacent. Strided objects
-// take each group's addresses from its first object's where they are used,
-// so that none is held across the arithmetic.
-template <int B, bool Listed, bool Packed, class V>
-int invert2Groups(const Objects<const typename V::Elem>& src, const Objects<typename V::Elem>& dst, int k, int count,
-                  typename V::Elem* buffer) {
+// One group's end, a its matrices after det2: the inverses of the lanes
+// before the first one that fails (of all where none does) stored through
+// dest(l), the group's destinations; returns how many. The group that ends
+// the array (lastGroup) leaves the buffer as the general path would.
+template <bool Packed, class V, class Dest>
+[[gnu::always_inline]] inline int complete2(const V (&a)[2][2], const Lanes2<V>& w, Dest dest,
+                                            std::ptrdiff_t rowStride, bool lastGroup, typename V::Elem* buffer) {
     using T = typename V::Elem;
     constexpr int L = V::kCount, all = (1 << L) - 1;
-    // the operands' description in registers: the stores may not change it
+    V x[2][2];
+    const int ok = inverse2(a, w, x);
+    if (ok == all) [[likely]] {
+        T* d[L];
+        for (int l = 0; l < L; ++l) d[l] = dest(l);
+        storeGroup2<Packed>(x, d, rowStride);
+        if (lastGroup)
+            leaveBuffer2(buffer, a[0][0].lane(L - 1), a[0][1].lane(L - 1), a[1][0].lane(L - 1), a[1][1].lane(L - 1),
+                         w.last.lane(L - 1), (simd::bits(w.sw) >> (L - 1)) & 1);
+        return L;
+    }
+    const int f = std::countr_zero(unsigned(~ok));
+    alignas(64) T t[2][2][L];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) x[i][j].store(t[i][j]);
+    for (int l = 0; l < f; ++l)
+        for (int i = 0; i < 2; ++i) {
+            T* row = byteOffset(dest(l), i * rowStride);
+            for (int j = 0; j < 2; ++j) row[j] = t[i][j][l];
+        }
+    return f;
+}
+
+// As invertGroups (invert_lanes.h) for order 2, groups of V::kCount objects
+// from k while a whole group remains; returns the first object not done.
+// Object-pointer arrays test each group for overlapping operands.
+template <class V>
+int invert2Listed(const Objects<const typename V::Elem>& src, const Objects<typename V::Elem>& dst, int k, int count,
+                  typename V::Elem* buffer) {
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
     const Objects<const T> so = src;
     const Objects<T> dso = dst;
-    auto at = [](const auto& o, int m) {
-        if constexpr (Listed) return byteOffset(o.list[m], o.shift);
-        else return byteOffset(o.base, m * o.objStride);
-    };
     QEL_EACH_GROUP
-    for (; count - k >= B * L; k += B * L) {
-        const T* s[B][L];
-        T* d[B][L];
-        if constexpr (Listed) {
-            for (int l = 0; l < L; ++l) {
-                s[0][l] = at(so, k + l);
-                d[0][l] = at(dso, k + l);
-            }
-            if (!separate<T, 2, L>(s[0], so.rowStride, d[0], dso.rowStride)) return k;
+    for (; count - k >= L; k += L) {
+        const T* s[L];
+        T* d[L];
+        for (int l = 0; l < L; ++l) {
+            s[l] = byteOffset(so.list[k + l], so.shift);
+            d[l] = byteOffset(dso.list[k + l], dso.shift);
         }
-        V a[B][2][2], x[B][2][2], last[B];
-        MaskOf<V> sw[B];
-        int ok[B];
-        for (int g = 0; g < B; ++g) {
-            if constexpr (!Listed)
-                for (int l = 0; l < L; ++l) s[g][l] = at(so, k + g * L + l);
-            loadGroup2<Packed>(s[g], so.rowStride, a[g]);
-        }
-        invert2Lanes<B>(a, x, last, sw, ok);
-        int whole = 0;
-        while (whole < B && ok[whole] == all) ++whole;
-        for (int g = 0; g < whole; ++g) {
-            if constexpr (!Listed)
-                for (int l = 0; l < L; ++l) d[g][l] = at(dso, k + g * L + l);
-            storeGroup2<Packed>(x[g], d[g], dso.rowStride);
-        }
-        if (whole == B) [[likely]] {
-            if (k + B * L == count) {
-                const V(&e)[2][2] = a[B - 1];
-                leaveBuffer2(buffer, e[0][0].lane(L - 1), e[0][1].lane(L - 1), e[1][0].lane(L - 1),
-                             e[1][1].lane(L - 1), last[B - 1].lane(L - 1), (simd::bits(sw[B - 1]) >> (L - 1)) & 1);
-            }
-            continue;
-        }
-        const int f = std::countr_zero(unsigned(~ok[whole]));
-        alignas(64) T t[2][2][L];
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) x[whole][i][j].store(t[i][j]);
-        for (int l = 0; l < f; ++l)
-            for (int i = 0; i < 2; ++i) {
-                T* row = byteOffset(at(dso, k + whole * L + l), i * dso.rowStride);
-                for (int j = 0; j < 2; ++j) row[j] = t[i][j][l];
-            }
-        return k + whole * L + f;
+        if (!separate<T, 2, L>(s, so.rowStride, d, dso.rowStride)) return k;
+        V a[2][2];
+        loadGroup2<false>(s, so.rowStride, a);
+        Lanes2<V> w;
+        pivot2(a, w);
+        det2(a, w);
+        const int done = complete2<false>(a, w, [&](int l) { return d[l]; }, dso.rowStride, k + L == count, buffer);
+        if (done < L) return k + done;
     }
     return k;
 }
 
-// Blocks of kTwoBlock groups, then single groups. Object-pointer arrays
-// (listed) take single groups only: the overlap test covers one group.
-inline constexpr int kTwoBlock = 4;
+// The same for strided objects (Packed: both sides' rows adjacent), whose
+// whole spans the caller found apart: each step forms the next group's pivots
+// and first reciprocal before it completes the current group, so that one
+// group's two divisions overlap the next one's without several groups' values
+// in flight. Addresses step from each group's first object where they are
+// used.
 template <bool Packed, class V>
 int invert2Strided(const Objects<const typename V::Elem>& src, const Objects<typename V::Elem>& dst, int k, int count,
                    typename V::Elem* buffer) {
-    const int b = invert2Groups<kTwoBlock, false, Packed, V>(src, dst, k, count, buffer);
-    if (count - b >= kTwoBlock * V::kCount) return b;  // a block stopped at a matrix the lanes do not finish
-    return invert2Groups<1, false, Packed, V>(src, dst, b, count, buffer);
+    using T = typename V::Elem;
+    constexpr int L = V::kCount;
+    if (count - k < L) return k;
+    // the operands' description in registers: the stores may not change it
+    const Objects<const T> so = src;
+    const Objects<T> dso = dst;
+    auto load = [&](int m, V(&a)[2][2]) {
+        const T* s[L];
+        const T* b = byteOffset(so.base, m * so.objStride);
+        for (int l = 0; l < L; ++l, b = byteOffset(b, so.objStride)) s[l] = b;
+        loadGroup2<Packed>(s, so.rowStride, a);
+    };
+    auto dest = [&](int m) { return [&dso, m](int l) { return byteOffset(dso.base, (m + l) * dso.objStride); }; };
+    // a[0], w[0] the group at k; a[1], w[1] the next one's
+    V a[2][2][2];
+    Lanes2<V> w[2];
+    auto shift = [&] {
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) a[0][i][j] = a[1][i][j];
+        w[0] = w[1];
+    };
+    load(k, a[0]);
+    pivot2(a[0], w[0]);
+    det2(a[0], w[0]);
+    if (count - k >= 2 * L) {
+        load(k + L, a[1]);
+        pivot2(a[1], w[1]);
+    }
+    QEL_EACH_GROUP
+    for (; count - k >= 3 * L; k += L) {
+        V b[2][2];
+        Lanes2<V> u;
+        load(k + 2 * L, b);
+        pivot2(b, u);
+        det2(a[1], w[1]);
+        const int done = complete2<Packed>(a[0], w[0], dest(k), dso.rowStride, false, buffer);
+        if (done < L) return k + done;
+        shift();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) a[1][i][j] = b[i][j];
+        w[1] = u;
+    }
+    if (count - k >= 2 * L) {
+        det2(a[1], w[1]);
+        const int done = complete2<Packed>(a[0], w[0], dest(k), dso.rowStride, false, buffer);
+        if (done < L) return k + done;
+        shift();
+        k += L;
+    }
+    return k + complete2<Packed>(a[0], w[0], dest(k), dso.rowStride, k + L == count, buffer);
 }
+
 template <class V>
 int invert2Blocks(const Objects<const typename V::Elem>& src, const Objects<typename V::Elem>& dst, int k, int count,
                   bool listed, typename V::Elem* buffer) {
-    if (listed) return invert2Groups<1, true, false, V>(src, dst, k, count, buffer);
+    if (listed) return invert2Listed<V>(src, dst, k, count, buffer);
     constexpr std::ptrdiff_t kRow = 2 * sizeof(typename V::Elem);
     if (src.rowStride == kRow && dst.rowStride == kRow) return invert2Strided<true, V>(src, dst, k, count, buffer);
     return invert2Strided<false, V>(src, dst, k, count, buffer);
