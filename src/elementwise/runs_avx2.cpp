@@ -1,7 +1,5 @@
 // The 32-byte steps of the element-wise runs (runs.h), compiled for AVX2 and
 // reached only where simd::useAvx2() holds.
-#include <immintrin.h>
-
 #include <type_traits>
 
 #include "elementwise/runs.h"
@@ -10,52 +8,48 @@ namespace qel {
 namespace {
 
 template <class T>
-struct Wide;
-template <>
-struct Wide<float> {
-    static constexpr int kCount = 8;
-    static __m256 load(const float* p) { return _mm256_loadu_ps(p); }
-    static void store(float* p, __m256 v) { _mm256_storeu_ps(p, v); }
-    // The instruction's first operand held: of two NaNs, its own is the result.
-    static __m256 sum(__m256 first, __m256 second) {
-        __m256 r;
-        asm("vaddps %2, %1, %0" : "=x"(r) : "x"(first), "x"(second));
-        return r;
-    }
+struct WideOf {
+    typedef T type __attribute__((vector_size(32)));
 };
-template <>
-struct Wide<double> {
-    static constexpr int kCount = 4;
-    static __m256d load(const double* p) { return _mm256_loadu_pd(p); }
-    static void store(double* p, __m256d v) { _mm256_storeu_pd(p, v); }
-    static __m256d sum(__m256d first, __m256d second) {
-        __m256d r;
-        asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(first), "x"(second));
-        return r;
-    }
-};
+template <class T>
+using Wide = typename WideOf<T>::type;
+
+template <class T>
+Wide<T> load(const T* p) {
+    Wide<T> v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T>
+void store(T* p, Wide<T> v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
 
 // a op b as the 16-byte steps' instructions form it: a sum takes the second
-// source as its first operand, so that of two NaNs the second source's is the
-// result there and here.
-template <class Op, class T, class V>
-V apply(V x, V y) {
-    if constexpr (std::is_same_v<Op, OpAdd>) return Wide<T>::sum(y, x);
-    else return Op::template pack<T>(x, y);
+// source as the instruction's first operand, whose NaN is the result of two
+// NaNs there and here.
+template <class Op, class T>
+Wide<T> apply(Wide<T> a, Wide<T> b) {
+    if constexpr (std::is_same_v<Op, OpAdd>) {
+        Wide<T> r;
+        if constexpr (sizeof(T) == 4) asm("vaddps %2, %1, %0" : "=x"(r) : "x"(b), "x"(a));
+        else asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(b), "x"(a));
+        return r;
+    } else {
+        return Op::template pack<T>(a, b);
+    }
 }
 
 }  // namespace
 
 template <class Op, class T>
 Off opRunWide(const T* a, const T* b, T* d, Off len) {
-    using W = Wide<T>;
-    constexpr Off step = 2 * W::kCount;
+    constexpr Off n = 32 / sizeof(T);
     Off i = 0;
-    for (; i + step <= len; i += step) {
-        const auto x0 = W::load(a + i), x1 = W::load(a + i + W::kCount);
-        const auto y0 = W::load(b + i), y1 = W::load(b + i + W::kCount);
-        W::store(d + i, apply<Op, T>(x0, y0));
-        W::store(d + i + W::kCount, apply<Op, T>(x1, y1));
+    for (; i + 2 * n <= len; i += 2 * n) {
+        const Wide<T> x0 = load(a + i), x1 = load(a + i + n), y0 = load(b + i), y1 = load(b + i + n);
+        store(d + i, apply<Op, T>(x0, y0));
+        store(d + i + n, apply<Op, T>(x1, y1));
     }
     return i;
 }
