@@ -162,7 +162,11 @@ void wideRunsKeepTheBits() {
                 for (Off i = 0; i < size; ++i) {
                     const bool in = i >= shift && i < shift + len;
                     const T want = in ? Op::elem(a[i], b[i]) : inPlace ? a[i] : T(-7);
-                    ASSERT_TRUE(qt::sameBits(wideD[i], narrow[i])) << "element " << i;
+                    // Of two NaNs the 16-byte steps keep the one the compiler's operand
+                    // order gives, which differs between builds; one NaN or none: the bits.
+                    const bool twoNaNs = in && std::isnan(a[i]) && std::isnan(b[i]);
+                    if (twoNaNs) ASSERT_TRUE(std::isnan(wideD[i]) && std::isnan(narrow[i])) << "element " << i;
+                    else ASSERT_TRUE(qt::sameBits(wideD[i], narrow[i])) << "element " << i;
                     if (!std::isnan(want)) ASSERT_TRUE(qt::sameBits(wideD[i], want)) << "element " << i;
                     else ASSERT_TRUE(std::isnan(wideD[i])) << "element " << i;
                 }
