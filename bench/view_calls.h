@@ -34,15 +34,18 @@
 
 // A matrix case: op, rows, columns of the source as stored, then the
 // source's object size and row stride and the destination's, in elements
-// (elements adjacent in each row). The 3x3 block goes into a 6x12 matrix
-// (B of a tetrahedron).
+// (elements adjacent in each row); a sum's or difference's second source is
+// laid out as its first. The 3x3 block goes into a 6x12 matrix (B of a
+// tetrahedron); the 4x4 sums are the frame arrays of a Riccati update.
 #define QB_VC_MATRIX_CASES(X)                              \
     X(copyma_3x3_in6x12, Copy, 3, 3, 9, 3, 72, 12)         \
     X(copyma_col3_in6x6, Copy, 3, 1, 16, 4, 36, 6)         \
     X(copyma_4x2, Copy, 4, 2, 8, 2, 8, 2)                  \
     X(copyma_6x3, Copy, 6, 3, 18, 3, 18, 3)                \
     X(transpose_4x2, Transpose, 4, 2, 8, 2, 8, 4)          \
-    X(transpose_6x3, Transpose, 6, 3, 18, 3, 18, 6)
+    X(transpose_6x3, Transpose, 6, 3, 18, 3, 18, 6)        \
+    X(add_4x4, Add, 4, 4, 16, 4, 16, 4)                    \
+    X(sub_4x4, Sub, 4, 4, 16, 4, 16, 4)
 
 namespace qb::vc {
 
@@ -108,6 +111,8 @@ void matrixLoop(const Job<T>& j) {
     for (int k = 0; k < j.count; ++k) {
         const MIn<T, R, C, AR> x(j.in[0] + at(k, AO));
         if constexpr (O == Copy) MOut<T, R, C, DR>(j.out + at(k, DO)) = x;
+        else if constexpr (O == Add) MOut<T, R, C, DR>(j.out + at(k, DO)) = x + MIn<T, R, C, AR>(j.in[1] + at(k, AO));
+        else if constexpr (O == Sub) MOut<T, R, C, DR>(j.out + at(k, DO)) = x - MIn<T, R, C, AR>(j.in[1] + at(k, AO));
         else MOut<T, C, R, DR>(j.out + at(k, DO)) = x.transpose();
     }
 }

@@ -89,11 +89,20 @@ Case<T> matrixCase(const std::string& name, Op op, int r, int c, int ao, int ar,
     using X = Exports<T>;
     constexpr int e = sizeof(T);
     std::function<QelResult(const Job<T>&)> f;
+    const bool two = op == Op::Add || op == Op::Sub;
     if (op == Op::Copy)
         f = [=](const Job<T>& j) { return X::copyMa(j.in[0], ao * e, ar * e, e, j.out, dob * e, dr * e, e, c, r, j.count); };
+    else if (two)
+        f = [=](const Job<T>& j) {
+            const auto call = [op] {
+                if constexpr (sizeof(T) == 4) return op == Op::Add ? qelmAdd_mama_32f : qelmSub_mama_32f;
+                else return op == Op::Add ? qelmAdd_mama_64f : qelmSub_mama_64f;
+            }();
+            return call(j.in[0], ao * e, ar * e, e, j.in[1], ao * e, ar * e, e, j.out, dob * e, dr * e, e, c, r, j.count);
+        };
     else
         f = [=](const Job<T>& j) { return X::transpose(j.in[0], ao * e, ar * e, e, c, r, j.out, dob * e, dr * e, e, j.count); };
-    return {name, {ao, 0, dob}, f};
+    return {name, {ao, two ? ao : 0, dob}, f};
 }
 
 // The case on dense objects with unit element strides, or none where the

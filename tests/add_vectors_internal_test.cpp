@@ -1,9 +1,14 @@
 // The vector-addition kernels and drivers called directly: an empty or
 // negative length or count writes nothing, whatever the kernel. Single-vector
-// kernels have no count and are tried with lengths only.
+// kernels have no count and are tried with lengths only. Dense runs give the
+// same bits at both register widths.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +118,68 @@ void emptyCallsWriteNothing() {
 TEST(AddVectorKernels, EmptyOrNegativeSizesWriteNothing) {
     emptyCallsWriteNothing<float>();
     emptyCallsWriteNothing<double>();
+}
+
+// A dense run at the 32-byte width against the same run at the 16-byte width
+// and element by element: the lengths about the wide threshold and its step,
+// both sources' and the destination's starts off the 32-byte boundary, NaNs of
+// both operands at once and of either alone, the destination
+// the first source; nothing past the run is written.
+template <class T, class Op>
+void wideRunsKeepTheBits() {
+    constexpr Off wide = kWideRunBytes / Off{sizeof(T)}, step = 64 / Off{sizeof(T)};
+    const Off lengths[] = {1, wide - 1, wide, wide + 1, wide + step - 1, wide + step, wide + step + 3, 1000, 1003};
+    using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    auto nan = [](U payload) {
+        U u;
+        const T q = std::numeric_limits<T>::quiet_NaN();
+        std::memcpy(&u, &q, sizeof u);
+        u |= payload;
+        T v;
+        std::memcpy(&v, &u, sizeof v);
+        return v;
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-2, 2);
+    for (Off len : lengths) {
+        for (int shift : {0, 1}) {
+            for (bool inPlace : {false, true}) {
+                SCOPED_TRACE("len " + std::to_string(len) + " shift " + std::to_string(shift) + (inPlace ? " in place" : ""));
+                const Off guard = 8, size = len + shift + guard;
+                std::vector<T> a(size), b(size);
+                for (Off i = 0; i < size; ++i) a[i] = T(u(rng)), b[i] = T(u(rng));
+                for (Off i = shift; i < shift + len; i += 13) a[i] = nan(1), b[i] = nan(2);
+                if (len > 5) b[shift + len - 2] = nan(3);
+                auto once = [&](bool sse) {
+                    std::vector<T> d = inPlace ? a : std::vector<T>(size, T(-7));
+                    simd::forceSse(sse);
+                    opRunDense<Op, T>(inPlace ? d.data() + shift : a.data() + shift, b.data() + shift, d.data() + shift,
+                                      len);
+                    simd::forceSse(false);
+                    return d;
+                };
+                const std::vector<T> narrow = once(true), wideD = once(false);
+                for (Off i = 0; i < size; ++i) {
+                    const bool in = i >= shift && i < shift + len;
+                    const T want = in ? Op::elem(a[i], b[i]) : inPlace ? a[i] : T(-7);
+                    // Of two NaNs the 16-byte steps keep the one the compiler's operand
+                    // order gives, which differs between builds; one NaN or none: the bits.
+                    const bool twoNaNs = in && std::isnan(a[i]) && std::isnan(b[i]);
+                    if (twoNaNs) ASSERT_TRUE(std::isnan(wideD[i]) && std::isnan(narrow[i])) << "element " << i;
+                    else ASSERT_TRUE(qt::sameBits(wideD[i], narrow[i])) << "element " << i;
+                    if (!std::isnan(want)) ASSERT_TRUE(qt::sameBits(wideD[i], want)) << "element " << i;
+                    else ASSERT_TRUE(std::isnan(wideD[i])) << "element " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(AddVectorKernels, DenseRunsGiveTheSameBitsAtBothWidths) {
+    wideRunsKeepTheBits<float, OpAdd>();
+    wideRunsKeepTheBits<double, OpAdd>();
+    wideRunsKeepTheBits<float, OpSub>();
+    wideRunsKeepTheBits<double, OpSub>();
 }
 
 }  // namespace

@@ -10,14 +10,7 @@
 
 namespace qel::addk {
 
-using ew::EachOf;
-using ew::Own;
-using Fixed3to6 = Own<3, 4, 5, 6>;
-// Order 2 as well where the array is used as stored: its objects are one
-// register's run each, which the general kept loop steps through by length.
-using Fixed2to6 = Own<2, 3, 4, 5, 6>;
-using arrsum::Fixed;
-using arrsum::Tiles;
+using namespace ew::sets;
 
 // Two single matrices: contiguous kernels with fixed orders 3 to 5.
 using mm_32f = ew::MmKernels<OpAdd, float, false, false, 3, 4, 5>;

@@ -87,10 +87,36 @@ template <class Op, class T, Store S = Store::Cached, class X, class Y>
     if (i < len) simd::storePart<1>(d + i, f(partAt<T, 1>(a, i), partAt<T, 1>(b, i)));
 }
 
+// The whole steps of two 32-byte registers of d[i] = a[i] op b[i] from the
+// start of a run (runs_avx2.cpp, for processors with AVX2 alone); returns the
+// elements done. Each step reads its sources before it stores.
+template <class Op, class T>
+Off opRunWide(const T* a, const T* b, T* d, Off len);
+
+// Cached runs of two sources from this many bytes on take the 32-byte steps
+// where the processor has them: a run held in the first-level cache moves
+// twice the bytes an instruction.
+inline constexpr Off kWideRunBytes = 256;
+
+// The elements of a cached run done by the 32-byte steps: none for a
+// constant operand, a short run or a processor without them.
+template <class Op, class T, class X, class Y>
+inline Off wideSteps(X a, Y b, T* d, Off n) {
+    if constexpr (std::is_pointer_v<X> && std::is_pointer_v<Y>) {
+        if (n * Off{sizeof(T)} >= kWideRunBytes && simd::useAvx2()) return opRunWide<Op, T>(a, b, d, n);
+    }
+    return 0;
+}
+
 // opRun over a whole dense destination, by the store policy of storeRun.
 template <class Op, class T, class X, class Y>
 inline void opRunDense(X a, Y b, T* d, Off len) {
     storeRun(d, len, {bytesOf(a, len), bytesOf(b, len)}, [&](auto s, Off i, Off n) {
+        if constexpr (decltype(s)::value == Store::Cached) {
+            const Off done = wideSteps<Op, T>(shifted(a, i), shifted(b, i), d + i, n);
+            i += done;
+            n -= done;
+        }
         opRun<Op, T, decltype(s)::value>(shifted(a, i), shifted(b, i), d + i, n);
     });
 }

@@ -101,3 +101,16 @@ private:
 };
 
 }  // namespace qel::arrsum
+
+// The names the sums' and differences' kernel sets are written in.
+namespace qel::ew::sets {
+using ew::EachOf;
+using ew::Own;
+using Fixed3to6 = Own<3, 4, 5, 6>;
+// Order 2 as well where the array is used as stored: its objects are one
+// register's run each, which the general kept loop steps through by length.
+using Fixed2to6 = Own<2, 3, 4, 5, 6>;
+using arrsum::Fixed;
+using arrsum::Loops;
+using arrsum::Tiles;
+}  // namespace qel::ew::sets

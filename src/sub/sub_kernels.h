@@ -11,15 +11,7 @@
 
 namespace qel::subk {
 
-using ew::EachOf;
-using ew::Own;
-using Fixed3to6 = Own<3, 4, 5, 6>;
-// Order 2 as well where the array is used as stored: its objects are one
-// register's run each, which the general kept loop steps through by length.
-using Fixed2to6 = Own<2, 3, 4, 5, 6>;
-using arrsum::Fixed;
-using arrsum::Loops;
-using arrsum::Tiles;
+using namespace ew::sets;
 
 // Two single matrices: every kernel with fixed orders 3 to 6; the element-
 // pointer ones read every source value of a fixed order before any write.

@@ -90,32 +90,27 @@ struct CrossProductVv {
 // Each tests null pointers first, then count, len, strides and shifts in its
 // own order.
 
-template <class T>
-struct DotProductVav : Group<kDotRoutes>, Reduces<Op::DotVav, T> {
-    using Operands = Args<arg::VecArr<const T>, arg::Vec<const T>, arg::Ptr<T>>;  // src1, src2, dst; len, count
+// An array group of products or norms: kernel O, its limits and its work
+// measure over the length and the count.
+template <Op O, const auto& Routes, auto Measure, class T, class... Operand>
+struct ReduceGroup : Group<Routes>, Reduces<O, T> {
+    using Operands = Args<Operand...>;
     template <class C>
     static std::int32_t measure(const C& c) {
-        return measureDotVav(c.len, c.n);
+        return Measure(c.len, c.n);
     }
 };
 
+// src1, src2, dst; len, count
 template <class T>
-struct DotProductVava : Group<kDotRoutes>, Reduces<Op::DotVava, T> {
-    using Operands = Args<arg::VecArr<const T>, arg::VecArr<const T>, arg::Ptr<T>>;  // src1, src2, dst; len, count
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return measureDotVava(c.len, c.n);
-    }
-};
-
+using DotProductVav =
+    ReduceGroup<Op::DotVav, kDotRoutes, measureDotVav, T, arg::VecArr<const T>, arg::Vec<const T>, arg::Ptr<T>>;
 template <class T>
-struct L2NormVa : Group<kNormRoutes>, Reduces<Op::NormVa, T> {
-    using Operands = Args<arg::VecArr<const T>, arg::Ptr<T>>;  // src, dst; len, count
-    template <class C>
-    static std::int32_t measure(const C& c) {
-        return measureNormVa(c.len, c.n);
-    }
-};
+using DotProductVava =
+    ReduceGroup<Op::DotVava, kDotRoutes, measureDotVava, T, arg::VecArr<const T>, arg::VecArr<const T>, arg::Ptr<T>>;
+// src, dst; len, count
+template <class T>
+using L2NormVa = ReduceGroup<Op::NormVa, kNormRoutes, measureNormVa, T, arg::VecArr<const T>, arg::Ptr<T>>;
 
 // A cross-product array group: its limits and the measure over its array
 // operands.
