@@ -153,6 +153,15 @@ Call product(const char* name, int mRows, int k, int n, char form) {
     return call;
 }
 
+// A product the blocked kernel takes: ordinary stores at both widths
+// (bench/stream_bench.md gives why).
+template <class T>
+Call blocked(const char* name, int mRows, int k, int n, char form) {
+    Call call = product<T>(name, mRows, k, n, form);
+    call.ordinaryAtAvx2 = true;
+    return call;
+}
+
 const std::vector<Call>& calls() {
     static const std::vector<Call> all = {
         {"Add_mama_32f 4x4", 4, 16,
@@ -278,6 +287,10 @@ const std::vector<Call>& calls() {
         }(),
         product<float>("Mul_mata_32f 4x4 by 4x3", 4, 4, 3, 't'),
         product<double>("Mul_mata_64f 6x3 by 3x3", 6, 3, 3, 't'),
+        // past the shape kernels (inner size or columns above 8): the blocked kernel keeps
+        // ordinary stores at both widths
+        blocked<float>("Mul_mama_32f 7x4 by 4x13", 7, 4, 13, 'a'),
+        blocked<double>("Mul_mata_64f 5x10 by 10x3", 5, 10, 3, 't'),
         // A matrix array with one matrix: the matrix repeated over a dense run.
         {"Add_mam_32f 3x3", 4, 9,
          [](const void* a, const void* b, void* d, int n) {
