@@ -16,6 +16,7 @@
 
 #include "checks.h"
 #include "copy_lines.h"
+#include "core_api.h"
 #include "elementwise/steps.h"
 #include "entries.h"
 #include "forms.h"
@@ -424,15 +425,21 @@ Bytes arrayBytes(const DescS<T, K>& a, int width, int height, int count) {
     return objectsBytes(a.p, a.at, count, objectSpan(a, width, height));
 }
 
-// Whether a strided copy splits: large enough, its destination objects apart
-// from each other (the object stride at least an object's span) and from the
-// source, so that no byte is written twice or read after a slice wrote it and
-// the order of the slices cannot show.
+// Whether a strided copy splits: its destination objects apart from each
+// other (the object stride at least an object's span) and from the source,
+// so that no byte is written twice or read after a slice wrote it and the
+// order of the slices cannot show; and the bytes it moves (source and
+// destination) past the last-level cache: operands within it may lie in
+// the calling thread's own caches, where another thread's share of them
+// costs more to reach than it saves (bench/stream_bench.md).
 template <class T, Kind K>
 bool splits(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
-    if (std::int64_t{c.width} * c.height * c.count < kSplitFrom) return false;
+    const std::int64_t elems = std::int64_t{c.width} * c.height * c.count;
+    if (elems < kSplitFrom) return false;
     if (Off{c.d.at} < static_cast<Off>(objectSpan(c.d, c.width, c.height))) return false;
-    return apart(arrayBytes(c.s, c.width, c.height, c.count), arrayBytes(c.d, c.width, c.height, c.count));
+    if (!apart(arrayBytes(c.s, c.width, c.height, c.count), arrayBytes(c.d, c.width, c.height, c.count))) return false;
+    const std::int32_t cache = lastCacheSize();
+    return cache > 0 && 2 * elems * std::int64_t{sizeof(T)} > cache;
 }
 
 // A strided array from object `first` on.
