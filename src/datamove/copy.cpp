@@ -425,7 +425,8 @@ Bytes arrayBytes(const DescS<T, K>& a, int width, int height, int count) {
     return objectsBytes(a.p, a.at, count, objectSpan(a, width, height));
 }
 
-// Whether a strided copy splits: its destination objects apart from each
+// Whether a strided copy of kSplitFrom elements or more splits: its
+// destination objects apart from each
 // other (the object stride at least an object's span) and from the source,
 // so that no byte is written twice or read after a slice wrote it and the
 // order of the slices cannot show; and the bytes it moves (source and
@@ -435,7 +436,6 @@ Bytes arrayBytes(const DescS<T, K>& a, int width, int height, int count) {
 template <class T, Kind K>
 bool splits(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
     const std::int64_t elems = std::int64_t{c.width} * c.height * c.count;
-    if (elems < kSplitFrom) return false;
     if (Off{c.d.at} < static_cast<Off>(objectSpan(c.d, c.width, c.height))) return false;
     if (!apart(arrayBytes(c.s, c.width, c.height, c.count), arrayBytes(c.d, c.width, c.height, c.count))) return false;
     const std::int32_t cache = lastCacheSize();
@@ -446,6 +446,16 @@ bool splits(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
 template <class T, Kind K>
 DescS<T, K> fromObject(const DescS<T, K>& a, int first) {
     return {byteOffset(a.p, Off{first} * a.at), a.at, a.row, a.elem};
+}
+
+// A strided copy of kSplitFrom elements or more, apart from the small ones
+// so that their path stays as short as it is.
+template <class T, Kind K>
+[[gnu::noinline]] QelResult large(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
+    if (!splits<T, K>(c)) return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count);
+    return parallelSplit(c.count, [&](int first, int n) {
+        return copyArray<T, K>(fromObject(c.s, first), fromObject(c.d, first), c.width, c.height, n);
+    });
 }
 
 }  // namespace
@@ -476,10 +486,8 @@ struct Copy {
     }
     static QelResult run(const CopyCall<S, D>& c) {
         if constexpr (std::is_same_v<S, DescS<const T, K>> && std::is_same_v<D, DescS<T, K>>) {
-            if (splits<T, K>(c))
-                return parallelSplit(c.count, [&](int first, int n) {
-                    return copyArray<T, K>(fromObject(c.s, first), fromObject(c.d, first), c.width, c.height, n);
-                });
+            if (std::int64_t{c.width} * c.height * c.count >= kSplitFrom) [[unlikely]]
+                return large<T, K>(c);
         }
         return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count);
     }
