@@ -418,6 +418,8 @@ const ShapeProduct kShapeProducts[] = {
     {"Mul_mam 2x3 by 3x3", false, 2, 3, 3, 'm'},          // packed result
     {"Mul_mata_64f 6x3 by 3x3", true, 6, 3, 3, 't'},      // packed result
     {"Mul_mata_64f 4x3 by 3x2", true, 4, 3, 2, 't'},      // rows of two in pairs
+    {"Mul_mama 2x2 by 2x12", false, 2, 2, 12, 'a'},       // blocked (columns above 8)
+    {"Mul_mam_64f 3x9 by 9x4", true, 3, 9, 4, 'm'},       // blocked (inner size above 8)
 };
 
 #ifdef QELM_HAVE_EIGEN
@@ -473,6 +475,8 @@ Case shapeCase(int which, int count) {
             case 4: return eigenProducts<float, 2, 3, 3, 'm'>(all, count, c.a(0), c.a(1), c.a(2));
             case 5: return eigenProducts<double, 6, 3, 3, 't'>(all, count, c.a64(0), c.a64(1), c.a64(2));
             case 6: return eigenProducts<double, 4, 3, 2, 't'>(all, count, c.a64(0), c.a64(1), c.a64(2));
+            case 7: return eigenProducts<float, 2, 2, 12, 'a'>(all, count, c.a(0), c.a(1), c.a(2));
+            case 8: return eigenProducts<double, 3, 9, 4, 'm'>(all, count, c.a64(0), c.a64(1), c.a64(2));
         }
     };
 #endif
@@ -480,7 +484,7 @@ Case shapeCase(int which, int count) {
 }
 const char* const kShapeNames[] = {kShapeProducts[0].name, kShapeProducts[1].name, kShapeProducts[2].name,
                                    kShapeProducts[3].name, kShapeProducts[4].name, kShapeProducts[5].name,
-                                   kShapeProducts[6].name};
+                                   kShapeProducts[6].name, kShapeProducts[7].name, kShapeProducts[8].name};
 
 // One matrix for every vector (mva, tva) and the transposed matrix arrays
 // (tav with one vector, tava), the stored matrix h rows of w, every operand

@@ -5,6 +5,7 @@
 // written, and a destination equal to a source keeps ordinary stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -152,6 +153,15 @@ Call product(const char* name, int mRows, int k, int n, char form) {
     return call;
 }
 
+// A product the blocked kernel takes: ordinary stores at both widths
+// (bench/stream_bench.md gives why).
+template <class T>
+Call blocked(const char* name, int mRows, int k, int n, char form) {
+    Call call = product<T>(name, mRows, k, n, form);
+    call.ordinaryAtAvx2 = true;
+    return call;
+}
+
 const std::vector<Call>& calls() {
     static const std::vector<Call> all = {
         {"Add_mama_32f 4x4", 4, 16,
@@ -277,6 +287,10 @@ const std::vector<Call>& calls() {
         }(),
         product<float>("Mul_mata_32f 4x4 by 4x3", 4, 4, 3, 't'),
         product<double>("Mul_mata_64f 6x3 by 3x3", 6, 3, 3, 't'),
+        // past the shape kernels (inner size or columns above 8): the blocked kernel keeps
+        // ordinary stores at both widths
+        blocked<float>("Mul_mama_32f 7x4 by 4x13", 7, 4, 13, 'a'),
+        blocked<double>("Mul_mata_64f 5x10 by 10x3", 5, 10, 3, 't'),
         // A matrix array with one matrix: the matrix repeated over a dense run.
         {"Add_mam_32f 3x3", 4, 9,
          [](const void* a, const void* b, void* d, int n) {
@@ -468,6 +482,90 @@ TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
             EXPECT_TRUE(once(0) == once(1024));
         }
     }
+}
+
+// Strided copies split over a team where the destination objects lie apart
+// from each other and from the source and the bytes moved pass the cache,
+// and stream the whole lines of a dense slice past the thread's share (never below 1 MiB, the share not
+// even asked). Each case runs in one arena holding both operands, against a
+// plain element-order copy of the same arena: every byte of the arena must
+// agree, so overlapping operands keep what the element order gives and no
+// byte outside the destination's elements is written.
+struct CopyCase {
+    int e, width, height;  // height 0: a vector array of width elements
+    int srcObj, srcRow, dstObj, dstRow, count;
+    std::size_t srcAt, dstAt;  // bytes into the arena (a line boundary)
+    std::int32_t cache;
+    int threads;
+    bool asks;  // the cache is asked
+    const char* what;
+};
+
+void copyAsTheElementOrder(const CopyCase& k, const qt::Width& w) {
+    const bool vec = k.height == 0;
+    const int h = vec ? 1 : k.height;
+    auto span = [&](int obj, int row) {
+        return std::size_t(k.count - 1) * std::size_t(obj) + std::size_t(h - 1) * std::size_t(row) +
+               std::size_t(k.width * k.e);
+    };
+    const std::size_t size = std::max(k.srcAt + span(k.srcObj, k.srcRow), k.dstAt + span(k.dstObj, k.dstRow)) + 256;
+    Buffer arena(size, 0);
+    fill(arena, 4, size / 4, 9);
+    std::vector<unsigned char> expected(arena.raw);
+    unsigned char* at = expected.data() + arena.begin;
+    for (int o = 0; o < k.count; ++o)  // element order, one word at a time
+        for (int r = 0; r < h; ++r)
+            for (int col = 0; col < k.width; ++col)
+                std::memmove(at + k.dstAt + std::size_t(o) * std::size_t(k.dstObj) + std::size_t(r * k.dstRow + col * k.e),
+                             at + k.srcAt + std::size_t(o) * std::size_t(k.srcObj) + std::size_t(r * k.srcRow + col * k.e),
+                             std::size_t(k.e));
+    qt::core::ScopedThreads team(k.threads);
+    qt::core::ScopedLastCacheSize scripted(k.cache);
+    qel::forgetLastCacheSize();
+    qt::core::resetCounts();
+    char* base = static_cast<char*>(arena.data());
+    const void* src = base + k.srcAt;
+    void* dst = base + k.dstAt;
+    QelResult st = qelOk;
+    qt::atWidth(w, [&] {
+        if (k.e == 4)
+            st = vec ? qelmCopy_va_32f_SS(c<float>(src), k.srcObj, 4, m<float>(dst), k.dstObj, 4, k.width, k.count)
+                     : qelmCopy_ma_32f_SS(c<float>(src), k.srcObj, k.srcRow, 4, m<float>(dst), k.dstObj, k.dstRow, 4,
+                                          k.width, h, k.count);
+        else
+            st = vec ? qelmCopy_va_64f_SS(c<double>(src), k.srcObj, 8, m<double>(dst), k.dstObj, 8, k.width, k.count)
+                     : qelmCopy_ma_64f_SS(c<double>(src), k.srcObj, k.srcRow, 8, m<double>(dst), k.dstObj, k.dstRow, 8,
+                                          k.width, h, k.count);
+    });
+    EXPECT_EQ(st, qelOk);
+    EXPECT_EQ(qt::core::lastCacheQueries() > 0, k.asks);
+    qel::forgetLastCacheSize();
+    EXPECT_TRUE(arena.raw == expected);
+}
+
+TEST(StreamingStores, StridedCopiesSplitAndStreamAsTheElementOrder) {
+    constexpr int kMiB = 1 << 20;
+    const CopyCase cases[] = {
+        {4, 4, 4, 64, 16, 64, 16, 2 * kMiB / 64, 0, 4 * kMiB, 2 * kMiB, 1, true, "4x4 at the share"},
+        {4, 4, 4, 64, 16, 64, 16, 2 * kMiB / 64 + 1, 0, 4 * kMiB, 2 * kMiB, 1, true, "4x4 one object past"},
+        {4, 4, 4, 64, 16, 64, 16, 4 * kMiB / 64, 0, 5 * kMiB, 4 * kMiB, 4, true, "4 slices at the share"},
+        {4, 4, 4, 64, 16, 64, 16, 4 * kMiB / 64 + 7, 0, 5 * kMiB, 4 * kMiB, 4, true, "4 slices past, uneven"},
+        {4, 4, 4, 64, 16, 64, 16, 4 * kMiB / 64 + 7, 8, 5 * kMiB + 4, 1024, 4, true, "destination 4 past a line"},
+        {8, 3, 3, 72, 24, 72, 24, 5 * kMiB / 72, 0, 6 * kMiB + 40, 1024, 4, true, "64f 3x3, 40 past a line"},
+        {8, 5, 0, 40, 0, 40, 0, 3 * kMiB / 40, 16, 4 * kMiB + 8, 1024, 1, true, "64f vectors of 5, one thread"},
+        {4, 3, 0, 12, 0, 12, 0, 5 * kMiB / 12, 0, 6 * kMiB + 60, 1024, 4, true, "32f vectors of 3, 60 past"},
+        {4, 4, 4, 64, 16, 64, 16, kMiB / 64 - 1, 0, 2 * kMiB, 1024, 1, false, "below 1 MiB: never asked"},
+        {4, 3, 3, 48, 16, 36, 12, kMiB / 36 * 3, 0, 4 * kMiB, 1024, 4, true, "rows of 16 bytes into dense"},
+        {4, 4, 4, 64, 16, 64, 16, 4 * kMiB / 64 + 7, 0, 5 * kMiB, 9 * kMiB, 4, true, "both within the cache"},
+        {4, 4, 4, 64, 16, 32, 16, kMiB / 32 * 3, 0, 4 * kMiB, 1024, 4, false, "destination objects overlap"},
+        {4, 4, 4, 64, 16, 64, 16, kMiB / 64 * 3, 0, 64, 1024, 4, false, "destination over the source"},
+        {4, 4, 4, 64, 16, 64, 16, kMiB / 64 * 3, 64, 0, 1024, 4, false, "source over the destination"},
+    };
+    for (const qt::Width& w : qt::kWidths)
+        for (const CopyCase& k : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + k.what + ", " + std::to_string(k.threads) + " threads");
+            copyAsTheElementOrder(k, w);
+        }
 }
 
 // The share question at its edges: nothing asked up to the smallest size,

@@ -1,6 +1,8 @@
 // Copy of vector and matrix arrays between any two object forms, on the call
-// layer: checks, then one plain pass of raw word moves; a copy never splits.
-// The source's and the destination's forms are in the export's name
+// layer: checks, then one plain pass of raw word moves. A strided copy whose
+// destination objects and source lie apart splits over threads; every other
+// copy, overlapping ones among them, runs on the calling thread in element
+// order. The source's and the destination's forms are in the export's name
 // (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
 // export is a group of its own, its operands read off its argument list.
 #include <emmintrin.h>
@@ -13,10 +15,14 @@
 #include <utility>
 
 #include "checks.h"
+#include "copy_lines.h"
+#include "core_api.h"
 #include "elementwise/steps.h"
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
+#include "parallel.h"
+#include "simd.h"
 #include "streaming.h"
 
 namespace qel {
@@ -24,40 +30,34 @@ namespace {
 
 enum class Kind { Vec, Mat };
 
-// The description of one array operand, as passed, in one of the three forms.
-// Each knows which of its strides (row and element strides), shifts and
-// object strides are to be checked, and how to become a view.
-template <class T, Kind K>
-struct DescS {
-    T* p;
-    int obj, row, elem;  // row unused for vectors
+// The description of one array operand with row and element strides, as
+// passed: strided (Listed false, `at` the object stride) or object-pointer
+// (Listed true, `at` the shift). Each knows which of its strides and shifts
+// are to be checked, and how to become a view.
+template <class T, Kind K, bool Listed>
+struct DescRows {
+    std::conditional_t<Listed, PtrArr<T>, T*> p;
+    int at, row, elem;  // row unused for vectors
     static constexpr int kArgs = K == Kind::Mat ? 4 : 3;
-    static DescS from(T* p, int obj, int elem) { return {p, obj, 0, elem}; }
-    static DescS from(T* p, int obj, int row, int elem) { return {p, obj, row, elem}; }
+    static DescRows from(decltype(p) p, int at, int elem) { return {p, at, 0, elem}; }
+    static DescRows from(decltype(p) p, int at, int row, int elem) { return {p, at, row, elem}; }
     QelResult strides() const { return K == Kind::Mat ? checkStride<T>(row, elem) : checkStride<T>(elem); }
-    QelResult shifts() const { return qelOk; }
-    QelResult objStrides() const { return checkStride<T>(obj); }
+    QelResult shifts() const { return Listed ? checkShift<T>(at) : qelOk; }
+    QelResult objStrides() const { return Listed ? qelOk : checkStride<T>(at); }
     auto view(int) const {
-        if constexpr (K == Kind::Mat) return MatArrS<T>{p, obj, row, elem};
-        else return VecArrS<T>{p, obj, elem};
+        if constexpr (Listed) {
+            if constexpr (K == Kind::Mat) return MatArrL<T>{p, at, row, elem};
+            else return VecArrL<T>{p, at, elem};
+        } else {
+            if constexpr (K == Kind::Mat) return MatArrS<T>{p, at, row, elem};
+            else return VecArrS<T>{p, at, elem};
+        }
     }
 };
-
 template <class T, Kind K>
-struct DescL {
-    PtrArr<T> p;
-    int shift, row, elem;
-    static constexpr int kArgs = K == Kind::Mat ? 4 : 3;
-    static DescL from(PtrArr<T> p, int shift, int elem) { return {p, shift, 0, elem}; }
-    static DescL from(PtrArr<T> p, int shift, int row, int elem) { return {p, shift, row, elem}; }
-    QelResult strides() const { return K == Kind::Mat ? checkStride<T>(row, elem) : checkStride<T>(elem); }
-    QelResult shifts() const { return checkShift<T>(shift); }
-    QelResult objStrides() const { return qelOk; }
-    auto view(int) const {
-        if constexpr (K == Kind::Mat) return MatArrL<T>{p, shift, row, elem};
-        else return VecArrL<T>{p, shift, elem};
-    }
-};
+using DescS = DescRows<T, K, false>;
+template <class T, Kind K>
+using DescL = DescRows<T, K, true>;
 
 template <class T, Kind K>
 struct DescP {
@@ -181,7 +181,7 @@ bool copyArrayByRows(const SV& sv, const DV& dv, int width, int height, int coun
 // (bench/view_calls.md). Every other block goes to memcpy.
 inline constexpr std::size_t kRegisterMovesBelow = std::size_t{1} << 20;
 
-[[gnu::noinline]] void moveBlock(char* dp, const char* sp, std::size_t bytes) {
+inline void cachedBlock(char* dp, const char* sp, std::size_t bytes) {
     const auto ahead = (reinterpret_cast<std::uintptr_t>(dp) - reinterpret_cast<std::uintptr_t>(sp)) % 4096;
     if (bytes >= kRegisterMovesBelow || ahead == 0 || ahead >= 64) {
         std::memcpy(dp, sp, bytes);
@@ -207,6 +207,34 @@ inline constexpr std::size_t kRegisterMovesBelow = std::size_t{1} << 20;
     if (i + 4 <= bytes) std::memcpy(dp + i, sp + i, 4);
 }
 
+// A block past the calling thread's cache share and on a 4-byte boundary:
+// its whole lines as non-temporal stores (no line is read before it is
+// written), a partly covered first and last line as usual, one fence at the
+// end. Below kRegisterMovesBelow the share is not asked: every thread's
+// share of a last-level cache is larger.
+[[gnu::noinline]] void moveBlock(char* dp, const char* sp, std::size_t bytes) {
+    if (bytes < kRegisterMovesBelow) return cachedBlock(dp, sp, bytes);
+    storeUnits(reinterpret_cast<std::uintptr_t>(dp), 1, static_cast<Off>(bytes), 4, {},
+               [&](auto store, Off first, Off n) {
+                   char* d = dp + first;
+                   const char* s = sp + first;
+                   if constexpr (decltype(store)::value == Store::Cached) {
+                       cachedBlock(d, s, static_cast<std::size_t>(n));
+                   } else if (simd::useAvx2()) {
+                       streamLinesAvx2(d, s, static_cast<std::size_t>(n));
+                   } else {
+                       for (Off i = 0; i < n; i += 64) {
+                           const auto* from = reinterpret_cast<const __m128i*>(s + i);
+                           auto* to = reinterpret_cast<__m128i*>(d + i);
+                           const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+                           const __m128i c = _mm_loadu_si128(from + 2), e = _mm_loadu_si128(from + 3);
+                           _mm_stream_si128(to, a), _mm_stream_si128(to + 1, b);
+                           _mm_stream_si128(to + 2, c), _mm_stream_si128(to + 3, e);
+                       }
+                   }
+               });
+}
+
 // Whole dense strided arrays that do not overlap move as one block; the bytes
 // are the same as the element-by-element order gives.
 template <class T, Kind K, class S, class D>
@@ -220,7 +248,7 @@ bool copyDenseBlock(const S& s, const D& d, int width, int height, int count) {
         auto dense = [&](int obj, int row, int elem) {
             return elem == e && (K == Kind::Vec || height == 1 || row == rowBytes) && (count == 1 || obj == objBytes);
         };
-        if (!dense(s.obj, s.row, s.elem) || !dense(d.obj, d.row, d.elem)) return false;
+        if (!dense(s.at, s.row, s.elem) || !dense(d.at, d.row, d.elem)) return false;
         const std::size_t bytes = static_cast<std::size_t>(objBytes) * count;
         const char* sp = reinterpret_cast<const char*>(s.p);
         char* dp = reinterpret_cast<char*>(d.p);
@@ -383,6 +411,53 @@ struct CopyCall {
     int width, height, count;
 };
 
+// Elements moved from which a strided copy may split over threads.
+inline constexpr std::int64_t kSplitFrom = std::int64_t{1} << 18;
+
+// The bytes of one object of a strided array, and of its count objects.
+template <class T, Kind K>
+std::size_t objectSpan(const DescS<T, K>& a, int width, int height) {
+    const Off rows = K == Kind::Mat ? Off{height - 1} * a.row : 0;
+    return static_cast<std::size_t>(rows + Off{width - 1} * a.elem + Off{sizeof(T)});
+}
+template <class T, Kind K>
+Bytes arrayBytes(const DescS<T, K>& a, int width, int height, int count) {
+    return objectsBytes(a.p, a.at, count, objectSpan(a, width, height));
+}
+
+// Whether a strided copy of kSplitFrom elements or more splits: its
+// destination objects apart from each
+// other (the object stride at least an object's span) and from the source,
+// so that no byte is written twice or read after a slice wrote it and the
+// order of the slices cannot show; and the bytes it moves (source and
+// destination) past the last-level cache: operands within it may lie in
+// the calling thread's own caches, where another thread's share of them
+// costs more to reach than it saves (bench/stream_bench.md).
+template <class T, Kind K>
+bool splits(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
+    const std::int64_t elems = std::int64_t{c.width} * c.height * c.count;
+    if (Off{c.d.at} < static_cast<Off>(objectSpan(c.d, c.width, c.height))) return false;
+    if (!apart(arrayBytes(c.s, c.width, c.height, c.count), arrayBytes(c.d, c.width, c.height, c.count))) return false;
+    const std::int32_t cache = lastCacheSize();
+    return cache > 0 && 2 * elems * std::int64_t{sizeof(T)} > cache;
+}
+
+// A strided array from object `first` on.
+template <class T, Kind K>
+DescS<T, K> fromObject(const DescS<T, K>& a, int first) {
+    return {byteOffset(a.p, Off{first} * a.at), a.at, a.row, a.elem};
+}
+
+// A strided copy of kSplitFrom elements or more, apart from the small ones
+// so that their path stays as short as it is.
+template <class T, Kind K>
+[[gnu::noinline]] QelResult large(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
+    if (!splits<T, K>(c)) return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count);
+    return parallelSplit(c.count, [&](int first, int n) {
+        return copyArray<T, K>(fromObject(c.s, first), fromObject(c.d, first), c.width, c.height, n);
+    });
+}
+
 }  // namespace
 
 // One copy export: element type, vector or matrix arrays, and the source's
@@ -409,7 +484,13 @@ struct Copy {
         const int count = std::get<sizeof...(A) - 1>(args);
         return checked(copyChecks<ShiftsFirst>(s, d, width, height, count), CopyCall<S, D>{s, d, width, height, count});
     }
-    static QelResult run(const CopyCall<S, D>& c) { return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count); }
+    static QelResult run(const CopyCall<S, D>& c) {
+        if constexpr (std::is_same_v<S, DescS<const T, K>> && std::is_same_v<D, DescS<T, K>>) {
+            if (std::int64_t{c.width} * c.height * c.count >= kSplitFrom) [[unlikely]]
+                return large<T, K>(c);
+        }
+        return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count);
+    }
 };
 
 namespace ops {

@@ -204,4 +204,15 @@ bool blockedRows(const shapes::Job<T>& job, int n, int kn) {
 
 }  // namespace isa_*
 
+// The kernel's entry at one width (Name: runSse, runAvx2), for both types.
+#define QEL_BLOCKED_ENTRY(Name, W)                                    \
+    namespace qel::mul::blocked {                                     \
+    template <class T>                                                \
+    bool Name(const shapes::Job<T>& job, int n, int k) {              \
+        return blockedRows<T, W>(job, n, k);                          \
+    }                                                                 \
+    template bool Name<float>(const shapes::Job<float>&, int, int);   \
+    template bool Name<double>(const shapes::Job<double>&, int, int); \
+    }
+
 }  // namespace qel::mul::blocked
