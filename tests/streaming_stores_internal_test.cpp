@@ -484,10 +484,9 @@ TEST(StreamingStores, TransposeGeneralShapesByTheArrayRule) {
     }
 }
 
-// Strided copies split over a team where the destination objects lie apart
-// from each other and from the source and the bytes moved pass the cache,
-// and stream the whole lines of a dense slice past the thread's share (never below 1 MiB, the share not
-// even asked). Each case runs in one arena holding both operands, against a
+// Strided copies run on the calling thread whatever the team, and a dense
+// block apart from the source streams its whole lines past the cache share
+// (never below 1 MiB, the share not even asked). Each case runs in one arena holding both operands, against a
 // plain element-order copy of the same arena: every byte of the arena must
 // agree, so overlapping operands keep what the element order gives and no
 // byte outside the destination's elements is written.
@@ -543,7 +542,7 @@ void copyAsTheElementOrder(const CopyCase& k, const qt::Width& w) {
     EXPECT_TRUE(arena.raw == expected);
 }
 
-TEST(StreamingStores, StridedCopiesSplitAndStreamAsTheElementOrder) {
+TEST(StreamingStores, StridedCopiesStreamAsTheElementOrder) {
     constexpr int kMiB = 1 << 20;
     const CopyCase cases[] = {
         {4, 4, 4, 64, 16, 64, 16, 2 * kMiB / 64, 0, 4 * kMiB, 2 * kMiB, 1, true, "4x4 at the share"},
@@ -555,7 +554,7 @@ TEST(StreamingStores, StridedCopiesSplitAndStreamAsTheElementOrder) {
         {8, 5, 0, 40, 0, 40, 0, 3 * kMiB / 40, 16, 4 * kMiB + 8, 1024, 1, true, "64f vectors of 5, one thread"},
         {4, 3, 0, 12, 0, 12, 0, 5 * kMiB / 12, 0, 6 * kMiB + 60, 1024, 4, true, "32f vectors of 3, 60 past"},
         {4, 4, 4, 64, 16, 64, 16, kMiB / 64 - 1, 0, 2 * kMiB, 1024, 1, false, "below 1 MiB: never asked"},
-        {4, 3, 3, 48, 16, 36, 12, kMiB / 36 * 3, 0, 4 * kMiB, 1024, 4, true, "rows of 16 bytes into dense"},
+        {4, 3, 3, 48, 16, 36, 12, kMiB / 36 * 3, 0, 4 * kMiB, 1024, 4, false, "rows of 16 bytes into dense"},
         {4, 4, 4, 64, 16, 64, 16, 4 * kMiB / 64 + 7, 0, 5 * kMiB, 9 * kMiB, 4, true, "both within the cache"},
         {4, 4, 4, 64, 16, 32, 16, kMiB / 32 * 3, 0, 4 * kMiB, 1024, 4, false, "destination objects overlap"},
         {4, 4, 4, 64, 16, 64, 16, kMiB / 64 * 3, 0, 64, 1024, 4, false, "destination over the source"},

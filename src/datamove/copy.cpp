@@ -1,9 +1,7 @@
 // Copy of vector and matrix arrays between any two object forms, on the call
-// layer: checks, then one plain pass of raw word moves. A strided copy whose
-// destination objects and source lie apart splits over threads; every other
-// copy, overlapping ones among them, runs on the calling thread in element
-// order. The source's and the destination's forms are in the export's name
-// (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
+// layer: checks, then one plain pass of raw word moves on the calling thread;
+// a copy never splits. The source's and the destination's forms are in the
+// export's name (qelmCopy_va_32f_SP: strided source, element-pointer destination), so each
 // export is a group of its own, its operands read off its argument list.
 #include <emmintrin.h>
 
@@ -21,7 +19,6 @@
 #include "entries.h"
 #include "forms.h"
 #include "layer.h"
-#include "parallel.h"
 #include "simd.h"
 #include "streaming.h"
 
@@ -411,53 +408,6 @@ struct CopyCall {
     int width, height, count;
 };
 
-// Elements moved from which a strided copy may split over threads.
-inline constexpr std::int64_t kSplitFrom = std::int64_t{1} << 18;
-
-// The bytes of one object of a strided array, and of its count objects.
-template <class T, Kind K>
-std::size_t objectSpan(const DescS<T, K>& a, int width, int height) {
-    const Off rows = K == Kind::Mat ? Off{height - 1} * a.row : 0;
-    return static_cast<std::size_t>(rows + Off{width - 1} * a.elem + Off{sizeof(T)});
-}
-template <class T, Kind K>
-Bytes arrayBytes(const DescS<T, K>& a, int width, int height, int count) {
-    return objectsBytes(a.p, a.at, count, objectSpan(a, width, height));
-}
-
-// Whether a strided copy of kSplitFrom elements or more splits: its
-// destination objects apart from each
-// other (the object stride at least an object's span) and from the source,
-// so that no byte is written twice or read after a slice wrote it and the
-// order of the slices cannot show; and the bytes it moves (source and
-// destination) past the last-level cache: operands within it may lie in
-// the calling thread's own caches, where another thread's share of them
-// costs more to reach than it saves (bench/stream_bench.md).
-template <class T, Kind K>
-bool splits(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
-    const std::int64_t elems = std::int64_t{c.width} * c.height * c.count;
-    if (Off{c.d.at} < static_cast<Off>(objectSpan(c.d, c.width, c.height))) return false;
-    if (!apart(arrayBytes(c.s, c.width, c.height, c.count), arrayBytes(c.d, c.width, c.height, c.count))) return false;
-    const std::int32_t cache = lastCacheSize();
-    return cache > 0 && 2 * elems * std::int64_t{sizeof(T)} > cache;
-}
-
-// A strided array from object `first` on.
-template <class T, Kind K>
-DescS<T, K> fromObject(const DescS<T, K>& a, int first) {
-    return {byteOffset(a.p, Off{first} * a.at), a.at, a.row, a.elem};
-}
-
-// A strided copy of kSplitFrom elements or more, apart from the small ones
-// so that their path stays as short as it is.
-template <class T, Kind K>
-[[gnu::noinline]] QelResult large(const CopyCall<DescS<const T, K>, DescS<T, K>>& c) {
-    if (!splits<T, K>(c)) return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count);
-    return parallelSplit(c.count, [&](int first, int n) {
-        return copyArray<T, K>(fromObject(c.s, first), fromObject(c.d, first), c.width, c.height, n);
-    });
-}
-
 }  // namespace
 
 // One copy export: element type, vector or matrix arrays, and the source's
@@ -484,13 +434,7 @@ struct Copy {
         const int count = std::get<sizeof...(A) - 1>(args);
         return checked(copyChecks<ShiftsFirst>(s, d, width, height, count), CopyCall<S, D>{s, d, width, height, count});
     }
-    static QelResult run(const CopyCall<S, D>& c) {
-        if constexpr (std::is_same_v<S, DescS<const T, K>> && std::is_same_v<D, DescS<T, K>>) {
-            if (std::int64_t{c.width} * c.height * c.count >= kSplitFrom) [[unlikely]]
-                return large<T, K>(c);
-        }
-        return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count);
-    }
+    static QelResult run(const CopyCall<S, D>& c) { return copyArray<T, K>(c.s, c.d, c.width, c.height, c.count); }
 };
 
 namespace ops {
