@@ -32,7 +32,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dense_views.h"
 #include "fixed_orders.h"
+#include "forms.h"
 #include "lane_groups.h"
 #include "qelm.h"
 #include "simd.h"
@@ -181,6 +183,21 @@ QelResult eachWidth(const Width& width, const Avx2& avx2, const Sse& sse) {
 
 }  // namespace lanes
 
+// A callable by reference, called through one pointer: a step handed to a
+// lane walk this way keeps the walk from being compiled once per caller.
+template <class F>
+class Ref;
+template <class R, class... A>
+class Ref<R(A...)> {
+    const void* f_;
+    R (*call_)(const void*, A...);
+
+public:
+    template <class F>
+    Ref(const F& f) : f_(&f), call_([](const void* p, A... a) -> R { return (*static_cast<const F*>(p))(a...); }) {}
+    R operator()(A... a) const { return call_(f_, a...); }
+};
+
 // The objects [0, count) of a dense array view in order, as valuesArray runs
 // them: streams through the lanes of the AVX2 width where it is taken, then
 // of the SSE width, then one at a time, the last object always alone; one(k)
@@ -191,8 +208,9 @@ QelResult eachWidth(const Width& width, const Avx2& avx2, const Sse& sse) {
 // the work vector of the last lane to write one is put in the buffer before
 // the one-matrix kernel next runs.
 inline constexpr int kStreamGroups = 16;
-template <int N, class T, class Src, class One>
-QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, const One& one) {
+template <int N, class T>
+QelResult valuesLaneArray(const LaneObjects<const T>& src, T* re, T* im, T* buffer, int count,
+                          Ref<QelResult(int)> one) {
     int k = 0;
     T pending[N];
     bool hasPending = false;
@@ -249,7 +267,7 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
     return byFixedOrder(
         n,
         [&]<int N>() {
-            return valuesLaneArray<N>(src, re, im, buffer, count, [&](int k) {
+            return valuesLaneArray<N, T>(laneObjectsOf(denseOf(src)), re, im, buffer, count, [&](int k) {
                 const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
                 return valuesOne(src.object(k), re + at, im + at, N, buffer);
             });
@@ -266,13 +284,16 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
 // in its turn. A lane whose passes ran on the lanes is put from there
 // (put(k, first, second), second null for one set), and only the last such lane before the one-matrix kernel runs,
 // or before the end, has its stage and passes laid into the buffer.
-// dests(k, add) names the spans object k's destinations cover, bufLen the
-// buffer elements a run writes: a group whose writes meet its sources or
-// each other runs one matrix at a time.
-template <int N, class T, class Src, class Dests, class One, class Passes, class Put>
-QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffer, std::ptrdiff_t tails,
-                           std::size_t bufLen, int count, const Dests& dests, const One& one, const Passes& passes,
-                           const Put& put) {
+// dests(k, spans) puts the spans object k's destinations cover in spans and
+// returns their number, bufLen the buffer elements a run writes: a group
+// whose writes meet its sources or each other runs one matrix at a time.
+// The steps come by reference, so that the walk compiles once per type and
+// order for every form.
+template <int N, class T>
+QelResult vectorsLaneArray(SchurEngine e, const LaneObjects<const T>& src, T* re, T* im, T* buffer,
+                           std::ptrdiff_t tails, std::size_t bufLen, int count, Ref<int(int, simd::Span*)> dests,
+                           Ref<QelResult(int)> one, Ref<QelResult(int)> passes,
+                           Ref<void(int, const T*, const T*)> put) {
     int k = 0;
     // the Schur stage of a lane whose passes ran on the lanes, not yet in the
     // buffer: in its group's arrays while the group is at hand, kept here
@@ -314,7 +335,7 @@ QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffe
         // meet, no source meets a write
         simd::Span wAll{UINTPTR_MAX, 0}, aAll{UINTPTR_MAX, 0};
         int nw = 0;
-        for (int l = 0; l < s; ++l) dests(k + l, [&](simd::Span d) { w[nw++] = d; });
+        for (int l = 0; l < s; ++l) nw += dests(k + l, w + nw);
         for (int q = 0; q < nw; ++q) {
             if (simd::meet(w[q], r) || simd::meet(w[q], i) || simd::meet(w[q], b)) return false;
             wAll = {std::min(wAll.lo, w[q].lo), std::max(wAll.hi, w[q].hi)};
