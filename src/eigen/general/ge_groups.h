@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dense_views.h"
 #include "eigen/eigen_calls.h"
 #include "eigen/general/ge_lanes.h"
 #include "eigen/general/ge_oneset.h"
@@ -72,12 +71,11 @@ QelResult vectorsArrayLanes(const S& src, const D& right, const D& left, T* re, 
         n,
         [&]<int N>() {
             constexpr std::ptrdiff_t nn = N * N;
-            return vectorsLaneArray<N, T>(
-                SchurEngine::Array, laneObjectsOf(denseOf(src)), re, im, buffer, 3 * nn, N * (3 * N + 3), count,
-                [&](int k, simd::Span* spans) {
-                    spans[0] = denseSpan<N, T>(right, k);
-                    spans[1] = denseSpan<N, T>(left, k);
-                    return 2;
+            return vectorsLaneArray<N>(
+                SchurEngine::Array, src, re, im, buffer, 3 * nn, N * (3 * N + 3), count,
+                [&](int k, auto add) {
+                    add(denseSpan<N, T>(right, k));
+                    add(denseSpan<N, T>(left, k));
                 },
                 [&](int k) {
                     const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
@@ -100,12 +98,9 @@ QelResult oneSetArrayLanes(const S& src, const D& dst, T* re, T* im, int n, int 
         n,
         [&]<int N>() {
             constexpr std::ptrdiff_t nn = N * N;
-            return vectorsLaneArray<N, T>(
-                Set::kEngine, laneObjectsOf(denseOf(src)), re, im, buffer, 2 * nn, N * (2 * N + 3), count,
-                [&](int k, simd::Span* spans) {
-                    spans[0] = denseSpan<N, T>(dst, k);
-                    return 1;
-                },
+            return vectorsLaneArray<N>(
+                Set::kEngine, src, re, im, buffer, 2 * nn, N * (2 * N + 3), count,
+                [&](int k, auto add) { add(denseSpan<N, T>(dst, k)); },
                 [&](int k) {
                     const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
                     return oneSetOne<T, P, Set>(src.object(k), dst.object(k), re + at, im + at, N, buffer);

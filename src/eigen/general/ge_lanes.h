@@ -284,16 +284,13 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
 // in its turn. A lane whose passes ran on the lanes is put from there
 // (put(k, first, second), second null for one set), and only the last such lane before the one-matrix kernel runs,
 // or before the end, has its stage and passes laid into the buffer.
-// dests(k, spans) puts the spans object k's destinations cover in spans and
-// returns their number, bufLen the buffer elements a run writes: a group
-// whose writes meet its sources or each other runs one matrix at a time.
-// The steps come by reference, so that the walk compiles once per type and
-// order for every form.
-template <int N, class T>
-QelResult vectorsLaneArray(SchurEngine e, const LaneObjects<const T>& src, T* re, T* im, T* buffer,
-                           std::ptrdiff_t tails, std::size_t bufLen, int count, Ref<int(int, simd::Span*)> dests,
-                           Ref<QelResult(int)> one, Ref<QelResult(int)> passes,
-                           Ref<void(int, const T*, const T*)> put) {
+// dests(k, add) names the spans object k's destinations cover, bufLen the
+// buffer elements a run writes: a group whose writes meet its sources or
+// each other runs one matrix at a time.
+template <int N, class T, class Src, class Dests, class One, class Passes, class Put>
+QelResult vectorsLaneArray(SchurEngine e, const Src& src, T* re, T* im, T* buffer, std::ptrdiff_t tails,
+                           std::size_t bufLen, int count, const Dests& dests, const One& one, const Passes& passes,
+                           const Put& put) {
     int k = 0;
     // the Schur stage of a lane whose passes ran on the lanes, not yet in the
     // buffer: in its group's arrays while the group is at hand, kept here
@@ -335,7 +332,7 @@ QelResult vectorsLaneArray(SchurEngine e, const LaneObjects<const T>& src, T* re
         // meet, no source meets a write
         simd::Span wAll{UINTPTR_MAX, 0}, aAll{UINTPTR_MAX, 0};
         int nw = 0;
-        for (int l = 0; l < s; ++l) nw += dests(k + l, w + nw);
+        for (int l = 0; l < s; ++l) dests(k + l, [&](simd::Span d) { w[nw++] = d; });
         for (int q = 0; q < nw; ++q) {
             if (simd::meet(w[q], r) || simd::meet(w[q], i) || simd::meet(w[q], b)) return false;
             wAll = {std::min(wAll.lo, w[q].lo), std::max(wAll.hi, w[q].hi)};
