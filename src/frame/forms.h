@@ -224,6 +224,21 @@ LaneObjects<T> laneObjectsOf(const MatArrLDense<T>& a) {
     return {nullptr, 0, a.pp, a.shift, a.rowStride};
 }
 
+// A callable by reference, called through one pointer: a step handed to a
+// lane walk this way keeps the walk from being compiled once per caller.
+template <class F>
+class Ref;
+template <class R, class... A>
+class Ref<R(A...)> {
+    const void* f_;
+    R (*call_)(const void*, A...);
+
+public:
+    template <class F>
+    Ref(const F& f) : f_(&f), call_([](const void* p, A... a) -> R { return (*static_cast<const F*>(p))(a...); }) {}
+    R operator()(A... a) const { return call_(f_, a...); }
+};
+
 // ---- work measures -------------------------------------------------------
 
 // Work measures are 32-bit products that wrap; computing them unsigned keeps

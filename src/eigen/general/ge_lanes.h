@@ -183,21 +183,6 @@ QelResult eachWidth(const Width& width, const Avx2& avx2, const Sse& sse) {
 
 }  // namespace lanes
 
-// A callable by reference, called through one pointer: a step handed to a
-// lane walk this way keeps the walk from being compiled once per caller.
-template <class F>
-class Ref;
-template <class R, class... A>
-class Ref<R(A...)> {
-    const void* f_;
-    R (*call_)(const void*, A...);
-
-public:
-    template <class F>
-    Ref(const F& f) : f_(&f), call_([](const void* p, A... a) -> R { return (*static_cast<const F*>(p))(a...); }) {}
-    R operator()(A... a) const { return call_(f_, a...); }
-};
-
 // The objects [0, count) of a dense array view in order, as valuesArray runs
 // them: streams through the lanes of the AVX2 width where it is taken, then
 // of the SSE width, then one at a time, the last object always alone; one(k)
