@@ -234,6 +234,22 @@ inline void sweepLanes(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad, V eps, Sweep&& 
     }
 }
 
+// The rotation of a sweep's step on the lanes on: its sides f = s*e and
+// b = c*e and its radius; a lane whose squared radius leaves [tiny, huge]
+// (both sides zero apart) is bad.
+template <class V>
+struct Rotation {
+    V f, b, r;
+};
+template <class V>
+inline Rotation<V> rotationOf(V s, V c, V e, V g, MaskOf<V> on, V tiny, V huge, MaskOf<V>& bad) {
+    const V zero(typename V::Elem(0));
+    const V f = s * e, b = c * e;
+    const V q = f * f + g * g;
+    bad = bad | andNot(on & ~inRange(q, tiny, huge), (f == zero) & (g == zero));
+    return {f, b, sqrt(q)};
+}
+
 // One sweep of the eigenvalue arrays, in the element type.
 template <class V, int N>
 inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
@@ -248,10 +264,7 @@ inline void sweepValues(V (&D)[N], V (&E)[N - 1], MaskOf<V>& bad) {
             const V I = at<V>(i);
             const auto on = run & (I < m) & (I >= l);
             if (none(on)) return;
-            const V f = s * E[i], b = c * E[i];
-            const V q = f * f + g * g;
-            bad = bad | andNot(on & ~inRange(q, tiny, huge), (f == zero) & (g == zero));
-            const V r = sqrt(q);
+            const auto [f, b, r] = rotationOf(s, c, E[i], g, on, tiny, huge, bad);
             if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), r, E[i + 1]);
             const auto stop = on & (abs(r) <= eps);
             D[i + 1] = select(stop, D[i + 1] - p, D[i + 1]);
@@ -461,10 +474,7 @@ inline void sweepVectors(V (&D)[N], V (&E)[N - 1], V (&q)[N][N], MaskOf<V>& bad)
             const V I = at<V>(i);
             const auto on = run & (I < m) & (I >= l);
             if (none(on)) return;
-            const V f = s * E[i], b = c * E[i];
-            const V qq = f * f + g * g;
-            bad = bad | andNot(on & ~inRange(qq, tiny, huge), (f == zero) & (g == zero));
-            const V r = sqrt(qq);
+            const auto [f, b, r] = rotationOf(s, c, E[i], g, on, tiny, huge, bad);
             const V w = one / r;
             if constexpr (i + 1 < N - 1) E[i + 1] = select(on & (I < m - one), stored<T>(r), E[i + 1]);
             const auto stop = on & (r == zero);

@@ -189,6 +189,56 @@ struct ConstArrL {
     ConstArrL slice(int first) const { return {pp + first, shift}; }
 };
 
+// ---- arrays by address ---------------------------------------------------
+
+// An array's objects by address alone, whichever form holds them: object k
+// at base + k*objStride, or, with pp, at pp[k] + shift; rowStride for
+// matrices. Lane walks take this one view, so that each is compiled per
+// order and width rather than per form.
+template <class T>
+struct LaneObjects {
+    T* base;
+    Off objStride;
+    PtrArr<T> pp;
+    Off shift, rowStride;
+    MatDense<T> object(int k) const {
+        return {pp != nullptr ? byteOffset(pp[k], shift) : byteOffset(base, k * objStride), rowStride};
+    }
+    // the objects at fixed strides (groupCheck's uniform)
+    bool uniform() const { return pp == nullptr; }
+};
+template <class T>
+LaneObjects<T> laneObjectsOf(const VecArrS<T>& a) {
+    return {a.base, a.objStride, nullptr, 0, 0};
+}
+template <class T>
+LaneObjects<T> laneObjectsOf(const VecArrL<T>& a) {
+    return {nullptr, 0, a.pp, a.shift, 0};
+}
+template <class T>
+LaneObjects<T> laneObjectsOf(const MatArrDense<T>& a) {
+    return {a.base, a.objStride, nullptr, 0, a.rowStride};
+}
+template <class T>
+LaneObjects<T> laneObjectsOf(const MatArrLDense<T>& a) {
+    return {nullptr, 0, a.pp, a.shift, a.rowStride};
+}
+
+// A callable by reference, called through one pointer: a step handed to a
+// lane walk this way keeps the walk from being compiled once per caller.
+template <class F>
+class Ref;
+template <class R, class... A>
+class Ref<R(A...)> {
+    const void* f_;
+    R (*call_)(const void*, A...);
+
+public:
+    template <class F>
+    Ref(const F& f) : f_(&f), call_([](const void* p, A... a) -> R { return (*static_cast<const F*>(p))(a...); }) {}
+    R operator()(A... a) const { return call_(f_, a...); }
+};
+
 // ---- work measures -------------------------------------------------------
 
 // Work measures are 32-bit products that wrap; computing them unsigned keeps

@@ -53,39 +53,6 @@ QelResult laneRuns(int& k, int count, Safe safe, Run run, One one) {
     return qelOk;
 }
 
-// An array's objects by address alone, whichever form holds them: object k
-// at base + k*objStride, or, with pp, at pp[k] + shift; rowStride for
-// matrices. The lane walks take this one view, so that each is compiled per
-// order and width rather than per form.
-template <class T>
-struct LaneObjects {
-    T* base;
-    Off objStride;
-    PtrArr<T> pp;
-    Off shift, rowStride;
-    MatDense<T> object(int k) const {
-        return {pp != nullptr ? byteOffset(pp[k], shift) : byteOffset(base, k * objStride), rowStride};
-    }
-    // the objects at fixed strides (groupCheck's uniform)
-    bool uniform() const { return pp == nullptr; }
-};
-template <class T>
-LaneObjects<T> laneObjectsOf(const VecArrS<T>& a) {
-    return {a.base, a.objStride, nullptr, 0, 0};
-}
-template <class T>
-LaneObjects<T> laneObjectsOf(const VecArrL<T>& a) {
-    return {nullptr, 0, a.pp, a.shift, 0};
-}
-template <class T>
-LaneObjects<T> laneObjectsOf(const MatArrDense<T>& a) {
-    return {a.base, a.objStride, nullptr, 0, a.rowStride};
-}
-template <class T>
-LaneObjects<T> laneObjectsOf(const MatArrLDense<T>& a) {
-    return {nullptr, 0, a.pp, a.shift, a.rowStride};
-}
-
 // Slot i of a run's pointer arrays: object first + i, or for a lane past the
 // last object (valid of them) the last object again.
 inline int slotOf(int i, int valid) { return i < valid ? i : valid - 1; }

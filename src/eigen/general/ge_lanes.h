@@ -32,7 +32,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dense_views.h"
 #include "fixed_orders.h"
+#include "forms.h"
 #include "lane_groups.h"
 #include "qelm.h"
 #include "simd.h"
@@ -191,8 +193,9 @@ QelResult eachWidth(const Width& width, const Avx2& avx2, const Sse& sse) {
 // the work vector of the last lane to write one is put in the buffer before
 // the one-matrix kernel next runs.
 inline constexpr int kStreamGroups = 16;
-template <int N, class T, class Src, class One>
-QelResult valuesLaneArray(const Src& src, T* re, T* im, T* buffer, int count, const One& one) {
+template <int N, class T>
+QelResult valuesLaneArray(const LaneObjects<const T>& src, T* re, T* im, T* buffer, int count,
+                          Ref<QelResult(int)> one) {
     int k = 0;
     T pending[N];
     bool hasPending = false;
@@ -249,7 +252,7 @@ QelResult valuesArrayLanes(const A& src, T* re, T* im, int n, int count, T* buff
     return byFixedOrder(
         n,
         [&]<int N>() {
-            return valuesLaneArray<N>(src, re, im, buffer, count, [&](int k) {
+            return valuesLaneArray<N, T>(laneObjectsOf(denseOf(src)), re, im, buffer, count, [&](int k) {
                 const std::ptrdiff_t at = std::ptrdiff_t(k) * N;
                 return valuesOne(src.object(k), re + at, im + at, N, buffer);
             });

@@ -15,6 +15,7 @@
 // written, otherwise. The lane paths (orders 3 to 6, unit element strides,
 // strided and object-pointer forms) are chosen inside luArray and
 // solveArray.
+#pragma once
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
@@ -189,4 +190,3 @@ struct BackSubstMava : BackSubstMv<T> {
 }  // namespace
 }  // namespace qel::lu
 
-#include "lu_entries.inc"
