@@ -69,7 +69,7 @@ template <class T>
 inline constexpr SingleKernels<T> kSingleKernels{};
 
 // Runs the planned kernel K, known when the call is compiled, inline, and
-// records it as run() does.
+// records it as every product does.
 template <auto K, class T>
 [[gnu::always_inline]] inline void callPlanned(const Job<T>& job) {
     ran<T>(K);

@@ -425,6 +425,29 @@ class KernelMemo {
     alignas(64) Slot slot[Slots];
 };
 
+// The kernels one call site ran last (Site: a type of that site's own),
+// keyed by what the site does not fix when it is compiled: the rest of its
+// descriptor is the site's. A key the site has not kept takes the shared
+// memo of every field (afresh() gives that kernel), and the site keeps it.
+inline constexpr int kSiteSlots = 8;
+template <class K>
+using SiteKey = typename KernelMemo<K, kSiteSlots>::Key;
+template <class Site, class K>
+inline constinit KernelMemo<K, kSiteSlots> gSiteKernels{};
+template <class Site, class K, class Afresh>
+[[gnu::noinline]] K keepAfresh(SiteKey<K> key, const Afresh& afresh) {
+    const K k = afresh();
+    gSiteKernels<Site, K>.keep(key, k);
+    return k;
+}
+template <class Site, class K, class Afresh>
+[[gnu::always_inline]] inline K siteKernel(SiteKey<K> key, const Afresh& afresh) {
+    K k;
+    if (gSiteKernels<Site, K>.find(key, k)) [[likely]]
+        return k;
+    return keepAfresh<Site, K>(key, afresh);
+}
+
 // ---- the fixed row of the matrix kernels ------------------------------------
 
 // The fixed orders a kernel carries: bit s for order s, at most kFixedMax.
