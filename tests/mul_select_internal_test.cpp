@@ -471,6 +471,39 @@ TEST(ProductPlan, TheKernelThatRunsIsThePlans) {
              return qelmMul_mama_32f(x.a.data(), 24, 12, 4, 3, 2, x.b.data(), 36, 12, 4, 3, 3, x.d.data(), 24, 12, 4,
                                      kCount);
          }},
+        // the same call sites with other rows, strides and sizes: each call
+        // site keeps its kernels by what it does not fix
+        {"mama 32f 2x3x3, source rows padded",
+         {F, false, false, 2, 3, 3, false, Layout::S, true, Repeats::None, false, false, kW, false, true},
+         "mm.shape/n3/k3", "mm.shape/n3/k3",
+         [] {
+             Arrays<float> x(kCount, 2, 3, 4);
+             return qelmMul_mama_32f(x.a.data(), 32, 16, 4, 3, 2, x.b.data(), 36, 12, 4, 3, 3, x.d.data(), 24, 12, 4,
+                                     kCount);
+         }},
+        {"mama 32f 2x3x3, result rows padded",
+         {F, false, false, 2, 3, 3, false, Layout::S, true, Repeats::None, false, false, kW, true, false},
+         "mm.shape/n3/k3", "mm.shape/n3/k3",
+         [] {
+             Arrays<float> x(kCount, 2, 4, 3);
+             return qelmMul_mama_32f(x.a.data(), 24, 12, 4, 3, 2, x.b.data(), 36, 12, 4, 3, 3, x.d.data(), 32, 16, 4,
+                                     kCount);
+         }},
+        {"mama 32f 3x3x3", {F, false, false, 3, 3, 3, false, Layout::S, true, Repeats::None, true, false, kW},
+         "fixed/3", "fixed/3",
+         [] {
+             Arrays<float> x(kCount, 3, 3, 3);
+             return qelmMul_mama_32f(x.a.data(), 36, 12, 4, 3, 3, x.b.data(), 36, 12, 4, 3, 3, x.d.data(), 36, 12, 4,
+                                     kCount);
+         }},
+        {"mama 32f 2x3x3 element gaps",
+         {F, false, false, 2, 3, 3, false, Layout::S, false, Repeats::None, false, false, kW, false, false},
+         "mm.shape/n3/k3", "mm.shape/n3/k3",
+         [] {
+             Arrays<float> x(kCount, 2, 3, 3, 2);
+             return qelmMul_mama_32f(x.a.data(), 48, 24, 8, 3, 2, x.b.data(), 72, 24, 8, 3, 3, x.d.data(), 48, 24, 8,
+                                     kCount);
+         }},
         {"mma 32f 3x2x3", {F, false, false, 3, 2, 3, false, Layout::S, true, Repeats::Src1, false, false, kW},
          "mm.lanes/m3/n2/k3", "mm.packed/m3/n2/k3",
          [] {
