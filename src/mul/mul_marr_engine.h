@@ -94,12 +94,12 @@ shapes::Objects<U> jobObjects(V v) {
     else return {nullptr, nullptr, 0, 0, 0};
 }
 
-// The form of a destination view: element pointers, object pointers (with
-// dense rows or not), strided.
+// The form of a destination view in a descriptor: the view's, and object
+// pointers for their dense rows' view too.
 template <class D>
-inline constexpr Layout kLayoutOf = kFormOf<D> == Form::P ? Layout::P : kFormOf<D> == Form::L ? Layout::L : Layout::S;
+inline constexpr Form kProductForm = kFormOf<D>;
 template <class T>
-inline constexpr Layout kLayoutOf<MatArrLDense<T>> = Layout::L;
+inline constexpr Form kProductForm<MatArrLDense<T>> = Form::L;
 
 // What a job's descriptor takes from the job beyond its sizes: which
 // source repeats one object, whether every element stride is the element
@@ -127,7 +127,7 @@ template <class T, class A, class B>
 // group's kernel carries the job's shape as a fixed order, whether its
 // general loop sums from +0 with the sum first, whether it is one product.
 template <class T>
-Product productOf(const shapes::Job<T>& job, JobFields f, Layout form, bool fixed, bool shapedSums, bool single) {
+Product productOf(const shapes::Job<T>& job, JobFields f, Form form, bool fixed, bool shapedSums, bool single) {
     Product p{int(sizeof(T)), job.t1, job.t2, job.m, job.n, job.k, false, form, f.unit, f.repeats, fixed, false,
               registerWidth()};
     p.packedSources = f.packedSources, p.packedResult = f.packedResult;
@@ -221,7 +221,7 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     // the site (Own) fixes the rest of the descriptor; fixed goes by the sizes
     const JobFields f = fieldsOf<T, A, B>(job);
     const shapes::Kernel<T> kernel = siteKernel<Own, shapes::Kernel<T>>(siteKeyOf(job, f), [&] {
-        return shapes::plannedKernel<T>(productOf(job, f, kLayoutOf<D>, fixed, shaped, kRepeated<D>));
+        return shapes::plannedKernel<T>(productOf(job, f, kProductForm<D>, fixed, shaped, kRepeated<D>));
     });
     shapes::ran(kernel);
     kernel(job);

@@ -80,7 +80,7 @@ template <auto K, class T>
 template <class T>
 constexpr Kernel<T> singleFixed(const Product& p) {
     const Kernel<T> dense = kSingleKernels<T>.dense[p.k][p.t1][p.t2];
-    return p.unit && p.form != Layout::P && dense ? dense : &ownFixed<T>;
+    return p.unit && p.form != Form::P && dense ? dense : &ownFixed<T>;
 }
 
 }  // namespace shapes

@@ -31,7 +31,7 @@ template <class T, bool T1, bool T2, Operands O, class A, class B, class D>
             // the descriptor mulObjects gives the job, with or without gaps
             // between elements; the row and kernel at either width
             constexpr auto desc = [](bool unit, Width w) {
-                Product p{int(sizeof(T)), T1, T2, S, S, S, false, kLayoutOf<RD>, unit, Repeats::Src1, true, false, w};
+                Product p{int(sizeof(T)), T1, T2, S, S, S, false, kProductForm<RD>, unit, Repeats::Src1, true, false, w};
                 p.single = true;
                 return p;
             };

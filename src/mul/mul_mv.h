@@ -36,7 +36,6 @@
 namespace qel::mulv {
 
 using mul::byInnerSize;
-using mul::Layout;
 using mul::Product;
 using mul::registerWidth;
 using mul::Repeats;
@@ -312,10 +311,10 @@ bool blocksSomeVector(const X& x, int count) {
 }
 
 template <class V>
-inline constexpr Layout kViewForm = Layout::S;
+inline constexpr Form kViewForm = Form::S;
 template <class V>
     requires requires(V v) { v.pp; }
-inline constexpr Layout kViewForm<V> = Layout::L;
+inline constexpr Form kViewForm<V> = Form::L;
 
 // Whether the group's loop blocks the sums of some vector of the call by
 // its alignment (the 32f strided mva loop at inner size 8).
@@ -337,7 +336,7 @@ Product productOf(const M&, const X& x, const D&, int width, int height, int cou
     const Repeats r = kRepeated<D> ? Repeats::All : kRepeated<M> ? Repeats::Src1 : kRepeated<X> ? Repeats::Src2
                                                                                            : Repeats::None;
     return {int(sizeof(T)), Transp, false, outs, 1, inner, true,
-            p ? Layout::P : kViewForm<D>, dense, r,
+            p ? Form::P : kViewForm<D>, dense, r,
             mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height),
             alignsBlocks<T, Lp, Transp, M, X, D>(x, width, height, count), registerWidth()};
 }

@@ -105,7 +105,7 @@ Plan<T> plan(const Product& p) {
                 const Kernel<T> k = singleFixed<T>(p);
                 return {row, k, k == &ownFixed<T> ? r.scalarName[p.k].s : r.singleName[p.k].s};
             }
-            if (p.unit && p.form != Layout::P)
+            if (p.unit && p.form != Form::P)
                 return {row, r.fixed[avx2 && carriesAvx2<T>(p.k)][p.k][p.t1][p.t2], r.fixedName[p.k].s};
             return {row, &ownFixed<T>, r.scalarName[p.k].s};
         case Row::MmLanes:

@@ -43,6 +43,7 @@
 #include <utility>
 
 #include "forms.h"
+#include "layer.h"
 #include "qelm.h"
 #include "simd.h"
 
@@ -129,9 +130,6 @@ enum class Loop {
     AlignedBlocks32     // 32f strided mva: partial sums after a head that aligns the vector
 };
 
-// The operands' form: strided, object pointers, element pointers.
-enum class Layout { S, L, P };
-
 // Which operand is one object for the whole array; All: a single product.
 enum class Repeats { None, Src1, Src2, All };
 
@@ -140,7 +138,7 @@ struct Product {
     bool t1, t2;      // op1, op2 enter transposed
     int m, n, k;      // of the result and the inner size
     bool vector;      // B is a vector (n = 1)
-    Layout form;
+    Form form;        // of the operands: strided, object pointers, element pointers
     bool unit;        // every element stride the element size
     Repeats repeats;
     bool fixed;       // the group's kernel carries a fixed order for this shape
@@ -193,7 +191,7 @@ constexpr bool heldInLanes(int elemBytes, int outs, int inner) {
     return elemBytes == 4 && outs >= 2 && outs <= 3 && inner >= 2 && inner <= 3;
 }
 constexpr bool heldInLanes(const Product& p) {
-    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P &&
+    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Form::P &&
            heldInLanes(p.elemBytes, p.m, p.k);
 }
 
@@ -201,7 +199,7 @@ constexpr bool heldInLanes(const Product& p) {
 // AVX2 (at larger inner sizes the loop waits on the vectors' loads, not on
 // the products).
 constexpr bool heldPairs(const Product& p) {
-    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
+    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Form::P && p.elemBytes == 8 && p.m == 2 &&
            p.k == 2 && p.width == Width::Avx2;
 }
 
@@ -209,14 +207,14 @@ constexpr bool heldPairs(const Product& p) {
 // the sums of some of them by their alignment: the outputs side by side,
 // each vector's sums blocked or plain as the loop forms them.
 constexpr bool heldBlocks(const Product& p) {
-    return p.alignBlocks && p.vector && p.repeats == Repeats::Src1 && p.unit && p.form == Layout::S &&
+    return p.alignBlocks && p.vector && p.repeats == Repeats::Src1 && p.unit && p.form == Form::S &&
            p.elemBytes == 4 && p.k == 8;
 }
 
 // Arrays of 32f with packed rows at a lanes shape: there a 16-byte row holds
 // a row of 2 or 3 columns with lanes to spare.
 constexpr bool lanesShape(const Product& p) {
-    return p.elemBytes == 4 && p.unit && p.packedSources && p.packedResult && p.form != Layout::P &&
+    return p.elemBytes == 4 && p.unit && p.packedSources && p.packedResult && p.form != Form::P &&
            p.repeats != Repeats::All && laneShapeIndex(p.m, p.n, p.k) >= 0;
 }
 
@@ -244,12 +242,12 @@ constexpr bool productShape(int elemBytes, int m, int k) {
     return false;
 }
 constexpr bool byProducts(const Product& p) {
-    if (!p.vector || p.t1 || !p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
+    if (!p.vector || p.t1 || !p.unit || p.form == Form::P || p.width != Width::Avx2) return false;
     if (p.repeats != Repeats::None && p.repeats != Repeats::Src2) return false;
     // a square matrix of a fixed order only by its group's tree
     if (p.m == p.k && p.k >= 3 && p.k <= kFixedMax && !p.fixed) return false;
     for (const ProductShape& s : kProductShapes)
-        if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Layout::L))
+        if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Form::L))
             return true;
     return false;
 }
@@ -278,7 +276,7 @@ constexpr const ColumnLaneShape* columnLaneRow(int elemBytes, int m, int k) {
 }
 constexpr bool columnLaneShape(int elemBytes, int m, int k) { return columnLaneRow(elemBytes, m, k) != nullptr; }
 constexpr bool byColumnLanes(const Product& p) {
-    if (!p.vector || !p.t1 || !p.unit || p.form != Layout::S || p.repeats != Repeats::None || p.width != Width::Avx2)
+    if (!p.vector || !p.t1 || !p.unit || p.form != Form::S || p.repeats != Repeats::None || p.width != Width::Avx2)
         return false;
     const ColumnLaneShape* s = columnLaneRow(p.elemBytes, p.m, p.k);
     return s != nullptr && takenOn(s->on, p);
@@ -317,7 +315,7 @@ constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
     return -1;
 }
 constexpr bool packedShape(const Product& p) {
-    if (!p.unit || !p.packedResult || p.form == Layout::P || p.width != Width::Avx2) return false;
+    if (!p.unit || !p.packedResult || p.form == Form::P || p.width != Width::Avx2) return false;
     const int i = packedShapeIndex(p.elemBytes, p.m, p.n, p.k);
     if (i < 0) return false;
     const PackedShape& s = kPackedShapes[i];
@@ -338,7 +336,7 @@ constexpr Row select(const Product& p) {
     }
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
     if (p.alignBlocks) return heldBlocks(p) ? Row::MvHeldBlocks : Row::General;
-    if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
+    if (!p.unit || p.form == Form::P || p.repeats == Repeats::All) return Row::MvScalar;
     if (p.repeats == Repeats::Src1) {
         if (heldInLanes(p)) return Row::MvHeldLanes;
         return heldPairs(p) ? Row::MvHeldPairs : Row::MvHeld;
