@@ -19,6 +19,7 @@ namespace {
 namespace mul = qel::mul;
 namespace mv = qel::mulv;
 using qel::Form;
+using qel::KernelKind;
 using mul::Product;
 using mul::Repeats;
 using mul::Width;
@@ -313,14 +314,11 @@ TEST(ProductSelector, DescriptorsGetTheirKernels) {
 // its fixed order and loop from the family's row of the kernel table, as
 // the array products build it; where every object is the single-matrix
 // kernel, that kernel's row.
-Product matrixCall(mul::Family f, int bytes, bool t1, bool t2, mul::Operands o, int m, int n, int k) {
-    using mul::Operands;
+Product matrixCall(mul::Family f, int bytes, bool t1, bool t2, KernelKind o, int m, int n, int k) {
     const mul::MatKernel row = mul::matKernel(f, bytes, t1, t2, o);
-    const mul::MatKernel mk = row.eachObject ? mul::matKernel(mul::Family::Single, bytes, t1, t2, Operands::Strided) : row;
-    const bool unit = o == Operands::Dense || o == Operands::ListedDense;
-    const Form form = o == Operands::ElementPtrs                                   ? Form::P
-                      : o == Operands::ListedDense || o == Operands::ListedStrided ? Form::L
-                                                                                   : Form::S;
+    const mul::MatKernel mk = row.eachObject ? mul::matKernel(mul::Family::Single, bytes, t1, t2, KernelKind::S2) : row;
+    const bool unit = o == KernelKind::Contig || o == KernelKind::L;
+    const Form form = o == KernelKind::P ? Form::P : o == KernelKind::L || o == KernelKind::LS2 ? Form::L : Form::S;
     const Repeats r = f == mul::Family::Mam ? Repeats::Src2 : f == mul::Family::Mama ? Repeats::None : Repeats::Src1;
     Product p{bytes, t1, t2, m, n, k, false, form, unit, r, m == n && mul::carries(mk.orders, k, k, k, k), false, kW};
     p.shapedSums = form != Form::P && (mk.loop == mul::Loop::Blocked || mk.loop == mul::Loop::EveryPartialSum);
@@ -331,40 +329,39 @@ Product matrixCall(mul::Family f, int bytes, bool t1, bool t2, mul::Operands o, 
 // where the rest go. A wrong row here changes which sums a call forms.
 TEST(ProductSelector, MatrixKernelsByFamilyAndForm) {
     using mul::Family;
-    using mul::Operands;
     struct Case {
         Family f;
         int bytes;
         bool t1, t2;
-        Operands o;
+        KernelKind o;
         int m, n, k;
         const char* kernel;
     };
     const Case cases[] = {
-        {Family::Single, 4, false, false, Operands::Dense, 6, 6, 6, "fixed/6"},
-        {Family::Single, 4, true, false, Operands::Dense, 6, 6, 6, "mm.shape/n6/k6"},  // 32f tm: no order 6
-        {Family::Single, 8, true, false, Operands::Dense, 6, 6, 6, "fixed/6"},
-        {Family::Single, 8, false, false, Operands::Strided, 7, 7, 7, "mm.shape/n7/k7"},
-        {Family::Single, 4, false, false, Operands::Dense, 2, 2, 2, "mm.lanes/m2/n2/k2"},  // one object: its rest
-        {Family::Single, 8, true, true, Operands::ElementPtrs, 3, 2, 3, "general"},
-        {Family::Mam, 4, false, true, Operands::Strided, 4, 4, 4, "mm.shape/n4/k4"},  // 32f mat: order 3 only
-        {Family::Mam, 4, true, true, Operands::Strided, 4, 4, 4, "fixed/4/scalar"},
-        {Family::Mam, 4, false, false, Operands::ListedStrided, 3, 3, 3, "fixed/3/scalar"},
-        {Family::Mam, 4, false, false, Operands::ListedStrided, 4, 4, 4, "general"},  // sums kept in dst
-        {Family::Mam, 8, false, false, Operands::ListedStrided, 3, 2, 3, "mm.shape/n2/k3"},  // each object
-        {Family::Mam, 4, false, false, Operands::ElementPtrs, 4, 4, 4, "general"},
-        {Family::Mama, 4, false, false, Operands::Strided, 6, 6, 6, "mm.shape/n6/k6"},  // 32f mama: to order 5
-        {Family::Mama, 4, false, false, Operands::Strided, 5, 5, 5, "fixed/5/scalar"},
-        {Family::Mama, 8, false, true, Operands::Dense, 3, 2, 3, "mm.shape/n2/k3"},
-        {Family::Mama, 4, false, true, Operands::Dense, 3, 2, 3, "mm.lanes/m3/n2/k3"},
-        {Family::Mama, 4, false, true, Operands::Dense, 6, 2, 6, "mm.lanes/m6/n2/k6"},
-        {Family::Mama, 4, false, true, Operands::Dense, 4, 2, 6, "mm.shape/n2/k6"},
-        {Family::Mama, 8, true, true, Operands::ListedStrided, 4, 4, 4, "fixed/4/scalar"},  // each object
-        {Family::Mama, 4, false, false, Operands::Dense, 12, 12, 12, "mm.blocked"},
-        {Family::Mma, 4, false, true, Operands::ListedDense, 3, 3, 3, "mm.lanes/m3/n3/k3"},  // 32f mta: none
-        {Family::Mma, 8, false, true, Operands::ListedDense, 3, 3, 3, "fixed/3"},
-        {Family::Mma, 8, true, true, Operands::ListedDense, 3, 3, 3, "mm.shape/n3/k3"},
-        {Family::Mma, 8, false, false, Operands::Strided, 2, 3, 3, "mm.shape/n3/k3"},
+        {Family::Single, 4, false, false, KernelKind::Contig, 6, 6, 6, "fixed/6"},
+        {Family::Single, 4, true, false, KernelKind::Contig, 6, 6, 6, "mm.shape/n6/k6"},  // 32f tm: no order 6
+        {Family::Single, 8, true, false, KernelKind::Contig, 6, 6, 6, "fixed/6"},
+        {Family::Single, 8, false, false, KernelKind::S2, 7, 7, 7, "mm.shape/n7/k7"},
+        {Family::Single, 4, false, false, KernelKind::Contig, 2, 2, 2, "mm.lanes/m2/n2/k2"},  // one object: its rest
+        {Family::Single, 8, true, true, KernelKind::P, 3, 2, 3, "general"},
+        {Family::Mam, 4, false, true, KernelKind::S2, 4, 4, 4, "mm.shape/n4/k4"},  // 32f mat: order 3 only
+        {Family::Mam, 4, true, true, KernelKind::S2, 4, 4, 4, "fixed/4/scalar"},
+        {Family::Mam, 4, false, false, KernelKind::LS2, 3, 3, 3, "fixed/3/scalar"},
+        {Family::Mam, 4, false, false, KernelKind::LS2, 4, 4, 4, "general"},  // sums kept in dst
+        {Family::Mam, 8, false, false, KernelKind::LS2, 3, 2, 3, "mm.shape/n2/k3"},  // each object
+        {Family::Mam, 4, false, false, KernelKind::P, 4, 4, 4, "general"},
+        {Family::Mama, 4, false, false, KernelKind::S2, 6, 6, 6, "mm.shape/n6/k6"},  // 32f mama: to order 5
+        {Family::Mama, 4, false, false, KernelKind::S2, 5, 5, 5, "fixed/5/scalar"},
+        {Family::Mama, 8, false, true, KernelKind::Contig, 3, 2, 3, "mm.shape/n2/k3"},
+        {Family::Mama, 4, false, true, KernelKind::Contig, 3, 2, 3, "mm.lanes/m3/n2/k3"},
+        {Family::Mama, 4, false, true, KernelKind::Contig, 6, 2, 6, "mm.lanes/m6/n2/k6"},
+        {Family::Mama, 4, false, true, KernelKind::Contig, 4, 2, 6, "mm.shape/n2/k6"},
+        {Family::Mama, 8, true, true, KernelKind::LS2, 4, 4, 4, "fixed/4/scalar"},  // each object
+        {Family::Mama, 4, false, false, KernelKind::Contig, 12, 12, 12, "mm.blocked"},
+        {Family::Mma, 4, false, true, KernelKind::L, 3, 3, 3, "mm.lanes/m3/n3/k3"},  // 32f mta: none
+        {Family::Mma, 8, false, true, KernelKind::L, 3, 3, 3, "fixed/3"},
+        {Family::Mma, 8, true, true, KernelKind::L, 3, 3, 3, "mm.shape/n3/k3"},
+        {Family::Mma, 8, false, false, KernelKind::S2, 2, 3, 3, "mm.shape/n3/k3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mul::kernelName(matrixCall(c.f, c.bytes, c.t1, c.t2, c.o, c.m, c.n, c.k)), c.kernel)

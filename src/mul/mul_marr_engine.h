@@ -208,7 +208,7 @@ template <class T, bool T1, bool T2, MatKernel K, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
     const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
-    constexpr MatKernel R = K.eachObject ? matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided) : K;
+    constexpr MatKernel R = K.eachObject ? matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::S2) : K;
     using Own = OwnLoops<T, T1, T2, R.orders, R.loop, R.path, A, B, D>;
     const Own own{a, b, d, sh};
     const bool fixed = carries(R.orders, w1, h1, w2, h2);
@@ -220,9 +220,12 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
                              count, T1, T2, &Own::general, Own::kFixed[fixed ? sh.k : 0], &own};
     // the site (Own) fixes the rest of the descriptor; fixed goes by the sizes
     const JobFields f = fieldsOf<T, A, B>(job);
-    const shapes::Kernel<T> kernel = siteKernel<Own, shapes::Kernel<T>>(siteKeyOf(job, f), [&] {
-        return shapes::plannedKernel<T>(productOf(job, f, kProductForm<D>, fixed, shaped, kRepeated<D>));
-    });
+    const SiteKey<shapes::Kernel<T>> key = siteKeyOf(job, f);
+    shapes::Kernel<T> kernel;
+    if (!siteKept<Own>(key, kernel)) [[unlikely]]
+        kernel = keepAfresh<Own, shapes::Kernel<T>>(key, [&] {
+            return shapes::plannedKernel<T>(productOf(job, f, kProductForm<D>, fixed, shaped, kRepeated<D>));
+        });
     shapes::ran(kernel);
     kernel(job);
     return qelOk;

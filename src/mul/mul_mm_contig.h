@@ -21,7 +21,7 @@ template <class T, int S, bool T1, bool T2>
     const T* src2 = j.b.base;
     T* dst = j.d.base;
     const int rs1 = int(j.a.rowStride), rs2 = int(j.b.rowStride), rsd = int(j.d.rowStride);
-    constexpr FixedPath path = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Dense).path;
+    constexpr FixedPath path = matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::Contig).path;
     if constexpr (path == FixedPath::Src2First) {
         fixedSrc2First<T, S>(oriented<T1>(MatDense<const T>{src1, rs1}), oriented<T2>(MatDense<const T>{src2, rs2}),
                              MatDense<T>{dst, rsd});
@@ -56,7 +56,7 @@ struct SingleKernels {
     Kernel<T> dense[kFixedMax + 1][2][2] = {};
     template <int S, bool T1, bool T2>
     constexpr void at() {
-        if constexpr ((matKernel(Family::Single, sizeof(T), T1, T2, Operands::Dense).orders >> S & 1u) != 0)
+        if constexpr ((matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::Contig).orders >> S & 1u) != 0)
             dense[S][T1][T2] = &singleRows<T, S, T1, T2>;
     }
     constexpr SingleKernels() {

@@ -107,7 +107,7 @@ struct Mm {
     // The fixed orders read every source element before the first store.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const Sizes z = c.size;
-        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders;
+        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::P).orders;
         const bool fixed = carries(orders, z.w1, z.h1, z.w2, z.h2);
         return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) { return runOn(h); },
                                                         &runOnce<decltype(c)>, !fixed);
@@ -119,7 +119,7 @@ struct Mm {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulSingle<T, T1, T2, Operands::Dense>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2, z.h2);
+            return mulSingle<T, T1, T2, KernelKind::Contig>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2, z.h2);
         return generalStride<T, T1, T2>(a.base, int(a.rowStride), int(a.elemStride), z.w1, z.h1, b.base,
                                         int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
                                         int(d.elemStride));
@@ -128,7 +128,7 @@ struct Mm {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         const MatP<T> dst{d.pp, d.shift, shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n};
-        return mulSingle<T, T1, T2, Operands::ElementPtrs>(a, b, dst, z.w1, z.h1, z.w2, z.h2);
+        return mulSingle<T, T1, T2, KernelKind::P>(a, b, dst, z.w1, z.h1, z.w2, z.h2);
     }
 };
 
@@ -200,36 +200,35 @@ template <class T, bool T1, bool T2, class P1, class P2, class P3, std::size_t N
 }
 
 // The kernels of the three forms, by the destination's view: the family's
-// rows of the kernel table for Dense and ListedDense where every element
-// stride is the element size, Strided and ListedStrided otherwise,
-// ElementPtrs for element pointers.
+// rows of the kernel table for Contig and L where every element stride is
+// the element size, S2 and LS2 otherwise, P for element pointers.
 template <class T, bool T1, bool T2, Family F>
 struct Kernels {
-    template <Operands O>
+    template <KernelKind O>
     static constexpr MatKernel kRow = matKernel(F, sizeof(T), T1, T2, O);
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulObjects<T, T1, T2, kRow<Operands::Dense>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2,
+            return mulObjects<T, T1, T2, kRow<KernelKind::Contig>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2,
                                                                  z.h2, c.n);
-        return mulObjects<T, T1, T2, kRow<Operands::Strided>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<KernelKind::S2>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrL<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulObjects<T, T1, T2, kRow<Operands::ListedDense>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1,
+            return mulObjects<T, T1, T2, kRow<KernelKind::L>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1,
                                                                        z.w2, z.h2, c.n);
-        return mulObjects<T, T1, T2, kRow<Operands::ListedStrided>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<KernelKind::LS2>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrP<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
-        return mulObjects<T, T1, T2, kRow<Operands::ElementPtrs>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<KernelKind::P>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
 };
 

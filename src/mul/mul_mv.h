@@ -14,7 +14,7 @@
 //
 // A call is one job of the product plan (mulMatVec): select() gives its row
 // and the registry (mul_plan_mv.cpp) the kernel, which each call site keeps
-// for the descriptors it ran last (mul::siteKernel()). Widths and heights up to
+// for the descriptors it ran last (mul::siteKept()). Widths and heights up to
 // kShapedMax outside the fixed orders have rows of their own that form
 // exactly the general loop's sums: the dense kernels of mul_mv_dense.h
 // where every element stride is the element size, unrolled scalar sums
@@ -404,8 +404,10 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
     const Own own{m, x, d, outs, inner};
     const mul::shapes::Job<T> job{jobObjects<const T>(m), jobObjects<const T>(x), jobObjects<T>(d), outs, 1, inner,
                                   count, Transp, false, &Own::general, Own::kFixed[fixed ? inner : 0], &own};
-    const mul::shapes::Kernel<T> k =
-        mul::siteKernel<Own, mul::shapes::Kernel<T>>(siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count), [&] {
+    const auto key = siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count);
+    mul::shapes::Kernel<T> k;
+    if (!mul::siteKept<Own>(key, k)) [[unlikely]]
+        k = mul::keepAfresh<Own, mul::shapes::Kernel<T>>(key, [&] {
             return mul::shapes::plannedKernel<T>(productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count));
         });
     mul::shapes::ran(k);

@@ -426,24 +426,23 @@ class KernelMemo {
 // The kernels one call site ran last (Site: a type of that site's own),
 // keyed by what the site does not fix when it is compiled: the rest of its
 // descriptor is the site's. A key the site has not kept takes the shared
-// memo of every field (afresh() gives that kernel), and the site keeps it.
+// memo of every field (afresh() gives that kernel), and the site keeps it:
+//   if (!siteKept<Site>(key, k)) [[unlikely]] k = keepAfresh<Site>(key, afresh);
+// so that the common path forms nothing of the miss's call.
 inline constexpr int kSiteSlots = 8;
 template <class K>
 using SiteKey = typename KernelMemo<K, kSiteSlots>::Key;
 template <class Site, class K>
 inline constinit KernelMemo<K, kSiteSlots> gSiteKernels{};
+template <class Site, class K>
+[[gnu::always_inline]] inline bool siteKept(SiteKey<K> key, K& k) {
+    return gSiteKernels<Site, K>.find(key, k);
+}
 template <class Site, class K, class Afresh>
 [[gnu::noinline]] K keepAfresh(SiteKey<K> key, const Afresh& afresh) {
     const K k = afresh();
     gSiteKernels<Site, K>.keep(key, k);
     return k;
-}
-template <class Site, class K, class Afresh>
-[[gnu::always_inline]] inline K siteKernel(SiteKey<K> key, const Afresh& afresh) {
-    K k;
-    if (gSiteKernels<Site, K>.find(key, k)) [[likely]]
-        return k;
-    return keepAfresh<Site, K>(key, afresh);
 }
 
 // ---- the fixed row of the matrix kernels ------------------------------------
@@ -467,21 +466,16 @@ constexpr bool carries(OrderSet set, int w1, int h1, int w2, int h2) {
 // matrices); the others none.
 constexpr OrderSet vectorOrders(bool tree) { return tree ? kOrders3to6 : kNoOrders; }
 
-// The matrix kernels by group family and operand form. Each is a fixed-order
-// set and a general loop, or the single-matrix general-stride kernel once
-// per object.
+// The matrix kernels by group family and kind of operands (the frame's
+// KernelKind: strided or object pointers, with every element stride the
+// element size or not, or element pointers). Each is a fixed-order set and
+// a general loop, or the single-matrix general-stride kernel once per
+// object.
 enum class Family {
     Single,  // mm, mt, tm, tt
     Mam,     // a matrix array times one matrix
     Mama,    // two matrix arrays
     Mma      // one matrix times a matrix array
-};
-enum class Operands {
-    Dense,          // every element stride the element size
-    ListedDense,    // object pointers, dense rows
-    Strided,        // any element strides
-    ListedStrided,  // object pointers, any element strides
-    ElementPtrs     // element pointers
 };
 // How a fixed order reads its operands and forms its sums (every path the
 // rounded products and sums (p0 + p1) + p2 + ... of each element).
@@ -501,19 +495,19 @@ struct MatKernel {
     FixedPath path = FixedPath::Objects;
 };
 
-// A row of the matrix kernel table: the family, operand form, element size
+// A row of the matrix kernel table: the family, kind of operands, element size
 // (0: any) and transposes (Any: either) it applies to, and its kernel.
 enum class Tr { Any, No, Yes };
 struct MatKernelRow {
     Family f;
-    Operands o;
+    KernelKind o;
     int elemBytes;
     Tr t1, t2;
     MatKernel k;
 };
 namespace rows {
 using enum Tr;
-using enum Operands;
+using enum KernelKind;
 inline constexpr Loop kBlocked = Loop::Blocked, kPartial = Loop::EveryPartialSum, kRows = Loop::AccumulateRows,
                       kCols = Loop::AccumulateColumns;
 inline constexpr FixedPath kSseRows = FixedPath::Rows, kSrc2First = FixedPath::Src2First,
@@ -525,52 +519,52 @@ inline constexpr MatKernelRow kMatKernels[] = {
     // single matrices: contiguous, 32f tm has no order 6 and 32f mt reads
     // all of src2 first; the others sum into dst, and where a source enters
     // transposed (and in 32f mm at order 3) read all of src2 first
-    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked, false, kSseRows}},
-    {Family::Single, Dense, 4, No, Yes, {kOrders3to6, kBlocked, false, kSrc2First}},
-    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked, false, kSseRows}},
-    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols, false, kReadAll}},
-    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows, false, kReadAll}},
-    {Family::Single, Strided, 0, Yes, Any, {kOrders3to6, kPartial, false, kSrc2First}},
-    {Family::Single, Strided, 0, No, Yes, {kOrders3to6, kPartial, false, kSrc2First}},
-    {Family::Single, Strided, 4, No, No, {kOrders3to6, kPartial, false, kSrc2FirstAt3}},
-    {Family::Single, Strided, 0, No, No, {kOrders3to6, kPartial, false, kPerElement}},
-    {Family::Single, ListedDense, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Single, ListedStrided, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Single, Contig, 4, Yes, No, {kOrders3to5, kBlocked, false, kSseRows}},
+    {Family::Single, Contig, 4, No, Yes, {kOrders3to6, kBlocked, false, kSrc2First}},
+    {Family::Single, Contig, 0, Any, Any, {kOrders3to6, kBlocked, false, kSseRows}},
+    {Family::Single, P, 0, Yes, Yes, {kOrders3to6, kCols, false, kReadAll}},
+    {Family::Single, P, 0, Any, Any, {kOrders3to6, kRows, false, kReadAll}},
+    {Family::Single, S2, 0, Yes, Any, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, S2, 0, No, Yes, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, S2, 4, No, No, {kOrders3to6, kPartial, false, kSrc2FirstAt3}},
+    {Family::Single, S2, 0, No, No, {kOrders3to6, kPartial, false, kPerElement}},
+    {Family::Single, L, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Single, LS2, 0, Any, Any, {kOrders3to6, kPartial}},
     // a matrix array times one matrix
-    {Family::Mam, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mam, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mam, Strided, 4, No, Yes, {kOrder3, kPartial}},
-    {Family::Mam, Strided, 4, Yes, No, {kOrder3, kPartial}},
-    {Family::Mam, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Mam, ListedStrided, 4, Any, Any, {kOrder3, kRows}},
-    {Family::Mam, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
-    {Family::Mam, ElementPtrs, 4, No, Any, {kOrder3, kRows}},
-    {Family::Mam, ElementPtrs, 4, Yes, No, {kOrder3, kRows}},
-    {Family::Mam, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Mam, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Mam, Contig, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mam, L, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mam, S2, 4, No, Yes, {kOrder3, kPartial}},
+    {Family::Mam, S2, 4, Yes, No, {kOrder3, kPartial}},
+    {Family::Mam, S2, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mam, LS2, 4, Any, Any, {kOrder3, kRows}},
+    {Family::Mam, LS2, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mam, P, 4, No, Any, {kOrder3, kRows}},
+    {Family::Mam, P, 4, Yes, No, {kOrder3, kRows}},
+    {Family::Mam, P, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mam, P, 0, Any, Any, {kOrders3to6, kRows}},
     // two matrix arrays
-    {Family::Mama, Dense, 8, No, Yes, {kOrders3to6, kPartial}},
-    {Family::Mama, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mama, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mama, Strided, 4, No, No, {kOrders3to5, kPartial}},
-    {Family::Mama, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Mama, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
-    {Family::Mama, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Mama, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Mama, Contig, 8, No, Yes, {kOrders3to6, kPartial}},
+    {Family::Mama, Contig, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mama, L, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mama, S2, 4, No, No, {kOrders3to5, kPartial}},
+    {Family::Mama, S2, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mama, LS2, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mama, P, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mama, P, 0, Any, Any, {kOrders3to6, kRows}},
     // one matrix times a matrix array
-    {Family::Mma, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mma, ListedDense, 4, Any, Yes, {kNoOrders, kBlocked}},
-    {Family::Mma, ListedDense, 0, Yes, Yes, {kNoOrders, kBlocked}},
-    {Family::Mma, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mma, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Mma, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
-    {Family::Mma, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Mma, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Mma, Contig, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mma, L, 4, Any, Yes, {kNoOrders, kBlocked}},
+    {Family::Mma, L, 0, Yes, Yes, {kNoOrders, kBlocked}},
+    {Family::Mma, L, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mma, S2, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mma, LS2, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mma, P, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mma, P, 0, Any, Any, {kOrders3to6, kRows}},
 };
 }  // namespace rows
 
 constexpr bool applies(Tr want, bool t) { return want == Tr::Any || (want == Tr::Yes) == t; }
-constexpr MatKernel matKernel(Family f, int elemBytes, bool t1, bool t2, Operands o) {
+constexpr MatKernel matKernel(Family f, int elemBytes, bool t1, bool t2, KernelKind o) {
     for (const MatKernelRow& r : rows::kMatKernels)
         if (r.f == f && r.o == o && (r.elemBytes == 0 || r.elemBytes == elemBytes) && applies(r.t1, t1) &&
             applies(r.t2, t2))
