@@ -1,8 +1,8 @@
 // The fixed cost of a product call: matrix-vector (mava, tava, mav) and
 // matrix (mama, mam, tama) arrays of small objects at 1, 64, 128 and 1000
 // objects, both types, this library against the build named by
-// QB_OTHER_LIBRARY (taken in turn with ours in every round, its symbols
-// looked up by dlopen), and against the Eigen loop of the same products
+// QB_OTHER_LIBRARY (taken in turn with ours in every round, loaded through
+// turns.h), and against the Eigen loop of the same products
 // where Eigen is installed. Every operand is its own allocation of random
 // values. Each round times every contender over enough calls to take about
 // 20 microseconds, in a shuffled order; a row gives nanoseconds per call as
@@ -10,8 +10,6 @@
 // and the ratios of the minima (theirs / ours: above 1 we are faster).
 //
 //   mul_call_bench [rounds]
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +22,7 @@
 
 #include "peers.h"
 #include "qelm.h"
+#include "turns.h"
 
 #ifdef QELM_HAVE_EIGEN
 #include <Eigen/Core>
@@ -64,21 +63,14 @@ using Calls = Api<void>;
 const Calls kLinked{};
 const Calls* otherApi() {
     static const Calls* other = []() -> const Calls* {
-        const char* path = std::getenv("QB_OTHER_LIBRARY");
-        if (path == nullptr) return nullptr;
-        void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-        if (h == nullptr) {
-            std::fprintf(stderr, "%s\n", dlerror());
-            return nullptr;
-        }
+        if (qb::otherLibrary() == nullptr) return nullptr;
         auto* a = new Calls;
-        auto get = [h](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name));
-        };
-        get(a->mava32, "qelmMul_mava_32f"), get(a->tava32, "qelmMul_tava_32f"), get(a->mav32, "qelmMul_mav_32f");
-        get(a->mama32, "qelmMul_mama_32f"), get(a->tama32, "qelmMul_tama_32f"), get(a->mam32, "qelmMul_mam_32f");
-        get(a->mava64, "qelmMul_mava_64f"), get(a->tava64, "qelmMul_tava_64f"), get(a->mav64, "qelmMul_mav_64f");
-        get(a->mama64, "qelmMul_mama_64f"), get(a->tama64, "qelmMul_tama_64f"), get(a->mam64, "qelmMul_mam_64f");
+        qb::otherFunction(a->mava32, "qelmMul_mava_32f"), qb::otherFunction(a->tava32, "qelmMul_tava_32f");
+        qb::otherFunction(a->mav32, "qelmMul_mav_32f"), qb::otherFunction(a->mama32, "qelmMul_mama_32f");
+        qb::otherFunction(a->tama32, "qelmMul_tama_32f"), qb::otherFunction(a->mam32, "qelmMul_mam_32f");
+        qb::otherFunction(a->mava64, "qelmMul_mava_64f"), qb::otherFunction(a->tava64, "qelmMul_tava_64f");
+        qb::otherFunction(a->mav64, "qelmMul_mav_64f"), qb::otherFunction(a->mama64, "qelmMul_mama_64f");
+        qb::otherFunction(a->tama64, "qelmMul_tama_64f"), qb::otherFunction(a->mam64, "qelmMul_mam_64f");
         return a;
     }();
     return other;

@@ -11,6 +11,8 @@
 // the write pattern of their general loop.
 #pragma once
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -92,12 +94,58 @@ shapes::Objects<U> jobObjects(V v) {
     else return {nullptr, nullptr, 0, 0, 0};
 }
 
-// The form of a destination view: element pointers, object pointers (with
-// dense rows or not), strided.
+// The form of a destination view in a descriptor: the view's, and object
+// pointers for their dense rows' view too.
 template <class D>
-inline constexpr Layout kLayoutOf = kFormOf<D> == Form::P ? Layout::P : kFormOf<D> == Form::L ? Layout::L : Layout::S;
+inline constexpr Form kProductForm = kFormOf<D>;
 template <class T>
-inline constexpr Layout kLayoutOf<MatArrLDense<T>> = Layout::L;
+inline constexpr Form kProductForm<MatArrLDense<T>> = Form::L;
+
+// What a job's descriptor takes from the job beyond its sizes: which
+// source repeats one object, whether every element stride is the element
+// size, whether each source is repeated or has its rows packed (row stride
+// the stored row's size), whether the result's rows are packed.
+struct JobFields {
+    Repeats repeats;
+    bool unit, packedSources, packedResult;
+};
+// A view repeats one object where it is Repeated, or where its job holds
+// no objects (element pointers); an array's object stride is positive.
+template <class V>
+inline constexpr bool kOneObject = kRepeated<V> || !kHasObjects<V>;
+template <class T, class A, class B>
+[[gnu::always_inline]] inline JobFields fieldsOf(const shapes::Job<T>& job) {
+    constexpr std::ptrdiff_t e = sizeof(T);
+    const auto packed = [](bool once, const auto& o, int cols) { return once || o.rowStride == cols * e; };
+    return {kOneObject<A> ? Repeats::Src1 : kOneObject<B> ? Repeats::Src2 : Repeats::None,
+            job.a.elemStride == e && job.b.elemStride == e && job.d.elemStride == e,
+            packed(kOneObject<A>, job.a, job.t1 ? job.m : job.k) && packed(kOneObject<B>, job.b, job.t2 ? job.k : job.n),
+            job.d.rowStride == job.n * e};
+}
+
+// The descriptor of a job of fields f: its operands' form, whether the
+// group's kernel carries the job's shape as a fixed order, whether its
+// general loop sums from +0 with the sum first, whether it is one product.
+template <class T>
+Product productOf(const shapes::Job<T>& job, JobFields f, Form form, bool fixed, bool shapedSums, bool single) {
+    Product p{int(sizeof(T)), job.t1, job.t2, job.m, job.n, job.k, false, form, f.unit, f.repeats, fixed, false,
+              registerWidth()};
+    p.packedSources = f.packedSources, p.packedResult = f.packedResult;
+    p.shapedSums = shapedSums, p.single = single;
+    return p;
+}
+
+// A job's key at its call site: the sizes, its fields, the register width
+// and the processor's kind (never both words zero: the sizes are positive).
+template <class T>
+[[gnu::always_inline]] inline SiteKey<shapes::Kernel<T>> siteKeyOf(const shapes::Job<T>& job, JobFields f) {
+    const std::uint64_t flags = std::uint64_t(f.repeats) | std::uint64_t(f.unit) << 2 |
+                                std::uint64_t(f.packedSources) << 3 | std::uint64_t(f.packedResult) << 4 |
+                                std::uint64_t(registerWidth() == Width::Avx2) << 5 |
+                                std::uint64_t(reportsAvx512()) << 6;
+    return {std::uint64_t(std::uint32_t(job.m)) | std::uint64_t(std::uint32_t(job.n)) << 32,
+            std::uint64_t(std::uint32_t(job.k)) | flags << 32};
+}
 
 // The group's own loops over the objects of a call: its general loop L,
 // and its scalar fixed orders (operands other than dense) by the row's path:
@@ -160,7 +208,7 @@ template <class T, bool T1, bool T2, MatKernel K, class A, class B, class D>
 QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
     if (count <= 0) return qelOk;
     const Shape sh = shapeOf<T1, T2>(w1, h1, w2, h2);
-    constexpr MatKernel R = K.eachObject ? matKernel(Family::Single, sizeof(T), T1, T2, Operands::Strided) : K;
+    constexpr MatKernel R = K.eachObject ? matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::S2) : K;
     using Own = OwnLoops<T, T1, T2, R.orders, R.loop, R.path, A, B, D>;
     const Own own{a, b, d, sh};
     const bool fixed = carries(R.orders, w1, h1, w2, h2);
@@ -170,9 +218,16 @@ QelResult mulObjects(A a, B b, D d, int w1, int h1, int w2, int h2, int count) {
                             (R.loop == Loop::Blocked || R.loop == Loop::EveryPartialSum);
     const shapes::Job<T> job{jobObjects<const T>(a), jobObjects<const T>(b), jobObjects<T>(d), sh.m, sh.n, sh.k,
                              count, T1, T2, &Own::general, Own::kFixed[fixed ? sh.k : 0], &own};
-    Product p = shapes::productOf(job, kLayoutOf<D>, fixed, shaped);
-    p.single = kRepeated<D>;
-    shapes::run<T>(p, job);
+    // the site (Own) fixes the rest of the descriptor; fixed goes by the sizes
+    const JobFields f = fieldsOf<T, A, B>(job);
+    const SiteKey<shapes::Kernel<T>> key = siteKeyOf(job, f);
+    shapes::Kernel<T> kernel;
+    if (!siteKept<Own>(key, kernel)) [[unlikely]]
+        kernel = keepAfresh<Own, shapes::Kernel<T>>(key, [&] {
+            return shapes::plannedKernel<T>(productOf(job, f, kProductForm<D>, fixed, shaped, kRepeated<D>));
+        });
+    shapes::ran(kernel);
+    kernel(job);
     return qelOk;
 }
 

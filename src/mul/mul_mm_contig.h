@@ -21,7 +21,7 @@ template <class T, int S, bool T1, bool T2>
     const T* src2 = j.b.base;
     T* dst = j.d.base;
     const int rs1 = int(j.a.rowStride), rs2 = int(j.b.rowStride), rsd = int(j.d.rowStride);
-    constexpr FixedPath path = matKernel(Family::Single, sizeof(T), T1, T2, Operands::Dense).path;
+    constexpr FixedPath path = matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::Contig).path;
     if constexpr (path == FixedPath::Src2First) {
         fixedSrc2First<T, S>(oriented<T1>(MatDense<const T>{src1, rs1}), oriented<T2>(MatDense<const T>{src2, rs2}),
                              MatDense<T>{dst, rsd});
@@ -56,7 +56,7 @@ struct SingleKernels {
     Kernel<T> dense[kFixedMax + 1][2][2] = {};
     template <int S, bool T1, bool T2>
     constexpr void at() {
-        if constexpr ((matKernel(Family::Single, sizeof(T), T1, T2, Operands::Dense).orders >> S & 1u) != 0)
+        if constexpr ((matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::Contig).orders >> S & 1u) != 0)
             dense[S][T1][T2] = &singleRows<T, S, T1, T2>;
     }
     constexpr SingleKernels() {
@@ -69,7 +69,7 @@ template <class T>
 inline constexpr SingleKernels<T> kSingleKernels{};
 
 // Runs the planned kernel K, known when the call is compiled, inline, and
-// records it as run() does.
+// records it as every product does.
 template <auto K, class T>
 [[gnu::always_inline]] inline void callPlanned(const Job<T>& job) {
     ran<T>(K);
@@ -80,7 +80,7 @@ template <auto K, class T>
 template <class T>
 constexpr Kernel<T> singleFixed(const Product& p) {
     const Kernel<T> dense = kSingleKernels<T>.dense[p.k][p.t1][p.t2];
-    return p.unit && p.form != Layout::P && dense ? dense : &ownFixed<T>;
+    return p.unit && p.form != Form::P && dense ? dense : &ownFixed<T>;
 }
 
 }  // namespace shapes

@@ -9,16 +9,18 @@
 // (groups m/t in the name). Kernels test nothing; a count below 1 touches
 // nothing.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
 
 #include "dense_views.h"
 #include "layer.h"
-#include "mul_marr_engine.h"
-#include "mul_mm_kernels.h"
 #include "mul_apart.h"
 #include "mul_layer.h"
+#include "mul_marr_engine.h"
+#include "mul_mm_kernels.h"
 
 namespace qel::mul {
 
@@ -105,7 +107,7 @@ struct Mm {
     // The fixed orders read every source element before the first store.
     [[gnu::always_inline]] static QelResult run(const MatrixCall<MatP<const T>, MatP<const T>, MatP<T>>& c) {
         const Sizes z = c.size;
-        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, Operands::ElementPtrs).orders;
+        constexpr OrderSet orders = matKernel(Family::Single, sizeof(T), T1, T2, KernelKind::P).orders;
         const bool fixed = carries(orders, z.w1, z.h1, z.w2, z.h2);
         return apart::single<T, apart::MatDims<T1, T2>>(c, [](const auto& h) { return runOn(h); },
                                                         &runOnce<decltype(c)>, !fixed);
@@ -117,7 +119,7 @@ struct Mm {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulSingle<T, T1, T2, Operands::Dense>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2, z.h2);
+            return mulSingle<T, T1, T2, KernelKind::Contig>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2, z.h2);
         return generalStride<T, T1, T2>(a.base, int(a.rowStride), int(a.elemStride), z.w1, z.h1, b.base,
                                         int(b.rowStride), int(b.elemStride), z.w2, z.h2, d.base, int(d.rowStride),
                                         int(d.elemStride));
@@ -126,7 +128,7 @@ struct Mm {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         const MatP<T> dst{d.pp, d.shift, shapeOf<T1, T2>(z.w1, z.h1, z.w2, z.h2).n};
-        return mulSingle<T, T1, T2, Operands::ElementPtrs>(a, b, dst, z.w1, z.h1, z.w2, z.h2);
+        return mulSingle<T, T1, T2, KernelKind::P>(a, b, dst, z.w1, z.h1, z.w2, z.h2);
     }
 };
 
@@ -154,45 +156,79 @@ struct Mm4x4 {
 template <class... V>
 using Call = ArrayCall<std::tuple<V...>, Sizes>;
 
-// The checks every array entry makes first, in this order: pointers, count,
-// sizes, the group's size relation. Strides and shifts follow.
+// The checks every array entry makes, in this order: pointers, count,
+// sizes, the group's size relation, then its strides and its shifts.
 template <bool T1, bool T2, class P1, class P2, class P3>
 constexpr QelResult checkOperands(const P1* src1, const P2* src2, const P3* dst, const Sizes& z, int count) {
     return firstError(checkNotNull(src1, src2, dst), checkCount(count), checkSize(z.w1, z.h1, z.w2, z.h2),
                       checkInner<T1, T2>(z.w1, z.h1, z.w2, z.h2));
 }
+template <class... I>
+constexpr std::array<int, sizeof...(I)> strides(I... v) {
+    return {v...};
+}
+template <class... I>
+constexpr std::array<int, sizeof...(I)> shifts(I... v) {
+    return {v...};
+}
+// Every value at least lo and a multiple of the element size.
+template <class T, std::size_t N>
+[[gnu::always_inline]] constexpr bool multiplesFrom(const std::array<int, N>& v, int lo) {
+    int any = 0;
+    bool at = true;
+    for (int x : v) any |= x, at = at && x >= lo;
+    return at && (any & (kE<T> - 1)) == 0;
+}
+template <class T, bool T1, bool T2, class P1, class P2, class P3, std::size_t NS, std::size_t NH>
+[[gnu::cold, gnu::noinline]] QelResult arrayFailure(const P1* src1, const P2* src2, const P3* dst, Sizes z, int count,
+                                                    std::array<int, NS> st, std::array<int, NH> sh) {
+    const QelResult o = checkOperands<T1, T2>(src1, src2, dst, z, count);
+    return o != qelOk                 ? o
+           : !multiplesFrom<T>(st, 1) ? qelErrBadStride
+           : !multiplesFrom<T>(sh, 0) ? qelErrBadShift
+                                      : qelOk;
+}
+// The status of an array entry's checks: one test of all of them on the
+// common path, their order (out of line) only where one fails.
+template <class T, bool T1, bool T2, class P1, class P2, class P3, std::size_t NS, std::size_t NH = 0>
+[[gnu::always_inline]] inline QelResult arrayStatus(const P1* src1, const P2* src2, const P3* dst, const Sizes& z,
+                                                    int count, const std::array<int, NS>& st,
+                                                    const std::array<int, NH>& sh = {}) {
+    const bool pass = src1 && src2 && dst && count > 0 && z.w1 > 0 && z.h1 > 0 && z.w2 > 0 && z.h2 > 0 &&
+                      innerAgrees<T1, T2>(z.w1, z.h1, z.w2, z.h2) && multiplesFrom<T>(st, 1) && multiplesFrom<T>(sh, 0);
+    return pass ? qelOk : arrayFailure<T, T1, T2>(src1, src2, dst, z, count, st, sh);
+}
 
 // The kernels of the three forms, by the destination's view: the family's
-// rows of the kernel table for Dense and ListedDense where every element
-// stride is the element size, Strided and ListedStrided otherwise,
-// ElementPtrs for element pointers.
+// rows of the kernel table for Contig and L where every element stride is
+// the element size, S2 and LS2 otherwise, P for element pointers.
 template <class T, bool T1, bool T2, Family F>
 struct Kernels {
-    template <Operands O>
+    template <KernelKind O>
     static constexpr MatKernel kRow = matKernel(F, sizeof(T), T1, T2, O);
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrS<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulObjects<T, T1, T2, kRow<Operands::Dense>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2,
+            return mulObjects<T, T1, T2, kRow<KernelKind::Contig>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1, z.w2,
                                                                  z.h2, c.n);
-        return mulObjects<T, T1, T2, kRow<Operands::Strided>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<KernelKind::S2>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrL<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
         if (c.unit)
-            return mulObjects<T, T1, T2, kRow<Operands::ListedDense>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1,
+            return mulObjects<T, T1, T2, kRow<KernelKind::L>>(denseOf(a), denseOf(b), denseOf(d), z.w1, z.h1,
                                                                        z.w2, z.h2, c.n);
-        return mulObjects<T, T1, T2, kRow<Operands::ListedStrided>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<KernelKind::LS2>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
     template <class A, class B>
     [[gnu::always_inline]] static QelResult run(const Call<A, B, MatArrP<T>>& c) {
         const auto& [a, b, d] = c.v;
         const Sizes z = c.size;
-        return mulObjects<T, T1, T2, kRow<Operands::ElementPtrs>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
+        return mulObjects<T, T1, T2, kRow<KernelKind::P>>(a, b, d, z.w1, z.h1, z.w2, z.h2, c.n);
     }
 };
 
@@ -234,9 +270,9 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
                      int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride, int dstElemStride,
                      int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
-                                               src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
+        return taken(arrayStatus<T, T1, T2>(src1, src2, dst, z, count,
+                                            strides(src1ObjStride, src1RowStride, src1ElemStride, src2RowStride,
+                                                    src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
                      z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
                      MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
                      Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}},
@@ -247,10 +283,10 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
                      int src2Width, int src2Height, T* const* dst, int dstShift, int dstRowStride, int dstElemStride,
                      int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                               dstRowStride, dstElemStride),
-                                checkShift<T>(src1Shift, dstShift)),
+        return taken(arrayStatus<T, T1, T2>(src1, src2, dst, z, count,
+                                            strides(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                    dstRowStride, dstElemStride),
+                                            shifts(src1Shift, dstShift)),
                      z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
                      MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
                      Repeated<MatS<const T>>{{src2, src2RowStride, src2ElemStride}},
@@ -260,12 +296,11 @@ struct Mam : ArrayGroup<T, T1, T2, K> {
                      int src1Height, const T* const* src2, int src2Shift, int src2Width, int src2Height,
                      T* const* dst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(
-            firstError(checkOperands<T1, T2>(src1, src2, dst, z, count), checkStride<T>(src1ObjStride, dstObjStride),
-                       checkShift<T>(src1Shift, src2Shift, dstShift)),
-            z, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, src1Width},
-            Repeated<MatP<const T>>{{src2, src2Shift, src2Width}},
-            MatArrP<T>{dst, dstShift, dstObjStride, Mam::dstWidth(z)});
+        return taken(arrayStatus<T, T1, T2>(src1, src2, dst, z, count, strides(src1ObjStride, dstObjStride),
+                                            shifts(src1Shift, src2Shift, dstShift)),
+                     z, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, src1Width},
+                     Repeated<MatP<const T>>{{src2, src2Shift, src2Width}},
+                     MatArrP<T>{dst, dstShift, dstObjStride, Mam::dstWidth(z)});
     }
 };
 
@@ -288,24 +323,24 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
                      int src2ElemStride, int src2Width, int src2Height, T* dst, int dstObjStride, int dstRowStride,
                      int dstElemStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                checkStride<T>(src1ObjStride, src1RowStride, src1ElemStride),
-                                checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
-                                checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
-                     z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
-                     MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
-                     MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},
-                     MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride});
+        return taken(
+            arrayStatus<T, T1, T2>(src1, src2, dst, z, count,
+                                   strides(src1ObjStride, src1RowStride, src1ElemStride, src2ObjStride, src2RowStride,
+                                           src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
+            z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
+            MatArrS<const T>{src1, src1ObjStride, src1RowStride, src1ElemStride},
+            MatArrS<const T>{src2, src2ObjStride, src2RowStride, src2ElemStride},
+            MatArrS<T>{dst, dstObjStride, dstRowStride, dstElemStride});
     }
     [[gnu::always_inline]] static auto take(FormTag<Form::L>, const T* const* src1, int src1Shift, int src1RowStride, int src1ElemStride,
                      int src1Width, int src1Height, const T* const* src2, int src2Shift, int src2RowStride,
                      int src2ElemStride, int src2Width, int src2Height, T* const* dst, int dstShift,
                      int dstRowStride, int dstElemStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                               dstRowStride, dstElemStride),
-                                checkShift<T>(src1Shift, src2Shift, dstShift)),
+        return taken(arrayStatus<T, T1, T2>(src1, src2, dst, z, count,
+                                            strides(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                    dstRowStride, dstElemStride),
+                                            shifts(src1Shift, src2Shift, dstShift)),
                      z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
                      MatArrL<const T>{src1, src1Shift, src1RowStride, src1ElemStride},
                      MatArrL<const T>{src2, src2Shift, src2RowStride, src2ElemStride},
@@ -315,12 +350,12 @@ struct Mama : ArrayGroup<T, T1, T2, K> {
                      int src1Height, const T* const* src2, int src2Shift, int src2ObjStride, int src2Width,
                      int src2Height, T* const* dst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(src1, src2, dst, z, count),
-                                checkStride<T>(src1ObjStride, src2ObjStride, dstObjStride),
-                                checkShift<T>(src1Shift, src2Shift, dstShift)),
-                     z, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, src1Width},
-                     MatArrP<const T>{src2, src2Shift, src2ObjStride, src2Width},
-                     MatArrP<T>{dst, dstShift, dstObjStride, Mama::dstWidth(z)});
+        return taken(
+            arrayStatus<T, T1, T2>(src1, src2, dst, z, count, strides(src1ObjStride, src2ObjStride, dstObjStride),
+                                   shifts(src1Shift, src2Shift, dstShift)),
+            z, count, false, MatArrP<const T>{src1, src1Shift, src1ObjStride, src1Width},
+            MatArrP<const T>{src2, src2Shift, src2ObjStride, src2Width},
+            MatArrP<T>{dst, dstShift, dstObjStride, Mama::dstWidth(z)});
     }
 };
 
@@ -344,10 +379,9 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
                      int src2Width, int src2Height, T* pDst, int dstObjStride, int dstRowStride, int dstElemStride,
                      int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(pSrc1, pSrc2, pDst, z, count),
-                                checkStride<T>(src1RowStride, src1ElemStride),
-                                checkStride<T>(src2ObjStride, src2RowStride, src2ElemStride),
-                                checkStride<T>(dstObjStride, dstRowStride, dstElemStride)),
+        return taken(arrayStatus<T, T1, T2>(pSrc1, pSrc2, pDst, z, count,
+                                            strides(src1RowStride, src1ElemStride, src2ObjStride, src2RowStride,
+                                                    src2ElemStride, dstObjStride, dstRowStride, dstElemStride)),
                      z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
                      Repeated<MatS<const T>>{{pSrc1, src1RowStride, src1ElemStride}},
                      MatArrS<const T>{pSrc2, src2ObjStride, src2RowStride, src2ElemStride},
@@ -358,10 +392,10 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
                      int src2Width, int src2Height, T* const* ppDst, int dstShift, int dstRowStride,
                      int dstElemStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(firstError(checkOperands<T1, T2>(pSrc1, ppSrc2, ppDst, z, count),
-                                checkStride<T>(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
-                                               dstRowStride, dstElemStride),
-                                checkShift<T>(src2Shift, dstShift)),
+        return taken(arrayStatus<T, T1, T2>(pSrc1, ppSrc2, ppDst, z, count,
+                                            strides(src1RowStride, src1ElemStride, src2RowStride, src2ElemStride,
+                                                    dstRowStride, dstElemStride),
+                                            shifts(src2Shift, dstShift)),
                      z, count, unitStrides<T>(src1ElemStride, src2ElemStride, dstElemStride),
                      Repeated<MatS<const T>>{{pSrc1, src1RowStride, src1ElemStride}},
                      MatArrL<const T>{ppSrc2, src2Shift, src2RowStride, src2ElemStride},
@@ -371,12 +405,11 @@ struct Mma : ArrayGroup<T, T1, T2, K> {
                      const T* const* ppSrc2, int src2Shift, int src2ObjStride, int src2Width, int src2Height,
                      T* const* ppDst, int dstShift, int dstObjStride, int count) {
         const Sizes z{src1Width, src1Height, src2Width, src2Height};
-        return taken(
-            firstError(checkOperands<T1, T2>(ppSrc1, ppSrc2, ppDst, z, count),
-                       checkStride<T>(src2ObjStride, dstObjStride), checkShift<T>(src1Shift, src2Shift, dstShift)),
-            z, count, false, Repeated<MatP<const T>>{{ppSrc1, src1Shift, src1Width}},
-            MatArrP<const T>{ppSrc2, src2Shift, src2ObjStride, src2Width},
-            MatArrP<T>{ppDst, dstShift, dstObjStride, Mma::dstWidth(z)});
+        return taken(arrayStatus<T, T1, T2>(ppSrc1, ppSrc2, ppDst, z, count, strides(src2ObjStride, dstObjStride),
+                                            shifts(src1Shift, src2Shift, dstShift)),
+                     z, count, false, Repeated<MatP<const T>>{{ppSrc1, src1Shift, src1Width}},
+                     MatArrP<const T>{ppSrc2, src2Shift, src2ObjStride, src2Width},
+                     MatArrP<T>{ppDst, dstShift, dstObjStride, Mma::dstWidth(z)});
     }
 };
 

@@ -14,7 +14,7 @@ namespace qel::mul {
 // and the general loop. A fixed order takes the plan's kernel as a constant
 // (shapes::singleFixed, the registry's fixed row for one product), the
 // other shapes the plan at run time.
-template <class T, bool T1, bool T2, Operands O, class A, class B, class D>
+template <class T, bool T1, bool T2, KernelKind O, class A, class B, class D>
 [[gnu::always_inline]] inline QelResult mulSingle(A a, B b, D d, int w1, int h1, int w2, int h2) {
     constexpr MatKernel K = matKernel(Family::Single, sizeof(T), T1, T2, O);
     using RA = Repeated<A>;
@@ -31,7 +31,7 @@ template <class T, bool T1, bool T2, Operands O, class A, class B, class D>
             // the descriptor mulObjects gives the job, with or without gaps
             // between elements; the row and kernel at either width
             constexpr auto desc = [](bool unit, Width w) {
-                Product p{int(sizeof(T)), T1, T2, S, S, S, false, kLayoutOf<RD>, unit, Repeats::Src1, true, false, w};
+                Product p{int(sizeof(T)), T1, T2, S, S, S, false, kProductForm<RD>, unit, Repeats::Src1, true, false, w};
                 p.single = true;
                 return p;
             };
@@ -41,9 +41,9 @@ template <class T, bool T1, bool T2, Operands O, class A, class B, class D>
             static_assert(kUnit == shapes::singleFixed<T>(desc(true, Width::Avx2)) &&
                           kGaps == shapes::singleFixed<T>(desc(false, Width::Avx2)));
             // dense operands have no gaps; strided ones may have none
-            const bool unit = O == Operands::Dense || (O == Operands::Strided && job.a.elemStride == sizeof(T) &&
+            const bool unit = O == KernelKind::Contig || (O == KernelKind::S2 && job.a.elemStride == sizeof(T) &&
                                                        job.b.elemStride == sizeof(T) && job.d.elemStride == sizeof(T));
-            if constexpr (O == Operands::Dense) shapes::callPlanned<kUnit>(job);
+            if constexpr (O == KernelKind::Contig) shapes::callPlanned<kUnit>(job);
             else if (unit) shapes::callPlanned<kUnit>(job);
             else shapes::callPlanned<kGaps>(job);
         },
@@ -55,7 +55,7 @@ template <class T, bool T1, bool T2, Operands O, class A, class B, class D>
 template <class T, bool T1, bool T2>
 [[gnu::noinline]] QelResult generalStride(const T* src1, int rs1, int es1, int w1, int h1, const T* src2, int rs2, int es2, int w2,
                         int h2, T* dst, int rsd, int esd) {
-    return mulSingle<T, T1, T2, Operands::Strided>(MatS<const T>{src1, rs1, es1}, MatS<const T>{src2, rs2, es2},
+    return mulSingle<T, T1, T2, KernelKind::S2>(MatS<const T>{src1, rs1, es1}, MatS<const T>{src2, rs2, es2},
                                                    MatS<T>{dst, rsd, esd}, w1, h1, w2, h2);
 }
 

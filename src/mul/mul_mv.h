@@ -14,7 +14,7 @@
 //
 // A call is one job of the product plan (mulMatVec): select() gives its row
 // and the registry (mul_plan_mv.cpp) the kernel, which each call site keeps
-// for the descriptors it ran last (planned()). Widths and heights up to
+// for the descriptors it ran last (mul::siteKept()). Widths and heights up to
 // kShapedMax outside the fixed orders have rows of their own that form
 // exactly the general loop's sums: the dense kernels of mul_mv_dense.h
 // where every element stride is the element size, unrolled scalar sums
@@ -36,7 +36,6 @@
 namespace qel::mulv {
 
 using mul::byInnerSize;
-using mul::Layout;
 using mul::Product;
 using mul::registerWidth;
 using mul::Repeats;
@@ -312,10 +311,19 @@ bool blocksSomeVector(const X& x, int count) {
 }
 
 template <class V>
-inline constexpr Layout kViewForm = Layout::S;
+inline constexpr Form kViewForm = Form::S;
 template <class V>
     requires requires(V v) { v.pp; }
-inline constexpr Layout kViewForm<V> = Layout::L;
+inline constexpr Form kViewForm<V> = Form::L;
+
+// Whether the group's loop blocks the sums of some vector of the call by
+// its alignment (the 32f strided mva loop at inner size 8).
+template <class T, Loop Lp, bool Transp, class M, class X, class D>
+[[gnu::always_inline]] inline bool alignsBlocks(const X& x, int width, int height, int count) {
+    if constexpr (Lp == Loop::AlignedBlocks32 && kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
+        return (Transp ? height : width) == 8 && blocksSomeVector(x, count);
+    return false;
+}
 
 // The descriptor of a call: the stored matrix's width and height, the
 // group's tree and loop; strides are unit where the views are dense (or
@@ -327,47 +335,22 @@ Product productOf(const M&, const X& x, const D&, int width, int height, int cou
     const int outs = Transp ? width : height, inner = Transp ? height : width;
     const Repeats r = kRepeated<D> ? Repeats::All : kRepeated<M> ? Repeats::Src1 : kRepeated<X> ? Repeats::Src2
                                                                                            : Repeats::None;
-    bool blocks = false;
-    if constexpr (Lp == Loop::AlignedBlocks32 && dense && !kRepeated<D>) blocks = inner == 8 && blocksSomeVector(x, count);
     return {int(sizeof(T)), Transp, false, outs, 1, inner, true,
-            p ? Layout::P : kViewForm<D>, dense, r,
-            mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height), blocks, registerWidth()};
+            p ? Form::P : kViewForm<D>, dense, r,
+            mul::carries(mul::vectorOrders(Tr != Tree::None), width, height, width, height),
+            alignsBlocks<T, Lp, Transp, M, X, D>(x, width, height, count), registerWidth()};
 }
 
-// The kernel the plan names for a call: the group, type and views are the
-// call site's, so the sizes, register width, processor kind and the loop's
-// blocking tell its descriptors apart (a key of one word).
+// A call's key at its site: the group, type and views are the site's, so
+// the sizes, register width, processor kind and the loop's blocking tell
+// its descriptors apart.
 template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
-[[gnu::noinline]] mul::shapes::Kernel<T> planAfresh(const M& m, const X& x, const D& d, int width, int height,
-                                                   int count);
-template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
-struct SiteMemo {
-    static constinit inline mul::KernelMemo<mul::shapes::Kernel<T>, 8> memo{};
-};
-template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
-typename mul::KernelMemo<mul::shapes::Kernel<T>, 8>::Key siteKey(const X& x, int width, int height, int count) {
-    std::uint64_t blocks = 0;
-    if constexpr (Lp == Loop::AlignedBlocks32 && kDenseArr<M> && kDenseArr<X> && kDenseArr<D> && !kRepeated<D>)
-        blocks = (Transp ? height : width) == 8 && blocksSomeVector(x, count);
+[[gnu::always_inline]] inline mul::SiteKey<mul::shapes::Kernel<T>> siteKey(const X& x, int width, int height,
+                                                                           int count) {
+    const std::uint64_t blocks = alignsBlocks<T, Lp, Transp, M, X, D>(x, width, height, count);
     const std::uint64_t avx2 = registerWidth() == Width::Avx2, avx512 = mul::reportsAvx512();
     return {std::uint64_t(std::uint32_t(width)) | std::uint64_t(std::uint32_t(height)) << 32,
             1 | blocks << 1 | avx2 << 2 | avx512 << 3};
-}
-template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
-[[gnu::always_inline]] inline mul::shapes::Kernel<T> planned(const M& m, const X& x, const D& d, int width, int height,
-                                                              int count) {
-    const auto key = siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count);
-    mul::shapes::Kernel<T> k;
-    if (SiteMemo<T, Tr, Lp, Transp, M, X, D>::memo.find(key, k)) [[likely]]
-        return k;
-    return planAfresh<T, Tr, Lp, Transp>(m, x, d, width, height, count);
-}
-template <class T, Tree Tr, Loop Lp, bool Transp, class M, class X, class D>
-mul::shapes::Kernel<T> planAfresh(const M& m, const X& x, const D& d, int width, int height, int count) {
-    const Product p = productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count);
-    const mul::shapes::Kernel<T> k = mul::shapes::plan<T>(p).kernel;
-    SiteMemo<T, Tr, Lp, Transp, M, X, D>::memo.keep(siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count), k);
-    return k;
 }
 
 // The group's own loops over the objects of a call, for the rows the
@@ -421,7 +404,12 @@ void mulMatVec(const M& m, const X& x, const D& d, int width, int height, int co
     const Own own{m, x, d, outs, inner};
     const mul::shapes::Job<T> job{jobObjects<const T>(m), jobObjects<const T>(x), jobObjects<T>(d), outs, 1, inner,
                                   count, Transp, false, &Own::general, Own::kFixed[fixed ? inner : 0], &own};
-    const mul::shapes::Kernel<T> k = planned<T, Tr, Lp, Transp>(m, x, d, width, height, count);
+    const auto key = siteKey<T, Tr, Lp, Transp, M, X, D>(x, width, height, count);
+    mul::shapes::Kernel<T> k;
+    if (!mul::siteKept<Own>(key, k)) [[unlikely]]
+        k = mul::keepAfresh<Own, mul::shapes::Kernel<T>>(key, [&] {
+            return mul::shapes::plannedKernel<T>(productOf<T, Tr, Lp, Transp>(m, x, d, width, height, count));
+        });
     mul::shapes::ran(k);
     if (count > 0) k(job);
 }

@@ -1,7 +1,9 @@
 // The registry of the matrix product rows: for a descriptor, the row
 // select() gives it, the kernel that runs it at the descriptor's register
-// width, and that kernel's name. Every matrix product runs its job through
-// run(), so the kernel a test asks the plan for is the one that runs.
+// width, and that kernel's name; and the kernels kept for descriptors
+// (plannedKernel()), which every call site asks where its own keys miss.
+// Every product runs the kernel so found, so the kernel a test asks the
+// plan for is the one that runs.
 #include <cpuid.h>
 
 #include <array>
@@ -103,7 +105,7 @@ Plan<T> plan(const Product& p) {
                 const Kernel<T> k = singleFixed<T>(p);
                 return {row, k, k == &ownFixed<T> ? r.scalarName[p.k].s : r.singleName[p.k].s};
             }
-            if (p.unit && p.form != Layout::P)
+            if (p.unit && p.form != Form::P)
                 return {row, r.fixed[avx2 && carriesAvx2<T>(p.k)][p.k][p.t1][p.t2], r.fixedName[p.k].s};
             return {row, &ownFixed<T>, r.scalarName[p.k].s};
         case Row::MmLanes:
@@ -166,13 +168,6 @@ Kernel<T> plannedKernel(const Product& p) {
     return remember<T>(p, key);
 }
 
-template <class T>
-void run(const Product& p, const Job<T>& job) {
-    const Kernel<T> kernel = plannedKernel<T>(p);
-    tLastKernel = reinterpret_cast<const void*>(kernel);
-    if (job.count > 0) kernel(job);
-}
-
 __thread const void* tLastKernel = nullptr;
 const void* lastKernel() { return tLastKernel; }
 
@@ -180,8 +175,6 @@ template Plan<float> plan<float>(const Product&);
 template Plan<double> plan<double>(const Product&);
 template Kernel<float> plannedKernel<float>(const Product&);
 template Kernel<double> plannedKernel<double>(const Product&);
-template void run<float>(const Product&, const Job<float>&);
-template void run<double>(const Product&, const Job<double>&);
 
 }  // namespace qel::mul::shapes
 

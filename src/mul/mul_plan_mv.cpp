@@ -144,7 +144,7 @@ template <class T>
 Plan<T> planVector(const Product& p) {
     static constexpr Scalar<T> scalar;
     const Row row = select(p);
-    const bool avx2 = p.width == Width::Avx2, listed = p.form == Layout::L;
+    const bool avx2 = p.width == Width::Avx2, listed = p.form == Form::L;
     const DenseTable<T>& t = denseTableAt<T>(avx2, listed);
     const int i = p.k, o = p.m, xa = p.repeats != Repeats::Src2;
     const Names& n = kNames;
@@ -172,7 +172,7 @@ Plan<T> planVector(const Product& p) {
         case Row::MvProducts: return {row, t.products[xa][i - 1][o - 1], n.products[i][o].s};
         case Row::MvScalar: {
             const bool held = p.repeats == Repeats::Src1 || p.repeats == Repeats::All;
-            const Kernel<T> k = p.form == Layout::P ? &ownLoop<T, false> : scalar.k[p.unit][p.t1][held][i];
+            const Kernel<T> k = p.form == Form::P ? &ownLoop<T, false> : scalar.k[p.unit][p.t1][held][i];
             return {row, k, n.scalar[i].s};
         }
         default: return {row, &ownLoop<T, false>, rowName(Row::General)};

@@ -43,6 +43,7 @@
 #include <utility>
 
 #include "forms.h"
+#include "layer.h"
 #include "qelm.h"
 #include "simd.h"
 
@@ -129,9 +130,6 @@ enum class Loop {
     AlignedBlocks32     // 32f strided mva: partial sums after a head that aligns the vector
 };
 
-// The operands' form: strided, object pointers, element pointers.
-enum class Layout { S, L, P };
-
 // Which operand is one object for the whole array; All: a single product.
 enum class Repeats { None, Src1, Src2, All };
 
@@ -140,7 +138,7 @@ struct Product {
     bool t1, t2;      // op1, op2 enter transposed
     int m, n, k;      // of the result and the inner size
     bool vector;      // B is a vector (n = 1)
-    Layout form;
+    Form form;        // of the operands: strided, object pointers, element pointers
     bool unit;        // every element stride the element size
     Repeats repeats;
     bool fixed;       // the group's kernel carries a fixed order for this shape
@@ -193,7 +191,7 @@ constexpr bool heldInLanes(int elemBytes, int outs, int inner) {
     return elemBytes == 4 && outs >= 2 && outs <= 3 && inner >= 2 && inner <= 3;
 }
 constexpr bool heldInLanes(const Product& p) {
-    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P &&
+    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Form::P &&
            heldInLanes(p.elemBytes, p.m, p.k);
 }
 
@@ -201,7 +199,7 @@ constexpr bool heldInLanes(const Product& p) {
 // AVX2 (at larger inner sizes the loop waits on the vectors' loads, not on
 // the products).
 constexpr bool heldPairs(const Product& p) {
-    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Layout::P && p.elemBytes == 8 && p.m == 2 &&
+    return p.vector && p.repeats == Repeats::Src1 && p.unit && p.form != Form::P && p.elemBytes == 8 && p.m == 2 &&
            p.k == 2 && p.width == Width::Avx2;
 }
 
@@ -209,14 +207,14 @@ constexpr bool heldPairs(const Product& p) {
 // the sums of some of them by their alignment: the outputs side by side,
 // each vector's sums blocked or plain as the loop forms them.
 constexpr bool heldBlocks(const Product& p) {
-    return p.alignBlocks && p.vector && p.repeats == Repeats::Src1 && p.unit && p.form == Layout::S &&
+    return p.alignBlocks && p.vector && p.repeats == Repeats::Src1 && p.unit && p.form == Form::S &&
            p.elemBytes == 4 && p.k == 8;
 }
 
 // Arrays of 32f with packed rows at a lanes shape: there a 16-byte row holds
 // a row of 2 or 3 columns with lanes to spare.
 constexpr bool lanesShape(const Product& p) {
-    return p.elemBytes == 4 && p.unit && p.packedSources && p.packedResult && p.form != Layout::P &&
+    return p.elemBytes == 4 && p.unit && p.packedSources && p.packedResult && p.form != Form::P &&
            p.repeats != Repeats::All && laneShapeIndex(p.m, p.n, p.k) >= 0;
 }
 
@@ -244,12 +242,12 @@ constexpr bool productShape(int elemBytes, int m, int k) {
     return false;
 }
 constexpr bool byProducts(const Product& p) {
-    if (!p.vector || p.t1 || !p.unit || p.form == Layout::P || p.width != Width::Avx2) return false;
+    if (!p.vector || p.t1 || !p.unit || p.form == Form::P || p.width != Width::Avx2) return false;
     if (p.repeats != Repeats::None && p.repeats != Repeats::Src2) return false;
     // a square matrix of a fixed order only by its group's tree
     if (p.m == p.k && p.k >= 3 && p.k <= kFixedMax && !p.fixed) return false;
     for (const ProductShape& s : kProductShapes)
-        if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Layout::L))
+        if (s.elemBytes == p.elemBytes && s.m == p.m && s.k == p.k && (!s.listedOnly || p.form == Form::L))
             return true;
     return false;
 }
@@ -278,7 +276,7 @@ constexpr const ColumnLaneShape* columnLaneRow(int elemBytes, int m, int k) {
 }
 constexpr bool columnLaneShape(int elemBytes, int m, int k) { return columnLaneRow(elemBytes, m, k) != nullptr; }
 constexpr bool byColumnLanes(const Product& p) {
-    if (!p.vector || !p.t1 || !p.unit || p.form != Layout::S || p.repeats != Repeats::None || p.width != Width::Avx2)
+    if (!p.vector || !p.t1 || !p.unit || p.form != Form::S || p.repeats != Repeats::None || p.width != Width::Avx2)
         return false;
     const ColumnLaneShape* s = columnLaneRow(p.elemBytes, p.m, p.k);
     return s != nullptr && takenOn(s->on, p);
@@ -317,7 +315,7 @@ constexpr int packedShapeIndex(int elemBytes, int m, int n, int k) {
     return -1;
 }
 constexpr bool packedShape(const Product& p) {
-    if (!p.unit || !p.packedResult || p.form == Layout::P || p.width != Width::Avx2) return false;
+    if (!p.unit || !p.packedResult || p.form == Form::P || p.width != Width::Avx2) return false;
     const int i = packedShapeIndex(p.elemBytes, p.m, p.n, p.k);
     if (i < 0) return false;
     const PackedShape& s = kPackedShapes[i];
@@ -338,7 +336,7 @@ constexpr Row select(const Product& p) {
     }
     if (p.k > kShapedMax || p.n > kShapedMax || p.m > kShapedMax) return Row::General;
     if (p.alignBlocks) return heldBlocks(p) ? Row::MvHeldBlocks : Row::General;
-    if (!p.unit || p.form == Layout::P || p.repeats == Repeats::All) return Row::MvScalar;
+    if (!p.unit || p.form == Form::P || p.repeats == Repeats::All) return Row::MvScalar;
     if (p.repeats == Repeats::Src1) {
         if (heldInLanes(p)) return Row::MvHeldLanes;
         return heldPairs(p) ? Row::MvHeldPairs : Row::MvHeld;
@@ -425,6 +423,28 @@ class KernelMemo {
     alignas(64) Slot slot[Slots];
 };
 
+// The kernels one call site ran last (Site: a type of that site's own),
+// keyed by what the site does not fix when it is compiled: the rest of its
+// descriptor is the site's. A key the site has not kept takes the shared
+// memo of every field (afresh() gives that kernel), and the site keeps it:
+//   if (!siteKept<Site>(key, k)) [[unlikely]] k = keepAfresh<Site>(key, afresh);
+// so that the common path forms nothing of the miss's call.
+inline constexpr int kSiteSlots = 8;
+template <class K>
+using SiteKey = typename KernelMemo<K, kSiteSlots>::Key;
+template <class Site, class K>
+inline constinit KernelMemo<K, kSiteSlots> gSiteKernels{};
+template <class Site, class K>
+[[gnu::always_inline]] inline bool siteKept(SiteKey<K> key, K& k) {
+    return gSiteKernels<Site, K>.find(key, k);
+}
+template <class Site, class K, class Afresh>
+[[gnu::noinline]] K keepAfresh(SiteKey<K> key, const Afresh& afresh) {
+    const K k = afresh();
+    gSiteKernels<Site, K>.keep(key, k);
+    return k;
+}
+
 // ---- the fixed row of the matrix kernels ------------------------------------
 
 // The fixed orders a kernel carries: bit s for order s, at most kFixedMax.
@@ -446,21 +466,16 @@ constexpr bool carries(OrderSet set, int w1, int h1, int w2, int h2) {
 // matrices); the others none.
 constexpr OrderSet vectorOrders(bool tree) { return tree ? kOrders3to6 : kNoOrders; }
 
-// The matrix kernels by group family and operand form. Each is a fixed-order
-// set and a general loop, or the single-matrix general-stride kernel once
-// per object.
+// The matrix kernels by group family and kind of operands (the frame's
+// KernelKind: strided or object pointers, with every element stride the
+// element size or not, or element pointers). Each is a fixed-order set and
+// a general loop, or the single-matrix general-stride kernel once per
+// object.
 enum class Family {
     Single,  // mm, mt, tm, tt
     Mam,     // a matrix array times one matrix
     Mama,    // two matrix arrays
     Mma      // one matrix times a matrix array
-};
-enum class Operands {
-    Dense,          // every element stride the element size
-    ListedDense,    // object pointers, dense rows
-    Strided,        // any element strides
-    ListedStrided,  // object pointers, any element strides
-    ElementPtrs     // element pointers
 };
 // How a fixed order reads its operands and forms its sums (every path the
 // rounded products and sums (p0 + p1) + p2 + ... of each element).
@@ -480,19 +495,19 @@ struct MatKernel {
     FixedPath path = FixedPath::Objects;
 };
 
-// A row of the matrix kernel table: the family, operand form, element size
+// A row of the matrix kernel table: the family, kind of operands, element size
 // (0: any) and transposes (Any: either) it applies to, and its kernel.
 enum class Tr { Any, No, Yes };
 struct MatKernelRow {
     Family f;
-    Operands o;
+    KernelKind o;
     int elemBytes;
     Tr t1, t2;
     MatKernel k;
 };
 namespace rows {
 using enum Tr;
-using enum Operands;
+using enum KernelKind;
 inline constexpr Loop kBlocked = Loop::Blocked, kPartial = Loop::EveryPartialSum, kRows = Loop::AccumulateRows,
                       kCols = Loop::AccumulateColumns;
 inline constexpr FixedPath kSseRows = FixedPath::Rows, kSrc2First = FixedPath::Src2First,
@@ -504,52 +519,52 @@ inline constexpr MatKernelRow kMatKernels[] = {
     // single matrices: contiguous, 32f tm has no order 6 and 32f mt reads
     // all of src2 first; the others sum into dst, and where a source enters
     // transposed (and in 32f mm at order 3) read all of src2 first
-    {Family::Single, Dense, 4, Yes, No, {kOrders3to5, kBlocked, false, kSseRows}},
-    {Family::Single, Dense, 4, No, Yes, {kOrders3to6, kBlocked, false, kSrc2First}},
-    {Family::Single, Dense, 0, Any, Any, {kOrders3to6, kBlocked, false, kSseRows}},
-    {Family::Single, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols, false, kReadAll}},
-    {Family::Single, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows, false, kReadAll}},
-    {Family::Single, Strided, 0, Yes, Any, {kOrders3to6, kPartial, false, kSrc2First}},
-    {Family::Single, Strided, 0, No, Yes, {kOrders3to6, kPartial, false, kSrc2First}},
-    {Family::Single, Strided, 4, No, No, {kOrders3to6, kPartial, false, kSrc2FirstAt3}},
-    {Family::Single, Strided, 0, No, No, {kOrders3to6, kPartial, false, kPerElement}},
-    {Family::Single, ListedDense, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Single, ListedStrided, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Single, Contig, 4, Yes, No, {kOrders3to5, kBlocked, false, kSseRows}},
+    {Family::Single, Contig, 4, No, Yes, {kOrders3to6, kBlocked, false, kSrc2First}},
+    {Family::Single, Contig, 0, Any, Any, {kOrders3to6, kBlocked, false, kSseRows}},
+    {Family::Single, P, 0, Yes, Yes, {kOrders3to6, kCols, false, kReadAll}},
+    {Family::Single, P, 0, Any, Any, {kOrders3to6, kRows, false, kReadAll}},
+    {Family::Single, S2, 0, Yes, Any, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, S2, 0, No, Yes, {kOrders3to6, kPartial, false, kSrc2First}},
+    {Family::Single, S2, 4, No, No, {kOrders3to6, kPartial, false, kSrc2FirstAt3}},
+    {Family::Single, S2, 0, No, No, {kOrders3to6, kPartial, false, kPerElement}},
+    {Family::Single, L, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Single, LS2, 0, Any, Any, {kOrders3to6, kPartial}},
     // a matrix array times one matrix
-    {Family::Mam, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mam, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mam, Strided, 4, No, Yes, {kOrder3, kPartial}},
-    {Family::Mam, Strided, 4, Yes, No, {kOrder3, kPartial}},
-    {Family::Mam, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Mam, ListedStrided, 4, Any, Any, {kOrder3, kRows}},
-    {Family::Mam, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
-    {Family::Mam, ElementPtrs, 4, No, Any, {kOrder3, kRows}},
-    {Family::Mam, ElementPtrs, 4, Yes, No, {kOrder3, kRows}},
-    {Family::Mam, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Mam, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Mam, Contig, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mam, L, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mam, S2, 4, No, Yes, {kOrder3, kPartial}},
+    {Family::Mam, S2, 4, Yes, No, {kOrder3, kPartial}},
+    {Family::Mam, S2, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mam, LS2, 4, Any, Any, {kOrder3, kRows}},
+    {Family::Mam, LS2, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mam, P, 4, No, Any, {kOrder3, kRows}},
+    {Family::Mam, P, 4, Yes, No, {kOrder3, kRows}},
+    {Family::Mam, P, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mam, P, 0, Any, Any, {kOrders3to6, kRows}},
     // two matrix arrays
-    {Family::Mama, Dense, 8, No, Yes, {kOrders3to6, kPartial}},
-    {Family::Mama, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mama, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mama, Strided, 4, No, No, {kOrders3to5, kPartial}},
-    {Family::Mama, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Mama, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
-    {Family::Mama, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Mama, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Mama, Contig, 8, No, Yes, {kOrders3to6, kPartial}},
+    {Family::Mama, Contig, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mama, L, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mama, S2, 4, No, No, {kOrders3to5, kPartial}},
+    {Family::Mama, S2, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mama, LS2, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mama, P, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mama, P, 0, Any, Any, {kOrders3to6, kRows}},
     // one matrix times a matrix array
-    {Family::Mma, Dense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mma, ListedDense, 4, Any, Yes, {kNoOrders, kBlocked}},
-    {Family::Mma, ListedDense, 0, Yes, Yes, {kNoOrders, kBlocked}},
-    {Family::Mma, ListedDense, 0, Any, Any, {kOrders3to6, kBlocked}},
-    {Family::Mma, Strided, 0, Any, Any, {kOrders3to6, kPartial}},
-    {Family::Mma, ListedStrided, 0, Any, Any, {kNoOrders, kBlocked, true}},
-    {Family::Mma, ElementPtrs, 0, Yes, Yes, {kOrders3to6, kCols}},
-    {Family::Mma, ElementPtrs, 0, Any, Any, {kOrders3to6, kRows}},
+    {Family::Mma, Contig, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mma, L, 4, Any, Yes, {kNoOrders, kBlocked}},
+    {Family::Mma, L, 0, Yes, Yes, {kNoOrders, kBlocked}},
+    {Family::Mma, L, 0, Any, Any, {kOrders3to6, kBlocked}},
+    {Family::Mma, S2, 0, Any, Any, {kOrders3to6, kPartial}},
+    {Family::Mma, LS2, 0, Any, Any, {kNoOrders, kBlocked, true}},
+    {Family::Mma, P, 0, Yes, Yes, {kOrders3to6, kCols}},
+    {Family::Mma, P, 0, Any, Any, {kOrders3to6, kRows}},
 };
 }  // namespace rows
 
 constexpr bool applies(Tr want, bool t) { return want == Tr::Any || (want == Tr::Yes) == t; }
-constexpr MatKernel matKernel(Family f, int elemBytes, bool t1, bool t2, Operands o) {
+constexpr MatKernel matKernel(Family f, int elemBytes, bool t1, bool t2, KernelKind o) {
     for (const MatKernelRow& r : rows::kMatKernels)
         if (r.f == f && r.o == o && (r.elemBytes == 0 || r.elemBytes == elemBytes) && applies(r.t1, t1) &&
             applies(r.t2, t2))

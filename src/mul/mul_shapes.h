@@ -95,23 +95,6 @@ Kernel<T> lanesAvx2(const Product& p);
 template <class T>
 Kernel<T> packedAvx2(const Product& p);
 
-// The descriptor of a job: its operands' form, whether the group's kernel
-// carries the job's shape as a fixed order, and whether its general loop
-// sums from +0 with the sum first.
-template <class T>
-Product productOf(const Job<T>& job, Layout form, bool fixed, bool shapedSums) {
-    const Repeats r = job.a.repeated() ? Repeats::Src1 : job.b.repeated() ? Repeats::Src2 : Repeats::None;
-    const bool unit = job.a.elemStride == sizeof(T) && job.b.elemStride == sizeof(T) && job.d.elemStride == sizeof(T);
-    const auto packed = [](const auto& o, int cols) {
-        return o.repeated() || o.rowStride == std::ptrdiff_t(cols * sizeof(T));
-    };
-    Product p{int(sizeof(T)), job.t1, job.t2, job.m, job.n, job.k, false, form, unit, r, fixed, false, registerWidth()};
-    p.packedSources = packed(job.a, job.t1 ? job.m : job.k) && packed(job.b, job.t2 ? job.k : job.n);
-    p.packedResult = job.d.rowStride == std::ptrdiff_t(job.n * sizeof(T));
-    p.shapedSums = shapedSums;
-    return p;
-}
-
 // The registry of the matrix rows (mul_plan.cpp): the row select() gives a
 // descriptor, the kernel that runs it and the kernel's name.
 template <class T>
@@ -126,13 +109,8 @@ Plan<T> plan(const Product& p);
 template <class T>
 Kernel<T> plannedKernel(const Product& p);
 
-// Runs the job by the kernel its plan names.
-template <class T>
-void run(const Product& p, const Job<T>& job);
-
-// The kernel the last run() on this thread called: what tests compare with
-// the plan. A single product of a fixed order, which reaches its planned
-// kernel without run(), records it too (ran()).
+// The kernel the last product on this thread called, which it records
+// (ran()): what tests compare with the plan.
 const void* lastKernel();
 [[gnu::tls_model("initial-exec")]] extern __thread const void* tLastKernel;
 template <class T>
