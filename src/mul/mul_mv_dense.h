@@ -100,6 +100,34 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
     Objects from(int k) const { return {pp + k, shift}; }
 };
 
+// Whether a lanes kernel at AVX2 takes 16-byte registers: there a 16-byte
+// register holds a whole short row where the AVX2 lanes must split it into
+// part loads and joins: the 32f rows of kNarrow32 (2 x 2 keeps the width
+// for packed operands, its kernel taking 16-byte lanes otherwise; 3 outputs
+// of rows of 2 only on the processors of their row, the others measured
+// faster with the AVX2 lanes), and 64f object pointers with at most 3
+// outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
+// lanes are slower, and the masked AVX2 loads and stores they would replace
+// slower still. (64f 4 outputs of rows of 2 and 3 of rows of 4 keep AVX2
+// for their packed steps and take 16-byte lanes past them, in the AVX2
+// kernel.) Output class 0 (outputs counted at run time) is more than 3
+// outputs.
+struct NarrowRows {
+    int outs, inner;  // outs 0: any count
+    mul::Processors on;
+};
+inline constexpr NarrowRows kNarrow32[] = {{0, 3, mul::kAnyProcessor}, {1, 2, mul::kAnyProcessor}, {3, 2, mul::kWithAvx512}};
+constexpr bool narrowLanes(int elemBytes, bool listed, int outClass, int inner, bool avx512) {
+    const int o = outClass ? outClass : kShapedMax, i = inner;
+    if (elemBytes == 4) {
+        for (const NarrowRows& r : kNarrow32)
+            if ((r.outs == 0 || r.outs == o) && r.inner == i && mul::takenOn(r.on, avx512))
+                return true;
+        return false;
+    }
+    return listed && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
+}
+
 // The kernels of one element type, form and register width, by inner size
 // and output class; each runs a job of the plan (mul_plan_mv.cpp), its
 // matrix op1(A), its vectors B and its outputs D, the output count m.
