@@ -11,11 +11,7 @@
 
 namespace qel::mul::shapes {
 
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 // The first r < lanes elements of a row into one register (the other lanes
 // zero) and back, touching nothing past them.
@@ -475,7 +471,7 @@ Kernel<T> shapeKernel(int n, int k) {
     return r;
 }
 
-}  // namespace isa_*
+}  // namespace QEL_ISA_NAMESPACE
 
 // The shape kernels of this unit's width (mul_shapes.h); a unit defines them
 // for its type by an explicit instantiation, the parts in their own units.
