@@ -320,7 +320,9 @@ void rows(const Job<T>& job) {
     const std::ptrdiff_t bk_ = job.t2 ? b.elemStride : rs2, bj = job.t2 ? rs2 : b.elemStride;
     // rows of op2(B_k) are adjacent elements: loaded as they stand
     const bool bRows = !job.t2 && b.elemStride == e;
-    const bool dRows = esd == e;
+    // streaming (streamedJob): no lists, the destination's rows dense
+    constexpr bool kStream = S == Store::Streaming;
+    const bool dRows = kStream || esd == e;
 
     // op2(B_k) row by row; otherwise through a buffer whose lanes past N
     // stay zero.
@@ -364,11 +366,14 @@ void rows(const Job<T>& job) {
     simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
     // Strided operands with dense rows, as a program's arrays mostly are:
     // plainRows().
-    if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
+    // Streaming, the loop waits on memory, not on its row loop: one row
+    // loop for every count.
+    if (bRows && dRows && (kStream || (!a.ptrs && !b.ptrs && !d.ptrs))) {
         const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
-        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2, S>(p, bk);
-        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3, S>(p, bk);
-        else nan = plainRows<T, W, N, K, 0, S>(p, bk);
+        if constexpr (kStream) nan = plainRows<T, W, N, K, 0, S>(p, bk);
+        else if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2>(p, bk);
+        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3>(p, bk);
+        else nan = plainRows<T, W, N, K, 0>(p, bk);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
