@@ -128,6 +128,31 @@ constexpr bool narrowLanes(int elemBytes, bool listed, int outClass, int inner, 
     return listed && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
 }
 
+// The entries the plan (mul_plan_mv.cpp) can take from the table of a
+// width (avx2) and form (listed); the table builds no other kernels.
+// Lanes: class 0 only at inner sizes where some output count reaches it;
+// at AVX2 not where every processor takes the 16-byte kernel.
+constexpr bool lanesTaken(int elemBytes, bool listed, bool avx2, int outClass, int inner) {
+    bool reached = outClass > 0;
+    for (int o = 1; o <= kShapedMax; ++o) reached = reached || laneClass(o, inner) == 0;
+    const bool narrow = narrowLanes(elemBytes, listed, outClass, inner, false) &&
+                        narrowLanes(elemBytes, listed, outClass, inner, true);
+    return reached && !(avx2 && narrow);
+}
+// Each object's rows times the vector: AVX2 only, the shapes of
+// kProductShapes in their forms.
+constexpr bool productsTaken(int elemBytes, bool listed, bool avx2, int outs, int inner) {
+    for (const mul::ProductShape& s : mul::kProductShapes)
+        if (s.elemBytes == elemBytes && s.m == outs && s.k == inner && (!s.listedOnly || listed)) return avx2;
+    return false;
+}
+// A held matrix, outputs side by side: not where one vector per lane or
+// two vectors a register serve every such product.
+constexpr bool heldTaken(int elemBytes, bool avx2, int outs, int inner) {
+    const bool pairs = avx2 && elemBytes == 8 && outs == 2 && inner == 2;
+    return !mul::heldInLanes(elemBytes, outs, inner) && !pairs;
+}
+
 // The kernels of one element type, form and register width, by inner size
 // and output class; each runs a job of the plan (mul_plan_mv.cpp), its
 // matrix op1(A), its vectors B and its outputs D, the output count m.
