@@ -366,14 +366,11 @@ void rows(const Job<T>& job) {
     simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
     // Strided operands with dense rows, as a program's arrays mostly are:
     // plainRows().
-    // Streaming, the loop waits on memory, not on its row loop: one row
-    // loop for every count.
     if (bRows && dRows && (kStream || (!a.ptrs && !b.ptrs && !d.ptrs))) {
         const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
-        if constexpr (kStream) nan = plainRows<T, W, N, K, 0, S>(p, bk);
-        else if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2>(p, bk);
-        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3>(p, bk);
-        else nan = plainRows<T, W, N, K, 0>(p, bk);
+        if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2, S>(p, bk);
+        else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3, S>(p, bk);
+        else nan = plainRows<T, W, N, K, 0, S>(p, bk);
         if (simd::any(nan)) [[unlikely]]
             redoNaNs(job, N);
         return;
