@@ -276,6 +276,43 @@ TEST_P(MulMvShapes, NothingIsReadOrWrittenPastAnOperandsEnd) {
     checkPageEnds<double>(GetParam());
 }
 
+// The tables hold only the kernels the plan takes: every descriptor of a
+// matrix-vector product finds a kernel, on either kind of processor, at
+// either width, for every form and pairing of its operands.
+template <class T>
+void checkEveryPlanHasAKernel() {
+    namespace mul = qel::mul;
+    using mul::Repeats;
+    for (const bool avx512 : {false, true})
+        for (const mul::Width w : {mul::Width::Sse, mul::Width::Avx2})
+            for (const mul::Layout form : {mul::Layout::S, mul::Layout::L, mul::Layout::P})
+                for (const Repeats r : {Repeats::None, Repeats::Src1, Repeats::Src2, Repeats::All})
+                    for (const bool t1 : {false, true})
+                        for (const bool unit : {false, true})
+                            for (const bool fixed : {false, true})
+                                for (const bool blocks : {false, true})
+                                    for (int m = 1; m <= 9; ++m)
+                                        for (int k = 1; k <= 9; ++k) {
+                                            // the vector groups' fixed orders: 3 to kFixedMax
+                                            if (fixed && (m != k || m < 3 || m > mul::kFixedMax)) continue;
+                                            mul::Product p{int(sizeof(T)), t1, false, m, 1, k, true, form, unit, r,
+                                                           fixed, blocks, w};
+                                            p.avx512 = avx512;
+                                            const auto plan = mul::shapes::plan<T>(p);
+                                            EXPECT_NE(plan.kernel, nullptr)
+                                                << sizeof(T) * 8 << "f " << plan.name << " " << m << "x" << k
+                                                << (w == mul::Width::Avx2 ? " avx2" : " sse") << " form "
+                                                << int(form) << " repeats " << int(r) << " t1 " << t1 << " unit "
+                                                << unit << " fixed " << fixed << " blocks " << blocks << " avx512 "
+                                                << avx512;
+                                        }
+}
+
+TEST(MulMvPlan, EveryDescriptorFindsAKernel) {
+    checkEveryPlanHasAKernel<float>();
+    checkEveryPlanHasAKernel<double>();
+}
+
 INSTANTIATE_TEST_SUITE_P(Groups, MulMvShapes, ::testing::ValuesIn(qt::mv::kAll),
                          [](const auto& info) { return std::string(qt::mv::name(info.param)); });
 

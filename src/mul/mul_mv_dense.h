@@ -100,6 +100,59 @@ struct Objects<T, true> {  // at pp[k] + shift; one object for all: pp[0], read 
     Objects from(int k) const { return {pp + k, shift}; }
 };
 
+// Whether a lanes kernel at AVX2 takes 16-byte registers: there a 16-byte
+// register holds a whole short row where the AVX2 lanes must split it into
+// part loads and joins: the 32f rows of kNarrow32 (2 x 2 keeps the width
+// for packed operands, its kernel taking 16-byte lanes otherwise; 3 outputs
+// of rows of 2 only on the processors of their row, the others measured
+// faster with the AVX2 lanes), and 64f object pointers with at most 3
+// outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
+// lanes are slower, and the masked AVX2 loads and stores they would replace
+// slower still. (64f 4 outputs of rows of 2 and 3 of rows of 4 keep AVX2
+// for their packed steps and take 16-byte lanes past them, in the AVX2
+// kernel.) Output class 0 (outputs counted at run time) is more than 3
+// outputs.
+struct NarrowRows {
+    int outs, inner;  // outs 0: any count
+    mul::Processors on;
+};
+inline constexpr NarrowRows kNarrow32[] = {{0, 3, mul::kAnyProcessor}, {1, 2, mul::kAnyProcessor}, {3, 2, mul::kWithAvx512}};
+constexpr bool narrowLanes(int elemBytes, bool listed, int outClass, int inner, bool avx512) {
+    const int o = outClass ? outClass : kShapedMax, i = inner;
+    if (elemBytes == 4) {
+        for (const NarrowRows& r : kNarrow32)
+            if ((r.outs == 0 || r.outs == o) && r.inner == i && mul::takenOn(r.on, avx512))
+                return true;
+        return false;
+    }
+    return listed && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
+}
+
+// The entries the plan (mul_plan_mv.cpp) can take from the table of a
+// width (avx2) and form (listed); the table builds no other kernels.
+// Lanes: class 0 only at inner sizes where some output count reaches it;
+// at AVX2 not where every processor takes the 16-byte kernel.
+constexpr bool lanesTaken(int elemBytes, bool listed, bool avx2, int outClass, int inner) {
+    bool reached = outClass > 0;
+    for (int o = 1; o <= kShapedMax; ++o) reached = reached || laneClass(o, inner) == 0;
+    const bool narrow = narrowLanes(elemBytes, listed, outClass, inner, false) &&
+                        narrowLanes(elemBytes, listed, outClass, inner, true);
+    return reached && !(avx2 && narrow);
+}
+// Each object's rows times the vector: AVX2 only, the shapes of
+// kProductShapes in their forms.
+constexpr bool productsTaken(int elemBytes, bool listed, bool avx2, int outs, int inner) {
+    for (const mul::ProductShape& s : mul::kProductShapes)
+        if (s.elemBytes == elemBytes && s.m == outs && s.k == inner && (!s.listedOnly || listed)) return avx2;
+    return false;
+}
+// A held matrix, outputs side by side: not where one vector per lane or
+// two vectors a register serve every such product.
+constexpr bool heldTaken(int elemBytes, bool avx2, int outs, int inner) {
+    const bool pairs = avx2 && elemBytes == 8 && outs == 2 && inner == 2;
+    return !mul::heldInLanes(elemBytes, outs, inner) && !pairs;
+}
+
 // The kernels of one element type, form and register width, by inner size
 // and output class; each runs a job of the plan (mul_plan_mv.cpp), its
 // matrix op1(A), its vectors B and its outputs D, the output count m.

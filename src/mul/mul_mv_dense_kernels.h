@@ -25,11 +25,7 @@
 
 namespace qel::mulv {
 
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 namespace sd = simd::detail;
 
@@ -1386,9 +1382,11 @@ inline constexpr auto kProducts = [] {
 
 // One entry per inner size and class: every output count of a held
 // matrix, the column classes a type's outputs reach, the lane classes
-// laneClass gives.
+// laneClass gives; only those the plan takes (lanesTaken, productsTaken,
+// heldTaken).
 template <class T, bool Listed, class W, int I>
 constexpr void fillInner(DenseTable<T>& t) {
+    constexpr bool kAvx2 = std::is_same_v<W, simd::Avx2>;
     constexpr int top = columnClass<T>(kShapedMax);
     [&]<int... C>(std::integer_sequence<int, C...>) {
         ((t.rows[0][I - 1][C] = kRows<T, W, I, C + 1, Listed, false>), ...);
@@ -1398,8 +1396,9 @@ constexpr void fillInner(DenseTable<T>& t) {
         ([&] {
             constexpr int o = O + 1, c = columnClass<T>(o);
             constexpr int h = mul::heldClass(o, I) == o ? o : 0;
-            t.held[I - 1][O] = kHeldJob<T, Listed, &held<T, W, I, h, c, Listed>,
-                                        &held<T, W, I, h, c, Listed, Store::Streaming>>;
+            if constexpr (heldTaken(sizeof(T), kAvx2, o, I))
+                t.held[I - 1][O] = kHeldJob<T, Listed, &held<T, W, I, h, c, Listed>,
+                                            &held<T, W, I, h, c, Listed, Store::Streaming>>;
         }(), ...);
     }(std::make_integer_sequence<int, kShapedMax>{});
     [&]<int... O>(std::integer_sequence<int, O...>) {
@@ -1414,7 +1413,7 @@ constexpr void fillInner(DenseTable<T>& t) {
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
             constexpr bool fixedOrder = O + 1 == I && I >= 3 && I <= mul::kFixedMax;
-            if constexpr (!fixedOrder && mul::productShape(sizeof(T), O + 1, I)) {
+            if constexpr (!fixedOrder && productsTaken(sizeof(T), Listed, kAvx2, O + 1, I)) {
                 t.products[0][I - 1][O] = kProducts<T, W, I, O + 1, Tree::None, Listed, false>;
                 t.products[1][I - 1][O] = kProducts<T, W, I, O + 1, Tree::None, Listed, true>;
             }
@@ -1431,18 +1430,18 @@ constexpr void fillInner(DenseTable<T>& t) {
             ((t.heldBlocks[O] = kHeldJob<T, Listed, &heldBlocks<W, O + 1>, &heldBlocks<W, O + 1, Store::Streaming>>),
              ...);
         }(std::make_integer_sequence<int, kShapedMax>{});
-    if constexpr (std::is_same_v<T, float> && I == 3) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;
+    if constexpr (std::is_same_v<T, float> && I == 3 && kAvx2) t.heldTree3 = &heldJob<T, Listed, &heldLanes<W, 3, 3, Listed, true>>;
 #if defined(__AVX2__)
     if constexpr (std::is_same_v<T, double> && I == 2)
         t.heldPairs[I - 1] = kHeldJob<T, Listed, &heldPairs<I, Listed>, &heldPairs<I, Listed, Store::Streaming>>;
 #endif
-    if constexpr (I >= 3 && I <= mul::kFixedMax && mul::productShape(sizeof(T), I, I)) {
+    if constexpr (I >= 3 && I <= mul::kFixedMax && productsTaken(sizeof(T), Listed, kAvx2, I, I)) {
         t.fixedProducts[0][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, false>;
         t.fixedProducts[1][I] = kProducts<T, W, I, I, kProductsTree<T>, Listed, true>;
     }
     [&]<int... O>(std::integer_sequence<int, O...>) {
         ([&] {
-            if constexpr (laneClass(O, I) == O) {
+            if constexpr (laneClass(O, I) == O && lanesTaken(sizeof(T), Listed, kAvx2, O, I)) {
                 t.lanes[0][I - 1][O] = kLanes<T, W, I, O, Listed, false>;
                 t.lanes[1][I - 1][O] = kLanes<T, W, I, O, Listed, true>;
             }
@@ -1461,7 +1460,7 @@ constexpr DenseTable<T> makeDenseTable() {
     return t;
 }
 
-}  // inline namespace
+}  // namespace QEL_ISA_NAMESPACE
 
 template <class T, bool Listed, class W, int P>
 const DenseTable<T>& denseTablePart() {

@@ -10,6 +10,7 @@ namespace qel::mul::shapes {
 namespace {
 
 using mulv::DenseTable;
+using mulv::narrowLanes;
 
 // A kernel's name: the row, then parts.
 struct Label {
@@ -27,34 +28,6 @@ struct Label {
     }
 };
 constexpr Label label(Row r) { return Label{}.put(rowName(r)); }
-
-// Whether a lanes kernel at AVX2 takes 16-byte registers: there a 16-byte
-// register holds a whole short row where the AVX2 lanes must split it into
-// part loads and joins: the 32f rows of kNarrow32 (2 x 2 keeps the width
-// for packed operands, its kernel taking 16-byte lanes otherwise; 3 outputs
-// of rows of 2 only on the processors of their row, the others measured
-// faster with the AVX2 lanes), and 64f object pointers with at most 3
-// outputs of even rows but 2 outputs of rows of 4 or more, where the AVX2
-// lanes are slower, and the masked AVX2 loads and stores they would replace
-// slower still. (64f 4 outputs of rows of 2 and 3 of rows of 4 keep AVX2
-// for their packed steps and take 16-byte lanes past them, in the AVX2
-// kernel.) Output class 0 (outputs counted at run time) is more than 3
-// outputs.
-struct NarrowRows {
-    int outs, inner;  // outs 0: any count
-    Processors on;
-};
-inline constexpr NarrowRows kNarrow32[] = {{0, 3, kAnyProcessor}, {1, 2, kAnyProcessor}, {3, 2, kWithAvx512}};
-constexpr bool narrowLanes(int elemBytes, bool listed, int outClass, int inner, bool avx512) {
-    const int o = outClass ? outClass : kShapedMax, i = inner;
-    if (elemBytes == 4) {
-        for (const NarrowRows& r : kNarrow32)
-            if ((r.outs == 0 || r.outs == o) && r.inner == i && takenOn(r.on, avx512))
-                return true;
-        return false;
-    }
-    return listed && o <= 3 && i % 2 == 0 && !(o == 2 && i >= 4);
-}
 
 // The names, by inner size i (1 based) and output count or class.
 struct Names {

@@ -11,11 +11,7 @@
 
 namespace qel::mul::shapes {
 
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 // The first r < lanes elements of a row into one register (the other lanes
 // zero) and back, touching nothing past them.
@@ -324,7 +320,9 @@ void rows(const Job<T>& job) {
     const std::ptrdiff_t bk_ = job.t2 ? b.elemStride : rs2, bj = job.t2 ? rs2 : b.elemStride;
     // rows of op2(B_k) are adjacent elements: loaded as they stand
     const bool bRows = !job.t2 && b.elemStride == e;
-    const bool dRows = esd == e;
+    // streaming (streamedJob): no lists, the destination's rows dense
+    constexpr bool kStream = S == Store::Streaming;
+    const bool dRows = kStream || esd == e;
 
     // op2(B_k) row by row; otherwise through a buffer whose lanes past N
     // stay zero.
@@ -368,7 +366,7 @@ void rows(const Job<T>& job) {
     simd::Mask<T, W> nan = simd::zero<T, W>() != simd::zero<T, W>();
     // Strided operands with dense rows, as a program's arrays mostly are:
     // plainRows().
-    if (bRows && dRows && !a.ptrs && !b.ptrs && !d.ptrs) {
+    if (bRows && dRows && (kStream || (!a.ptrs && !b.ptrs && !d.ptrs))) {
         const Plain<T> p{a.base, b.base, d.base, a.step, b.step, d.step, ai, ak, rs2, rsd, m, count, bOnce};
         if (ak == e && m == 2) nan = plainRows<T, W, N, K, 2, S>(p, bk);
         else if (ak == e && m == 3) nan = plainRows<T, W, N, K, 3, S>(p, bk);
@@ -475,7 +473,7 @@ Kernel<T> shapeKernel(int n, int k) {
     return r;
 }
 
-}  // namespace isa_*
+}  // namespace QEL_ISA_NAMESPACE
 
 // The shape kernels of this unit's width (mul_shapes.h); a unit defines them
 // for its type by an explicit instantiation, the parts in their own units.

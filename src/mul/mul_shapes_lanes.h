@@ -16,11 +16,7 @@
 
 namespace qel::mul::shapes {
 
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 // Object l of a group at at(l): L pointers, one per lane.
 template <class T, int L>
@@ -143,7 +139,7 @@ struct LanesTable {
     Kernel<T> of(const Product& p) const { return at[laneShapeIndex(p.m, p.n, p.k)]; }
 };
 
-}  // namespace isa_*
+}  // namespace QEL_ISA_NAMESPACE
 
 // The lanes kernels of this unit's width (mul_shapes.h), defined for a type
 // by an explicit instantiation.

@@ -46,49 +46,49 @@ struct PackedStores {
     }
 };
 
+// The AVX2 register of T and the operations the packed kernels take on it.
 template <class T>
-struct PackedOps;
-template <>
-struct PackedOps<float> : PackedStores<float, __m256> {
-    using R = __m256;
-    static constexpr int kLanes = 8;
-    [[gnu::always_inline]] static R bcast(const float* p) { return _mm256_broadcast_ss(p); }
+struct PackedOps : PackedStores<T, std::conditional_t<sizeof(T) == 4, __m256, __m256d>> {
+    using R = std::conditional_t<sizeof(T) == 4, __m256, __m256d>;
+    using V = simd::Vec<T, simd::Avx2>;
+    static constexpr bool kFloat = sizeof(T) == 4;
+    static constexpr int kLanes = 32 / int(sizeof(T));
+    [[gnu::always_inline]] static R bcast(const T* p) {
+        if constexpr (kFloat) return _mm256_broadcast_ss(p);
+        else return _mm256_broadcast_sd(p);
+    }
     template <int Mask>
     [[gnu::always_inline]] static R blend(R a, R b) {
-        return _mm256_blend_ps(a, b, Mask);
+        if constexpr (kFloat) return _mm256_blend_ps(a, b, Mask);
+        else return _mm256_blend_pd(a, b, Mask);
     }
     // elements p[0], p[1] in every pair of lanes (a float row need not be
     // 8-byte aligned: the pair as one word through memcpy)
-    [[gnu::always_inline]] static R pair(const float* p) {
-        double w;
-        std::memcpy(&w, p, sizeof w);
-        return _mm256_castpd_ps(_mm256_set1_pd(w));
+    [[gnu::always_inline]] static R pair(const T* p) {
+        if constexpr (kFloat) {
+            double w;
+            std::memcpy(&w, p, sizeof w);
+            return _mm256_castpd_ps(_mm256_set1_pd(w));
+        } else {
+            return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+        }
     }
-    static R zero() { return _mm256_setzero_ps(); }
-    static R load(const float* p) { return _mm256_load_ps(p); }
-    static R add(R a, R b) { return _mm256_add_ps(a, b); }
-    static R mul(R a, R b) { return _mm256_mul_ps(a, b); }
-    static R unordered(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
-    static bool any(R m) { return _mm256_movemask_ps(m) != 0; }
-};
-template <>
-struct PackedOps<double> : PackedStores<double, __m256d> {
-    using R = __m256d;
-    static constexpr int kLanes = 4;
-    [[gnu::always_inline]] static R bcast(const double* p) { return _mm256_broadcast_sd(p); }
-    template <int Mask>
-    [[gnu::always_inline]] static R blend(R a, R b) {
-        return _mm256_blend_pd(a, b, Mask);
+    static R zero() { return simd::zero<T, simd::Avx2>().v; }
+    // p on a 32-byte boundary
+    static R load(const T* p) {
+        if constexpr (kFloat) return _mm256_load_ps(p);
+        else return _mm256_load_pd(p);
     }
-    [[gnu::always_inline]] static R pair(const double* p) {
-        return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+    static R add(R a, R b) { return (V{a} + V{b}).v; }
+    static R mul(R a, R b) { return (V{a} * V{b}).v; }
+    static R unordered(R a, R b) {
+        if constexpr (kFloat) return _mm256_cmp_ps(a, b, _CMP_UNORD_Q);
+        else return _mm256_cmp_pd(a, b, _CMP_UNORD_Q);
     }
-    static R zero() { return _mm256_setzero_pd(); }
-    static R load(const double* p) { return _mm256_load_pd(p); }
-    static R add(R a, R b) { return _mm256_add_pd(a, b); }
-    static R mul(R a, R b) { return _mm256_mul_pd(a, b); }
-    static R unordered(R a, R b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
-    static bool any(R m) { return _mm256_movemask_pd(m) != 0; }
+    static bool any(R m) {
+        if constexpr (kFloat) return _mm256_movemask_ps(m) != 0;
+        else return _mm256_movemask_pd(m) != 0;
+    }
 };
 
 // The lanes of an M x N result: 16-byte parts of U elements, part u the

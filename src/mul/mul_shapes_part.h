@@ -8,11 +8,7 @@
 #include "mul_shapes_kernels.h"
 
 namespace qel::mul::shapes {
-#if defined(__AVX2__)
-inline namespace isa_avx2 {
-#else
-inline namespace isa_sse {
-#endif
+inline namespace QEL_ISA_NAMESPACE {
 
 template <class T, class W, int N, int K0, int C>
 Kernel<T> partKernel(int k) {
@@ -22,5 +18,5 @@ Kernel<T> partKernel(int k) {
     return t[k - K0];
 }
 
-}  // namespace isa_*
+}  // namespace QEL_ISA_NAMESPACE
 }  // namespace qel::mul::shapes
