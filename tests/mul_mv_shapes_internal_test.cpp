@@ -285,7 +285,7 @@ void checkEveryPlanHasAKernel() {
     using mul::Repeats;
     for (const bool avx512 : {false, true})
         for (const mul::Width w : {mul::Width::Sse, mul::Width::Avx2})
-            for (const mul::Layout form : {mul::Layout::S, mul::Layout::L, mul::Layout::P})
+            for (const qel::Form form : {qel::Form::S, qel::Form::L, qel::Form::P})
                 for (const Repeats r : {Repeats::None, Repeats::Src1, Repeats::Src2, Repeats::All})
                     for (const bool t1 : {false, true})
                         for (const bool unit : {false, true})
